@@ -30,19 +30,40 @@ struct LoadOptions {
     int bots = 0;
 };
 
-LoadOptions ParseLoadOptions(int argc, char** argv)
+constexpr const char* kUsage =
+    "usage: zw_server_load [--clients N] [--rooms R] [--seconds S] [--workers W] [--bots B]\n"
+    "  scripted clients fill R rooms of an in-process server over loopback and play for S seconds;\n"
+    "  defaults: 128 clients, 4 rooms, 60 s, workers from the CPUs, no bots\n";
+
+enum class Parse { Run, Help, Refused };
+
+Parse ParseLoadOptions(int argc, char** argv, LoadOptions& options)
 {
-    LoadOptions options;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const int value = std::atoi(argv[i + 1]);
-        if (std::strcmp(argv[i], "--clients") == 0) options.clients = std::clamp(value, 1, 256);
-        else if (std::strcmp(argv[i], "--rooms") == 0) options.rooms = std::clamp(value, 1, 32);
-        else if (std::strcmp(argv[i], "--seconds") == 0) options.seconds = std::clamp(value, 1, 3600);
-        else if (std::strcmp(argv[i], "--workers") == 0) options.workers = value;
-        else if (std::strcmp(argv[i], "--bots") == 0) options.bots = std::clamp(value, 0, 255);
+    for (int i = 1; i < argc; ++i) {
+        const char* name = argv[i];
+        if (std::strcmp(name, "--help") == 0 || std::strcmp(name, "-h") == 0) {
+            return Parse::Help;
+        }
+        const bool known = std::strcmp(name, "--clients") == 0 || std::strcmp(name, "--rooms") == 0 ||
+                           std::strcmp(name, "--seconds") == 0 || std::strcmp(name, "--workers") == 0 ||
+                           std::strcmp(name, "--bots") == 0;
+        if (!known) {
+            std::fprintf(stderr, "[load] unknown argument %s (try --help)\n", name);
+            return Parse::Refused;
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "[load] %s needs a value (try --help)\n", name);
+            return Parse::Refused;
+        }
+        const int value = std::atoi(argv[++i]);
+        if (std::strcmp(name, "--clients") == 0) options.clients = std::clamp(value, 1, 256);
+        else if (std::strcmp(name, "--rooms") == 0) options.rooms = std::clamp(value, 1, 32);
+        else if (std::strcmp(name, "--seconds") == 0) options.seconds = std::clamp(value, 1, 3600);
+        else if (std::strcmp(name, "--workers") == 0) options.workers = value;
+        else options.bots = std::clamp(value, 0, 255);
     }
     options.rooms = std::min(options.rooms, options.clients);
-    return options;
+    return Parse::Run;
 }
 
 void SleepUntil(double when)
@@ -57,7 +78,15 @@ void SleepUntil(double when)
 
 int main(int argc, char** argv)
 {
-    const LoadOptions options = ParseLoadOptions(argc, argv);
+    LoadOptions options;
+    const Parse parse = ParseLoadOptions(argc, argv, options);
+    if (parse == Parse::Help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (parse == Parse::Refused) {
+        return 2;
+    }
     tune::Tuning tuning = tune::Tuning::CopyForServer(tune::g_tuning);
     tuning.network.port = 0;
     tuning.network.maxClients = std::min(options.clients + options.bots, 256);

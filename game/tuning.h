@@ -636,6 +636,9 @@ struct NetworkTuning {
   int32_t inputQueueLimit = 12;        // clamped to 1..64 by the server
   uint8_t serverStatistics = 1;
   float statisticsInterval = 2.0f;
+  // Slots one source address may hold; 0 lifts the limit. 127.0.0.1 is exempt, so the load tools
+  // and the bots harness can fill a server from the machine it runs on.
+  int32_t connectionsPerAddress = 8;
 };
 
 // ---- Key bindings --------------------------------------------------------------------------------

@@ -3,8 +3,11 @@
 #include <memory>
 #include <thread>
 
+#include <unistd.h>
+
 #include "net/server.h"
 #include "platform/clock.h"
+#include "platform/output_relay.h"
 #include "platform/stop_signal.h"
 
 namespace net {
@@ -16,6 +19,8 @@ int RunDedicatedServer(const tune::Tuning& tuning, double seconds)
     if (!server->Start(tune::Tuning::CopyForServer(tuning))) {
         return 1;
     }
+    // The tick thread prints; a slow reader of the output must never hold it up.
+    StartOutputRelay(STDOUT_FILENO);
     if (seconds > 0.0) {
         // The time-limited run keeps its own schedule on the process clock and ignores the
         // running flag; only the limit or a stop signal ends it.
@@ -40,6 +45,7 @@ int RunDedicatedServer(const tune::Tuning& tuning, double seconds)
         server->Run();
     }
     server->Stop();
+    StopOutputRelay();
     return 0;
 }
 

@@ -31,6 +31,15 @@ bool Server::Start(const tune::Tuning& settings)
 {
     tuning = settings;
 
+    // The port first: a server that cannot listen says so before it spends time loading.
+    if (!StartupSockets()) {
+        std::fprintf(stderr, "[server] socket init failed\n");
+        return false;
+    }
+    if (!socket.Open(tuning.network.port)) {
+        return false;
+    }
+
     moderators = LoadModerators(AssetPath("../moderators.txt"));
     if (moderators.empty()) {
         moderators = LoadModerators("moderators.txt");
@@ -55,17 +64,10 @@ bool Server::Start(const tune::Tuning& settings)
 
     if (!LoadCombatRig(combatRig, tuning)) {
         std::fprintf(stderr, "[server] cannot load authoritative combat rig\n");
+        socket.Close();
         return false;
     }
     LoadRoomMap(0);
-
-    if (!StartupSockets()) {
-        std::fprintf(stderr, "[server] socket init failed\n");
-        return false;
-    }
-    if (!socket.Open(tuning.network.port)) {
-        return false;
-    }
 
     const int slotCount = std::clamp(tuning.network.maxClients, 1, kMaxPlayers);
     slots.clear();
@@ -134,20 +136,35 @@ void Server::Update(double time)
     statsSendSeconds += t2 - t1;
 
     const double timeout = tuning.network.connectionTimeout;
+    const double unprovenTimeout = std::min(kUnprovenTimeout, static_cast<double>(timeout));
     for (size_t i = 0; i < slots.size(); ++i) {
-        const ClientSlot& slot = slots[i];
-        if (slot.inUse && !slot.bot && now - slot.lastHeard > timeout) {
+        ClientSlot& slot = slots[i];
+        if (!slot.inUse || slot.bot) {
+            continue;
+        }
+        if (slot.addressUnproven != 0) {
+            // Never announced, so never reported one by one: it may have been a forged Connect.
+            if (now - slot.lastHeard > unprovenTimeout) {
+                slot = ClientSlot{};
+                ++intakeCounts.unprovenExpired;
+            }
+        } else if (now - slot.lastHeard > timeout) {
             DisconnectClient(static_cast<int>(i), "timeout");
         }
     }
 
     EconomyStep(now);
+    PrintIntakeSummary(now);
     PrintTickStats(now);
 }
 
 void Server::Stop()
 {
     running.exchange(false);
+    // Without this every client would wait out its time-out before it learnt why it hears nothing.
+    if (socket.IsOpen()) {
+        NotifyClientsOfShutdown("the server is shutting down");
+    }
     socket.Close();
     CleanupSockets();
 }

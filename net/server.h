@@ -50,6 +50,15 @@ constexpr int kDamageCreditCount = 8;
 constexpr int kMaxMessagesPerClientTick = 4;
 constexpr size_t kMaxAccountNameLength = 64;
 constexpr int kMaxConnectsPerPass = 4;
+// Datagrams from addresses that hold no slot are handled up to this many a pass; the rest are
+// read and thrown away, so that a flood neither fills the socket nor costs players their input.
+constexpr int kStrangerDatagramsPerPass = 64;
+// Every read of a pass is cheap, but the tick stays bounded under any flood.
+constexpr int kMaxReadsPerPass = 4096;
+// A slot whose address never spoke after its Accept: how often the Accept is repeated to it and
+// how soon it is freed.
+constexpr int kMaxAcceptsUnproven = 3;
+constexpr double kUnprovenTimeout = 3.0;
 constexpr uint8_t kSideNone = kTeamNone;
 constexpr double kLobbyStateInterval = 0.2;
 constexpr double kLobbyNoticeSeconds = 6.0;
@@ -88,6 +97,10 @@ struct ClientSlot {
 
     Address address;          // zero for bots
     double lastHeard = 0.0;   // server time of the last accepted message
+    // Set from a Connect until the address sends anything else: a source address can be forged,
+    // so until it shows that it receives, it gets nothing but a few Accepts.
+    uint8_t addressUnproven = 0;
+    uint8_t acceptsSent = 0;
     int32_t room = -1;        // room index, -1 in no room
     uint8_t chosenTeam = kSideNone;  // the side in the room; none lets the room choose at spawn
 
@@ -310,6 +323,12 @@ public:
                                   int32_t maximumPitch);
     void DisconnectClient(int slot, const char* reason);
     int FindClientByAddress(const Address& address) const;
+    // Slots held by clients (not bots) from this IPv4 address, whatever their ports.
+    int CountClientsFromHost(uint32_t ip) const;
+    // Once a second at most: what strangers and over-eager players caused, as counts.
+    void PrintIntakeSummary(double now);
+    // The kicked message with `reason` to every client whose address answered; nobody is freed.
+    void NotifyClientsOfShutdown(const std::string& reason);
 
     // ---- Tick ----
     void SimulateTick();
@@ -448,6 +467,9 @@ public:
     // ---- Chat, slash commands and moderation ----
     void HandleChat(int slot, BitReader& reader, double now);
     void HandleCommand(int slot, BitReader& reader, double now);
+    // The chat allowance, spent by chat lines, commands and mute answers alike: true takes one
+    // token; false drops the line, counted for the summary.
+    bool TakeChatToken(int slot, double now);
     // The slot of the player in `room` whom `query` names: the first whole name, else the only
     // name that begins with it; -1 when none or several (then `ambiguous` is set).
     int FindPlayerByName(int room, const std::string& query, bool* ambiguous = nullptr) const;
@@ -550,6 +572,18 @@ public:
     std::vector<int> nearbyPlayers;
     std::vector<std::pair<float, int>> nearbySorted;
     double lastLobbyBroadcast = -1.0;
+    // Counts for the intake summary line, cleared when it is printed.
+    struct IntakeCounts {
+        double windowStart = -1.0;
+        uint64_t refusedProtocol = 0;
+        uint32_t lastRefusedProtocol = 0;
+        uint64_t refusedFull = 0;
+        uint64_t refusedAddressLimit = 0;
+        uint64_t unprovenExpired = 0;
+        uint64_t chatDropped = 0;
+        int32_t lastChatDropper = -1;
+        std::string lastChatDropperName;
+    } intakeCounts;
     std::atomic<bool> running{false};
     // Statistics of the current reporting window.
     double statsWindowStart = 0.0;

@@ -92,27 +92,27 @@ void Server::HandleChat(int slot, BitReader& reader, double time)
         return;
     }
     ClientSlot& sender = slots[static_cast<size_t>(slot)];
+    // A muted player's answers come out of the same allowance, so a flood is not answered line
+    // for line.
     if (sender.matchMute != 0) {
-        SendServerText(slot, "you are muted for this match");
+        if (TakeChatToken(slot, time)) {
+            SendServerText(slot, "you are muted for this match");
+        }
         return;
     }
     if (time < sender.mutedUntil) {
-        SendServerText(slot, "you are muted");
+        if (TakeChatToken(slot, time)) {
+            SendServerText(slot, "you are muted");
+        }
         return;
     }
     const std::string text = SanitizeChatText(message.text, kChatCapacity);
     if (text.empty()) {
         return;
     }
-    const double elapsed = std::max(time - sender.lastChatTime, 0.0);
-    sender.lastChatTime = time;
-    sender.chatTokens = static_cast<float>(std::min(static_cast<double>(tuning.chat.chatBurst),
-                                                    static_cast<double>(sender.chatTokens) +
-                                                        elapsed * static_cast<double>(tuning.chat.chatRate)));
-    if (sender.chatTokens < 1.0f) {
+    if (!TakeChatToken(slot, time)) {
         return;
     }
-    sender.chatTokens -= 1.0f;
     std::printf("[chat] %s: %s\n", sender.name.c_str(), text.c_str());
 
     ChatLineMessage line;
@@ -129,6 +129,24 @@ void Server::HandleChat(int slot, BitReader& reader, double time)
             SendDatagram(client.address, words.data(), length);
         }
     }
+}
+
+bool Server::TakeChatToken(int slot, double time)
+{
+    ClientSlot& sender = slots[static_cast<size_t>(slot)];
+    const double elapsed = std::max(time - sender.lastChatTime, 0.0);
+    sender.lastChatTime = time;
+    sender.chatTokens = static_cast<float>(std::min(static_cast<double>(tuning.chat.chatBurst),
+                                                    static_cast<double>(sender.chatTokens) +
+                                                        elapsed * static_cast<double>(tuning.chat.chatRate)));
+    if (sender.chatTokens < 1.0f) {
+        ++intakeCounts.chatDropped;
+        intakeCounts.lastChatDropper = slot;
+        intakeCounts.lastChatDropperName = sender.name;
+        return false;
+    }
+    sender.chatTokens -= 1.0f;
+    return true;
 }
 
 int Server::FindPlayerByName(int room, const std::string& query, bool* ambiguous) const
@@ -170,6 +188,11 @@ void Server::HandleCommand(int slot, BitReader& reader, double time)
     std::string word;
     std::vector<std::string> args;
     if (!ParseChatCommand(message.line, &word, &args)) {
+        return;
+    }
+    // Every command is answered, and a refused one also logged: the chat allowance bounds both.
+    // Ranked accounts are trusted to act in bursts (a moderator clearing out a room).
+    if (slots[static_cast<size_t>(slot)].role == 0 && !TakeChatToken(slot, time)) {
         return;
     }
     const ChatCommand* command = FindChatCommand(word);

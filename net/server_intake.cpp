@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <string>
 
 #include "net/chat_messages.h"
 #include "net/connection_messages.h"
@@ -8,23 +9,47 @@
 #include "net/server.h"
 
 namespace net {
+namespace {
+
+// 5210 as "5,210": the summary lines are read by people.
+std::string GroupedCount(uint64_t value)
+{
+    const std::string digits = std::to_string(value);
+    std::string grouped;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            grouped.push_back(',');
+        }
+        grouped.push_back(digits[i]);
+    }
+    return grouped;
+}
+
+}  // namespace
 
 void Server::ReceivePackets(double time)
 {
-    const int budget = std::max(4 * static_cast<int>(slots.size()), 64);
+    // The socket is drained every pass: a datagram left waiting is one the kernel may drop when
+    // the socket overflows, and under a flood those would be the players' too. Players are bounded
+    // by their per-tick message count; strangers share a small allowance of their own.
     int connectsLeft = kMaxConnectsPerPass;
+    int strangersLeft = kStrangerDatagramsPerPass;
     std::array<uint32_t, kDatagramWords> words{};
-    for (int taken = 0; taken < budget;) {
+    for (int reads = 0; reads < kMaxReadsPerPass; ++reads) {
         Address from;
         const int length = socket.ReceiveFrom(from, words.data(), kDatagramBytes);
         if (length == UdpSocket::kDropped) {
-            ++taken;  // thrown away by the socket, but it still cost a read
-            continue;
+            continue;  // thrown away by the socket
         }
         if (length <= 0) {
             break;
         }
-        ++taken;
+        if (FindClientByAddress(from) < 0) {
+            if (strangersLeft <= 0) {
+                continue;
+            }
+            --strangersLeft;
+        }
         HandleDatagram(from, words.data(), length, time, connectsLeft);
     }
 }
@@ -62,6 +87,13 @@ void Server::HandleDatagram(const Address& from, const void* bytes, int length, 
         return;
     }
     ++slot.messagesThisTick;
+    if (slot.addressUnproven != 0) {
+        // Something other than a Connect came back from this address: it receives, so it is a
+        // player from now on.
+        slot.addressUnproven = 0;
+        std::printf("[server] client %d connected from %s (%d online)\n", index, FormatAddress(from).c_str(),
+                    CountClients());
+    }
 
     bool heard = false;  // the rule for the messages that keep a client alive without input
     switch (opened.type) {
@@ -99,19 +131,37 @@ void Server::HandleConnect(const Address& from, double time, uint32_t protocol)
 {
     const int existing = FindClientByAddress(from);
     if (existing >= 0) {
-        // A repeated Connect means our Accept was lost: answer again, whatever it now claims.
+        // A repeated Connect means our Accept was lost: answer again, whatever it now claims. An
+        // address that never answered is not answered without end: it may be someone else's.
+        ClientSlot& slot = slots[static_cast<size_t>(existing)];
+        if (slot.addressUnproven != 0) {
+            if (slot.acceptsSent >= kMaxAcceptsUnproven) {
+                return;
+            }
+            ++slot.acceptsSent;
+        }
         AcceptMessage accept;
         accept.slot = static_cast<uint8_t>(existing);
         accept.serverTick = tick;
         SendMessage(from, accept);
         return;
     }
+    // Refusals reach strangers, who can send them by the thousand: they are counted for the
+    // once-a-second summary instead of printed one by one.
     if (protocol != kProtocolVersion) {
         RefuseMessage refuse;
         refuse.reason = static_cast<uint8_t>(RefuseReason::ProtocolMismatch);
         SendMessage(from, refuse);
-        std::printf("[server] refused a client speaking protocol %u; this server speaks %u\n",
-                    static_cast<unsigned>(protocol), static_cast<unsigned>(kProtocolVersion));
+        ++intakeCounts.refusedProtocol;
+        intakeCounts.lastRefusedProtocol = protocol;
+        return;
+    }
+    const int perAddress = tuning.network.connectionsPerAddress;
+    if (perAddress > 0 && from.ip != LoopbackAddress(0).ip && CountClientsFromHost(from.ip) >= perAddress) {
+        RefuseMessage refuse;
+        refuse.reason = static_cast<uint8_t>(RefuseReason::ServerFull);
+        SendMessage(from, refuse);
+        ++intakeCounts.refusedAddressLimit;
         return;
     }
     int index = -1;
@@ -125,6 +175,7 @@ void Server::HandleConnect(const Address& from, double time, uint32_t protocol)
         RefuseMessage refuse;
         refuse.reason = static_cast<uint8_t>(RefuseReason::ServerFull);
         SendMessage(from, refuse);
+        ++intakeCounts.refusedFull;
         return;
     }
 
@@ -133,6 +184,8 @@ void Server::HandleConnect(const Address& from, double time, uint32_t protocol)
     slot.inUse = 1;
     slot.address = from;
     slot.lastHeard = time;
+    slot.addressUnproven = 1;
+    slot.acceptsSent = 1;
     slot.room = -1;
     slot.acknowledgedTick = kNoTick;
     slot.state = PlayerState{};
@@ -145,8 +198,7 @@ void Server::HandleConnect(const Address& from, double time, uint32_t protocol)
     accept.slot = static_cast<uint8_t>(index);
     accept.serverTick = tick;
     SendMessage(from, accept);
-    std::printf("[server] client %d connected from %s (%d online)\n", index, FormatAddress(from).c_str(),
-                CountClients());
+    // The connection is reported once the address answers (HandleDatagram).
 }
 
 bool Server::ReadInputCommands(BitReader& reader, InputMessage& batch, int32_t minimumPitch, int32_t maximumPitch)
@@ -240,6 +292,65 @@ void Server::DisconnectClient(int index, const char* reason)
     LeaveRoom(index);
     std::printf("[server] client %d disconnected (%s)\n", index, reason);
     slots[static_cast<size_t>(index)] = ClientSlot{};
+}
+
+int Server::CountClientsFromHost(uint32_t ip) const
+{
+    int count = 0;
+    for (const ClientSlot& slot : slots) {
+        if (slot.inUse && !slot.bot && slot.address.ip == ip) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+void Server::PrintIntakeSummary(double time)
+{
+    IntakeCounts& counts = intakeCounts;
+    if (counts.windowStart < 0.0 || time < counts.windowStart) {
+        counts.windowStart = time;
+    }
+    if (time - counts.windowStart < 1.0) {
+        return;
+    }
+    const uint64_t refused = counts.refusedProtocol + counts.refusedFull + counts.refusedAddressLimit;
+    if (refused > 0 || counts.unprovenExpired > 0) {
+        std::printf("[server] refused %s connects in the last second (%s speaking another protocol than %u, the "
+                    "last %u; %s with the server full; %s over the per-address limit); %s accepted connects "
+                    "never answered\n",
+                    GroupedCount(refused).c_str(), GroupedCount(counts.refusedProtocol).c_str(),
+                    static_cast<unsigned>(kProtocolVersion), static_cast<unsigned>(counts.lastRefusedProtocol),
+                    GroupedCount(counts.refusedFull).c_str(), GroupedCount(counts.refusedAddressLimit).c_str(),
+                    GroupedCount(counts.unprovenExpired).c_str());
+    }
+    if (counts.chatDropped > 0) {
+        std::printf("[chat] dropped %s lines over the chat allowance in the last second, the last from player %d "
+                    "(%s)\n",
+                    GroupedCount(counts.chatDropped).c_str(), counts.lastChatDropper,
+                    counts.lastChatDropperName.c_str());
+    }
+    counts = IntakeCounts{};
+    counts.windowStart = time;
+}
+
+void Server::NotifyClientsOfShutdown(const std::string& reason)
+{
+    KickedMessage kicked;
+    kicked.reason = reason.substr(0, kMaxKickReasonLength);
+    MessageBuffer<KickedMessage> words{};
+    const int length = EncodeMessage(kicked, words);
+    if (length <= 0) {
+        return;
+    }
+    for (const ClientSlot& slot : slots) {
+        if (!slot.inUse || slot.bot || slot.addressUnproven != 0) {
+            continue;
+        }
+        for (int i = 0; i < 3; ++i) {  // as a kick sends it: one of three should arrive
+            SendDatagram(slot.address, words.data(), length);
+        }
+    }
 }
 
 int Server::FindClientByAddress(const Address& address) const

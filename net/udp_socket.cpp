@@ -84,7 +84,12 @@ bool UdpSocket::Open(uint16_t port)
     local.sin_addr.s_addr = htonl(INADDR_ANY);
     local.sin_port = htons(port);
     if (bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
-        std::fprintf(stderr, "[net] bind(%u) failed: %d\n", static_cast<unsigned>(port), errno);
+        if (errno == EADDRINUSE) {
+            std::fprintf(stderr, "[net] bind(%u) failed: port %u is in use by another program\n",
+                         static_cast<unsigned>(port), static_cast<unsigned>(port));
+        } else {
+            std::fprintf(stderr, "[net] bind(%u) failed: %d\n", static_cast<unsigned>(port), errno);
+        }
         Close();
         return false;
     }

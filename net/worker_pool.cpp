@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <sched.h>
+
 namespace net {
 
 int WorkerPool::ResolveThreadCount(int request, unsigned hardwareThreads)
@@ -17,9 +19,24 @@ int WorkerPool::ResolveThreadCount(int request, unsigned hardwareThreads)
     return std::clamp(spare, 0, 7);
 }
 
+unsigned WorkerPool::UsableCpuCount()
+{
+    // A process pinned to some cores (taskset, a container's CPU set) runs on those only, however
+    // many the machine has.
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    if (sched_getaffinity(0, sizeof mask, &mask) == 0) {
+        const int count = CPU_COUNT(&mask);
+        if (count > 0) {
+            return static_cast<unsigned>(count);
+        }
+    }
+    return std::thread::hardware_concurrency();
+}
+
 WorkerPool::WorkerPool(int threadCount)
 {
-    const int count = ResolveThreadCount(threadCount, std::thread::hardware_concurrency());
+    const int count = ResolveThreadCount(threadCount, UsableCpuCount());
     threads_.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         threads_.emplace_back([this] { WorkerLoop(); });

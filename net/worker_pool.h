@@ -28,6 +28,8 @@ public:
 
     // The number of threads a request starts, given the hardware's thread count (0 when unknown).
     static int ResolveThreadCount(int request, unsigned hardwareThreads);
+    // The CPUs this process may run on (its affinity mask), else the machine's hardware threads.
+    static unsigned UsableCpuCount();
 
     static constexpr int kMinimumParallelCount = 8;
 

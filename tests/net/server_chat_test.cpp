@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,56 @@ TEST(ServerChat, CoinAmountsAreWholeNumbersFromOneToAHundredThousand)
     }
     chat.Command(0, "/give_coins 5 nobody");
     EXPECT_EQ(chat.Heard(0), Lines{"server: nobody here by that name"});
+}
+
+TEST(ServerChat, AFloodOfRefusedCommandsOrMutedLinesIsAnsweredOnlyWithinTheAllowance)
+{
+    const struct {
+        const char* what;
+        bool muted;
+        const char* line;  // sent 40 times in one instant by the plain player Rook
+        const char* answer;
+    } cases[] = {
+        {"refused commands", false, "/kick warden", "server: that command is for moderators"},
+        {"a muted player's chat", true, "let me talk", "server: you are muted for this match"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChatRig chat;
+        chat.rig.Slot(2).matchMute = c.muted ? 1 : 0;
+        testing::internal::CaptureStdout();
+        for (int i = 0; i < 40; ++i) {
+            if (c.muted) {
+                chat.Say(2, c.line);
+            } else {
+                chat.Command(2, c.line);
+            }
+        }
+        // The burst of three is answered; the rest is dropped without an answer.
+        EXPECT_EQ(chat.Heard(2), Lines(3, c.answer));
+        std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), c.muted ? 0 : 3) << log;
+
+        // The drops are logged as one line a second later.
+        testing::internal::CaptureStdout();
+        chat.rig.server->PrintIntakeSummary(chat.now);
+        chat.rig.server->PrintIntakeSummary(chat.now + 1.0);
+        chat.rig.server->PrintIntakeSummary(chat.now + 1.5);
+        log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(log, "[chat] dropped 37 lines over the chat allowance in the last second, the last from player 2 "
+                       "(Rook)\n");
+
+        // The allowance refills as it does for chat.
+        chat.now += 1.6;
+        testing::internal::CaptureStdout();
+        if (c.muted) {
+            chat.Say(2, c.line);
+        } else {
+            chat.Command(2, c.line);
+        }
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(chat.Heard(2), Lines{c.answer});
+    }
 }
 
 }  // namespace serverchattest

@@ -1,8 +1,15 @@
 // The server's datagram intake over real loopback sockets: the handshake, the per-pass and
 // per-tick budgets, input validation and queueing, acknowledgements, time-outs and leaving, and
 // datagrams that must change nothing. Time moves only through the `now` handed to the server.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -137,7 +144,8 @@ protected:
         EXPECT_TRUE(client.Open(server->socket.Port()));
         client.SendConnect();
         Pass();
-        client.Poll();
+        client.Poll();  // answers the Accept with a lobby request
+        Pass();
         EXPECT_TRUE(client.accepted);
         return client;
     }
@@ -253,7 +261,14 @@ TEST_F(ServerIntake, WrongProtocolIsRefusedWithVersionAndBuild)
     EXPECT_EQ(refuse.protocolVersion, 41);
     EXPECT_EQ(refuse.build, 84u);
     EXPECT_EQ(server->CountClients(), 0);
-    EXPECT_EQ(log, "[server] refused a client speaking protocol 40; this server speaks 41\n");
+    // A stranger's refusal is counted, not printed: it shows in the next summary.
+    EXPECT_EQ(log, "");
+    testing::internal::CaptureStdout();
+    server->PrintIntakeSummary(now);
+    server->PrintIntakeSummary(now + 1.0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "[server] refused 1 connects in the last second (1 speaking another protocol than 41, the last 40; "
+              "0 with the server full; 0 over the per-address limit); 0 accepted connects never answered\n");
 }
 
 TEST_F(ServerIntake, FullServerRefusesWithReasonZeroOnly)
@@ -298,9 +313,11 @@ TEST_F(ServerIntake, AtMostFourConnectsAreHandledInOnePass)
     EXPECT_EQ(server->CountClients(), 6);
 }
 
-TEST_F(ServerIntake, DatagramBudgetOfAPassIsFourPerSlotAndAtLeast64)
+TEST_F(ServerIntake, StrangersShareASmallBudgetAndThePassDrainsTheSocket)
 {
-    // Four slots: the budget is 64. A Connect behind 70 junk datagrams waits for the next pass.
+    // 70 junk datagrams from an address without a slot: 64 are looked at, the rest read and
+    // thrown away, so a Connect behind them is lost (the client repeats it) and the socket is
+    // empty after one pass.
     testnet::ScriptedClient client;
     ASSERT_TRUE(client.Open(server->socket.Port()));
     const std::array<uint8_t, 8> junk{1, 2, 3, 4, 5, 6, 7, 8};
@@ -310,8 +327,30 @@ TEST_F(ServerIntake, DatagramBudgetOfAPassIsFourPerSlotAndAtLeast64)
     client.SendConnect();
     Pass();
     EXPECT_EQ(server->CountClients(), 0);
+    std::array<uint32_t, net::kDatagramWords> words{};
+    net::Address from;
+    EXPECT_EQ(server->socket.ReceiveFrom(from, words.data(), net::kDatagramBytes), net::UdpSocket::kNothingWaiting);
+    client.SendConnect();
     Pass();
     EXPECT_EQ(server->CountClients(), 1);
+}
+
+TEST_F(ServerIntake, APlayersDatagramsAreReadWhileJunkOverfillsTheBudget)
+{
+    testnet::ScriptedClient& player = Connect();
+    now += 1.0;
+    // More junk from many strangers than the old budget of a pass (64 here), then the player.
+    std::vector<testnet::ScriptedClient> strangers(8);
+    const std::vector<uint8_t> connect = IntakeEncode(net::ConnectMessage{40});
+    for (testnet::ScriptedClient& stranger : strangers) {
+        ASSERT_TRUE(stranger.Open(server->socket.Port()));
+        for (int i = 0; i < 15; ++i) {
+            Send(stranger, connect);
+        }
+    }
+    Send(player, IntakeRawInput(net::kNoTick, {}));
+    Pass();
+    EXPECT_EQ(server->slots[0].lastHeard, now);
 }
 
 TEST_F(ServerIntake, DatagramsTheSocketThrowsAwayNeitherEndNorEscapeThePass)
@@ -325,7 +364,8 @@ TEST_F(ServerIntake, DatagramsTheSocketThrowsAwayNeitherEndNorEscapeThePass)
     Pass();
     EXPECT_EQ(server->CountClients(), 1);
 
-    // They still count against the budget: 64 empty datagrams use up a pass.
+    // They are read past without using up what strangers may send: a Connect behind 64 of them
+    // is still handled in the same pass.
     testnet::ScriptedClient late;
     ASSERT_TRUE(late.Open(server->socket.Port()));
     for (int i = 0; i < 64; ++i) {
@@ -333,9 +373,199 @@ TEST_F(ServerIntake, DatagramsTheSocketThrowsAwayNeitherEndNorEscapeThePass)
     }
     late.SendConnect();
     Pass();
-    EXPECT_EQ(server->CountClients(), 1);
-    Pass();
     EXPECT_EQ(server->CountClients(), 2);
+}
+
+// ---- strangers ----
+
+// A socket bound to one loopback address of its choosing (the whole of 127/8 is this machine), so
+// that a test can play several hosts.
+struct HostSocket {
+    int fd = -1;
+    explicit HostSocket(uint32_t ip)
+    {
+        fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, IPPROTO_UDP);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(ip);
+        if (fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    ~HostSocket()
+    {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    HostSocket(const HostSocket&) = delete;
+    HostSocket& operator=(const HostSocket&) = delete;
+    bool Send(uint16_t port, const std::vector<uint8_t>& bytes) const
+    {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(0x7F000001u);
+        to.sin_port = htons(port);
+        return sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) ==
+               static_cast<ssize_t>(bytes.size());
+    }
+    // The types of every message waiting, in arrival order.
+    std::vector<net::MessageType> Receive() const
+    {
+        std::vector<net::MessageType> types;
+        std::array<uint32_t, net::kDatagramWords> words{};
+        for (;;) {
+            const ssize_t length = recv(fd, words.data(), net::kDatagramBytes, 0);
+            if (length <= 0) {
+                return types;
+            }
+            net::OpenedDatagram opened;
+            if (net::OpenClientDatagram(words.data(), static_cast<int>(length), opened)) {
+                types.push_back(opened.type);
+            }
+        }
+    }
+};
+
+TEST_F(ServerIntake, AConnectThatNeverSpeaksAgainGetsOnlyAFewAcceptsAndIsFreedWithinSeconds)
+{
+    testnet::ScriptedClient silent;
+    silent.answerAccept = false;  // a forged source address: the real owner never answers
+    ASSERT_TRUE(silent.Open(server->socket.Port()));
+    testnet::ScriptedClient player;
+    ASSERT_TRUE(player.Open(server->socket.Port()));
+    testing::internal::CaptureStdout();
+    silent.SendConnect();
+    player.SendConnect();
+    int freedAfterFrames = -1;
+    for (int frame = 0; frame < 64 * 6; ++frame) {
+        if (frame % 16 == 0 && frame < 64 * 2) {
+            silent.SendConnect();  // repeated, as a client or a forger would
+        }
+        server->Update(now);
+        silent.Poll();
+        player.Poll();
+        if (frame % 32 == 0) {
+            player.SendLobby(net::LobbyAction::KeepAlive);
+        }
+        if (freedAfterFrames < 0 && server->FindClientByAddress(net::LoopbackAddress(silent.LocalPort())) < 0) {
+            freedAfterFrames = frame;
+        }
+        now += 1.0 / 64.0;
+    }
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_GE(silent.accepts, 1);
+    EXPECT_LE(silent.accepts, net::kMaxAcceptsUnproven);
+    EXPECT_EQ(silent.lobbyStates, 0);
+    EXPECT_EQ(silent.otherDatagrams, 0);
+    EXPECT_GE(freedAfterFrames, 0);
+    EXPECT_LE(freedAfterFrames, 64 * 4);
+    // The player who answered is a player as before: announced, sent the lobby and kept.
+    EXPECT_GT(player.lobbyStates, 20);
+    EXPECT_EQ(server->CountClients(), 1);
+    EXPECT_NE(log.find(" connected from 127.0.0.1:" + std::to_string(player.LocalPort())), std::string::npos) << log;
+    EXPECT_EQ(log.find(" connected from 127.0.0.1:" + std::to_string(silent.LocalPort())), std::string::npos) << log;
+    EXPECT_NE(log.find("; 1 accepted connects never answered\n"), std::string::npos) << log;
+}
+
+TEST_F(ServerIntake, RefusedConnectsMakeAtMostOneLineASecond)
+{
+    net::UdpSocket raw;
+    ASSERT_TRUE(raw.Open(0));
+    const std::vector<uint8_t> bytes = IntakeEncode(net::ConnectMessage{40});
+    testing::internal::CaptureStdout();
+    int sent = 0;
+    for (int frame = 0; frame < 64 * 3; ++frame) {
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(raw.SendTo(net::LoopbackAddress(server->socket.Port()), bytes.data(),
+                                   static_cast<int>(bytes.size())));
+            ++sent;
+        }
+        server->Update(now);
+        now += 1.0 / 64.0;
+    }
+    server->Update(now + 1.0);  // the last second's count
+    const std::string log = testing::internal::GetCapturedStdout();
+    int lines = 0;
+    int reported = 0;
+    for (size_t at = log.find("[server] refused "); at != std::string::npos; at = log.find("[server] refused ", at + 1)) {
+        ++lines;
+        reported += std::atoi(log.c_str() + at + 17);
+    }
+    EXPECT_LE(lines, 4) << log;
+    EXPECT_EQ(reported, sent) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), lines) << log;
+}
+
+TEST_F(ServerIntake, OneHostHoldsAtMostItsLimitOfSlotsAndLoopbackIsExempt)
+{
+    StartServer(24);
+    const uint16_t port = server->socket.Port();
+    const std::vector<uint8_t> connect = IntakeEncode(net::ConnectMessage{});
+    net::LobbyRequestMessage keepAlive;
+    const std::vector<uint8_t> answer = IntakeEncode(keepAlive);
+
+    // Ten sockets of one host (127.0.0.2): the default limit lets eight in.
+    std::vector<std::unique_ptr<HostSocket>> host;
+    for (int i = 0; i < 10; ++i) {
+        host.push_back(std::make_unique<HostSocket>(0x7F000002u));
+        ASSERT_GE(host.back()->fd, 0);
+        ASSERT_TRUE(host.back()->Send(port, connect));
+        if (i % 4 == 3) {
+            Pass();
+        }
+    }
+    Pass();
+    int accepted = 0;
+    int refused = 0;
+    for (const auto& socket : host) {
+        for (const net::MessageType type : socket->Receive()) {
+            accepted += type == net::MessageType::Accept;
+            refused += type == net::MessageType::Refuse;
+        }
+        socket->Send(port, answer);
+    }
+    Pass();
+    EXPECT_EQ(accepted, 8);
+    EXPECT_EQ(refused, 2);
+    EXPECT_EQ(server->CountClientsFromHost(0x7F000002u), 8);
+
+    // Another host still gets in, and 127.0.0.1, where the load tools run, is not limited.
+    HostSocket other(0x7F000003u);
+    ASSERT_TRUE(other.Send(port, connect));
+    for (int i = 0; i < 12; ++i) {
+        Connect();
+    }
+    Pass();
+    EXPECT_EQ(other.Receive(), std::vector<net::MessageType>{net::MessageType::Accept});
+    EXPECT_EQ(server->CountClientsFromHost(0x7F000001u), 12);
+    EXPECT_EQ(server->CountClients(), 21);
+
+    // The tuning sets the limit; 0 lifts it.
+    server->tuning.network.connectionsPerAddress = 0;
+    HostSocket ninth(0x7F000002u);
+    ASSERT_TRUE(ninth.Send(port, connect));
+    Pass();
+    EXPECT_EQ(ninth.Receive(), std::vector<net::MessageType>{net::MessageType::Accept});
+}
+
+TEST_F(ServerIntake, AStoppingServerTellsItsPlayersWhy)
+{
+    testnet::ScriptedClient& player = Connect();
+    testnet::ScriptedClient silent;
+    silent.answerAccept = false;
+    ASSERT_TRUE(silent.Open(server->socket.Port()));
+    silent.SendConnect();
+    Pass();
+    silent.Poll();
+    ASSERT_TRUE(silent.accepted);
+
+    server->Stop();
+    player.Poll();
+    silent.Poll();
+    EXPECT_EQ(player.kickedReasons, std::vector<std::string>(3, "the server is shutting down"));
+    EXPECT_TRUE(silent.kickedReasons.empty());
 }
 
 // ---- messages of a connected client ----

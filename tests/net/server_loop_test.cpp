@@ -99,8 +99,17 @@ TEST(ServerStart, APortInUseFailsStartUp)
     tune::Tuning tuning = LoopTestTuning();
     tuning.network.port = holder.Port();
     auto server = std::make_unique<net::Server>();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(server->Start(tuning));
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_FALSE(server->running.load());
+    // Said in words, and before anything was loaded.
+    const std::string port = std::to_string(holder.Port());
+    EXPECT_EQ(err, "[net] bind(" + port + ") failed: port " + port + " is in use by another program\n");
+    EXPECT_EQ(out, "");
+    EXPECT_FALSE(server->maps[0].loaded);
 }
 
 TEST(ServerObject, MapOfRoomFallsBackToMapZero)

@@ -1,7 +1,9 @@
 #include "net/worker_pool.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -38,6 +40,27 @@ TEST(WorkerPoolThreadCount, FollowsTheRequestOrTheHardware) {
     }
     EXPECT_EQ(net::WorkerPool(-1).ThreadCount(), 0);
     EXPECT_EQ(net::WorkerPool(2).ThreadCount(), 2);
+}
+
+TEST(WorkerPoolThreadCount, TheDefaultFollowsTheCpusThisProcessMayUse) {
+    // Pinned to fewer CPUs than the machine has (taskset, a container's CPU set), the pool
+    // starts one thread fewer than the CPUs it may use. The mask is the calling thread's.
+    cpu_set_t original;
+    CPU_ZERO(&original);
+    ASSERT_EQ(sched_getaffinity(0, sizeof original, &original), 0);
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &original)) cpus.push_back(cpu);
+    }
+    for (size_t allowed = 1; allowed <= std::min<size_t>(cpus.size(), 3); ++allowed) {
+        cpu_set_t mask;
+        CPU_ZERO(&mask);
+        for (size_t i = 0; i < allowed; ++i) CPU_SET(cpus[i], &mask);
+        ASSERT_EQ(sched_setaffinity(0, sizeof mask, &mask), 0);
+        EXPECT_EQ(net::WorkerPool::UsableCpuCount(), allowed);
+        EXPECT_EQ(net::WorkerPool(0).ThreadCount(), static_cast<int>(allowed) - 1) << allowed << " CPU(s)";
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof original, &original), 0);
 }
 
 TEST(WorkerPool, CountZeroOrLessRunsNothing) {

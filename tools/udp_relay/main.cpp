@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <queue>
@@ -51,11 +52,34 @@ struct Client {
     net::UdpSocket upstream;  // this client's socket towards the server
 };
 
-bool ParseSettings(int argc, char** argv, Settings& settings)
+constexpr const char* kUsage =
+    "usage: zw_udp_relay --listen 27100 --to 127.0.0.1:27015 [--delay-ms 50] [--jitter-ms 10] [--loss 0.05]\n"
+    "                    [--loss-up P] [--loss-down P] [--seconds 0] [--seed 1]\n"
+    "  passes UDP both ways between clients and a server, delaying and dropping datagrams;\n"
+    "  the delay is one way, --seconds 0 runs until interrupted\n";
+
+enum class Parse { Run, Help, Refused };
+
+Parse ParseSettings(int argc, char** argv, Settings& settings)
 {
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
-        const char* value = argv[i + 1];
+        if (name == "--help" || name == "-h") {
+            return Parse::Help;
+        }
+        static const char* const kValued[] = {"--listen", "--to", "--delay-ms", "--jitter-ms", "--loss",
+                                              "--loss-up", "--loss-down", "--seconds", "--seed"};
+        const bool known = std::any_of(std::begin(kValued), std::end(kValued),
+                                       [&](const char* option) { return name == option; });
+        if (!known) {
+            std::fprintf(stderr, "[relay] unknown argument %s (try --help)\n", name.c_str());
+            return Parse::Refused;
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "[relay] %s needs a value (try --help)\n", name.c_str());
+            return Parse::Refused;
+        }
+        const char* value = argv[++i];
         if (name == "--listen") {
             settings.listenPort = static_cast<uint16_t>(std::atoi(value));
         } else if (name == "--to") {
@@ -72,19 +96,16 @@ bool ParseSettings(int argc, char** argv, Settings& settings)
             settings.lossDown = std::atof(value);
         } else if (name == "--seconds") {
             settings.seconds = std::atof(value);
-        } else if (name == "--seed") {
-            settings.seed = static_cast<unsigned>(std::atoi(value));
         } else {
-            std::fprintf(stderr, "[relay] unknown option %s\n", name.c_str());
-            return false;
+            settings.seed = static_cast<unsigned>(std::atoi(value));
         }
     }
     if (settings.server.ip == 0 || settings.delay < 0.0 || settings.jitter < 0.0 || settings.lossUp < 0.0 ||
         settings.lossUp > 1.0 || settings.lossDown < 0.0 || settings.lossDown > 1.0) {
         std::fprintf(stderr, "[relay] bad settings\n");
-        return false;
+        return Parse::Refused;
     }
-    return true;
+    return Parse::Run;
 }
 
 }  // namespace
@@ -92,7 +113,12 @@ bool ParseSettings(int argc, char** argv, Settings& settings)
 int main(int argc, char** argv)
 {
     Settings settings;
-    if (!ParseSettings(argc, argv, settings)) {
+    const Parse parse = ParseSettings(argc, argv, settings);
+    if (parse == Parse::Help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (parse == Parse::Refused) {
         return 2;
     }
     setvbuf(stdout, nullptr, _IONBF, 0);

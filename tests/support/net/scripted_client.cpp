@@ -73,9 +73,16 @@ int ScriptedClient::Poll()
             continue;
         }
         switch (opened.type) {
-        case net::MessageType::Accept:
+        case net::MessageType::Accept: {
+            const bool first = !accepted;
             accepted = net::ReadMessage(opened.reader, accept);
+            ++accepts;
+            // As the game's client does: its first lobby request shows the server that it hears.
+            if (first && accepted && answerAccept) {
+                SendLobby(net::LobbyAction::KeepAlive);
+            }
             break;
+        }
         case net::MessageType::Refuse:
             refused = net::ReadMessage(opened.reader, refuse);
             break;
@@ -87,6 +94,15 @@ int ScriptedClient::Poll()
             }
             break;
         case net::MessageType::Snapshot: TakeSnapshot(opened.reader, length); break;
+        case net::MessageType::Kicked: {
+            net::KickedMessage kicked;
+            if (net::ReadMessage(opened.reader, kicked)) {
+                kickedReasons.push_back(kicked.reason);
+            } else {
+                ++undecodable;
+            }
+            break;
+        }
         default: ++otherDatagrams; break;
         }
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/input_command.h"
+#include "net/chat_messages.h"
 #include "net/connection_messages.h"
 #include "net/input_message.h"
 #include "net/lobby_messages.h"
@@ -58,12 +59,17 @@ public:
     // What arrived.
     bool accepted = false;
     net::AcceptMessage accept;
+    int accepts = 0;
+    // Whether the first Accept is answered with a keep-alive lobby request, as the game's client
+    // answers it; off, the client is one that never speaks again after its Connect.
+    bool answerAccept = true;
     bool refused = false;
     net::RefuseMessage refuse;
     int lobbyStates = 0;
     net::LobbyStateMessage lobby;
     std::vector<ReceivedSnapshot> snapshots;  // in arrival order
     uint32_t newestSnapshotTick = net::kNoTick;
+    std::vector<std::string> kickedReasons;  // one per kicked message, in arrival order
     int otherDatagrams = 0;
     int undecodable = 0;
     int largestSnapshotBytes = 0;
