@@ -1,5 +1,6 @@
 // The server object around the intake: start-up, the frame loop on its own thread, the in-process
 // host, the dedicated run with its time limit and stop signal, and the statistics line.
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -336,6 +337,40 @@ TEST(DedicatedServerThreaded, StopSignalEndsARunningServerWithExitZero)
                 kill(getpid(), SIGTERM);
             }).detach();
             std::exit(net::RunDedicatedServer(tuning, 0.0));
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(DedicatedServerThreaded, AStopSignalTellsTheClientsWhyBeforeTheServerEnds)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // In a child process: a client that the server knows as a player (it receives the lobby) asks
+    // for SIGTERM and must then hear the kicked message with the reason, before its time-out.
+    EXPECT_EXIT(
+        {
+            InstallStopSignalHandlers();
+            tune::Tuning tuning = LoopTestTuning();
+            tuning.network.port = LoopTestFreePort();
+            std::atomic<int> heard{3};
+            std::thread player([port = tuning.network.port, &heard] {
+                testnet::ScriptedClient client;
+                if (!client.Open(port) || !LoopTestConnect(client)) {
+                    std::_Exit(3);
+                }
+                for (int i = 0; i < 2000 && client.lobbyStates == 0; ++i) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    client.Poll();
+                }
+                kill(getpid(), SIGTERM);
+                for (int i = 0; i < 2000 && client.kickedReasons.empty(); ++i) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    client.Poll();
+                }
+                heard = !client.kickedReasons.empty() && client.kickedReasons[0] == "the server is shutting down" ? 0 : 4;
+            });
+            const int code = net::RunDedicatedServer(tuning, 0.0);
+            player.join();
+            std::exit(code != 0 ? code : heard.load());
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""Floods a game server's UDP port with junk from many sockets, as a stranger on the internet
+could: random bytes, empty datagrams, messages with the game's magic from addresses that hold no
+slot, and Connects that speak another protocol. Run it by hand against a server in a private
+network namespace (tools/junk_flood_run.sh does the whole experiment).
+
+  tools/junk_flood.py [--to 127.0.0.1:27015] [--rate 60000] [--sockets 512] [--seconds 60]
+                      [--processes 4]
+"""
+import argparse
+import multiprocessing
+import os
+import random
+import socket
+import struct
+import sys
+import time
+
+MAGIC = 0x5447
+
+
+def junk_datagrams(seed):
+    rng = random.Random(seed)
+    out = []
+    for i in range(4096):
+        kind = i % 8
+        if kind < 4:
+            out.append(bytes(rng.getrandbits(8) for _ in range(rng.randint(1, 64))))
+        elif kind < 6:
+            # The magic and a message type a player would send, with a random body.
+            head = struct.pack("<I", MAGIC | (rng.randint(4, 26) << 16) | (rng.getrandbits(8) << 24))
+            out.append(head + bytes(rng.getrandbits(8) for _ in range(4 * rng.randint(0, 15))))
+        elif kind == 6:
+            out.append(struct.pack("<I", MAGIC | (1 << 16) | (40 << 24)))  # Connect, protocol 40
+        else:
+            out.append(b"")
+    return out
+
+
+def flood(index, target, rate, sockets, seconds, counter):
+    socks = []
+    for _ in range(sockets):
+        s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        s.setblocking(False)
+        s.bind(("127.0.0.1", 0))
+        socks.append(s)
+    datagrams = junk_datagrams(index + 1)
+    sent = 0
+    start = time.monotonic()
+    end = start + seconds
+    batch = max(1, rate // 1000)  # paced in millisecond batches
+    i = 0
+    while True:
+        now = time.monotonic()
+        if now >= end:
+            break
+        due = int((now - start) * rate)
+        if sent >= due:
+            time.sleep(0.0005)
+            continue
+        for _ in range(min(batch, due - sent)):
+            try:
+                socks[i % sockets].sendto(datagrams[i % len(datagrams)], target)
+            except (BlockingIOError, OSError):
+                pass  # a full send buffer loses the datagram, as a flood would
+            i += 1
+            sent += 1
+    with counter.get_lock():
+        counter.value += sent
+
+
+def main():
+    parser = argparse.ArgumentParser(description="junk flood against a game server's UDP port")
+    parser.add_argument("--to", default="127.0.0.1:27015")
+    parser.add_argument("--rate", type=int, default=60000, help="datagrams a second in all")
+    parser.add_argument("--sockets", type=int, default=512)
+    parser.add_argument("--seconds", type=float, default=60.0)
+    parser.add_argument("--processes", type=int, default=4)
+    args = parser.parse_args()
+    host, _, port = args.to.rpartition(":")
+    target = (host or "127.0.0.1", int(port))
+    processes = max(1, args.processes)
+    counter = multiprocessing.Value("Q", 0)
+    workers = [
+        multiprocessing.Process(
+            target=flood,
+            args=(i, target, args.rate // processes, max(1, args.sockets // processes), args.seconds, counter),
+        )
+        for i in range(processes)
+    ]
+    started = time.monotonic()
+    for worker in workers:
+        worker.start()
+    for worker in workers:
+        worker.join()
+    elapsed = time.monotonic() - started
+    print("[flood] sent %d datagrams from %d sockets in %.1f s (%.0f a second)"
+          % (counter.value, args.sockets, elapsed, counter.value / elapsed if elapsed > 0 else 0.0))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The junk-flood experiment, run by hand: a dedicated server with 16 bots-harness clients playing
+# in two rooms, then 60,000 junk datagrams a second from 512 sockets for 60 s, then a quiet spell.
+# Prints the bots' prediction corrections a second before, during and after the flood, and the
+# server's tick rate during it. Runs itself in a private network namespace (the game port is
+# fixed), so it needs the rights for `unshare -n`.
+#
+#   tools/junk_flood_run.sh [build-dir] [flood seconds] [rate]
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+build="$(cd "${1:-$here/../build}" && pwd)"
+seconds="${2:-60}"
+rate="${3:-60000}"
+if [ -z "${ZW_FLOOD_NAMESPACE:-}" ]; then
+    exec env ZW_FLOOD_NAMESPACE=1 unshare -n "$0" "$build" "$seconds" "$rate"
+fi
+ip link set lo up
+logs="$(mktemp -d)"
+cd "$build/bin"
+quiet=30
+./zellwar --server > "$logs/server.log" 2>&1 &
+server=$!
+for _ in $(seq 1 600); do
+    grep -q "listening on port" "$logs/server.log" && break
+    sleep 0.1
+done
+./zellwar --bots 16 --bot-rooms 2 --seconds $((quiet * 2 + seconds + 20)) > "$logs/bots.log" 2>&1 &
+bots=$!
+sleep 20  # connect, make the rooms, start the matches
+mark() { echo "$1 $(wc -l < "$logs/bots.log") $(wc -l < "$logs/server.log")" >> "$logs/marks"; }
+mark before
+sleep "$quiet"
+mark flood
+python3 "$here/junk_flood.py" --rate "$rate" --sockets 512 --seconds "$seconds"
+mark after
+sleep "$quiet"
+mark end
+kill -TERM "$bots" 2>/dev/null || true
+wait "$bots" || true
+kill -TERM "$server"
+wait "$server" || true
+python3 - "$logs" <<'PY'
+import re, sys
+logs = sys.argv[1]
+bots = open(logs + "/bots.log").read().splitlines()
+server = open(logs + "/server.log").read().splitlines()
+marks = {}
+for line in open(logs + "/marks"):
+    name, b, s = line.split()
+    marks[name] = (int(b), int(s))
+
+def corrections(upto):
+    value = 0
+    for line in bots[:upto]:
+        m = re.search(r"\| (\d+) corrections", line)
+        if m:
+            value = int(m.group(1))
+    return value
+
+def ticks(start, end):
+    rates = [float(m.group(1)) for line in server[start:end]
+             for m in [re.search(r"\| ([\d.]+)/64 ticks/s", line)] if m]
+    return rates
+
+phases = [("before the flood", "before", "flood"), ("during the flood", "flood", "after"),
+          ("after the flood", "after", "end")]
+for label, a, b in phases:
+    c = corrections(marks[b][0]) - corrections(marks[a][0])
+    lines = [l for l in bots[marks[a][0]:marks[b][0]] if "corrections" in l]
+    seconds = 2.0 * max(len(lines), 1)
+    rates = ticks(marks[a][1], marks[b][1])
+    tick = "ticks/s min %.1f mean %.1f" % (min(rates), sum(rates) / len(rates)) if rates else "no tick lines"
+    print("[flood] %s: %d corrections over ~%.0f s (%.2f a second), server %s" % (label, c, seconds, c / seconds, tick))
+connected = [l for l in bots if "connected," in l]
+print("[flood] last bots line: " + (connected[-1] if connected else "none"))
+for line in server:
+    if "refused" in line and "[server]" in line:
+        print("[flood] a summary line: " + line)
+        break
+print("[flood] logs in " + logs)
+PY
