@@ -27,7 +27,9 @@ done
 ./zellwar --bots 16 --bot-rooms 2 --seconds $((quiet * 2 + seconds + 20)) > "$logs/bots.log" 2>&1 &
 bots=$!
 sleep 20  # connect, make the rooms, start the matches
-mark() { echo "$1 $(wc -l < "$logs/bots.log") $(wc -l < "$logs/server.log")" >> "$logs/marks"; }
+# The kernel's count of datagrams dropped at the server's full socket (port 27015 is 6987 in hex).
+drops() { awk '$2 ~ /:6987$/ { print $NF }' /proc/net/udp | head -1; }
+mark() { echo "$1 $(wc -l < "$logs/bots.log") $(wc -l < "$logs/server.log") $(drops)" >> "$logs/marks"; }
 mark before
 sleep "$quiet"
 mark flood
@@ -46,8 +48,8 @@ bots = open(logs + "/bots.log").read().splitlines()
 server = open(logs + "/server.log").read().splitlines()
 marks = {}
 for line in open(logs + "/marks"):
-    name, b, s = line.split()
-    marks[name] = (int(b), int(s))
+    name, b, s, d = line.split()
+    marks[name] = (int(b), int(s), int(d))
 
 def corrections(upto):
     value = 0
@@ -70,7 +72,9 @@ for label, a, b in phases:
     seconds = 2.0 * max(len(lines), 1)
     rates = ticks(marks[a][1], marks[b][1])
     tick = "ticks/s min %.1f mean %.1f" % (min(rates), sum(rates) / len(rates)) if rates else "no tick lines"
-    print("[flood] %s: %d corrections over ~%.0f s (%.2f a second), server %s" % (label, c, seconds, c / seconds, tick))
+    dropped = marks[b][2] - marks[a][2]
+    print("[flood] %s: %d corrections over ~%.0f s (%.2f a second), server %s, %d datagrams dropped at its socket"
+          % (label, c, seconds, c / seconds, tick, dropped))
 connected = [l for l in bots if "connected," in l]
 print("[flood] last bots line: " + (connected[-1] if connected else "none"))
 for line in server:
