@@ -156,7 +156,8 @@ void Server::ThrowGrenade(int slot)
     Projectile& spawned = list.items.back();
     spawned.team = DeployableTeam(slot);
     std::printf("[server] room %u: player %d threw grenade %u at %.0f%% (%.1f m/s)\n",
-                static_cast<unsigned>(rooms[static_cast<size_t>(room)].id), slot, spawned.id, static_cast<double>(cook * 100.0f), static_cast<double>(speed));
+                static_cast<unsigned>(rooms[static_cast<size_t>(room)].id), slot, spawned.id,
+                static_cast<double>(cook * 100.0f), static_cast<double>(speed));
     ProjectileSpawnedMessage message;
     message.id = spawned.id;
     message.kind = spawned.kind;
