@@ -15,6 +15,7 @@ struct Projectile {
   static constexpr int kIdBits = 24;  // the width a projectile id travels in
   uint32_t id = 0;
   uint32_t owner = 0;
+  uint8_t team = 0xFF;  // the thrower's side when it was made, 0xFF for none
   glm::vec3 position{0.0f};
   glm::vec3 velocity{0.0f};
   float age = 0.0f;

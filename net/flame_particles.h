@@ -11,7 +11,8 @@
 namespace net {
 
 struct FlameParticle {
-    int32_t owner = -1;  // slot
+    int32_t owner = -1;  // slot; -1 once its occupant left
+    uint8_t team = 0xFF;  // the owner's side when it was made, 0xFF for none
     glm::vec3 position{0.0f};
     glm::vec3 velocity{0.0f};
     float age = 0.0f;  // seconds

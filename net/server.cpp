@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <thread>
 
 #include "game/asset_paths.h"
@@ -182,15 +183,21 @@ void Server::PrintTickStats(double time)
         return;
     }
     const int players = CountClients();
+    int bots = 0;
+    for (const ClientSlot& slot : slots) {
+        bots += slot.inUse && slot.bot ? 1 : 0;
+    }
     const double out = elapsed > 0.0 ? static_cast<double>(statsBytesSent) / elapsed / 1024.0 : 0.0;
     const double each = players >= 1 ? out / players : 0.0;
     const double simMs = statsTicks > 0 ? statsSimulateSeconds / statsTicks * 1000.0 : 0.0;
     const double snapMs = statsTicks > 0 ? statsSendSeconds / statsTicks * 1000.0 : 0.0;
     const double ticksPerSecond = elapsed > 0.0 ? statsTicks / elapsed : 0.0;
     const int tickRate = tuning.loop.tickRate;
-    std::printf("[server] tick %u | %d players | %.1f/%.0f ticks/s%s | out %.1f KB/s (%.2f KB/s each) | "
+    // Bots are counted apart: they cost simulation but receive nothing.
+    const std::string botCount = bots > 0 ? " + " + std::to_string(bots) + " bots" : std::string();
+    std::printf("[server] tick %u | %d players%s | %.1f/%.0f ticks/s%s | out %.1f KB/s (%.2f KB/s each) | "
                 "sim %.3f ms snap %.3f ms per tick\n",
-                static_cast<unsigned>(tick), players, ticksPerSecond, static_cast<double>(tickRate),
+                static_cast<unsigned>(tick), players, botCount.c_str(), ticksPerSecond, static_cast<double>(tickRate),
                 tickRate * 0.97 > ticksPerSecond ? " BEHIND" : "", out, each, simMs, snapMs);
     statsBytesSent = 0;
     statsDatagramsSent = 0;

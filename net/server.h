@@ -62,6 +62,7 @@ constexpr double kUnprovenTimeout = 3.0;
 constexpr uint8_t kSideNone = kTeamNone;
 constexpr double kLobbyStateInterval = 0.2;
 constexpr double kLobbyNoticeSeconds = 6.0;
+constexpr uint32_t kNoProjectileOwner = UINT32_MAX;  // its thrower left: nobody is credited
 
 // The world of one built-in map, shared by every room on it. Filled once by LoadRoomMap.
 struct ServerMap {
@@ -81,6 +82,20 @@ struct PosedRingEntry {
 struct DamageCredit {
     int32_t attacker = -1;
     double time = 0.0;
+};
+
+// A player's place in one match: lives, upgrade levels and the match's currency. It belongs to
+// the match (room id and match number), not to the player.
+struct MatchStanding {
+    uint16_t roomId = 0;  // 0: none kept
+    uint32_t match = 0;
+    uint8_t side = kSideNone;
+    uint8_t lives = 0;
+    std::array<uint8_t, kUpgradeTrackCount> upgradeLevels{};
+    uint32_t points = 0;
+    uint32_t pointsSpent = 0;
+    uint32_t pointsEarned = 0;
+    double incomeRemainder = 0.0;
 };
 
 // One player id. Bots are slots too. Freeing a slot assigns a default record, so nothing of a
@@ -128,7 +143,7 @@ struct ClientSlot {
     // Burning.
     double burningUntil = 0.0;
     double nextBurn = 0.0;
-    int32_t burner = -1;
+    int32_t burner = -1;  // -1 once its occupant left: nobody is credited
     double lastFlameHit = -1.0e9;  // far past: the first flame always hurts
 
     std::string accountName;  // at most 64 characters
@@ -169,6 +184,9 @@ struct ClientSlot {
     double incomeRemainder = 0.0;
     uint32_t bounty = 0;
     std::array<DamageCredit, kDamageCreditCount> damageCredits{};
+    // What the player had when he last left a running match; given back only when he comes
+    // back to that very match, so that leaving never buys a fresh set of lives.
+    MatchStanding leftStanding;
 
     PlayerState state;
 
@@ -202,6 +220,7 @@ struct Room {
     uint8_t winningSide = kSideNone;
     double wonAt = 0.0;
     uint16_t matchSeed = 0;
+    uint32_t match = 0;       // the server's count of started matches when this one started
     RoomSettings settings;
     std::string password;     // at most 24 characters; empty = none
     // The spawn rotation SpawnPlayer keeps: each side's spawn points and a counter.
@@ -363,6 +382,9 @@ public:
     void KillPlayer(int victim, double now, int killer);
     void AwardKill(int victim, int killer, double now);
     void CheckWin(int room, double now);
+    // After `side` lost a member: a running two-sided match with lives to lose that has nobody
+    // left on that side goes to the other side, when it has anyone; else the usual win check.
+    void CheckWinAfterLeave(int room, uint8_t side, double now);
     void AnnounceWinner(int room, uint8_t team, double now);
     int CountTeamMembers(int room, uint8_t team) const;
     int CountTeamStanding(int room, uint8_t team) const;
@@ -447,6 +469,15 @@ public:
     void ChangeRoomSettings(int slot, const RoomSettings& settings, const std::string& password);
     void SwitchSide(int slot, uint8_t side);
     void SetLobbyNotice(int slot, const std::string& text);
+    // `wanted` when no other member of the room bears it (letter case aside), else the lowest
+    // free number appended ("GUEST2") with the name cut to keep within 14 characters.
+    std::string UniqueName(int room, int slot, const std::string& wanted) const;
+    // The slot's standing on entering a room: what it had when it left this very match, else
+    // the room's defaults.
+    void EnterStanding(int slot, int room);
+    // Everything in the world that names `slot` as its author stops doing so: the slot's next
+    // occupant, or its occupant in another room, must never be credited with it.
+    void ForgetAuthor(int slot);
     int FindRoomById(uint16_t id) const;
     ServerMap& LoadRoomMap(int mapIndex);
     int MemberCount(int room) const;
@@ -559,6 +590,7 @@ public:
         return times;
     }
     uint16_t nextRoomId = 1;
+    uint32_t matchesStarted = 0;
     std::string lobbyNotice;
     std::array<HistoryEntry, kHistoryLength> history;
     uint32_t tick = 0;

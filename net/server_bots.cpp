@@ -137,7 +137,7 @@ void Server::AddBot(int slot, bool sideOne)
 
     uint32_t g = (bot.botSeed ^ (bot.botSeed >> 16)) * 2146121005u;
     g ^= g >> 15;
-    bot.name = std::string(kBotSurnames[g % 16]).substr(0, kMaxPlayerNameLength);
+    bot.name = UniqueName(index, free, std::string(kBotSurnames[g % 16]).substr(0, kMaxPlayerNameLength));
 
     hasBots = 1;
     const char* side = bot.chosenTeam == 0 ? "red" : (bot.chosenTeam == 1 ? "blue" : "no side");

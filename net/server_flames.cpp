@@ -95,8 +95,9 @@ void Server::EmitFlame(int slot)
     const uint32_t seed = 0x9E3779B9u - state.shotsFired * 1640531535u;
     const uint32_t r1 = Xorshift32(seed);
     const uint32_t r2 = Xorshift32(r1);
-    ShotSpread(roomFlames[static_cast<size_t>(room)], slot, point, direction, tuning.match.flame, UnitOf(r1),
-               UnitOf(r2));
+    std::vector<FlameParticle>& flames = roomFlames[static_cast<size_t>(room)];
+    ShotSpread(flames, slot, point, direction, tuning.match.flame, UnitOf(r1), UnitOf(r2));
+    flames.back().team = DeployableTeam(slot);
 }
 
 void Server::SetAlight(int slot, int attacker, double time)
@@ -176,7 +177,8 @@ void Server::StepFlames(float dt, double time)
                     state.spawnProtectionTicks != 0 || victim == owner) {
                     continue;
                 }
-                if (!friendlyFire && owner >= 0 && SameTeam(owner, victim)) {
+                // The side the flame was made with: its owner may have left since.
+                if (!friendlyFire && particle.team != kSideNone && state.team == particle.team) {
                     continue;
                 }
                 if (time - other.lastFlameHit < flame.hitInterval) {

@@ -289,9 +289,13 @@ void Server::DisconnectClient(int index, const char* reason)
     if (index < 0 || index >= static_cast<int>(slots.size()) || !slots[static_cast<size_t>(index)].inUse) {
         return;
     }
+    const bool bot = slots[static_cast<size_t>(index)].bot != 0;
     LeaveRoom(index);
     std::printf("[server] client %d disconnected (%s)\n", index, reason);
     slots[static_cast<size_t>(index)] = ClientSlot{};
+    if (bot) {
+        RefreshHasBots();
+    }
 }
 
 int Server::CountClientsFromHost(uint32_t ip) const

@@ -2,6 +2,7 @@
 // profile), and the view of the lobby or of its room that each client gets five times a second.
 #include <array>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "game/accessory_catalogue.h"
@@ -34,14 +35,15 @@ void Server::HandleLobbyRequest(int slot, BitReader& reader)
         client.requestedSkin = request.skin;
     }
 
-    client.name.clear();
+    std::string wanted;
     for (const char c : request.name) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 32 || byte > 126 || client.name.size() >= kMaxPlayerNameLength) {
+        if (byte < 32 || byte > 126 || wanted.size() >= kMaxPlayerNameLength) {
             break;
         }
-        client.name.push_back(c);
+        wanted.push_back(c);
     }
+    client.name = wanted;
 
     // A new ticket is redeemed once, and the service is asked at most once a second, so that a
     // client changing its ticket in every request cannot keep the tick waiting on the service.
@@ -67,6 +69,9 @@ void Server::HandleLobbyRequest(int slot, BitReader& reader)
     case LobbyAction::KeepAlive:
     case LobbyAction::UpdateProfile: break;
     }
+    // Decided in the room the action left him in, so that every screen and command of that room
+    // can tell him from a namesake.
+    client.name = UniqueName(client.room, slot, wanted);
 }
 
 void Server::BroadcastLobbyState(double time)

@@ -303,6 +303,26 @@ void Server::CheckWin(int room, double time)
     AnnounceWinner(room, red < 1 ? kTeamBlue : kTeamRed, time);
 }
 
+void Server::CheckWinAfterLeave(int room, uint8_t side, double time)
+{
+    if (!RoomInUse(rooms, room) || (side != kTeamRed && side != kTeamBlue)) {
+        return;
+    }
+    const Room& record = rooms[static_cast<size_t>(room)];
+    if (!record.started || record.winningSide != kSideNone || TeamMode(room) != 0 || record.settings.lives >= 100) {
+        return;
+    }
+    const uint8_t other = side == kTeamRed ? kTeamBlue : kTeamRed;
+    if (CountTeamMembers(room, side) < 1) {
+        if (CountTeamMembers(room, other) >= 1) {
+            AnnounceWinner(room, other, time);
+        }
+        return;
+    }
+    // The leaver may have been his side's last one standing.
+    CheckWin(room, time);
+}
+
 void Server::AnnounceWinner(int room, uint8_t team, double time)
 {
     if (!RoomInUse(rooms, room)) {

@@ -106,10 +106,12 @@ void Server::LaunchRocket(int slot)
     const int room = slots[static_cast<size_t>(slot)].room;
     const tune::RocketTuning& rocket = tuning.match.rocket;
     const Launch launch = LaunchOf(*this, slot);
-    const Projectile& spawned =
+    Projectile& spawned =
         SpawnProjectile(roomProjectiles[static_cast<size_t>(room)], static_cast<uint32_t>(slot), launch.point,
                         launch.direction * rocket.speed, kRocketKind, rocket.gravity, rocket.radius, rocket.fuseTime);
-    std::printf("[server] room %u: player %d launched rocket %u\n", static_cast<unsigned>(room), slot, spawned.id);
+    spawned.team = DeployableTeam(slot);
+    std::printf("[server] room %u: player %d launched rocket %u\n",
+                static_cast<unsigned>(rooms[static_cast<size_t>(room)].id), slot, spawned.id);
     ProjectileSpawnedMessage message;
     message.id = spawned.id;
     message.kind = spawned.kind;
@@ -134,9 +136,11 @@ void Server::ThrowGrenade(int slot)
         // It still takes an id of the list, so that the detonation names a real projectile.
         held.id = TakeNextId(roomProjectiles[static_cast<size_t>(room)]);
         held.owner = static_cast<uint32_t>(slot);
+        held.team = DeployableTeam(slot);
         held.position = launch.point;
         held.kind = kGrenadeKind;
-        std::printf("[server] room %u: player %d cooked a grenade\n", static_cast<unsigned>(room), slot);
+        std::printf("[server] room %u: player %d cooked a grenade\n",
+                    static_cast<unsigned>(rooms[static_cast<size_t>(room)].id), slot);
         DetonateProjectile(room, held, -1);
         return;
     }
@@ -149,9 +153,11 @@ void Server::ThrowGrenade(int slot)
     SpawnProjectile(list, static_cast<uint32_t>(slot), launch.point, direction * speed + client.state.velocity,
                     kGrenadeKind, grenade.gravity, grenade.radius, grenade.fuseTime);
     SetProjectileBounce(list, grenade.restitution, grenade.bounceFriction, grenade.restSpeed);
-    const Projectile& spawned = list.items.back();
-    std::printf("[server] room %u: player %d threw grenade %u at %.0f%% (%.1f m/s)\n", static_cast<unsigned>(room),
-                slot, spawned.id, static_cast<double>(cook * 100.0f), static_cast<double>(speed));
+    Projectile& spawned = list.items.back();
+    spawned.team = DeployableTeam(slot);
+    std::printf("[server] room %u: player %d threw grenade %u at %.0f%% (%.1f m/s)\n",
+                static_cast<unsigned>(rooms[static_cast<size_t>(room)].id), slot, spawned.id,
+                static_cast<double>(cook * 100.0f), static_cast<double>(speed));
     ProjectileSpawnedMessage message;
     message.id = spawned.id;
     message.kind = spawned.kind;
@@ -212,7 +218,8 @@ void Server::DetonateProjectile(int room, const Projectile& projectile, int dire
     if (room < 0 || room >= kMaxRooms) {
         return;
     }
-    std::printf("[server] rocket %u detonated at %.1f %.1f %.1f\n", projectile.id,
+    std::printf("[server] %s %u detonated at %.1f %.1f %.1f\n", projectile.kind == kGrenadeKind ? "grenade" : "rocket",
+                projectile.id,
                 static_cast<double>(projectile.position.x), static_cast<double>(projectile.position.y),
                 static_cast<double>(projectile.position.z));
     ProjectileDetonatedMessage detonated;
@@ -223,7 +230,8 @@ void Server::DetonateProjectile(int room, const Projectile& projectile, int dire
     const tune::RocketTuning& rocket = tuning.match.rocket;
     const int owner = static_cast<size_t>(projectile.owner) < slots.size() ? static_cast<int>(projectile.owner) : -1;
     const float scale = DamageScale(owner);
-    DamageShieldsInRadius(room, DeployableTeam(owner), projectile.position, rocket.explosionRadius,
+    // The sides are those the projectile was made with: its owner may have left since.
+    DamageShieldsInRadius(room, projectile.team, projectile.position, rocket.explosionRadius,
                           scale * rocket.explosionDamage, owner);
 
     const bool friendlyFire = tuning.match.friendlyFire != 0;
@@ -234,7 +242,7 @@ void Server::DetonateProjectile(int room, const Projectile& projectile, int dire
         if (!LivePlayer(other, room) || other.state.spawnProtectionTicks != 0 || victim == owner) {
             continue;
         }
-        if (!friendlyFire && owner >= 0 && SameTeam(owner, victim)) {
+        if (!friendlyFire && projectile.team != kSideNone && other.state.team == projectile.team) {
             continue;
         }
         const glm::vec3 point = other.state.position + glm::vec3(0.0f, centre, 0.0f);

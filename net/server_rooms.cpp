@@ -1,6 +1,7 @@
 // The 32 rooms: creating, joining, leaving with the host hand-over and the closing of an empty
 // room, the host's powers before the start, and the start of a match.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <string>
 
@@ -96,6 +97,102 @@ void Server::RefreshHasBots()
     }
 }
 
+std::string Server::UniqueName(int room, int slot, const std::string& wanted) const
+{
+    if (!ValidRoomIndex(room) || wanted.empty()) {
+        return wanted;
+    }
+    const auto lower = [](std::string text) {
+        for (char& c : text) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        return text;
+    };
+    const auto taken = [&](const std::string& name) {
+        const std::string key = lower(name);
+        for (size_t i = 0; i < slots.size(); ++i) {
+            const ClientSlot& other = slots[i];
+            if (static_cast<int>(i) != slot && other.inUse && other.room == room && lower(other.name) == key) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!taken(wanted)) {
+        return wanted;
+    }
+    // A room holds at most 256 members, so a free number is always found below 258.
+    for (int number = 2;; ++number) {
+        const std::string suffix = std::to_string(number);
+        const std::string name = wanted.substr(0, kMaxPlayerNameLength - suffix.size()) + suffix;
+        if (!taken(name)) {
+            return name;
+        }
+    }
+}
+
+void Server::EnterStanding(int slot, int room)
+{
+    ClientSlot& client = slots[static_cast<size_t>(slot)];
+    const Room& entered = rooms[static_cast<size_t>(room)];
+    const MatchStanding kept = client.leftStanding;
+    client.leftStanding = MatchStanding{};
+    client.state = PlayerState{};
+    client.points = 0;
+    client.pointsSpent = 0;
+    client.pointsEarned = 0;
+    client.incomeRemainder = 0.0;
+    client.bounty = 0;
+    client.damageCredits.fill(DamageCredit{});
+    if (!entered.started || kept.roomId != entered.id || kept.match != entered.match) {
+        return;
+    }
+    // Back in the match he left: the spawn keeps lives of a player who has a side.
+    if (kept.side != kSideNone) {
+        client.chosenTeam = kept.side;
+    }
+    client.state.team = client.chosenTeam;
+    client.state.lives = kept.lives;
+    std::copy(kept.upgradeLevels.begin(), kept.upgradeLevels.end(), std::begin(client.state.upgradeLevels));
+    client.points = kept.points;
+    client.pointsSpent = kept.pointsSpent;
+    client.pointsEarned = kept.pointsEarned;
+    client.incomeRemainder = kept.incomeRemainder;
+}
+
+void Server::ForgetAuthor(int slot)
+{
+    const uint32_t owner = static_cast<uint32_t>(slot);
+    for (IdList<Projectile>& projectiles : roomProjectiles) {
+        for (Projectile& projectile : projectiles.items) {
+            if (projectile.owner == owner) {
+                projectile.owner = kNoProjectileOwner;
+            }
+        }
+    }
+    for (std::vector<FlameParticle>& flames : roomFlames) {
+        for (FlameParticle& particle : flames) {
+            if (particle.owner == slot) {
+                particle.owner = -1;
+            }
+        }
+    }
+    for (ClientSlot& other : slots) {
+        if (other.burner == slot) {
+            other.burner = -1;
+        }
+        if (other.rampVictim == slot) {
+            other.rampVictim = -1;
+            other.rampSeconds = 0.0f;
+        }
+        for (DamageCredit& credit : other.damageCredits) {
+            if (credit.attacker == slot) {
+                credit = DamageCredit{};
+            }
+        }
+    }
+}
+
 void Server::SetLobbyNotice(int slot, const std::string& text)
 {
     if (slot < 0 || slot >= static_cast<int>(slots.size())) {
@@ -154,6 +251,7 @@ int Server::CreateRoom(int slot)
     LeaveRoom(slot);
     client.room = index;
     client.chosenTeam = SideForNewcomer(index);
+    EnterStanding(slot, index);
     SpawnPlayer(slot);
     std::printf("[server] client %d created room %u '%s'\n", slot, static_cast<unsigned>(room.id), room.name.c_str());
     return index;
@@ -191,7 +289,14 @@ bool Server::JoinRoom(int slot, uint16_t roomId, const std::string& password)
     LeaveRoom(slot);
     client.room = index;
     client.chosenTeam = SideForNewcomer(index);
+    EnterStanding(slot, index);
     SpawnPlayer(slot);
+    // Back in a match he had run out of lives in: he waits, as he did before he left.
+    PlayerState& state = client.state;
+    if (room.started && state.lives == 0 && room.settings.lives < 100 && TeamMode(index) != 1) {
+        state.health = 0;
+        state.respawnTicks = 1;
+    }
     std::printf("[server] client %d joined room %u (%d players)\n", slot, static_cast<unsigned>(room.id),
                 MemberCount(index));
     return true;
@@ -204,12 +309,28 @@ void Server::LeaveRoom(int slot)
     }
     ClientSlot& client = slots[static_cast<size_t>(slot)];
     const int index = client.room;
+    const uint8_t side = client.state.team;
     client.room = -1;
     client.chosenTeam = kSideNone;
     if (!ValidRoomIndex(index) || !rooms[static_cast<size_t>(index)].inUse) {
         return;
     }
     Room& room = rooms[static_cast<size_t>(index)];
+    if (room.started) {
+        MatchStanding& kept = client.leftStanding;
+        kept = MatchStanding{};
+        kept.roomId = room.id;
+        kept.match = room.match;
+        kept.side = side;
+        kept.lives = client.state.lives;
+        std::copy(std::begin(client.state.upgradeLevels), std::end(client.state.upgradeLevels),
+                  kept.upgradeLevels.begin());
+        kept.points = client.points;
+        kept.pointsSpent = client.pointsSpent;
+        kept.pointsEarned = client.pointsEarned;
+        kept.incomeRemainder = client.incomeRemainder;
+    }
+    ForgetAuthor(slot);
 
     size_t lowestHuman = slots.size();
     for (size_t i = 0; i < slots.size(); ++i) {
@@ -223,6 +344,7 @@ void Server::LeaveRoom(int slot)
             room.host = static_cast<int32_t>(lowestHuman);
             std::printf("[server] room %u host -> client %zu\n", static_cast<unsigned>(room.id), lowestHuman);
         }
+        CheckWinAfterLeave(index, side, now);
         return;
     }
 
@@ -346,6 +468,10 @@ void Server::StartMatch(int slot)
     room.teamSpawns[0].clear();
     room.teamSpawns[1].clear();
     room.spawnRotation = 0;
+    room.match = ++matchesStarted;
+    // What flies in the room belongs to the match that made it.
+    roomProjectiles[static_cast<size_t>(index)].items.clear();
+    roomFlames[static_cast<size_t>(index)].clear();
 
     for (size_t i = 0; i < slots.size(); ++i) {
         ClientSlot& member = slots[i];

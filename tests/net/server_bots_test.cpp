@@ -290,4 +290,46 @@ TEST(ServerBotsThreaded, SameSeedsGiveTheSameKillsWithAndWithoutWorkers)
     EXPECT_EQ(alone.levelsBought, pooled.levelsBought);
 }
 
+// However a room's last bot goes (kicked, removed by the host, its room closed), the server
+// stops running the bot job; a kicked bot that was its side's last ends the match.
+TEST(ServerBotsTest, TheLastBotGoneByAnyRouteClearsTheBotsFlag)
+{
+    enum class Route { Kick, HostRemoval, RoomClosed };
+    for (const Route route : {Route::Kick, Route::HostRemoval, Route::RoomClosed}) {
+        SCOPED_TRACE(static_cast<int>(route));
+        auto server = HostedLobby(4, -1, 0);
+        server->rooms[0].settings.lives = 3;
+        Captured([&] { server->AddBot(kHost, true); });
+        ASSERT_TRUE(server->hasBots);
+        const std::string log = Captured([&] {
+            switch (route) {
+            case Route::Kick:
+                server->StartMatch(kHost);
+                server->KickClient(1, "");
+                break;
+            case Route::HostRemoval: server->RemoveMember(kHost, 1); break;
+            case Route::RoomClosed: server->LeaveRoom(kHost); break;
+            }
+        });
+        EXPECT_FALSE(server->slots[1].inUse);
+        EXPECT_FALSE(server->hasBots);
+        if (route == Route::Kick) {
+            EXPECT_EQ(server->rooms[0].winningSide, 0);
+            EXPECT_NE(log.find("[server] room 1: RED wins\n"), std::string::npos) << log;
+        }
+    }
+}
+
+// A bot takes a number when its name is already worn in the room.
+TEST(ServerBotsTest, ABotWhoseNameIsTakenGetsANumber)
+{
+    auto server = HostedLobby(3, -1, 0);
+    Captured([&] { server->AddBot(kHost, false); });
+    const std::string surname = server->slots[1].name;
+    server->RemoveBot(kHost, 1);
+    server->slots[kHost].name = surname;
+    Captured([&] { server->AddBot(kHost, false); });
+    EXPECT_EQ(server->slots[1].name, surname.substr(0, 13) + "2");
+}
+
 }  // namespace botmatch

@@ -231,6 +231,24 @@ TEST(ServerStatistics, LineEveryIntervalWithBehindWhenTicksFallShort)
     }
 }
 
+TEST(ServerStatistics, BotsAreCountedBesideThePlayers)
+{
+    auto server = std::make_unique<net::Server>();
+    server->tuning = LoopTestTuning();
+    server->tuning.network.serverStatistics = 1;
+    server->tuning.network.statisticsInterval = 2.0f;
+    server->slots.resize(6);
+    for (int slot = 0; slot < 4; ++slot) {
+        server->slots[static_cast<size_t>(slot)].inUse = 1;
+        server->slots[static_cast<size_t>(slot)].bot = slot > 0 ? 1 : 0;
+    }
+    server->statsWindowStart = 10.0;
+    testing::internal::CaptureStdout();
+    server->PrintTickStats(12.0);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find(" | 1 players + 3 bots | "), std::string::npos) << log;
+}
+
 TEST(ServerStatistics, SwitchedOffPrintsNothingAndTheCountersGrow)
 {
     auto server = std::make_unique<net::Server>();

@@ -374,4 +374,143 @@ TEST_F(ServerMatchTest, HostileTrafficDoesNotDisturbAPlayingClient)
     EXPECT_GT(server->slots[slot].lastCommandTick, 200u);
 }
 
+// A two-sided match with lives to lose ends when one side has nobody left, whichever way its
+// last member went; the other side's player hears the result in its lobby state.
+TEST_F(ServerMatchTest, TeamMatchGoesToRedWhenItsLastBlueIsGone)
+{
+    enum class Route { LeaveRoom, LeaveServer, Timeout };
+    for (const Route route : {Route::LeaveRoom, Route::LeaveServer, Route::Timeout}) {
+        SCOPED_TRACE(static_cast<int>(route));
+        auto red = Connect("red");
+        auto blue = Connect("blue");
+        const std::vector<ScriptedClient*> both = {red.get(), blue.get()};
+        PlayMatch(both);
+        ASSERT_EQ(FindMember(blue->lobby, blue->accept.slot)->side, 1);
+        ASSERT_EQ(red->lobby.winningSide, net::kSideNone);
+
+        switch (route) {
+        case Route::LeaveRoom: Lobby(*blue, net::LobbyAction::LeaveRoom, 0, 0, both); break;
+        case Route::LeaveServer: blue->Send(net::LeaveMessage{}); break;
+        case Route::Timeout:
+            // Only the red player keeps talking.
+            for (int second = 0; second < 11; ++second) {
+                red->SendLobby(net::LobbyAction::KeepAlive);
+                Ticks(64, both);
+            }
+            break;
+        }
+        Ticks(20, both);
+        EXPECT_EQ(red->lobby.place, net::LobbyPlace::Match);
+        EXPECT_EQ(red->lobby.winningSide, 0);
+
+        Lobby(*red, net::LobbyAction::LeaveRoom, 0, 0, both);
+        red->Send(net::LeaveMessage{});
+        blue->Send(net::LeaveMessage{});
+        Ticks(4, both);
+    }
+}
+
+// A player out of lives who leaves and joins the same match again is still out of lives.
+TEST_F(ServerMatchTest, RejoiningTheMatchDoesNotGiveBackLostLives)
+{
+    auto host = Connect("host");
+    auto leaver = Connect("leaver");
+    auto third = Connect("third");
+    auto fourth = Connect("fourth");
+    const std::vector<ScriptedClient*> all = {host.get(), leaver.get(), third.get(), fourth.get()};
+    Lobby(*host, net::LobbyAction::CreateRoom, 0, 0, all);
+    host->profile.settings.lives = 1;
+    host->profile.settings.joiningAllowed = 1;
+    Lobby(*host, net::LobbyAction::ChangeRoomSettings, 0, 0, all);
+    const uint16_t room = host->lobby.roomId;
+    for (ScriptedClient* client : {leaver.get(), third.get(), fourth.get()}) {
+        Lobby(*client, net::LobbyAction::JoinRoom, room, 0, all);
+    }
+    Lobby(*host, net::LobbyAction::StartMatch, 0, 0, all);
+    ASSERT_EQ(leaver->lobby.place, net::LobbyPlace::Match);
+    // Blue keeps a standing member, so the match runs on after the leaver's only life.
+    ASSERT_EQ(FindMember(leaver->lobby, leaver->accept.slot)->side, 1);
+    ASSERT_EQ(FindMember(leaver->lobby, fourth->accept.slot)->side, 1);
+
+    server->KillPlayer(leaver->accept.slot, now, host->accept.slot);
+    Ticks(64 * 4, all);
+    ASSERT_FALSE(leaver->snapshots.empty());
+    ASSERT_EQ(leaver->snapshots.back().body.own.health, 0);
+
+    Lobby(*leaver, net::LobbyAction::LeaveRoom, 0, 0, all);
+    ASSERT_EQ(leaver->lobby.place, net::LobbyPlace::NoRoom);
+    Lobby(*leaver, net::LobbyAction::JoinRoom, room, 0, all);
+    ASSERT_EQ(leaver->lobby.place, net::LobbyPlace::Match);
+    const size_t before = leaver->snapshots.size();
+    Ticks(64 * 4, all);
+    ASSERT_GT(leaver->snapshots.size(), before);
+    EXPECT_EQ(leaver->snapshots.back().body.own.health, 0);
+    EXPECT_EQ(leaver->snapshots.back().body.own.lives, 0);
+    EXPECT_EQ(host->lobby.winningSide, net::kSideNone);
+}
+
+// A burn outlives the player who lit it, but its kill is nobody's: not the credit of whoever
+// takes the burner's slot next.
+TEST_F(ServerMatchTest, ABurnLitByAPlayerWhoLeftCreditsNobody)
+{
+    auto host = Connect("host");
+    auto burner = Connect("burner");
+    auto victim = Connect("victim");
+    Lobby(*host, net::LobbyAction::CreateRoom, 0, 0, {host.get(), burner.get(), victim.get()});
+    host->profile.settings.gameMode = 1;
+    host->profile.settings.joiningAllowed = 1;
+    Lobby(*host, net::LobbyAction::ChangeRoomSettings, 0, 0, {host.get(), burner.get(), victim.get()});
+    const uint16_t room = host->lobby.roomId;
+    Lobby(*burner, net::LobbyAction::JoinRoom, room, 0, {host.get(), burner.get(), victim.get()});
+    Lobby(*victim, net::LobbyAction::JoinRoom, room, 0, {host.get(), burner.get(), victim.get()});
+    Lobby(*host, net::LobbyAction::StartMatch, 0, 0, {host.get(), burner.get(), victim.get()});
+    ASSERT_EQ(victim->lobby.place, net::LobbyPlace::Match);
+
+    const int burnerSlot = burner->accept.slot;
+    const int victimSlot = victim->accept.slot;
+    net::ClientSlot& burning = server->slots[static_cast<size_t>(victimSlot)];
+    burning.state.spawnProtectionTicks = 0;
+    burning.state.health = 4;
+    server->SetAlight(victimSlot, burnerSlot, now);
+    burner->Send(net::LeaveMessage{});
+    Ticks(4, {host.get(), victim.get()});
+
+    auto newcomer = Connect("newcomer");
+    ASSERT_EQ(newcomer->accept.slot, burnerSlot);
+    const std::vector<ScriptedClient*> present = {host.get(), victim.get(), newcomer.get()};
+    Lobby(*newcomer, net::LobbyAction::JoinRoom, room, 0, present);
+    ASSERT_EQ(newcomer->lobby.place, net::LobbyPlace::Match);
+    Ticks(64 * 2, present);
+
+    const net::LobbyMember* dead = FindMember(host->lobby, static_cast<uint8_t>(victimSlot));
+    ASSERT_NE(dead, nullptr);
+    EXPECT_EQ(dead->deaths, 1);
+    const net::LobbyMember* fresh = FindMember(host->lobby, static_cast<uint8_t>(burnerSlot));
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->kills, 0);
+}
+
+// Two players who both call themselves GUEST are told apart in their room's lobby state.
+TEST_F(ServerMatchTest, TwoGuestsInARoomGetDifferentNames)
+{
+    auto first = Connect("GUEST");
+    auto second = Connect("GUEST");
+    auto third = Connect("guest");
+    const std::vector<ScriptedClient*> all = {first.get(), second.get(), third.get()};
+    Lobby(*first, net::LobbyAction::CreateRoom, 0, 0, all);
+    const uint16_t room = first->lobby.roomId;
+    Lobby(*second, net::LobbyAction::JoinRoom, room, 0, all);
+    Lobby(*third, net::LobbyAction::JoinRoom, room, 0, all);
+    // Every request carries the name again; the names stay as they were given out.
+    Lobby(*first, net::LobbyAction::KeepAlive, 0, 0, all);
+    Lobby(*second, net::LobbyAction::KeepAlive, 0, 0, all);
+    Ticks(20, all);
+
+    ASSERT_EQ(first->lobby.members.size(), 3u);
+    EXPECT_EQ(FindMember(first->lobby, first->accept.slot)->name, "GUEST");
+    EXPECT_EQ(FindMember(first->lobby, second->accept.slot)->name, "GUEST2");
+    EXPECT_EQ(FindMember(first->lobby, third->accept.slot)->name, "guest3");
+    EXPECT_EQ(server->FindPlayerByName(server->slots[first->accept.slot].room, "guest2"), second->accept.slot);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include <glm/geometric.hpp>
@@ -47,6 +48,7 @@ TEST(ServerProjectiles, BlastDamageFallsOffWithTheSquareOfTheDistance)
     Projectile rocket;
     rocket.id = 7;
     rocket.owner = 0;
+    rocket.team = 0;
     rocket.position = glm::vec3(100.0f, 0.9f, 100.0f);  // slot 1's centre; slot 2's is 4 m away
     rig.server->DetonateProjectile(0, rocket, 1);
 
@@ -294,6 +296,81 @@ TEST(ServerProjectiles, RocketsAndFlamesFiredThroughTheTickReachTheRoom)
         }
         EXPECT_FALSE(rig.inboxes[0]->All<net::HitEventMessage>().empty());
     }
+}
+
+// What a player threw or lit keeps the side it was made with after he left, and credits nobody:
+// the slot's next occupant, here on the other side, neither owns it nor makes it hurt allies.
+TEST(ServerProjectiles, WhatALeaverLeftBehindKeepsItsSideAndCreditsNobody)
+{
+    for (const bool flame : {false, true}) {
+        SCOPED_TRACE(flame ? "flame" : "grenade");
+        Rig rig(0, 3, {0, 0, 1});
+        PlaceProjTestPlayer(rig, 0, 100.0f, 100.0f);
+        PlaceProjTestPlayer(rig, 1, 100.0f, 101.0f);  // the thrower's ally beside him
+        PlaceProjTestPlayer(rig, 2, 140.0f, 140.0f);
+        testing::internal::CaptureStdout();
+        if (flame) {
+            rig.server->EmitFlame(0);
+        } else {
+            rig.server->ThrowGrenade(0);
+        }
+        rig.server->DisconnectClient(0, "client left");
+        baresrv::Occupy(*rig.server, 0, 0, 1);
+        PlaceProjTestPlayer(rig, 0, 140.0f, 100.0f);
+        if (flame) {
+            net::FlameParticle& particle = rig.server->roomFlames[0].back();
+            EXPECT_EQ(particle.owner, -1);
+            EXPECT_EQ(particle.team, 0);
+            particle.position = glm::vec3(100.0f, 1.0f, 101.0f);
+            rig.server->StepFlames(0.0f, 5.0);
+        } else {
+            ASSERT_EQ(rig.server->roomProjectiles[0].items.size(), 1u);
+            Projectile grenade = rig.server->roomProjectiles[0].items[0];
+            EXPECT_EQ(grenade.owner, net::kNoProjectileOwner);
+            EXPECT_EQ(grenade.team, 0);
+            grenade.position = glm::vec3(100.0f, 0.9f, 101.0f);
+            rig.server->DetonateProjectile(0, grenade, -1);
+        }
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(rig.Slot(1).state.health, 1000);  // friendly fire is off
+        EXPECT_EQ(rig.Slot(1).damageCredits[0].attacker, -1);
+        EXPECT_EQ(rig.Slot(1).burner, -1);
+    }
+}
+
+// A burn keeps going when its burner leaves, but names nobody.
+TEST(ServerFlames, ABurnerWhoLeavesIsForgottenByHisVictims)
+{
+    Rig rig(0, 3, {0, 1});
+    PlaceProjTestPlayer(rig, 1, 100.0f, 100.0f);
+    testing::internal::CaptureStdout();
+    rig.server->SetAlight(1, 0, 1.0);
+    rig.server->RecordDamageCredit(1, 0, 1.0);
+    rig.server->DisconnectClient(0, "client left");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rig.Slot(1).burner, -1);
+    EXPECT_GT(rig.Slot(1).burningUntil, 1.0);
+    EXPECT_EQ(rig.Slot(1).damageCredits[0].attacker, -1);
+}
+
+// Log lines name a room by its id and a projectile by its kind.
+TEST(ServerProjectiles, LogLinesNameTheRoomIdAndTheKind)
+{
+    Rig rig(0, 3, {0, 1});
+    rig.server->rooms[0].id = 9;
+    PlaceProjTestPlayer(rig, 0, 100.0f, 100.0f);
+    testing::internal::CaptureStdout();
+    rig.server->ThrowGrenade(0);
+    rig.server->LaunchRocket(0);
+    const Projectile grenade = rig.server->roomProjectiles[0].items[0];
+    const Projectile rocket = rig.server->roomProjectiles[0].items[1];
+    rig.server->DetonateProjectile(0, grenade, -1);
+    rig.server->DetonateProjectile(0, rocket, -1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("[server] room 9: player 0 threw grenade 1 at "), std::string::npos) << out;
+    EXPECT_NE(out.find("[server] room 9: player 0 launched rocket 2\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("[server] grenade 1 detonated at "), std::string::npos) << out;
+    EXPECT_NE(out.find("[server] rocket 2 detonated at "), std::string::npos) << out;
 }
 
 }  // namespace projectiletest

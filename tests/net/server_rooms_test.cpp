@@ -544,4 +544,69 @@ TEST_F(ServerRoomsTest, AMapFileThatCannotBeReadGivesTheGreyboxLevel)
     EXPECT_FLOAT_EQ(map->floorHeight, -1000.0f);
 }
 
+// Lives, levels and the match's currency belong to the match: another room starts a player from
+// its own defaults, and only coming back to the match he left gives him back what he had.
+TEST_F(ServerRoomsTest, MatchStandingStaysWithTheMatch)
+{
+    for (const int slot : {0, 1, 2, 3, 4, 5}) Human(slot);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(server->CreateRoom(0), 0);
+    ASSERT_EQ(server->CreateRoom(2), 1);
+    net::Room& first = server->rooms[0];
+    net::Room& second = server->rooms[1];
+    first.settings.lives = 4;
+    second.settings.lives = 2;
+    first.settings.joiningAllowed = 1;
+    second.settings.joiningAllowed = 1;
+    for (const int slot : {1, 4, 5}) ASSERT_TRUE(server->JoinRoom(slot, first.id, ""));
+    ASSERT_TRUE(server->JoinRoom(3, second.id, ""));
+    server->StartMatch(0);
+    server->StartMatch(2);
+    const auto give = [&](int lives, uint8_t level, uint32_t points) {
+        net::ClientSlot& player = server->slots[1];
+        player.state.lives = static_cast<uint8_t>(lives);
+        player.state.upgradeLevels[kTrackDamage] = level;
+        player.points = points;
+        player.pointsSpent = points + 1;
+        player.pointsEarned = points + 2;
+    };
+    const auto expect = [&](int lives, uint8_t level, uint32_t points) {
+        const net::ClientSlot& player = server->slots[1];
+        EXPECT_EQ(player.state.lives, lives);
+        EXPECT_EQ(player.state.upgradeLevels[kTrackDamage], level);
+        EXPECT_EQ(player.points, points);
+        EXPECT_EQ(player.pointsSpent, points == 0 ? 0u : points + 1);
+        EXPECT_EQ(player.pointsEarned, points == 0 ? 0u : points + 2);
+    };
+    const uint8_t side = server->slots[1].chosenTeam;
+
+    give(3, 5, 700);
+    ASSERT_TRUE(server->JoinRoom(1, second.id, ""));
+    expect(2, 0, 0);
+    give(1, 4, 90);
+    ASSERT_TRUE(server->JoinRoom(1, first.id, ""));  // the last match left was the other one
+    expect(4, 0, 0);
+    give(3, 2, 50);
+    server->LeaveRoom(1);
+    ASSERT_TRUE(server->JoinRoom(1, first.id, ""));
+    expect(3, 2, 50);
+    EXPECT_EQ(server->slots[1].chosenTeam, side);
+    EXPECT_GT(server->slots[1].state.health, 0);
+    testing::internal::GetCapturedStdout();
+}
+
+TEST_F(ServerRoomsTest, ATakenNameGetsTheLowestFreeNumberWithinFourteenCharacters)
+{
+    Human(0, "ABCDEFGHIJKLMN");
+    Human(1, "abcdefghijklm2");
+    Human(2, "Rook");
+    for (const int slot : {0, 1, 2}) server->slots[static_cast<size_t>(slot)].room = 3;
+    server->rooms[3].inUse = 1;
+    EXPECT_EQ(server->UniqueName(3, 5, "ABCDEFGHIJKLMN"), "ABCDEFGHIJKLM3");
+    EXPECT_EQ(server->UniqueName(3, 5, "rook"), "rook2");
+    EXPECT_EQ(server->UniqueName(3, 2, "Rook"), "Rook");  // a player never clashes with himself
+    EXPECT_EQ(server->UniqueName(3, 5, "Rooky"), "Rooky");
+    EXPECT_EQ(server->UniqueName(4, 5, "Rook"), "Rook");  // another room's names are free
+}
+
 }  // namespace
