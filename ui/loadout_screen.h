@@ -40,6 +40,10 @@ struct LoadoutScreenState {
     int32_t previewAccessory = -1;
 };
 
+// The left edge of the screen's panel in a window `width` wide: the room left of it is the
+// character preview's.
+float LoadoutPanelLeft(float width);
+
 // One frame of the screen. The selections (armour, weapon rows, power) and the state are clamped
 // to their ranges first. The ACCESSORIES tab shows the locker panel of `locker`. The icon lists
 // are indexed by armour, weapon row and power; an entry without an icon shows its name alone.
