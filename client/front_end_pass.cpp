@@ -34,7 +34,6 @@ constexpr int kKeyLeftShift = 340;
 constexpr int kKeyRightShift = 344;
 constexpr int kMouseLeft = 0;
 
-constexpr uint32_t kHintColour = 0xffa8968c;
 // Widget ids of the title's corner buttons, clear of the title screen's own.
 constexpr uint32_t kStardustButtonId = 40;
 constexpr uint32_t kShopButtonId = 41;
@@ -250,12 +249,8 @@ void SkinsPanel(ClientApp& app, double now)
 
 void LoadoutScreen(ClientApp& app, double now)
 {
-    const float width = float(app.window.framebufferWidth);
-    const float height = float(app.window.framebufferHeight);
     SkinsPanel(app, now);
-    // Under the character, in the room the loadout panel leaves.
-    app.ui.LabelCentered(menu::LoadoutPanelLeft(width) * 0.5f, height - 60.0f, "HOLD RIGHT MOUSE AND DRAG TO TURN",
-                         1.5f, kHintColour);
+    menu::DrawLoadoutDragHint(app.ui);
     ClientLoadout& loadout = app.loadout;
     int32_t armour = loadout.armour;
     int32_t primary = loadout.primary;

@@ -7,6 +7,7 @@
 #include "ui/choice_grid.h"
 #include "ui/loadout_stats.h"
 #include "ui/menu_palette.h"
+#include "ui/skins_screen.h"
 #include "ui/title_block.h"
 #include "ui/ui_context.h"
 
@@ -163,6 +164,17 @@ void DrawKillFooter(ui::Context& ctx, const tune::WeaponTuning& weapon, const tu
 }  // namespace
 
 float LoadoutPanelLeft(float width) { return width - std::min(0.48f * width, kPanelWidth) - 48.0f; }
+
+float LoadoutPreviewCentre(float width) { return (kSkinsPanelRight + LoadoutPanelLeft(width)) * 0.5f; }
+
+void DrawLoadoutDragHint(ui::Context& ctx)
+{
+    const char* hint = "HOLD RIGHT MOUSE AND DRAG TO TURN";
+    const float width = float(ctx.batch.width);
+    const float room = LoadoutPanelLeft(width) - kSkinsPanelRight - 16.0f;
+    const float scale = render::UiRenderer::MeasureText(hint, 1.5f) <= room ? 1.5f : 1.25f;
+    ctx.LabelCentered(LoadoutPreviewCentre(width), float(ctx.batch.height) - 36.0f, hint, scale, kGrey);
+}
 
 bool DrawLoadoutScreen(ui::Context& ctx, const tune::Tuning& tuning, int32_t& armour, int32_t& primary,
                        int32_t& secondary, int32_t& power, LoadoutScreenState& state, const LockerView& locker,

@@ -173,7 +173,7 @@ TEST(FrontEndLayout, TheStoreFits)
     }
 }
 
-// The loadout is drawn with the suit's skins beside it, as the game shows them.
+// The loadout is drawn with the suit's skins and the drag hint beside it, as the game shows them.
 TEST(FrontEndLayout, EveryTabOfTheLoadoutFitsBesideTheSkins)
 {
     const tune::Tuning tuning{};
@@ -194,15 +194,22 @@ TEST(FrontEndLayout, EveryTabOfTheLoadoutFitsBesideTheSkins)
                 std::string selected, purchase;
                 const render::UiBoxRecord boxes = Record(d, size, [&] {
                     menu::DrawSkinsScreen(d.ctx, suit, selected, 1.0, purchase);
+                    menu::DrawLoadoutDragHint(d.ctx);
                     return menu::DrawLoadoutScreen(d.ctx, tuning, chosenArmour, primary, secondary, power, state,
                                                    menu::LockerView{}, 3.0, {}, {}, {});
                 });
                 EXPECT_TRUE(Fits(boxes, size));
-                // The footer keeps clear of MAIN MENU.
+                // The panel's figures and footer keep clear of MAIN MENU; the drag hint stays left of
+                // the panel.
                 const render::UiBox* mainMenu = FindText(boxes, "MAIN MENU");
                 ASSERT_NE(mainMenu, nullptr);
+                const float panelLeft = menu::LoadoutPanelLeft(float(size.width));
+                const render::UiBox* hint = FindText(boxes, "HOLD RIGHT MOUSE AND DRAG TO TURN");
+                ASSERT_NE(hint, nullptr);
+                EXPECT_LE(hint->x + hint->w, panelLeft);
+                EXPECT_GE(hint->x, menu::kSkinsPanelRight);
                 for (const render::UiBox& box : boxes) {
-                    if (box.kind == render::UiBoxKind::Text && &box != mainMenu) {
+                    if (box.kind == render::UiBoxKind::Text && &box != mainMenu && box.x >= panelLeft) {
                         EXPECT_LE(box.y + box.h, mainMenu->y - 8.0f) << box.text;
                     }
                 }

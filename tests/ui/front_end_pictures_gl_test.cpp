@@ -113,9 +113,7 @@ TEST(FrontEndPictures, EveryScreenAtEverySize)
          [&](ui::Context& ctx) {
              std::string selected, purchase;
              menu::DrawSkinsScreen(ctx, suit, selected, 1.0, purchase);
-             const float width = float(ctx.batch.width), height = float(ctx.batch.height);
-             ctx.LabelCentered(menu::LoadoutPanelLeft(width) * 0.5f, height - 60.0f,
-                               "HOLD RIGHT MOUSE AND DRAG TO TURN", 1.5f, 0xffa8968c);
+             menu::DrawLoadoutDragHint(ctx);
              int32_t armour = 2, primary = tune::Tuning::kWeaponCount - 1, secondary = 1, power = 0;
              menu::LoadoutScreenState state;
              menu::DrawLoadoutScreen(ctx, tuning, armour, primary, secondary, power, state, menu::LockerView{}, 3.0,
