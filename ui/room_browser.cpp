@@ -79,8 +79,9 @@ bool DrawRoomBrowser(ui::Context& ctx, GameSession& session, bool hostingHere)
         // A long line goes smaller rather than under the button.
         const float lineScale = render::UiRenderer::MeasureText(line, 1.25f) <= 476.0f ? 1.25f : 1.0f;
         ctx.Label(px + 36.0f, y + 27.0f, line, lineScale, room.hasPassword ? kAmber : kGrey);
+        // "IN GAME" at the full size is wider than its button.
         if (ctx.Button(kFirstJoinId + static_cast<uint32_t>(i), px + 518.0f, y + 6.0f, 110.0f, 32.0f,
-                       room.open ? "JOIN" : "IN GAME", room.open && idle, kStandardFill, 2.0f)) {
+                       room.open ? "JOIN" : "IN GAME", room.open && idle, kStandardFill, room.open ? 2.0f : 1.5f)) {
             session.QueueLobbyAction(net::LobbyAction::JoinRoom, room.id);
         }
     }

@@ -257,6 +257,17 @@ TEST(FrontEndLayout, TheRoomBrowserShowsEightOfThirtyTwoRoomsAndScrollsToEveryOn
                 }
             }
             EXPECT_EQ(rows, 8);
+            // Every button's label stays inside its button.
+            for (const render::UiBox& label : boxes) {
+                if (label.text != "JOIN" && label.text != "IN GAME") continue;
+                bool inside = false;
+                for (const render::UiBox& button : boxes) {
+                    inside = inside || (button.kind == render::UiBoxKind::Rect && button.w == 110.0f &&
+                                        label.x >= button.x && label.x + label.w <= button.x + button.w &&
+                                        label.y >= button.y && label.y + label.h <= button.y + button.h);
+                }
+                EXPECT_TRUE(inside) << testsupport::DescribeBox(label);
+            }
         }
         EXPECT_EQ(seen.size(), 32u);
         EXPECT_EQ(menu::RoomBrowserFirstRow(), 24);
