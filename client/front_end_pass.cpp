@@ -17,6 +17,7 @@
 #include "ui/chat_box.h"
 #include "ui/menu_palette.h"
 #include "ui/multiplayer_screen.h"
+#include "ui/loadout_screen.h"
 #include "ui/loadout_sync.h"
 #include "ui/sign_in_screen.h"
 #include "ui/skin_ownership.h"
@@ -33,10 +34,12 @@ constexpr int kKeyLeftShift = 340;
 constexpr int kKeyRightShift = 344;
 constexpr int kMouseLeft = 0;
 
-constexpr uint32_t kHintColour = 0xffa8968c;
 // Widget ids of the title's corner buttons, clear of the title screen's own.
 constexpr uint32_t kStardustButtonId = 40;
 constexpr uint32_t kShopButtonId = 41;
+// The painted menu's PLAY and SIGN OUT actions.
+constexpr uint32_t kPaintedPlay = 1;
+constexpr uint32_t kPaintedSignOut = 5;
 
 ui::Input PointerInput(const ClientApp& app)
 {
@@ -196,6 +199,10 @@ void AccountCornerButtons(ClientApp& app, bool painted)
 void TitleScreen(ClientApp& app, double now, float frameTime)
 {
     if (app.paintedMenu && app.menuArt.ready) {
+        // As on the classic title: no PLAY without a server to join, no SIGN OUT while signed out.
+        const bool signedIn = app.account.state == net::AccountClient::SignedIn;
+        app.menuArt.disabledActions = (app.configuredServer.empty() ? 1u << kPaintedPlay : 0u) |
+                                      (signedIn ? 0u : 1u << kPaintedSignOut);
         const int32_t painted = app.menuArt.Draw(app.window.framebufferWidth, app.window.framebufferHeight,
                                                  app.ui.input, float(now), frameTime);
         TitleAction(app, PaintedMenuAction(painted));
@@ -242,10 +249,8 @@ void SkinsPanel(ClientApp& app, double now)
 
 void LoadoutScreen(ClientApp& app, double now)
 {
-    const float width = float(app.window.framebufferWidth);
-    const float height = float(app.window.framebufferHeight);
     SkinsPanel(app, now);
-    app.ui.LabelCentered(width * 0.5f, height - 60.0f, "HOLD RIGHT MOUSE AND DRAG TO TURN", 1.5f, kHintColour);
+    menu::DrawLoadoutDragHint(app.ui);
     ClientLoadout& loadout = app.loadout;
     int32_t armour = loadout.armour;
     int32_t primary = loadout.primary;

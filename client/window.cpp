@@ -11,6 +11,7 @@
 #include <GLFW/glfw3.h>
 
 #include "render/software_rasteriser.h"
+#include "ui/smallest_window.h"
 
 namespace {
 
@@ -124,6 +125,8 @@ bool Window::Create(int width, int height, const char* title, int samples, int s
         std::printf("[window] no OpenGL 4.6 context; using 4.5\n");
     }
 
+    glfwSetWindowSizeLimits(handle, ui::kSmallestWindowWidth, ui::kSmallestWindowHeight, GLFW_DONT_CARE,
+                            GLFW_DONT_CARE);
     glfwSetWindowUserPointer(handle, this);
     glfwMakeContextCurrent(handle);
     if (gladLoadGL(glfwGetProcAddress) == 0) {

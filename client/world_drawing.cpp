@@ -14,6 +14,7 @@
 #include "client/world_effects.h"
 #include "game/match_options.h"
 #include "render/sky_settings.h"
+#include "ui/loadout_screen.h"
 
 namespace {
 
@@ -59,6 +60,11 @@ FrameView ChooseView(const ClientApp& app, const tune::Tuning& tuning, float now
         frame.view = glm::lookAt(frame.eye, glm::vec3(0.0f, kOrbitTargetHeight, 0.0f), glm::vec3(0.0f, 1.0f, 0.0f));
     }
     frame.projection = Camera::Projection(fixed, width, height, tuning.camera);
+    if (app.join.screen == Screen::Loadout && width > 0) {
+        // The character stands between the skins and the loadout panel, not under the panel.
+        const float shift = menu::LoadoutPreviewCentre(float(width)) / float(width) * 2.0f - 1.0f;
+        frame.projection = glm::translate(glm::mat4(1.0f), glm::vec3(shift, 0.0f, 0.0f)) * frame.projection;
+    }
     return frame;
 }
 

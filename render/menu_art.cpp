@@ -27,6 +27,8 @@ constexpr PaintedButton kPaintedButtons[] = {
 constexpr float kSparksPerSecond = 55.0f;
 constexpr float kPressedShift = 7.0f;  // layout pixels a held button sinks right and down
 constexpr float kHoverBrightness = 1.12f;
+constexpr float kDisabledBrightness = 0.4f;
+constexpr float kDisabledAlpha = 0.6f;
 
 const glm::vec3 kNoShineColour(1.0f);
 
@@ -165,10 +167,15 @@ int32_t MenuArt::HoveredButton(const MenuLayout& layout, float mouseX, float mou
     if (cellX < 0 || cellX >= kHitMaskWidth || cellY < 0 || cellY >= kHitMaskHeight) return -1;
     const size_t cell = size_t(cellY) * kHitMaskWidth + size_t(cellX);
     for (int32_t i = int32_t(buttons.size()) - 1; i >= 0; --i) {
+        if (Disabled(buttons[size_t(i)])) continue;
         const std::vector<uint8_t>& mask = buttons[size_t(i)].hitMask;
         if (cell < mask.size() && mask[cell] != 0) return i;
     }
     return -1;
+}
+
+bool MenuArt::Disabled(const Button& button) const {
+    return button.action >= 0 && button.action < 32 && (disabledActions >> uint32_t(button.action) & 1u) != 0;
 }
 
 int32_t MenuArt::TakeClick(int32_t hovered, const ui::Input& input) {
@@ -292,6 +299,9 @@ int32_t MenuArt::Draw(int32_t width, int32_t height, const ui::Input& input, flo
         if (i == pressedButton && input.mouseDown && i == hovered) {
             const float shift = kPressedShift * s;
             PushQuad(ox + shift, oy + shift, layoutWidth, layoutHeight, 1.0f, 1.0f, 1.0f, 1.0f);
+        } else if (Disabled(buttons[size_t(i)])) {
+            PushQuad(ox, oy, layoutWidth, layoutHeight, kDisabledBrightness, kDisabledBrightness, kDisabledBrightness,
+                     kDisabledAlpha);
         } else {
             const float brightness = i == hovered ? kHoverBrightness : 1.0f;
             PushQuad(ox, oy, layoutWidth, layoutHeight, brightness, brightness, brightness, 1.0f);

@@ -89,6 +89,9 @@ struct MenuArt {
     bool ready = false;
     int32_t lastWidth = 0;
     int32_t lastHeight = 0;
+    // Bit (1 << action) set: that action's button is shown dimmed and takes no hover or click, so
+    // that no live-looking button does nothing. Set by the caller before each Draw.
+    uint32_t disabledActions = 0;
     std::string assetsDirectory;   // "" = the assets tree beside the executable
     std::string shadersDirectory;  // "" = the shaders folder beside the executable
 
@@ -108,11 +111,12 @@ struct MenuArt {
     void Shutdown();
 
     // The index of the button under the mouse (window pixels); the last loaded wins where painted
-    // shapes overlap; -1 for none.
+    // shapes overlap; disabled buttons are passed over; -1 for none.
     int32_t HoveredButton(const MenuLayout& layout, float mouseX, float mouseY) const;
     // Follows one press through to its release: the action when the mouse is released over the
     // button it was pressed on, else 0.
     int32_t TakeClick(int32_t hovered, const ui::Input& input);
+    bool Disabled(const Button& button) const;
     // Spawns, ages and moves the sparks for `dt` seconds and queues their quads for the layout
     // placed at (ox, oy) with scale s.
     void UpdateSparks(float dt, float s, float ox, float oy);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string>
+#include <utility>
 
 #include "game/asset_paths.h"
 #include "render/font8x8_basic.h"
@@ -123,17 +125,32 @@ void UiRenderer::PushQuad(float x, float y, float w, float h, float uLeft, float
     AppendQuad(uiVertices, x, y, w, h, uLeft, vTop, uRight, vBottom, colour, noCell);
 }
 
+namespace {
+
+// The texel at (8, 68), inside the solid block.
+void PushSolid(UiRenderer& batch, float x, float y, float w, float h, uint32_t colour) {
+    batch.PushQuad(x, y, w, h, 0.0625f, 0.85f, 0.0625f, 0.85f, colour);
+}
+
+void RecordBox(UiBoxRecord* record, UiBoxKind kind, float x, float y, float w, float h, uint32_t colour,
+               std::string text = {}) {
+    if (record != nullptr) record->push_back(UiBox{kind, x, y, w, h, colour, std::move(text)});
+}
+
+}  // namespace
+
 void UiRenderer::FillRect(float x, float y, float w, float h, uint32_t colour) {
-    // The texel at (8, 68), inside the solid block.
-    PushQuad(x, y, w, h, 0.0625f, 0.85f, 0.0625f, 0.85f, colour);
+    RecordBox(record, UiBoxKind::Rect, x, y, w, h, colour);
+    PushSolid(*this, x, y, w, h, colour);
 }
 
 void UiRenderer::StrokeRect(float x, float y, float w, float h, float thickness, uint32_t colour) {
+    RecordBox(record, UiBoxKind::Outline, x, y, w, h, colour);
     const float t = thickness;
-    FillRect(x, y, w, t, colour);
-    FillRect(x, y + h - t, w, t, colour);
-    FillRect(x, y + t, t, h - 2.0f * t, colour);
-    FillRect(x + w - t, y + t, t, h - 2.0f * t, colour);
+    PushSolid(*this, x, y, w, t, colour);
+    PushSolid(*this, x, y + h - t, w, t, colour);
+    PushSolid(*this, x, y + t, t, h - 2.0f * t, colour);
+    PushSolid(*this, x + w - t, y + t, t, h - 2.0f * t, colour);
 }
 
 void UiRenderer::DrawText(float x, float y, const char* text, float scale, uint32_t colour) {
@@ -143,6 +160,22 @@ void UiRenderer::DrawText(float x, float y, const char* text, float scale, uint3
     const float x0 = std::floor(x + 0.5f);
     const float y0 = std::floor(y + 0.5f);
     float penX = x0, penY = y0;
+    if (record != nullptr) {
+        // One box per line, from its first to its last drawn glyph.
+        const std::string all(text);
+        size_t start = 0;
+        for (float lineY = y0; start <= all.size(); lineY += advance) {
+            const size_t end = std::min(all.find('\n', start), all.size());
+            const std::string line = all.substr(start, end - start);
+            const size_t first = line.find_first_not_of(' ');
+            if (first != std::string::npos) {
+                const size_t last = line.find_last_not_of(' ');
+                RecordBox(record, UiBoxKind::Text, x0 + float(first) * advance, lineY,
+                          float(last + 1 - first) * advance, advance, colour, line.substr(first, last + 1 - first));
+            }
+            start = end + 1;
+        }
+    }
     for (const char* p = text; *p != '\0'; ++p) {
         const unsigned char c = static_cast<unsigned char>(*p);
         if (c == '\n') {
@@ -229,6 +262,7 @@ void UiRenderer::DrawSheetCellPart(float x, float y, float w, float h, int32_t c
                            float(column + 1) / float(command.columns) - kCellInset,
                            float(row + 1) / float(command.rows) - kCellInset};
     const float du = cell[2] - cell[0], dv = cell[3] - cell[1];
+    RecordBox(record, UiBoxKind::Cell, x, y, w, h, colour);
     AppendQuad(spriteVertices, x, y, w, h, cell[0] + du * s0, cell[1] + dv * t0, cell[0] + du * s1, cell[1] + dv * t1,
                colour, cell);
     command.vertexCount += 6;

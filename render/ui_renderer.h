@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "render/shader.h"
+#include "render/ui_box_record.h"
 
 // The 2D batch under every menu, screen and HUD element: solid and outlined rectangles, text in
 // the 8x8 bitmap font and cells of sprite sheets, queued during the frame in window pixels (origin
@@ -55,6 +56,7 @@ struct UiRenderer {
     float outline = 0.0f;  // for later BeginSheet calls
     int32_t width = 0;
     int32_t height = 0;
+    UiBoxRecord* record = nullptr;  // when set, every rectangle, text line and sheet cell is added
 
     // Loads both programs, uploads the font atlas and makes the vertex array and a buffer of 4096
     // vertices. False when a program fails to load (the loader prints its own line).

@@ -7,6 +7,7 @@
 #include "ui/choice_grid.h"
 #include "ui/loadout_stats.h"
 #include "ui/menu_palette.h"
+#include "ui/skins_screen.h"
 #include "ui/title_block.h"
 #include "ui/ui_context.h"
 
@@ -19,7 +20,9 @@ constexpr uint32_t kHealthBar = 0xff8cdc78;
 constexpr uint32_t kSprintBar = 0xffffb478;
 constexpr float kStatStep = 26.0f;
 constexpr int32_t kGridColumns = 4;
-constexpr float kCellHeight = 104.0f;
+constexpr float kCellHeight = 104.0f;  // the tallest; shorter when the window is
+constexpr float kFooterHeight = 60.0f;  // DrawKillFooter's three lines
+constexpr float kPanelWidth = 560.0f;
 constexpr int32_t kTabCount = 5;
 constexpr const char* kTabLabels[kTabCount] = {"PRIMARY", "SECONDARY", "ARMOUR", "POWER", "ACCESSORIES"};
 
@@ -134,6 +137,16 @@ float DrawPowerStats(ui::Context& ctx, const tune::PowerTuning& power, float x, 
     return y + 86.0f;
 }
 
+// The height DrawWeaponStats, DrawArmourStats or DrawPowerStats will take on `tab`.
+float StatsHeight(int32_t tab, const tune::ArmorTuning& suit)
+{
+    if (tab == kLoadoutTabPower) return 86.0f;
+    if (tab != kLoadoutTabArmour) return 112.0f;
+    const int32_t changed = (suit.damageFactor != 1.0f ? 1 : 0) + (suit.reloadTimeFactor != 1.0f ? 1 : 0) +
+                            (suit.fireDelayFactor != 1.0f ? 1 : 0);
+    return float(3 + changed) * kStatStep + 8.0f;
+}
+
 // How the chosen weapon fares against the chosen suit, and the keys that draw the weapons.
 void DrawKillFooter(ui::Context& ctx, const tune::WeaponTuning& weapon, const tune::ArmorTuning& suit, float x, float y)
 {
@@ -150,6 +163,19 @@ void DrawKillFooter(ui::Context& ctx, const tune::WeaponTuning& weapon, const tu
 
 }  // namespace
 
+float LoadoutPanelLeft(float width) { return width - std::min(0.48f * width, kPanelWidth) - 48.0f; }
+
+float LoadoutPreviewCentre(float width) { return (kSkinsPanelRight + LoadoutPanelLeft(width)) * 0.5f; }
+
+void DrawLoadoutDragHint(ui::Context& ctx)
+{
+    const char* hint = "HOLD RIGHT MOUSE AND DRAG TO TURN";
+    const float width = float(ctx.batch.width);
+    const float room = LoadoutPanelLeft(width) - kSkinsPanelRight - 16.0f;
+    const float scale = render::UiRenderer::MeasureText(hint, 1.5f) <= room ? 1.5f : 1.25f;
+    ctx.LabelCentered(LoadoutPreviewCentre(width), float(ctx.batch.height) - 36.0f, hint, scale, kGrey);
+}
+
 bool DrawLoadoutScreen(ui::Context& ctx, const tune::Tuning& tuning, int32_t& armour, int32_t& primary,
                        int32_t& secondary, int32_t& power, LoadoutScreenState& state, const LockerView& locker,
                        double time, const std::vector<SheetIcon>& armourIcons,
@@ -165,9 +191,9 @@ bool DrawLoadoutScreen(ui::Context& ctx, const tune::Tuning& tuning, int32_t& ar
 
     const float width = float(ctx.batch.width);
     const float height = float(ctx.batch.height);
-    const float pw = std::min(0.48f * width, 560.0f);
+    const float pw = std::min(0.48f * width, kPanelWidth);
     const float ph = std::min(height - 48.0f, 780.0f);
-    const float px = width - pw - 48.0f;
+    const float px = LoadoutPanelLeft(width);
     const float py = (height - ph) / 2.0f;
     const float cx = px + 24.0f;
     const float cw = pw - 48.0f;
@@ -206,13 +232,16 @@ bool DrawLoadoutScreen(ui::Context& ctx, const tune::Tuning& tuning, int32_t& ar
                           : state.tab == kLoadoutTabArmour    ? armour
                                                               : power;
         const std::vector<ChoiceEntry> entries = TabEntries(tuning, state.tab, armourIcons, weaponIcons, powerIcons);
+        const tune::ArmorTuning& suit = tuning.Armor(armour);
+        // The cells give up height so that the figures and the footer stay above MAIN MENU.
+        const int32_t rows = std::max((int32_t(entries.size()) + kGridColumns - 1) / kGridColumns, 1);
+        const float room = py + ph - 68.0f - kFooterHeight - StatsHeight(state.tab, suit) - (y0 + 12.0f);
+        const float cellHeight = std::min(kCellHeight, room / float(rows) - 10.0f);
         const int32_t picked =
-            DrawChoiceGrid(ctx, kChoiceGridId, cx, y0, cw, entries, chosen, kGridColumns, kCellHeight, time);
+            DrawChoiceGrid(ctx, kChoiceGridId, cx, y0, cw, entries, chosen, kGridColumns, cellHeight, time);
         if (picked >= 0 && (state.tab != kLoadoutTabPower || tuning.Power(picked).enabled)) chosen = picked;
 
-        const int32_t rows = (int32_t(entries.size()) + kGridColumns - 1) / kGridColumns;
-        const float gy = y0 + 12.0f + float(rows) * (kCellHeight + 10.0f);
-        const tune::ArmorTuning& suit = tuning.Armor(armour);
+        const float gy = y0 + 12.0f + float(rows) * (cellHeight + 10.0f);
         const tune::WeaponTuning& footerWeapon = tuning.Weapon(state.tab == kLoadoutTabSecondary ? secondary : primary);
         float footerY = gy;
         if (state.tab == kLoadoutTabPower) {

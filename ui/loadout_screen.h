@@ -40,6 +40,18 @@ struct LoadoutScreenState {
     int32_t previewAccessory = -1;
 };
 
+// The left edge of the screen's panel in a window `width` wide: the room left of it is the
+// character preview's.
+float LoadoutPanelLeft(float width);
+
+// Where the preview character stands in a window `width` wide: the middle of the room between
+// the skins list and the panel, so that neither covers it.
+float LoadoutPreviewCentre(float width);
+
+// "HOLD RIGHT MOUSE AND DRAG TO TURN" under the preview character's feet, smaller when the room
+// between the skins and the panel is narrow.
+void DrawLoadoutDragHint(ui::Context& ctx);
+
 // One frame of the screen. The selections (armour, weapon rows, power) and the state are clamped
 // to their ranges first. The ACCESSORIES tab shows the locker panel of `locker`. The icon lists
 // are indexed by armour, weapon row and power; an entry without an icon shows its name alone.

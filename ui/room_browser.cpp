@@ -7,6 +7,7 @@
 #include "client/game_session.h"
 #include "game/match_options.h"
 #include "ui/menu_palette.h"
+#include "ui/scroll_bar.h"
 #include "ui/title_block.h"
 #include "ui/ui_context.h"
 
@@ -19,17 +20,27 @@ constexpr float kRowPitch = 52.0f;
 constexpr size_t kRowsShown = 8;
 constexpr uint32_t kRowFill = 0xff322722;
 constexpr uint32_t kFirstJoinId = 100;
+constexpr uint32_t kScrollBarId = 200;
+constexpr float kListTop = 150.0f;
+// The panel beyond its list: title, CREATE ROOM, the password line and field, MAIN MENU.
+constexpr float kBelowList = 282.0f;
 
 }  // namespace
+
+int32_t& RoomBrowserFirstRow()
+{
+    static int32_t first = 0;
+    return first;
+}
 
 bool DrawRoomBrowser(ui::Context& ctx, GameSession& session, bool hostingHere)
 {
     const std::vector<net::LobbyRoomEntry>& rooms = session.lobby.rooms;
     const size_t shown = std::min(rooms.size(), kRowsShown);
     const float listHeight = kRowPitch * static_cast<float>(std::max<size_t>(shown, 1));
-    const float panelHeight = listHeight + 336.0f;
+    const float panelHeight = listHeight + kBelowList;
     const float px = (static_cast<float>(ctx.batch.width) - kPanelWidth) / 2.0f;
-    const float py = (static_cast<float>(ctx.batch.height) - panelHeight) / 2.0f;
+    const float py = std::max(0.0f, (static_cast<float>(ctx.batch.height) - panelHeight) / 2.0f);
     const float cx = px + kPanelWidth / 2.0f;
     const bool idle = session.pendingAction == net::LobbyAction::KeepAlive;
 
@@ -37,11 +48,12 @@ bool DrawRoomBrowser(ui::Context& ctx, GameSession& session, bool hostingHere)
     DrawTitleBlock(ctx, px, py + 22.0f, kPanelWidth, "ROOMS",
                    hostingHere ? "hosting on this machine - others can join your IP"
                                : "pick a room to join, or start your own");
+    // On a line of its own between the subtitle and CREATE ROOM.
     if (!session.lobby.notice.empty()) {
-        ctx.LabelCentered(cx, py + 62.0f, session.lobby.notice.c_str(), 1.25f, kAmber);
+        ctx.LabelCentered(cx, py + 79.0f, session.lobby.notice.c_str(), 1.25f, kAmber);
     }
 
-    if (ctx.Button(1, px + 200.0f, py + 86.0f, 260.0f, 44.0f, "CREATE ROOM", idle, kGreen, 2.0f)) {
+    if (ctx.Button(1, px + 200.0f, py + 94.0f, 260.0f, 44.0f, "CREATE ROOM", idle, kGreen, 2.0f)) {
         // A new room starts open: the password typed for joining locked rooms is not carried into it.
         session.SetRoomPassword("");
         session.QueueLobbyAction(net::LobbyAction::CreateRoom, 0);
@@ -50,36 +62,40 @@ bool DrawRoomBrowser(ui::Context& ctx, GameSession& session, bool hostingHere)
     if (rooms.empty()) {
         ctx.LabelCentered(cx, py + 162.0f, "no rooms yet", 2.0f, kGrey);
     }
-    for (size_t i = 0; i < shown; ++i) {
+    // Every room can be reached: the eight rows are a window on the list.
+    int32_t& first = RoomBrowserFirstRow();
+    first = ui::ScrollBar(ctx, kScrollBarId, px + 24.0f, py + kListTop, 612.0f, listHeight - 8.0f, px + 640.0f, first,
+                          static_cast<int32_t>(rooms.size()), static_cast<int32_t>(kRowsShown));
+    for (size_t row = 0; row < shown; ++row) {
+        const size_t i = static_cast<size_t>(first) + row;
         const net::LobbyRoomEntry& room = rooms[i];
-        const float y = py + 150.0f + kRowPitch * static_cast<float>(i);
+        const float y = py + kListTop + kRowPitch * static_cast<float>(row);
         ctx.batch.FillRect(px + 24.0f, y, 612.0f, 44.0f, kRowFill);
         ctx.Label(px + 36.0f, y + 8.0f, room.name.c_str(), 2.0f, kWhite);
         char line[96];
         std::snprintf(line, sizeof line, "%d player%s  -  %s%s%s", room.memberCount, room.memberCount == 1 ? "" : "s",
                       GameModeName(room.gameMode), room.started ? "  -  in progress" : "",
                       room.hasPassword ? "  -  LOCKED" : "");
-        ctx.Label(px + 36.0f, y + 27.0f, line, 1.25f, room.hasPassword ? kAmber : kGrey);
+        // A long line goes smaller rather than under the button.
+        const float lineScale = render::UiRenderer::MeasureText(line, 1.25f) <= 476.0f ? 1.25f : 1.0f;
+        ctx.Label(px + 36.0f, y + 27.0f, line, lineScale, room.hasPassword ? kAmber : kGrey);
+        // "IN GAME" at the full size is wider than its button.
         if (ctx.Button(kFirstJoinId + static_cast<uint32_t>(i), px + 518.0f, y + 6.0f, 110.0f, 32.0f,
-                       room.open ? "JOIN" : "IN GAME", room.open && idle, kStandardFill, 2.0f)) {
+                       room.open ? "JOIN" : "IN GAME", room.open && idle, kStandardFill, room.open ? 2.0f : 1.5f)) {
             session.QueueLobbyAction(net::LobbyAction::JoinRoom, room.id);
         }
     }
-    if (rooms.size() > shown) {
-        char more[32];
-        std::snprintf(more, sizeof more, "+ %d more", static_cast<int>(rooms.size() - shown));
-        ctx.LabelCentered(cx, py + 150.0f + kRowPitch * static_cast<float>(shown) + 4.0f, more, 1.25f, kGrey);
-    }
 
-    ctx.LabelCentered(cx, py + listHeight + 192.0f, "password, for a locked room", 1.15f, kGrey);
+    const float belowList = py + kListTop + listHeight;
+    ctx.LabelCentered(cx, belowList + 8.0f, "password, for a locked room", 1.15f, kGrey);
     std::string password = session.roomPassword;
-    ctx.TextField(6, px + 180.0f, py + listHeight + 212.0f, 300.0f, 34.0f, password, "none", true,
+    ctx.TextField(6, px + 180.0f, belowList + 26.0f, 300.0f, 34.0f, password, "none", true,
                   static_cast<int32_t>(net::kMaxPasswordLength));
     if (password != session.roomPassword) {
         session.SetRoomPassword(password.c_str());
     }
 
-    return ctx.Button(4, px + 230.0f, py + listHeight + 276.0f, 200.0f, 40.0f, "MAIN MENU", true, kStandardFill, 2.0f);
+    return ctx.Button(4, px + 230.0f, belowList + 72.0f, 200.0f, 40.0f, "MAIN MENU", true, kStandardFill, 2.0f);
 }
 
 }  // namespace menu

@@ -2,6 +2,8 @@
 // The server's rooms while the client is connected and in no room: join buttons, a button that
 // creates a room, and the password used for locked rooms.
 
+#include <cstdint>
+
 struct GameSession;
 
 namespace ui {
@@ -9,6 +11,10 @@ struct Context;
 }
 
 namespace menu {
+
+// The first room row shown: the list scrolls when it holds more rooms than its eight rows. Kept
+// between frames (and between visits, cut back whenever the list is shorter).
+int32_t& RoomBrowserFirstRow();
 
 // Acts on the session only through its lobby requests. hostingHere: this client also runs the
 // server (only the subtitle says so). True when MAIN MENU was clicked.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "client/game_session.h"
 #include "game/map_geometry.h"
@@ -10,6 +12,7 @@
 #include "game/team.h"
 #include "ui/hud_drawing.h"
 #include "ui/menu_palette.h"
+#include "ui/scroll_bar.h"
 #include "ui/sheet_cell_cover.h"
 #include "ui/title_block.h"
 #include "ui/ui_context.h"
@@ -19,8 +22,10 @@ namespace menu {
 namespace {
 
 constexpr float kPanelWidth = 880.0f;
-constexpr float kRoomPageHeight = 620.0f;
-constexpr float kAdvancedPageHeight = 680.0f;
+// Both pages share one panel, so that the tabs, START MATCH and LEAVE stay where they were clicked.
+constexpr float kPanelHeight = 680.0f;
+constexpr int32_t kVisibleMemberRows = 5;
+constexpr uint32_t kFirstMemberScrollId = 390;  // two ids per column
 constexpr uint32_t kFrameColour = 0xff58463e;
 constexpr uint32_t kPreviewBackground = 0xff16100e;
 constexpr uint32_t kNoPreviewText = 0xff70625a;
@@ -170,13 +175,28 @@ bool DrawPassword(LobbyFrame& f, RoomLobbyState& state)
     return entered || left;
 }
 
-// One column of members: those on `side`, or everybody when `side` is kTeamNone.
-void DrawMemberColumn(LobbyFrame& f, std::span<const SheetIcon> portraits, float x, float w, uint32_t idBase,
-                      uint8_t side)
+// A member's name in the row at rowY, in `room` pixels: smaller when it does not fit at full size,
+// cut short when it does not fit at the smallest.
+void DrawMemberName(ui::Context& ctx, const char* name, float x, float rowY, float room)
+{
+    for (const float scale : {1.5f, 1.25f, 1.0f}) {
+        if (render::UiRenderer::MeasureText(name, scale) <= room) {
+            ctx.Label(x, rowY + 13.0f - 4.0f * scale, name, scale, kWhite);
+            return;
+        }
+    }
+    std::string cut(name);
+    while (!cut.empty() && render::UiRenderer::MeasureText((cut + "..").c_str(), 1.0f) > room) cut.pop_back();
+    ctx.Label(x, rowY + 9.0f, (cut + "..").c_str(), 1.0f, kWhite);
+}
+
+// One column of members: those on `side`, or everybody when `side` is kTeamNone. `column` picks
+// the column's scroll position: a long list scrolls, so that the host can reach every member.
+void DrawMemberColumn(LobbyFrame& f, RoomLobbyState& state, std::span<const SheetIcon> portraits, float x, float w,
+                      uint32_t idBase, uint8_t side, int32_t column)
 {
     ui::Context& ctx = f.ctx;
     const float top = f.py + 146.0f;
-    const float bottom = top + 178.0f;
     char header[32];
     uint32_t headerColour = kWhite;
     if (side == kTeamNone) {
@@ -188,15 +208,18 @@ void DrawMemberColumn(LobbyFrame& f, std::span<const SheetIcon> portraits, float
     ctx.Label(x, top, header, 1.5f, headerColour);
     ctx.batch.FillRect(x, top + 22.0f, w, 2.0f, kFrameColour);
 
-    float rowY = top + 32.0f;
+    std::vector<const net::LobbyMember*> listed;
     for (const net::LobbyMember& member : f.lobby.members) {
-        if (side != kTeamNone && member.side != side) {
-            continue;
-        }
-        if (rowY + 26.0f > bottom) {
-            ctx.Label(x + 35.0f, rowY - 4.0f, "...", 1.25f, kGrey);
-            break;
-        }
+        if (side == kTeamNone || member.side == side) listed.push_back(&member);
+    }
+    int32_t& first = state.memberScroll[column];
+    first = ui::ScrollBar(ctx, kFirstMemberScrollId + 2u * static_cast<uint32_t>(column), x, top + 32.0f, w,
+                          30.0f * kVisibleMemberRows - 4.0f, x + w + 2.0f, first, static_cast<int32_t>(listed.size()),
+                          kVisibleMemberRows);
+    const size_t end = std::min(listed.size(), static_cast<size_t>(first + kVisibleMemberRows));
+    float rowY = top + 32.0f;
+    for (size_t i = static_cast<size_t>(first); i < end; ++i) {
+        const net::LobbyMember& member = *listed[i];
         const bool own = member.slot == f.lobby.ownSlot;
         ctx.batch.FillRect(x, rowY, w, 26.0f, own ? kOwnRowFill : kRowFill);
         if (const SheetIcon* portrait = UsableCell(portraits, member.armour)) {
@@ -207,9 +230,10 @@ void DrawMemberColumn(LobbyFrame& f, std::span<const SheetIcon> portraits, float
         if (member.role != 0) {
             nameX += hud::DrawRoleTag(ctx, member.role, x + 35.0f, rowY + 9.0f, 1.0f, 1.0f) + 6.0f;
         }
-        ctx.Label(nameX, rowY + 7.0f, member.name.empty() ? "player" : member.name.c_str(), 1.5f, kWhite);
-
+        // The name ends before the X button or the HOST tag at the row's end.
+        float nameEnd = x + w - 6.0f;
         if (f.host && !own) {
+            nameEnd = x + w - 30.0f;
             if (ctx.Button(idBase + member.slot, x + w - 26.0f, rowY + 2.0f, 22.0f, 22.0f, "X", true, kStandardFill,
                            1.25f)) {
                 f.session.RequestRemoveMember(member.slot);
@@ -217,7 +241,9 @@ void DrawMemberColumn(LobbyFrame& f, std::span<const SheetIcon> portraits, float
         } else if (member.isHost) {
             const float tagX = x + w - 8.0f - render::UiRenderer::MeasureText("HOST", 1.25f);
             ctx.Label(tagX, rowY + 8.0f, "HOST", 1.25f, kAmber);
+            nameEnd = tagX - 6.0f;
         }
+        DrawMemberName(ctx, member.name.empty() ? "player" : member.name.c_str(), nameX, rowY, nameEnd - nameX);
         rowY += 30.0f;
     }
 }
@@ -331,10 +357,10 @@ void DrawRoomPage(LobbyFrame& f, RoomLobbyState& state, std::span<const SheetIco
     const bool sendPassword = DrawPassword(f, state);
 
     if (mode == kFreeForAll) {
-        DrawMemberColumn(f, portraits, f.px + 384.0f, 472.0f, 400, kTeamNone);
+        DrawMemberColumn(f, state, portraits, f.px + 384.0f, 472.0f, 400, kTeamNone, 0);
     } else {
-        DrawMemberColumn(f, portraits, f.px + 384.0f, 226.0f, 400, kTeamRed);
-        DrawMemberColumn(f, portraits, f.px + 630.0f, 226.0f, 440, kTeamBlue);
+        DrawMemberColumn(f, state, portraits, f.px + 384.0f, 226.0f, 400, kTeamRed, 0);
+        DrawMemberColumn(f, state, portraits, f.px + 630.0f, 226.0f, 440, kTeamBlue, 1);
         DrawSideButtons(f);
     }
     DrawBots(f, mode);
@@ -498,7 +524,7 @@ void DrawRoomLobby(ui::Context& ctx, GameSession& session, std::span<const Sheet
 {
     RoomLobbyState& state = RoomLobbyScreenState();
     const net::LobbyStateMessage& lobby = session.lobby;
-    const float panelHeight = state.page == kLobbyPageAdvanced ? kAdvancedPageHeight : kRoomPageHeight;
+    const float panelHeight = kPanelHeight;
     LobbyFrame f{ctx, session, lobby,
                  (static_cast<float>(ctx.batch.width) - kPanelWidth) / 2.0f,
                  std::max(20.0f, (static_cast<float>(ctx.batch.height) - panelHeight) / 2.0f),
@@ -509,7 +535,8 @@ void DrawRoomLobby(ui::Context& ctx, GameSession& session, std::span<const Sheet
     DrawTitleBlock(ctx, f.px, f.py + 22.0f, kPanelWidth, lobby.roomName.c_str(),
                    f.host ? "you are the host - set the room up, then start" : "waiting for the host to start");
     if (!lobby.notice.empty()) {
-        ctx.LabelCentered(f.px + 440.0f, f.py + 64.0f, lobby.notice.c_str(), 1.25f, kAmber);
+        // Between the subtitle and the tabs, clear of both.
+        ctx.LabelCentered(f.px + 440.0f, f.py + 76.0f, lobby.notice.c_str(), 1.25f, kAmber);
     }
 
     int32_t page = state.page;

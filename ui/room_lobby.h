@@ -28,6 +28,7 @@ enum RoomLobbyPage : int32_t { kLobbyPageRoom = 0, kLobbyPageAdvanced = 1 };
 struct RoomLobbyState {
     int32_t page = kLobbyPageRoom;
     int32_t scroll = 0;  // the first settings row shown on the ADVANCED page
+    int32_t memberScroll[2] = {0, 0};  // the first member row shown in each column of the ROOM page
     SettingEditState damage;
     SettingEditState speed;
     SettingEditState health;

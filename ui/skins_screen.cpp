@@ -28,7 +28,7 @@ bool DrawSkinsScreen(ui::Context& ctx, const SuitSkins& suit, std::string& selec
                      std::string& purchaseRequest)
 {
     const size_t n = suit.skins.size();
-    ctx.Panel(24.0f, 60.0f, 250.0f, 92.0f + 54.0f * float(n));
+    ctx.Panel(24.0f, 60.0f, kSkinsPanelRight - 24.0f, 92.0f + 54.0f * float(n));
     ctx.LabelCentered(149.0f, 76.0f, "SKINS", 2.5f, kWhite);
     char line[96];
     std::snprintf(line, sizeof line, "FOR THE %s SUIT", suit.suitName.c_str());

@@ -23,6 +23,9 @@ struct SuitSkins {
     std::vector<SkinEntry> skins;
 };
 
+// The right edge of the skins list, which stands at the window's top left.
+constexpr float kSkinsPanelRight = 274.0f;
+
 // One frame. A click on an owned skin that is not the selected one puts its id in `selectedSkin`
 // and returns true; a click on a priced skin the player lacks puts its id in `purchaseRequest`
 // (the caller offers it in the store). `time` pulses the selected row's outline.

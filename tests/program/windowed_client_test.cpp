@@ -137,7 +137,7 @@ TEST(WindowedClient, EscapeClosesTheTitleAndTakesTwoPressesToLeaveAMatch)
 
 // From the title to a match by the mouse alone: MULTIPLAYER hosts a server here and joins it,
 // CREATE ROOM opens a room, and its host's START MATCH starts it. At 1280 x 720 the three buttons'
-// centres are (640, 343) on the title, (640, 274) in the empty room list and (508, 618) in the room.
+// centres are (640, 343) on the title, (640, 309) in the empty room list and (508, 648) in the room.
 TEST(WindowedClient, TheMenusTakeAPlayerFromTheTitleIntoAMatch)
 {
     SKIP_WITHOUT_DISPLAY();
@@ -147,10 +147,10 @@ TEST(WindowedClient, TheMenusTakeAPlayerFromTheTitleIntoAMatch)
     ASSERT_TRUE(ClickAt(640, 343));
     ASSERT_TRUE(client.WaitForOutput("[client] connected as player 0\n", kStartSeconds)) << client.Out();
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    ASSERT_TRUE(ClickAt(640, 274));
+    ASSERT_TRUE(ClickAt(640, 309));
     ASSERT_TRUE(client.WaitForOutput("[server] client 0 created room 1 ", 20.0)) << client.Out();
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    ASSERT_TRUE(ClickAt(508, 618));
+    ASSERT_TRUE(ClickAt(508, 648));
     EXPECT_TRUE(client.WaitForOutput("[server] room 1 started with 1 players ", 20.0)) << client.Out();
     client.Signal(SIGTERM);
 }
@@ -355,21 +355,21 @@ TEST(WindowedClient, ARoomOfOneLifeSetUpByTheMouseEndsWithTheWinnersBanner)
     ASSERT_TRUE(ClickAt(640, 343));  // MULTIPLAYER
     ASSERT_TRUE(client.WaitForOutput("[client] connected as player 0\n", kStartSeconds)) << client.Out();
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    ASSERT_TRUE(ClickAt(640, 274));  // CREATE ROOM
+    ASSERT_TRUE(ClickAt(640, 309));  // CREATE ROOM
     ASSERT_TRUE(client.WaitForOutput("[server] client 0 created room 1 ", 20.0)) << client.Out();
     // Each press waits for the screen to show what the last one changed.
     const auto press = [](int x, int y) {
         std::this_thread::sleep_for(std::chrono::seconds(1));
         return ClickAt(x, y);
     };
-    ASSERT_TRUE(press(740, 155));  // ADVANCED
+    ASSERT_TRUE(press(740, 125));  // ADVANCED
     ASSERT_TRUE(press(819, 431));  // LIVES <
     ASSERT_TRUE(press(819, 431));  // LIVES <
-    ASSERT_TRUE(press(540, 125));  // ROOM
-    ASSERT_TRUE(press(923, 443));  // + BOT on blue
-    ASSERT_TRUE(press(923, 443));
+    ASSERT_TRUE(press(540, 125));  // ROOM, where ADVANCED was
+    ASSERT_TRUE(press(923, 413));  // + BOT on blue
+    ASSERT_TRUE(press(923, 413));
     ASSERT_TRUE(client.WaitForOutput(" added to room 1 on blue\n", 10.0)) << client.Out();
-    ASSERT_TRUE(press(508, 618));  // START MATCH
+    ASSERT_TRUE(press(508, 648));  // START MATCH
     ASSERT_TRUE(client.WaitForOutput("[server] room 1 started with 3 players ", 20.0)) << client.Out();
     ASSERT_TRUE(client.WaitForOutput("[capture] the match's end\n", 180.0)) << client.Out();
     EXPECT_THAT(client.Out(), HasSubstr("(RED, 0 lives left)\n"));

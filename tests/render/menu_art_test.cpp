@@ -153,6 +153,29 @@ TEST(MenuArtClick, APressBecomesAClickOnlyWhenReleasedOverTheSameButton) {
     }
 }
 
+TEST(MenuArtClick, ADisabledButtonIsNeitherHoveredNorClickedAndUncoversTheOneUnderIt) {
+    // PLAY (action 1) over the whole layout, SIGN OUT (action 5) loaded later over its left half.
+    MenuArt art;
+    art.buttons.push_back(ButtonWith(FullMask(), 1));
+    art.buttons.push_back(ButtonWith(MaskOver(0, 0, 480, 540), 5));
+    const render::MenuLayout layout = render::MenuLayoutFor(1920, 1080);
+    const auto click = [&](float x) {
+        ui::Input input;
+        input.mouseX = x;
+        input.mouseY = 500.0f;
+        input.mousePressed = 1;
+        return art.TakeClick(art.HoveredButton(layout, input.mouseX, input.mouseY), input);
+    };
+    EXPECT_EQ(click(400.0f), 5);
+    art.disabledActions = 1u << 5;
+    EXPECT_EQ(art.HoveredButton(layout, 400.0f, 500.0f), 0);
+    EXPECT_EQ(click(400.0f), 1);
+    art.disabledActions = 1u << 5 | 1u << 1;
+    EXPECT_EQ(art.HoveredButton(layout, 400.0f, 500.0f), -1);
+    EXPECT_EQ(art.HoveredButton(layout, 1500.0f, 500.0f), -1);
+    EXPECT_EQ(click(1500.0f), 0);
+}
+
 TEST(MenuArtClick, DrawingBeforeInitDoesNothing) {
     MenuArt art;
     art.buttons.push_back(ButtonWith(FullMask(), 1));

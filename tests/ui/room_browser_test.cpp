@@ -28,18 +28,18 @@ size_t RowBoxes(const ScreenDriver& d)
     return rows;
 }
 
-TEST(RoomBrowser, TwelveRoomsShowEightRowsAndTheRestAsOneLine)
+TEST(RoomBrowser, TwelveRoomsShowEightRowsAndAScrollBarForTheRest)
 {
     const struct {
         int rooms;
         size_t rows;
-        const char* more;  // null: no overflow line
+        bool bar;
         float panelHeight;
     } cases[] = {
-        {0, 0, nullptr, 388.0f},
-        {1, 1, nullptr, 388.0f},
-        {8, 8, nullptr, 752.0f},
-        {12, 8, "+ 4 more", 752.0f},
+        {0, 0, false, 334.0f},
+        {1, 1, false, 334.0f},
+        {8, 8, false, 698.0f},
+        {12, 8, true, 698.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rooms);
@@ -49,16 +49,18 @@ TEST(RoomBrowser, TwelveRoomsShowEightRowsAndTheRestAsOneLine)
             rooms.push_back(lobbytest::Room(static_cast<uint16_t>(10 + i), "room", 2));
         }
         lobbytest::PutInLobby(session, rooms);
+        menu::RoomBrowserFirstRow() = 0;
         ScreenDriver d;
         d.Idle(DrawBrowser(d, session));
         EXPECT_EQ(RowBoxes(d), c.rows);
         EXPECT_EQ(d.Panel().h, c.panelHeight);
         EXPECT_EQ(d.Has("no rooms yet"), c.rooms == 0);
-        if (c.more != nullptr) {
-            const auto more = d.Find(c.more);
-            ASSERT_TRUE(more);
-            // Where a ninth row would start.
-            EXPECT_NEAR(more->y, d.Panel().y + 150.0f + 52.0f * 8.0f + 4.0f, 0.5f);
+        EXPECT_EQ(d.Has("^") && d.Has("v"), c.bar);
+        if (c.bar) {
+            // The down arrow brings the ninth room into the last row.
+            d.ClickText("v", DrawBrowser(d, session));
+            EXPECT_EQ(menu::RoomBrowserFirstRow(), 1);
+            EXPECT_EQ(RowBoxes(d), 8u);
         }
     }
 }

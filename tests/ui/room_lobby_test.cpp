@@ -239,7 +239,7 @@ TEST_F(RoomLobby, HostAddsAndRemovesBotsAndMembers)
     EXPECT_EQ(d.Find("-", 1)->colour, ui::kLabelText);
 }
 
-TEST_F(RoomLobby, MembersListShowsHostRolesAndStopsAtTheBlocksFoot)
+TEST_F(RoomLobby, MembersListShowsHostRolesAndScrollsPastTheBlocksFoot)
 {
     net::RoomSettings freeForAll;
     freeForAll.gameMode = 1;
@@ -253,7 +253,7 @@ TEST_F(RoomLobby, MembersListShowsHostRolesAndStopsAtTheBlocksFoot)
 
     EXPECT_TRUE(d.Has("PLAYERS  7"));
     EXPECT_EQ(d.Count("ann") + d.Count("player"), 5u);
-    EXPECT_TRUE(d.Has("..."));
+    EXPECT_TRUE(d.Has("v"));  // the other two are a scroll away
     EXPECT_TRUE(d.Has("HOST"));  // a guest sees who hosts
     const auto tag = d.Find("MOD");
     ASSERT_TRUE(tag);
@@ -407,7 +407,7 @@ TEST_F(RoomLobby, SummaryNamesWhatDiffersFromAPlainMatch)
             if (run.colour == menu::kAmber && std::fabs(run.scale - 1.15f) < 1e-3f) {
                 ++amberLines;
                 EXPECT_EQ(run.text, c.line != nullptr ? c.line : "");
-                EXPECT_NEAR(run.y, Py() + 620.0f - 104.0f, 0.5f);
+                EXPECT_NEAR(run.y, Py() + 680.0f - 104.0f, 0.5f);
             }
         }
         EXPECT_EQ(amberLines, c.line != nullptr ? 1u : 0u);

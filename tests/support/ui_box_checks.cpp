@@ -1,0 +1,74 @@
+#include "support/ui_box_checks.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace testsupport {
+
+namespace {
+
+// Layouts place boxes on fractions of a pixel; a hundredth is no overlap anyone sees.
+constexpr float kSlack = 0.01f;
+
+bool IsShadowPair(const render::UiBox& a, const render::UiBox& b) {
+    return a.text == b.text && std::fabs(a.x - b.x) <= 2.0f + kSlack && std::fabs(a.y - b.y) <= 2.0f + kSlack;
+}
+
+bool Overlap(const render::UiBox& a, const render::UiBox& b) {
+    return a.x + a.w > b.x + kSlack && b.x + b.w > a.x + kSlack && a.y + a.h > b.y + kSlack &&
+           b.y + b.h > a.y + kSlack;
+}
+
+const char* KindName(render::UiBoxKind kind) {
+    switch (kind) {
+        case render::UiBoxKind::Rect: return "rect";
+        case render::UiBoxKind::Outline: return "outline";
+        case render::UiBoxKind::Cell: return "cell";
+        case render::UiBoxKind::Text: break;
+    }
+    return "text";
+}
+
+}  // namespace
+
+std::string DescribeBox(const render::UiBox& box) {
+    char where[96];
+    std::snprintf(where, sizeof where, "(%.1f,%.1f %.1fx%.1f)", box.x, box.y, box.w, box.h);
+    if (box.kind == render::UiBoxKind::Text) return "\"" + box.text + "\" " + where;
+    return std::string(KindName(box.kind)) + " " + where;
+}
+
+std::vector<std::string> OverlappingTexts(const render::UiBoxRecord& boxes) {
+    std::vector<std::string> faults;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        if (boxes[i].kind != render::UiBoxKind::Text) continue;
+        for (size_t j = i + 1; j < boxes.size(); ++j) {
+            if (boxes[j].kind != render::UiBoxKind::Text) continue;
+            if (Overlap(boxes[i], boxes[j]) && !IsShadowPair(boxes[i], boxes[j]))
+                faults.push_back(DescribeBox(boxes[i]) + " overlaps " + DescribeBox(boxes[j]));
+        }
+    }
+    return faults;
+}
+
+std::vector<std::string> BoxesOutside(const render::UiBoxRecord& boxes, float width, float height) {
+    std::vector<std::string> faults;
+    for (const render::UiBox& box : boxes) {
+        if (box.x < -kSlack || box.y < -kSlack || box.x + box.w > width + kSlack || box.y + box.h > height + kSlack)
+            faults.push_back(DescribeBox(box) + " leaves the framebuffer");
+    }
+    return faults;
+}
+
+testing::AssertionResult FitsFramebuffer(const render::UiBoxRecord& boxes, float width, float height) {
+    std::vector<std::string> faults = OverlappingTexts(boxes);
+    const std::vector<std::string> outside = BoxesOutside(boxes, width, height);
+    faults.insert(faults.end(), outside.begin(), outside.end());
+    if (faults.empty()) return testing::AssertionSuccess();
+    testing::AssertionResult result = testing::AssertionFailure();
+    result << faults.size() << " layout faults at " << width << "x" << height << ":";
+    for (const std::string& fault : faults) result << "\n  " << fault;
+    return result;
+}
+
+}  // namespace testsupport

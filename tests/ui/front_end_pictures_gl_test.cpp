@@ -1,0 +1,178 @@
+// Pictures of the front-end screens at the window sizes the game allows, for a person to look at:
+// written as PNG files into the folder named by ZW_FRONT_END_PICTURES, and skipped without it.
+// The layout itself is checked without pictures (front_end_layout_test.cpp).
+#include <glad/gl.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <stb/stb_image_write.h>
+
+#include "client/gl_window_fixture.h"
+#include "game/tuning.h"
+#include "lobby_fixtures.h"
+#include "online/account_client.h"
+#include "render/menu_art.h"
+#include "ui/loadout_screen.h"
+#include "ui/room_browser.h"
+#include "ui/room_lobby.h"
+#include "ui/sign_in_screen.h"
+#include "ui/skins_screen.h"
+#include "ui/smallest_window.h"
+#include "ui/stardust_store_screen.h"
+#include "ui/title_screen.h"
+#include "ui/update_screen.h"
+#include "ui/ui_context.h"
+
+namespace frontendpicturestest {
+
+struct Scene {
+    const char* name;
+    std::function<void(ui::Context&)> draw;
+};
+
+ui::Input Away()
+{
+    ui::Input input;
+    input.mouseX = -100.0f;
+    input.mouseY = -100.0f;
+    return input;
+}
+
+void SavePicture(const std::string& path, int width, int height)
+{
+    std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    // GL's rows start at the bottom.
+    std::vector<uint8_t> flipped(rgb.size());
+    const size_t row = size_t(width) * 3;
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(rgb.data() + size_t(height - 1 - y) * row, row, flipped.data() + size_t(y) * row);
+    }
+    EXPECT_TRUE(stbi_write_png(path.c_str(), width, height, 3, flipped.data(), int(row))) << path;
+}
+
+TEST(FrontEndPictures, EveryScreenAtEverySize)
+{
+    const char* folder = std::getenv("ZW_FRONT_END_PICTURES");
+    if (folder == nullptr || std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no picture folder or no display";
+
+    const tune::Tuning tuning{};
+    GameSession browserSession;
+    std::vector<net::LobbyRoomEntry> rooms;
+    for (int i = 0; i < 32; ++i) {
+        net::LobbyRoomEntry room = lobbytest::Room(uint16_t(10 + i), "", 32 - i, i % 3 != 0);
+        room.name = "ROOM NUMBER " + std::to_string(100 + i + 1).substr(1) + " ";
+        room.name.resize(net::kMaxRoomNameLength, 'X');
+        room.started = i % 3 == 0;
+        room.hasPassword = i % 2 == 0;
+        rooms.push_back(room);
+    }
+    lobbytest::PutInLobby(browserSession, rooms);
+    browserSession.lobby.notice = "that room is full";
+
+    net::RoomSettings settings;
+    settings.damagePercent = 250;
+    settings.lives = 7;
+    GameSession roomSession;
+    std::vector<net::LobbyMember> members;
+    for (int i = 0; i < 32; ++i) {
+        members.push_back(lobbytest::Member(uint8_t(i), uint8_t(i % 2), i >= 4, ""));
+        members.back().name = "PLAYER" + std::to_string(100 + i + 1).substr(1);
+        members.back().name.resize(net::kMaxPlayerNameLength, 'X');
+    }
+    lobbytest::PutInRoom(roomSession, 0, members, settings);
+    roomSession.lobby.notice = "the host changed the map";
+
+    net::AccountClient account;
+    account.enabled = true;
+    account.message = "The account server did not answer. Try again in a moment.";
+    menu::AccountForm form;
+    form.createMode = true;
+    net::Updater::Status updater;
+    updater.state = net::Updater::State::Downloading;
+    updater.latestBuild = 85;
+    updater.bytesDone = 3u << 20;
+    updater.bytesTotal = 40u << 20;
+    menu::StoreView store;
+    store.storeEnabled = true;
+    store.stardust = 1250;
+    for (int i = 0; i < 3; ++i) store.bundles.push_back({"pack_" + std::to_string(i), 99 + 100 * i, 100 * (i + 1), 0});
+    const menu::SuitSkins suit{"HEAVY", {{"", "PLAIN", 1, 0}, {"gold", "GOLD TRIM", 1, 0}, {"ember", "EMBER", 0, 250}}};
+
+    const Scene scenes[] = {
+        {"title", [](ui::Context& ctx) { menu::DrawTitleScreen(ctx, "203.0.113.77:27015", "SOMEBODY", 1.0, "away"); }},
+        {"update", [&](ui::Context& ctx) { menu::DrawUpdateScreen(ctx, updater, true); }},
+        {"sign_in", [&](ui::Context& ctx) { menu::DrawAccountScreen(ctx, account, form, false); }},
+        {"store", [&](ui::Context& ctx) { menu::DrawStardustStore(ctx, store, 1.0); }},
+        {"loadout",
+         [&](ui::Context& ctx) {
+             std::string selected, purchase;
+             menu::DrawSkinsScreen(ctx, suit, selected, 1.0, purchase);
+             menu::DrawLoadoutDragHint(ctx);
+             int32_t armour = 2, primary = tune::Tuning::kWeaponCount - 1, secondary = 1, power = 0;
+             menu::LoadoutScreenState state;
+             menu::DrawLoadoutScreen(ctx, tuning, armour, primary, secondary, power, state, menu::LockerView{}, 3.0,
+                                     {}, {}, {});
+         }},
+        {"room_browser", [&](ui::Context& ctx) { menu::DrawRoomBrowser(ctx, browserSession, false); }},
+        {"room_lobby",
+         [&](ui::Context& ctx) {
+             menu::RoomLobbyScreenState().page = menu::kLobbyPageRoom;
+             menu::DrawRoomLobby(ctx, roomSession, {}, {});
+         }},
+        {"room_lobby_advanced",
+         [&](ui::Context& ctx) {
+             menu::RoomLobbyScreenState().page = menu::kLobbyPageAdvanced;
+             menu::DrawRoomLobby(ctx, roomSession, {}, {});
+         }},
+    };
+
+    const int sizes[][2] = {{1600, 900}, {1440, 810}, {ui::kSmallestWindowWidth, ui::kSmallestWindowHeight}};
+    for (const auto& size : sizes) {
+        Window window;
+        testing::internal::CaptureStdout();
+        const bool created = window.Create(size[0], size[1], "pictures", 0, 0);
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(created);
+        clienttest::PinGlDriver();
+        {
+            ui::Context ctx;
+            ASSERT_TRUE(ctx.batch.Init());
+            // The painted title offline and signed out: PLAY and SIGN OUT dimmed.
+            render::MenuArt art;
+            testing::internal::CaptureStdout();
+            const bool painted = art.Init();
+            testing::internal::GetCapturedStdout();
+            if (painted) {
+                glViewport(0, 0, size[0], size[1]);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                art.disabledActions = 1u << 1 | 1u << 5;
+                art.Draw(size[0], size[1], Away(), 3.0f, 0.016f);
+                SavePicture(std::string(folder) + "/painted_title_" + std::to_string(size[0]) + "x" +
+                                std::to_string(size[1]) + ".png",
+                            size[0], size[1]);
+            }
+            art.Shutdown();
+            for (const Scene& scene : scenes) {
+                glViewport(0, 0, size[0], size[1]);
+                glClearColor(0.18f, 0.22f, 0.26f, 1.0f);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                ctx.BeginFrame(size[0], size[1], Away());
+                scene.draw(ctx);
+                ctx.EndFrame();
+                SavePicture(std::string(folder) + "/" + scene.name + "_" + std::to_string(size[0]) + "x" +
+                                std::to_string(size[1]) + ".png",
+                            size[0], size[1]);
+            }
+            ctx.batch.Shutdown();
+        }
+        window.Destroy();
+    }
+}
+
+}  // namespace frontendpicturestest
