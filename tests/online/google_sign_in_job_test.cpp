@@ -2,6 +2,8 @@
 // /authorize page sends the stand-in browser back to the game's listener with a chosen answer.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -174,6 +176,39 @@ TEST_F(GoogleSignInJobTest, ACancelEndsTheWait)
     EXPECT_EQ(result.state, 0);
     EXPECT_EQ(result.message, "Google sign-in cancelled.");
     EXPECT_TRUE(RequestsTo("/api/auth/google/callback").empty());
+}
+
+TEST_F(GoogleSignInJobTest, ACancelGivenWhileTheJobWaitsInTheQueueEndsItBeforeItOpensAnything)
+{
+    // Were the cancel lost, this browser would complete the sign-in.
+    Script(R"({"authUrl":")" + AuthorizeUrl() + R"(","state":"s"})", "code=c&state=s");
+    Answer({"POST", "/api/auth/google/callback", 200, R"({"sessionToken":"t","account":{"id":"1"}})"});
+    client_.running = false;
+    client_.Start("127.0.0.1", double_.Port(), double_.Pin());
+
+    std::atomic<bool> release{false};
+    client_.Submit([&release] {
+        while (!release) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return Result();
+    });
+    while (!client_.busy) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    client_.BeginGoogleLogin();
+    client_.CancelGoogleLogin();
+    release = true;
+
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (client_.message.empty() && std::chrono::steady_clock::now() < giveUp) {
+        client_.Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    client_.Stop();
+    EXPECT_EQ(client_.message, "Google sign-in cancelled.");
+    EXPECT_EQ(client_.state, net::AccountClient::SignedOut);
+    EXPECT_EQ(double_.RequestCount(), 0u);
 }
 
 }  // namespace google_sign_in_job_test
