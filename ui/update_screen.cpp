@@ -57,25 +57,24 @@ int32_t DrawUpdateScreen(ui::Context& ctx, const net::Updater::Status& status, b
     const State state = status.state;
     const bool soft = !required && state == State::Failed;
     const bool progress = state == State::Downloading || state == State::Verifying;
-    const bool failedInstall = !status.installFailure.empty();
-    const float panelHeight = (status.latestBuild != 0 ? 162.0f : 132.0f) + (progress ? 78.0f : 54.0f) +
-                              (soft ? 122.0f : 72.0f) + (failedInstall ? 24.0f : 0.0f);
+    const float panelHeight =
+        (status.latestBuild != 0 ? 162.0f : 132.0f) + (progress ? 78.0f : 54.0f) + (soft ? 122.0f : 72.0f);
     const float px = (static_cast<float>(ctx.batch.width) - kPanelWidth) / 2.0f;
-    float py = (static_cast<float>(ctx.batch.height) - panelHeight) / 2.0f;
+    const float py = (static_cast<float>(ctx.batch.height) - panelHeight) / 2.0f;
     const float cx = px + kPanelWidth / 2.0f;
 
     ctx.DimScreen();
+    if (!status.installFailure.empty()) {
+        // The game was started again by an installer that could not finish: the player hears why,
+        // in one line across the top, clear of the panel whatever the reason's length.
+        ctx.LabelCentered(static_cast<float>(ctx.batch.width) / 2.0f, 24.0f, status.installFailure.c_str(), 1.25f,
+                          kRed);
+    }
     ctx.Panel(px, py, kPanelWidth, panelHeight);
     ctx.LabelCentered(cx, py + 30.0f, UpdateTitle(state, required, progress), 3.0f,
                       state == State::Failed ? kRed : kWhite);
 
     float y = py + 78.0f;
-    if (failedInstall) {
-        // The game was started again by an installer that could not finish: the player hears why.
-        ctx.LabelCentered(cx, y - 12.0f, status.installFailure.c_str(), 1.0f, kRed);
-        py += 24.0f;
-        y += 24.0f;
-    }
     if (status.latestBuild != 0) {
         char line[64];
         std::snprintf(line, sizeof line, "build %u is out, you have %u", status.latestBuild, net::kBuildNumber);
