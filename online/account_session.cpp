@@ -33,7 +33,6 @@ std::string UserDataFolder() {
 
 constexpr size_t kMaxSessionBytes = 1023;
 
-
 // The session file's path in `path` (empty when no data folder is known, and then nothing is kept).
 // False, with one line, when the folder is not the player's own: a link, or a folder another user
 // made, could steer the token somewhere they can read it.
