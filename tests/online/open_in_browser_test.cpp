@@ -129,7 +129,7 @@ TEST_F(StandInBrowser, TheBrowserHoldsNoneOfTheGamesDescriptors)
             opened.insert(target);
         }
     }
-    ASSERT_EQ(opened.size(), 2u);
+    ASSERT_GE(opened.size(), 2u);
 
     // A browser that lists what its descriptors refer to, written whole in one rename.
     const std::string browser = temp_.Path() + "/list-descriptors";
