@@ -480,10 +480,12 @@ void PhysicsWorld::SolveNearPairs(std::vector<PhysicsImpact>* impacts)
                 for (int nz = std::max(z - 1, 0); nz <= std::min(z + 1, cells[2] - 1); ++nz) {
                     for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, cells[0] - 1); ++nx) {
                         const size_t n = (size_t(ny) * size_t(cells[2]) + size_t(nz)) * size_t(cells[0]) + size_t(nx);
-                        for (int32_t m = first[n]; m < first[n + 1]; ++m) {
-                            const size_t j = size_t(members[size_t(m)]);
-                            if (j > i && Near(bodies[i], bodies[j])) {
-                                partners.push_back(j);
+                        // Each cell lists its bodies in index order: start past body i.
+                        const int32_t* end = members.data() + first[n + 1];
+                        for (const int32_t* m = std::upper_bound(static_cast<const int32_t*>(members.data()) + first[n], end, int32_t(i)); m < end;
+                             ++m) {
+                            if (Near(bodies[i], bodies[size_t(*m)])) {
+                                partners.push_back(size_t(*m));
                             }
                         }
                     }
