@@ -322,6 +322,7 @@ bool StartWindowedClient(ClientApp& app, const Options& options, const Config& c
     app.accountHost = config.accountHost;
     app.accountPort = config.accountPort;
     app.accountKey = config.accountKey;
+    app.updater.ReadInstallOutcome();
     StartUpdateCheck(app);
 
     if (!ChooseFirstScreen(app, options, config)) {

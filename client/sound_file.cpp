@@ -21,7 +21,7 @@ uint32_t ReadLittle32(const unsigned char* bytes)
 // the file holds after it.
 bool RiffDataCutShort(const std::string& path)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = std::fopen(path.c_str(), "rbe");
     if (!file) {
         return false;
     }
@@ -66,7 +66,7 @@ bool NamedLikeMp3(const std::string& path)
 bool StartsLikeMp3(const std::string& path)
 {
     unsigned char start[3] = {0, 0, 0};
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = std::fopen(path.c_str(), "rbe");
     if (!file) {
         return true;   // libsndfile reports why it cannot be opened
     }

@@ -239,7 +239,7 @@ std::string GameplayJsonPath(const std::string& mapPath) {
 void LoadGameplayJson(const std::string& path, float scale, std::vector<AreaLight>& lights) {
     const std::string sidecar = GameplayJsonPath(path);
     if (sidecar.empty()) return;
-    FILE* file = std::fopen(sidecar.c_str(), "rb");
+    FILE* file = std::fopen(sidecar.c_str(), "rbe");
     if (!file) return;
     std::string text;
     char chunk[4096];

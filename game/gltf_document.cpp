@@ -47,7 +47,7 @@ std::string ExpandPathCallback(const std::string& path, void*) { return path; }
 bool ReadFileBytes(const std::string& path, uint64_t limit, std::vector<unsigned char>& out, bool& tooLong) {
     out.clear();
     tooLong = false;
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = std::fopen(path.c_str(), "rbe");
     if (!file) return false;
     unsigned char chunk[65536];
     size_t got = 0;

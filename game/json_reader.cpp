@@ -388,7 +388,7 @@ bool Parse(std::string_view text, Value& out, std::string* error)
 
 bool ParseFile(const std::string& path, Value& out, std::string* error)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = std::fopen(path.c_str(), "rbe");
     std::string bytes;
     bool readable = file != nullptr;
     if (file) {

@@ -90,7 +90,7 @@ uint8_t ParseRole(const std::string& word)
 std::vector<RankedAccount> Server::LoadModerators(const std::string& path)
 {
     std::vector<RankedAccount> accounts;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = std::fopen(path.c_str(), "rbe");
     if (file == nullptr) {
         return accounts;
     }

@@ -72,7 +72,7 @@ UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept
 bool UdpSocket::Open(uint16_t port)
 {
     Close();
-    const int fd = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
     if (fd < 0) {
         std::fprintf(stderr, "[net] socket() failed: %d\n", errno);
         return false;

@@ -187,10 +187,11 @@ struct AccountClient {
     bool RequestGameTicket();
     bool GrantResources(int32_t amount);
 
-    // The session kept across runs.
+    // The session kept across runs. Save and Delete are false, with one line, when the file could
+    // not be written or removed (or its folder was refused); without a data folder they do nothing.
     std::string LoadSession() const;
-    void SaveSession(const std::string& token) const;
-    void DeleteSession() const;
+    bool SaveSession(const std::string& token) const;
+    bool DeleteSession() const;
 
     // The locker copy and the work recorded against it, sent by PumpLocker when the worker is idle.
     void SetLoadout(int32_t slot, const Loadout& loadout);
@@ -208,7 +209,8 @@ struct AccountClient {
     void BuySkin(const std::string& skin, const std::string& suit);
 };
 
-// The session file: "ZellWar/session" in the per-user data folder; empty when no folder is known.
+// The session file: "ZellWar/session" in the per-user data folder; empty when no folder is known,
+// or when that "ZellWar" folder is a link or another user's (refused with one line).
 std::string SessionFilePath();
 
 // 1 to 100 ids, each 1 to 18 decimal digits.

@@ -54,6 +54,14 @@ void AccountClient::BeginGoogleLogin() {
 void AccountClient::CancelGoogleLogin() { cancel = true; }
 
 void AccountClient::SignOut() {
+    if (!enabled) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!jobs.empty()) return;  // Submit would drop it
+    }
+    // Forgotten on this machine before the service hears of it: a game closed or killed while the
+    // service is slow to answer (or cannot be reached) must start signed out.
+    DeleteSession();
     Submit([this] { return SignOutJob(*this); });
 }
 

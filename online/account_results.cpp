@@ -35,9 +35,10 @@ void AccountClient::ApplyResults() {
     error = result.error;
     if (result.ok || !result.account.id.empty()) account = result.account;
     if (result.sessionChanged) {
-        if (!result.sessionToken.empty())
-            SaveSession(result.sessionToken);
-        else
+        // Told now, or the player would find themselves signed out at the next start without a word.
+        if (!result.sessionToken.empty() && !SaveSession(result.sessionToken))
+            message = "Signed in, but the session could not be saved: the next start will ask you to sign in again.";
+        else if (result.sessionToken.empty())
             DeleteSession();
     }
 

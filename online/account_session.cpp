@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "online/account_client.h"
 
@@ -31,19 +33,53 @@ std::string UserDataFolder() {
 
 constexpr size_t kMaxSessionBytes = 1023;
 
-}  // namespace
-
-std::string SessionFilePath() {
+// The session file's path in `path` (empty when no data folder is known, and then nothing is kept).
+// False, with one line, when the folder is not the player's own: a link, or a folder another user
+// made, could steer the token somewhere they can read it.
+bool FindSessionPath(std::string& path) {
+    path.clear();
     std::string base = UserDataFolder();
-    if (base.empty()) return {};
+    if (base.empty()) return true;
     std::string folder = base + "/ZellWar";
-    // An existing folder (or a failure, which the file's own open then reports) is fine.
+    // An existing folder is fine; whatever else stands there is looked at below.
     mkdir(base.c_str(), 0700);
     mkdir(folder.c_str(), 0700);
     struct stat info {};
-    if (lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid())
-        chmod(folder.c_str(), 0700);
-    return folder + "/session";
+    if (lstat(folder.c_str(), &info) != 0) {
+        std::printf("[account] cannot use the session folder %s: %s\n", folder.c_str(), std::strerror(errno));
+        return false;
+    }
+    if (S_ISLNK(info.st_mode)) {
+        std::printf("[account] refused the session folder %s: it is a link\n", folder.c_str());
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        std::printf("[account] refused the session folder %s: it is not a folder\n", folder.c_str());
+        return false;
+    }
+    if (info.st_uid != geteuid()) {
+        std::printf("[account] refused the session folder %s: it belongs to another user\n", folder.c_str());
+        return false;
+    }
+    if ((info.st_mode & 07777) != 0700) chmod(folder.c_str(), 0700);
+    path = folder + "/session";
+    return true;
+}
+
+// A removal or rename is only kept across a power loss once the folder itself is written out.
+void SyncFolderOf(const std::string& path) {
+    int fd = open(path.substr(0, path.rfind('/')).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+}  // namespace
+
+std::string SessionFilePath() {
+    std::string path;
+    FindSessionPath(path);
+    return path;
 }
 
 std::string AccountClient::LoadSession() const {
@@ -65,14 +101,24 @@ std::string AccountClient::LoadSession() const {
     return token;
 }
 
-void AccountClient::SaveSession(const std::string& token) const {
-    std::string path = SessionFilePath();
-    if (path.empty()) return;
+bool AccountClient::SaveSession(const std::string& token) const {
+    std::string path;
+    if (!FindSessionPath(path)) return false;
+    if (path.empty()) return true;
     // Written beside the file and renamed over it, so a crash never leaves half a token, and
     // created 0600 from the start, so the token is never readable by others even for a moment.
+    // A temporary file left by an earlier run is replaced, never written through.
     std::string temporary = path + ".new";
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return;
+    if (unlink(temporary.c_str()) != 0 && errno != ENOENT) {
+        std::printf("[account] could not save the session: %s stays in the way: %s\n", temporary.c_str(),
+                    std::strerror(errno));
+        return false;
+    }
+    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        std::printf("[account] could not save the session: %s: %s\n", temporary.c_str(), std::strerror(errno));
+        return false;
+    }
     fchmod(fd, 0600);
     size_t written = 0;
     while (written < token.size()) {
@@ -82,12 +128,24 @@ void AccountClient::SaveSession(const std::string& token) const {
     }
     bool whole = written == token.size() && fsync(fd) == 0;
     close(fd);
-    if (!whole || rename(temporary.c_str(), path.c_str()) != 0) unlink(temporary.c_str());
+    if (!whole || rename(temporary.c_str(), path.c_str()) != 0) {
+        std::printf("[account] could not save the session: %s: %s\n", path.c_str(), std::strerror(errno));
+        unlink(temporary.c_str());
+        return false;
+    }
+    SyncFolderOf(path);
+    return true;
 }
 
-void AccountClient::DeleteSession() const {
+bool AccountClient::DeleteSession() const {
     std::string path = SessionFilePath();
-    if (!path.empty()) unlink(path.c_str());
+    if (path.empty()) return true;
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) {
+        std::printf("[account] could not remove the session %s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    SyncFolderOf(path);
+    return true;
 }
 
 }  // namespace net

@@ -197,9 +197,10 @@ Result GrantResourcesJob(AccountClient& client, int32_t ironCoins)
 Result SignOutJob(AccountClient& client)
 {
     Result result;
-    // The service is told when it can be reached; the session ends here whatever it answers.
-    HttpsPost(client.Endpoint(), "/api/auth/logout", "{}", client.SessionToken(), &client.stopping);
+    // The session ends here whatever the service answers; it is told when it can be reached.
+    const std::string token = client.SessionToken();
     client.SetSessionToken(std::string());
+    HttpsPost(client.Endpoint(), "/api/auth/logout", "{}", token, &client.stopping);
     result.ok = true;
     result.state = AccountClient::SignedOut;
     result.sessionChanged = true;

@@ -13,7 +13,12 @@ namespace net {
 AccountClient::Result GoogleSignInJob(AccountClient& client)
 {
     AccountClient::Result result;
-    client.cancel = false;
+    // The cancel flag is cleared when the sign-in is asked for, not here: a cancel given while
+    // this job waited behind another must end it before the browser opens.
+    if (client.cancel) {
+        result.message = "Google sign-in cancelled.";
+        return result;
+    }
 
     SignInListener listener;
     if (!OpenSignInListener(listener)) {

@@ -1,5 +1,6 @@
 #include "online/https_download.h"
 
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -32,7 +33,7 @@ struct DownloadSink {
 // a fresh name, never following a link someone left in the folder.
 bool OpenPartFile(DownloadSink& sink) {
     sink.partPath = *sink.targetFile + ".part-XXXXXX";
-    const int descriptor = mkstemp(sink.partPath.data());
+    const int descriptor = mkostemp(sink.partPath.data(), O_CLOEXEC);
     if (descriptor < 0) {
         sink.partPath.clear();
         return false;

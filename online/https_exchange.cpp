@@ -1,5 +1,7 @@
 #include "online/https_exchange.h"
 
+#include <sys/socket.h>
+
 #include <mutex>
 
 #include "online/public_key_pin.h"
@@ -21,6 +23,12 @@ bool IsPlainHost(const std::string& host) {
         if (!allowed) return false;
     }
     return true;
+}
+
+// libcurl opens its sockets inheritable; a browser or installer started meanwhile would keep
+// the connection to the service open.
+curl_socket_t OpenCloseOnExecSocket(void*, curlsocktype, curl_sockaddr* address) {
+    return socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
 // A path with its query, as it goes on the request line: no spaces, control bytes or fragment.
@@ -58,6 +66,7 @@ bool HttpsExchange::Prepare(const HttpsEndpoint& endpoint, const std::string& pa
     ok = ok && curl_easy_setopt(handle_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)) == CURLE_OK;
     // Signals are no way to time out a call on a worker thread.
     ok = ok && curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
+    ok = ok && curl_easy_setopt(handle_, CURLOPT_OPENSOCKETFUNCTION, &OpenCloseOnExecSocket) == CURLE_OK;
     ok = ok && curl_easy_setopt(handle_, CURLOPT_USERAGENT, "ZellWar/1.0") == CURLE_OK;
     ok = ok && curl_easy_setopt(handle_, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) == CURLE_OK;
 

@@ -30,11 +30,24 @@ std::string InstallScriptText(const InstallScriptPaths& paths, int64_t awaitedPi
     script += "staging=" + ShellQuoted(paths.staging) + "\n";
     script += "install=" + ShellQuoted(paths.installFolder) + "\n";
     script += "logfile=" + ShellQuoted(paths.log) + "\n";
+    script += "failure=" + ShellQuoted(paths.failureNote) + "\n";
+    // Beside the installation, so that the swap is two renames on one file system.
+    script += "incoming=\"$install.incoming\"\n";
+    script += "previous=\"$install.previous\"\n";
     script += "log() { printf '%s %s\\n' \"$(date '+%Y-%m-%d %H:%M:%S')\" \"$1\" >> \"$logfile\"; }\n";
+    script += "start_game() {\n";
+    script += "    log 'Starting the game...'\n";
+    script += "    (cd \"$install\" && exec ./zellwar) < /dev/null > /dev/null 2>&1 &\n";
+    script += "}\n";
+    // The old build is whole again by now (it was never touched, or it was put back), so the
+    // player gets a game back and, through the note, the reason.
     script += "broken() {\n";
     script += "    log \"$1\"\n";
     script += "    log 'The update could not be installed. Your game is untouched.'\n";
     script += "    log \"The download is still at: $archive\"\n";
+    script += "    rm -rf \"$staging\" \"$incoming\"\n";
+    script += "    printf '%s\\n' \"$1\" > \"$failure\"\n";
+    script += "    start_game\n";
     script += "    exit 1\n";
     script += "}\n";
     script += "log 'Updating Zell War'\n";
@@ -48,24 +61,35 @@ std::string InstallScriptText(const InstallScriptPaths& paths, int64_t awaitedPi
         script += "    sleep 0.2\n";
         script += "done\n";
     }
+    script += "rm -f \"$failure\"\n";
     script += "log 'Unpacking...'\n";
-    script += "rm -rf \"$staging\"\n";
+    script += "rm -rf \"$staging\" \"$incoming\"\n";
     script += "unzip -q -o \"$archive\" -d \"$staging\" >> \"$logfile\" 2>&1 || broken 'Could not unpack the archive.'\n";
+    // The game checked the entries before it wrote this script; whatever is not a plain file or
+    // folder here all the same is refused before any of it reaches the installation.
+    script += "[ -z \"$(find \"$staging\" ! -type f ! -type d)\" ] || broken "
+              "'The archive holds a link or a special file, which is never installed.'\n";
     script += "[ -f \"$staging/Zell-War/zellwar\" ] || broken "
               "'The archive does not hold Zell-War/zellwar, so the installation is left untouched.'\n";
     script += "log 'Installing...'\n";
-    // Each file is replaced rather than written into, so the old program's file may still be in
-    // use while it goes.
-    script += "if ! cp -R --remove-destination \"$staging/Zell-War/.\" \"$install/\" >> \"$logfile\" 2>&1; then\n";
-    script += "    log 'Copying into the installation failed; it may be incomplete.'\n";
-    script += "    log \"The download is still at: $archive\"\n";
-    script += "    exit 1\n";
+    script += "cp -pR \"$install\" \"$incoming\" >> \"$logfile\" 2>&1 || "
+              "broken 'Could not copy the installation to put the new build together beside it.'\n";
+    script += "cp -R --remove-destination \"$staging/Zell-War/.\" \"$incoming/\" >> \"$logfile\" 2>&1 || "
+              "broken 'Could not put the new build together beside the installation.'\n";
+    script += "chmod +x \"$incoming/zellwar\" || broken 'Could not mark zellwar as a program.'\n";
+    script += "(cd \"$staging/Zell-War\" && find . -type f) | while IFS= read -r name; do\n";
+    script += "    cmp -s \"$staging/Zell-War/$name\" \"$incoming/$name\" || exit 1\n";
+    script += "done || broken 'The new build did not arrive whole.'\n";
+    script += "sync\n";
+    script += "rm -rf \"$previous\"\n";
+    script += "mv \"$install\" \"$previous\" || broken 'Could not move the old build aside.'\n";
+    script += "if ! mv \"$incoming\" \"$install\"; then\n";
+    script += "    mv \"$previous\" \"$install\" || log \"Could not put the old build back; it is at: $previous\"\n";
+    script += "    broken 'Could not move the new build into place.'\n";
     script += "fi\n";
-    script += "chmod +x \"$install/zellwar\" || log 'Could not mark zellwar as a program.'\n";
-    script += "rm -rf \"$staging\"\n";
+    script += "rm -rf \"$previous\" \"$staging\"\n";
     script += "rm -f \"$archive\"\n";
-    script += "log 'Starting the game...'\n";
-    script += "(cd \"$install\" && exec ./zellwar) < /dev/null > /dev/null 2>&1 &\n";
+    script += "start_game\n";
     script += "log 'Done.'\n";
     script += "exit 0\n";
     return script;

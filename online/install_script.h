@@ -1,8 +1,11 @@
 #pragma once
 // The shell script that installs a downloaded build once the game has closed: it waits for the
-// game's process to end, unpacks the archive into a staging folder, copies its "Zell-War" folder
-// over the installation, marks "zellwar" as a program and starts it. Each step goes as one line
-// into the log file; on any failure the script stops and the archive stays where it was.
+// game's process to end, unpacks the archive into a staging folder, puts the new build together
+// beside the installation (a copy of it with the archive's "Zell-War" files over it), checks every
+// file arrived, and swaps the two folders by rename, keeping the old build until the swap is done
+// and putting it back when a step fails. Whatever happens it starts a game again: the new one,
+// or the old one after a failure, which finds the reason in the failure note. Each step goes as
+// one line into the log file.
 #include <cstdint>
 #include <string>
 
@@ -13,6 +16,7 @@ struct InstallScriptPaths {
     std::string staging;        // emptied and refilled by the script
     std::string installFolder;  // where "zellwar" lives
     std::string log;
+    std::string failureNote;  // written with one line saying why when the update failed
 };
 
 // `text` in single quotes for /bin/sh, each single quote inside written as '\''.

@@ -38,8 +38,18 @@ bool OpenInBrowser(const std::string& url)
     std::string program = configured != nullptr && configured[0] != '\0' ? configured : "xdg-open";
     std::string argument = url;
     char* argv[] = {program.data(), argument.data(), nullptr};
+    // Our own descriptors are opened close-on-exec; this also keeps out any a library left open.
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) {
+        std::printf("[browser] could not start %s: out of memory\n", program.c_str());
+        return false;
+    }
+    int failure = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t child = -1;
-    const int failure = posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv, environ);
+    if (failure == 0) {
+        failure = posix_spawnp(&child, program.c_str(), &actions, nullptr, argv, environ);
+    }
+    posix_spawn_file_actions_destroy(&actions);
     if (failure != 0) {
         std::printf("[browser] could not start %s: %s\n", program.c_str(), std::strerror(failure));
         return false;

@@ -20,9 +20,21 @@ std::string PrepareUpdateFolder(const std::string& tempFolder)
         std::printf("[updater] could not make %s: %s\n", folder.c_str(), std::strerror(errno));
         return std::string();
     }
+    return ExistingUpdateFolder(tempFolder);
+}
+
+std::string ExistingUpdateFolder(const std::string& tempFolder)
+{
+    if (tempFolder.empty()) {
+        return std::string();
+    }
+    const std::string folder = tempFolder + "/ZellWarUpdate-" + std::to_string(getuid());
     // Another user could have made the name first, as a link or a folder of theirs, to have the
     // archive and the install script written where they can change them.
     struct stat info {};
+    if (lstat(folder.c_str(), &info) != 0 && errno == ENOENT) {
+        return std::string();
+    }
     if (lstat(folder.c_str(), &info) != 0) {
         std::printf("[updater] could not look at %s: %s\n", folder.c_str(), std::strerror(errno));
         return std::string();
@@ -53,7 +65,7 @@ std::string SafeArchiveName(const std::string& name)
         }
     }
     const bool onlyDots = kept.find_first_not_of('.') == std::string::npos;
-    if (onlyDots || kept == "install.sh" || kept == "install.log" || kept == "staged") {
+    if (onlyDots || kept == "install.sh" || kept == "install.log" || kept == "staged" || kept == kInstallFailureNote) {
         return "Zell-War.zip";
     }
     return kept;

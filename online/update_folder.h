@@ -9,6 +9,13 @@ namespace net {
 // 0700. Empty, with one line saying why, when the folder cannot be made or is refused.
 std::string PrepareUpdateFolder(const std::string& tempFolder);
 
+// The same folder when it already exists and passes the same checks; empty otherwise (with one
+// line only when something else stands there).
+std::string ExistingUpdateFolder(const std::string& tempFolder);
+
+// What the install script writes beside the archive when an update fails: one line saying why.
+constexpr const char* kInstallFailureNote = "install-failed";
+
 // The service's archive name cut to the characters A-Z, a-z, 0-9, '.', '_' and '-', at most 128
 // of them. "Zell-War.zip" when nothing usable is left: an empty name, one of dots only, or the
 // name of a file the updater keeps beside the archive.

@@ -1,5 +1,6 @@
 #include "online/updater.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -8,6 +9,7 @@
 #include <filesystem>
 
 #include "net/protocol.h"
+#include "online/archive_entries.h"
 #include "online/file_sha256.h"
 #include "online/https_download.h"
 #include "online/https_transport.h"
@@ -232,11 +234,21 @@ bool Updater::Install()
         message = "Could not work out where to install it.";
         return false;
     }
+    // Links, devices and paths that leave the staging folder are never unpacked, so never installed.
+    const std::string refused = ArchiveEntryProblem(archive);
+    if (!refused.empty()) {
+        std::printf("[updater] refused the archive %s: %s\n", archive.c_str(), refused.c_str());
+        const std::lock_guard<std::mutex> lock(mutex);
+        state = State::Failed;
+        message = "The update could not be installed. " + refused;
+        return false;
+    }
     InstallScriptPaths paths;
     paths.archive = archive;
     paths.staging = folder + "/staged";
     paths.installFolder = places.installFolder;
     paths.log = folder + "/install.log";
+    paths.failureNote = folder + "/" + kInstallFailureNote;
     const std::string script = folder + "/install.sh";
     if (!WriteInstallScript(script, InstallScriptText(paths, places.awaitedPid))) {
         std::printf("[updater] could not write %s: %s\n", script.c_str(), std::strerror(errno));
@@ -264,6 +276,36 @@ void Updater::Cancel()
     stop = true;
 }
 
+void Updater::ReadInstallOutcome()
+{
+    const std::string folder = ExistingUpdateFolder(places.tempFolder);
+    if (folder.empty()) {
+        return;
+    }
+    const std::string note = folder + "/" + kInstallFailureNote;
+    const int fd = open(note.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    char text[256];
+    const ssize_t got = read(fd, text, sizeof text);
+    close(fd);
+    unlink(note.c_str());
+    // One line of printable text, whatever else the note holds.
+    std::string reason;
+    for (ssize_t i = 0; i < got && text[i] != '\n'; ++i) {
+        if (text[i] >= 32 && text[i] <= 126) {
+            reason.push_back(text[i]);
+        }
+    }
+    if (reason.empty()) {
+        reason = "The installer stopped.";
+    }
+    std::printf("[updater] the last update could not be installed: %s\n", reason.c_str());
+    const std::lock_guard<std::mutex> lock(mutex);
+    installFailure = "The update could not be installed: " + reason;
+}
+
 Updater::Status Updater::GetStatus() const
 {
     const std::lock_guard<std::mutex> lock(mutex);
@@ -273,6 +315,7 @@ Updater::Status Updater::GetStatus() const
     status.bytesDone = bytesDone;
     status.bytesTotal = bytesTotal;
     status.message = message;
+    status.installFailure = installFailure;
     return status;
 }
 

@@ -44,6 +44,7 @@ struct Updater {
         uint64_t bytesDone = 0;
         uint64_t bytesTotal = 0;  // 0 while the size is not known
         std::string message;      // one sentence for the player
+        std::string installFailure;  // why the last update could not be installed; empty when it was
     };
 
     Updater();
@@ -60,6 +61,9 @@ struct Updater {
     bool Install();
     // Stops a download (or a check) in flight.
     void Cancel();
+    // At start-up: takes the note an install script left when it could not install an update and
+    // started this (old) build again, so that the player is told why.
+    void ReadInstallOutcome();
     Status GetStatus() const;
 
     mutable std::mutex mutex;
@@ -68,6 +72,7 @@ struct Updater {
     uint64_t bytesDone = 0;
     uint64_t bytesTotal = 0;
     std::string message;
+    std::string installFailure;
     std::thread thread;
     std::atomic<bool> stop{false};
     std::atomic<bool> busy{false};

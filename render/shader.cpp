@@ -28,7 +28,7 @@ bool Shader::Load(const char* vertexFile, const char* fragmentFile) {
 }
 
 bool Shader::ReadFile(const std::string& path, std::string& text) {
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = std::fopen(path.c_str(), "rbe");
     if (!file) {
         std::fprintf(stderr, "[shader] cannot open %s\n", path.c_str());
         return false;

@@ -64,6 +64,12 @@ int32_t DrawUpdateScreen(ui::Context& ctx, const net::Updater::Status& status, b
     const float cx = px + kPanelWidth / 2.0f;
 
     ctx.DimScreen();
+    if (!status.installFailure.empty()) {
+        // The game was started again by an installer that could not finish: the player hears why,
+        // in one line across the top, clear of the panel whatever the reason's length.
+        ctx.LabelCentered(static_cast<float>(ctx.batch.width) / 2.0f, 24.0f, status.installFailure.c_str(), 1.25f,
+                          kRed);
+    }
     ctx.Panel(px, py, kPanelWidth, panelHeight);
     ctx.LabelCentered(cx, py + 30.0f, UpdateTitle(state, required, progress), 3.0f,
                       state == State::Failed ? kRed : kWhite);

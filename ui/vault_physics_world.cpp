@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include <glm/geometric.hpp>
 #include <glm/mat3x3.hpp>
@@ -19,6 +20,12 @@ constexpr float kQuietImpactSpeed = 0.8f;  // a body that has touched before rep
 constexpr float kPairSlop = 0.004f;        // sphere overlap left in place, so resting pairs stay in contact
 constexpr float kPairWakeSpeed = 0.5f;
 constexpr float kPairBounce = 1.2f;
+// Up to this many bodies the pair pass tries every pair; beyond it a grid picks the near ones.
+constexpr size_t kAllPairsLimit = 64;
+// The grid's cells are this much wider than the widest reach of a pair, so that a pair the pass
+// itself pushes together (by moving bodies apart from others) is still among those tried.
+constexpr float kGridCellReach = 1.5f;
+constexpr int kMaxGridCellsPerAxis = 32;
 
 struct Plane {
     glm::vec3 normal;
@@ -147,6 +154,96 @@ bool SolveRoomContacts(PhysicsBody& body, const PhysicsSettings& settings, const
         }
     }
     return inContact;
+}
+
+// Whether a pair is within the grid's margin of touching: the pass tries only those. Pairs further
+// apart cannot meet within one pass but by pushes larger than the margin.
+bool Near(const PhysicsBody& a, const PhysicsBody& b)
+{
+    const float reach = ((a.halfExtents.x + a.halfExtents.y + a.halfExtents.z) / 3.0f +
+                         (b.halfExtents.x + b.halfExtents.y + b.halfExtents.z) / 3.0f) *
+                        kGridCellReach;
+    const glm::vec3 d = b.position - a.position;
+    return glm::dot(d, d) < reach * reach;
+}
+
+// One pair of bodies, as spheres of the mean half extent: cheap, and enough to push items apart.
+// Returns which of the two it woke: 1 for body i, 2 for body j.
+int SolvePair(std::vector<PhysicsBody>& bodies, std::vector<uint8_t>& touched, const PhysicsSettings& settings,
+               size_t i, size_t j, std::vector<PhysicsImpact>* impacts)
+{
+    PhysicsBody& a = bodies[i];
+    PhysicsBody& b = bodies[j];
+    int woke = 0;
+    if (!a.active || !b.active || (a.asleep && b.asleep)) {
+        return woke;
+    }
+    const float radiusA = (a.halfExtents.x + a.halfExtents.y + a.halfExtents.z) / 3.0f;
+    const float radiusB = (b.halfExtents.x + b.halfExtents.y + b.halfExtents.z) / 3.0f;
+    const glm::vec3 d = b.position - a.position;
+    const float reach = radiusA + radiusB;
+    const float distanceSquared = glm::dot(d, d);
+    if (distanceSquared >= reach * reach) {
+        return woke;
+    }
+    const float distance = std::sqrt(distanceSquared);
+    const glm::vec3 n = distance > 1e-5f ? d / distance : glm::vec3(1.0f, 0.0f, 0.0f);
+
+    // A body whose first touch is another body lands all the same, so it reports that touch.
+    if (impacts && (!touched[i] || !touched[j])) {
+        const float approach = glm::dot(a.velocity - b.velocity, n);
+        const PhysicsImpact impact{-1, approach > 0.0f ? approach : 0.0f, a.position + d * (radiusA / reach), 1};
+        if (!touched[i]) {
+            impacts->push_back(impact);
+            impacts->back().body = int32_t(i);
+        }
+        if (!touched[j]) {
+            impacts->push_back(impact);
+            impacts->back().body = int32_t(j);
+        }
+    }
+    touched[i] = 1;
+    touched[j] = 1;
+
+    if (a.asleep && glm::length(b.velocity) > kPairWakeSpeed) {
+        Wake(a);
+        woke |= 1;
+    }
+    if (b.asleep && glm::length(a.velocity) > kPairWakeSpeed) {
+        Wake(b);
+        woke |= 2;
+    }
+    const float ma = a.asleep ? 0.0f : a.inverseMass;
+    const float mb = b.asleep ? 0.0f : b.inverseMass;
+    const float massSum = ma + mb;
+    if (massSum == 0.0f) {
+        return woke;
+    }
+
+    const float penetration = reach - distance;
+    if (penetration > kPairSlop) {
+        const float excess = penetration - kPairSlop;
+        a.position -= n * excess * ma / massSum;
+        b.position += n * excess * mb / massSum;
+    }
+
+    float impulse = 0.0f;
+    if (glm::dot(b.velocity - a.velocity, n) < 0.0f) {
+        const float approach = glm::dot(a.velocity - b.velocity, n);
+        impulse = approach * (approach > settings.bounceThreshold ? kPairBounce : 1.0f) / massSum;
+        a.velocity -= n * impulse * ma;
+        b.velocity += n * impulse * mb;
+    }
+
+    const glm::vec3 relative = b.velocity - a.velocity;
+    const glm::vec3 tangential = relative - glm::dot(relative, n) * n;
+    const float tangentialSpeed = glm::length(tangential);
+    if (tangentialSpeed > 1e-6f) {
+        const float jt = std::min(impulse * settings.friction, tangentialSpeed / massSum);
+        a.velocity += tangential / tangentialSpeed * jt * ma;
+        b.velocity -= tangential / tangentialSpeed * jt * mb;
+    }
+    return woke;
 }
 
 }  // namespace
@@ -278,6 +375,145 @@ void PhysicsWorld::SetFloor(bool present)
     }
 }
 
+// Every pair that may touch in this pass, tried in the order of the all-pairs loop: for each body
+// i in index order, the bodies j > i in its own and the 26 neighbouring cells of a grid made from
+// the positions at the start of the pass, ascending. A body whose position is not finite cannot be
+// placed and is tried against every other body, as the all-pairs loop would.
+void PhysicsWorld::SolveNearPairs(std::vector<PhysicsImpact>* impacts)
+{
+    const size_t count = bodies.size();
+    glm::vec3 low(std::numeric_limits<float>::max());
+    glm::vec3 high(-std::numeric_limits<float>::max());
+    float widest = 0.0f;
+    std::vector<uint8_t> placed(count, 0);
+    std::vector<size_t> unplaced;
+    for (size_t i = 0; i < count; ++i) {
+        const PhysicsBody& body = bodies[i];
+        if (!body.active) {
+            continue;
+        }
+        const glm::vec3 p = body.position;
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+            unplaced.push_back(i);
+            continue;
+        }
+        placed[i] = 1;
+        low = glm::min(low, p);
+        high = glm::max(high, p);
+        widest = std::max(widest, (body.halfExtents.x + body.halfExtents.y + body.halfExtents.z) / 3.0f);
+    }
+
+    // Each axis gets cells at least as wide as the reach, fewer and wider where the bodies spread
+    // far (a pit of falling items), so the grid stays small.
+    const float reach = 2.0f * widest * kGridCellReach;
+    int cells[3] = {1, 1, 1};
+    float cellSize[3] = {1.0f, 1.0f, 1.0f};
+    for (int axis = 0; axis < 3; ++axis) {
+        const float extent = high[axis] > low[axis] ? high[axis] - low[axis] : 0.0f;
+        const float fit = extent / reach;
+        cells[axis] = fit < float(kMaxGridCellsPerAxis - 1) ? int(fit) + 1 : kMaxGridCellsPerAxis;
+        cellSize[axis] = std::max(reach, extent / float(cells[axis]) * 1.0001f);
+    }
+    const auto cellOf = [&](const glm::vec3& p, int axis) {
+        const float at = (p[axis] - low[axis]) / cellSize[axis];
+        return at < float(cells[axis] - 1) ? std::max(int(at), 0) : cells[axis] - 1;
+    };
+
+    // Members by cell (counting sort, so each cell lists its bodies in index order).
+    const size_t cellCount = size_t(cells[0]) * size_t(cells[1]) * size_t(cells[2]);
+    std::vector<int32_t> first(cellCount + 1, 0);
+    std::vector<int32_t> cellIndex(count, 0);
+    for (size_t i = 0; i < count; ++i) {
+        if (!placed[i]) {
+            continue;
+        }
+        const glm::vec3 p = bodies[i].position;
+        cellIndex[i] = int32_t((size_t(cellOf(p, 1)) * size_t(cells[2]) + size_t(cellOf(p, 2))) * size_t(cells[0]) +
+                               size_t(cellOf(p, 0)));
+        first[size_t(cellIndex[i]) + 1] += 1;
+    }
+    for (size_t c = 0; c < cellCount; ++c) {
+        first[c + 1] += first[c];
+    }
+    // Awake bodies per cell, kept up to date as the pass wakes bodies: a sleeping body with no
+    // awake body in reach has no pair to solve, and looking for them is most of the cost of a
+    // vault that has mostly come to rest.
+    std::vector<int32_t> awake(cellCount, 0);
+    for (size_t i = 0; i < count; ++i) {
+        if (placed[i] && !bodies[i].asleep) {
+            awake[size_t(cellIndex[i])] += 1;
+        }
+    }
+    std::vector<int32_t> members(size_t(first[cellCount]));
+    std::vector<int32_t> filled(first.begin(), first.end() - 1);
+    for (size_t i = 0; i < count; ++i) {
+        if (placed[i]) {
+            members[size_t(filled[size_t(cellIndex[i])]++)] = int32_t(i);
+        }
+    }
+
+    std::vector<size_t> partners;
+    for (size_t i = 0; i < count; ++i) {
+        if (!bodies[i].active) {
+            continue;
+        }
+        partners.clear();
+        if (placed[i]) {
+            const int c = cellIndex[i];
+            const int x = c % cells[0];
+            const int z = c / cells[0] % cells[2];
+            const int y = c / cells[0] / cells[2];
+            if (bodies[i].asleep && unplaced.empty()) {
+                int awakeNear = 0;
+                for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, cells[1] - 1); ++ny) {
+                    for (int nz = std::max(z - 1, 0); nz <= std::min(z + 1, cells[2] - 1); ++nz) {
+                        for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, cells[0] - 1); ++nx) {
+                            awakeNear += awake[(size_t(ny) * size_t(cells[2]) + size_t(nz)) * size_t(cells[0]) + size_t(nx)];
+                        }
+                    }
+                }
+                if (awakeNear == 0) {
+                    continue;
+                }
+            }
+            for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, cells[1] - 1); ++ny) {
+                for (int nz = std::max(z - 1, 0); nz <= std::min(z + 1, cells[2] - 1); ++nz) {
+                    for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, cells[0] - 1); ++nx) {
+                        const size_t n = (size_t(ny) * size_t(cells[2]) + size_t(nz)) * size_t(cells[0]) + size_t(nx);
+                        // Each cell lists its bodies in index order: start past body i.
+                        const int32_t* end = members.data() + first[n + 1];
+                        for (const int32_t* m = std::upper_bound(static_cast<const int32_t*>(members.data()) + first[n], end, int32_t(i)); m < end;
+                             ++m) {
+                            if (Near(bodies[i], bodies[size_t(*m)])) {
+                                partners.push_back(size_t(*m));
+                            }
+                        }
+                    }
+                }
+            }
+            for (size_t j : unplaced) {
+                if (j > i) {
+                    partners.push_back(j);
+                }
+            }
+        } else {
+            for (size_t j = i + 1; j < count; ++j) {
+                partners.push_back(j);
+            }
+        }
+        std::sort(partners.begin(), partners.end());
+        for (size_t j : partners) {
+            const int woke = SolvePair(bodies, touched, settings, i, j, impacts);
+            if ((woke & 1) != 0 && placed[i]) {
+                awake[size_t(cellIndex[i])] += 1;
+            }
+            if ((woke & 2) != 0 && placed[j]) {
+                awake[size_t(cellIndex[j])] += 1;
+            }
+        }
+    }
+}
+
 void PhysicsWorld::SubStep(float h, std::vector<PhysicsImpact>* impacts)
 {
     const size_t count = bodies.size();
@@ -312,78 +548,17 @@ void PhysicsWorld::SubStep(float h, std::vector<PhysicsImpact>* impacts)
         }
     }
 
-    // Body pairs, as spheres of the mean half extent: cheap, and enough to push items apart.
-    for (size_t i = 0; i < count; ++i) {
-        for (size_t j = i + 1; j < count; ++j) {
-            PhysicsBody& a = bodies[i];
-            PhysicsBody& b = bodies[j];
-            if (!a.active || !b.active || (a.asleep && b.asleep)) {
-                continue;
-            }
-            const float radiusA = (a.halfExtents.x + a.halfExtents.y + a.halfExtents.z) / 3.0f;
-            const float radiusB = (b.halfExtents.x + b.halfExtents.y + b.halfExtents.z) / 3.0f;
-            const glm::vec3 d = b.position - a.position;
-            const float reach = radiusA + radiusB;
-            const float distanceSquared = glm::dot(d, d);
-            if (distanceSquared >= reach * reach) {
-                continue;
-            }
-            const float distance = std::sqrt(distanceSquared);
-            const glm::vec3 n = distance > 1e-5f ? d / distance : glm::vec3(1.0f, 0.0f, 0.0f);
-
-            // A body whose first touch is another body lands all the same, so it reports that touch.
-            if (impacts && (!touched[i] || !touched[j])) {
-                const float approach = glm::dot(a.velocity - b.velocity, n);
-                const PhysicsImpact impact{-1, approach > 0.0f ? approach : 0.0f, a.position + d * (radiusA / reach), 1};
-                if (!touched[i]) {
-                    impacts->push_back(impact);
-                    impacts->back().body = int32_t(i);
-                }
-                if (!touched[j]) {
-                    impacts->push_back(impact);
-                    impacts->back().body = int32_t(j);
-                }
-            }
-            touched[i] = 1;
-            touched[j] = 1;
-
-            if (a.asleep && glm::length(b.velocity) > kPairWakeSpeed) {
-                Wake(a);
-            }
-            if (b.asleep && glm::length(a.velocity) > kPairWakeSpeed) {
-                Wake(b);
-            }
-            const float ma = a.asleep ? 0.0f : a.inverseMass;
-            const float mb = b.asleep ? 0.0f : b.inverseMass;
-            const float massSum = ma + mb;
-            if (massSum == 0.0f) {
-                continue;
-            }
-
-            const float penetration = reach - distance;
-            if (penetration > kPairSlop) {
-                const float excess = penetration - kPairSlop;
-                a.position -= n * excess * ma / massSum;
-                b.position += n * excess * mb / massSum;
-            }
-
-            float impulse = 0.0f;
-            if (glm::dot(b.velocity - a.velocity, n) < 0.0f) {
-                const float approach = glm::dot(a.velocity - b.velocity, n);
-                impulse = approach * (approach > settings.bounceThreshold ? kPairBounce : 1.0f) / massSum;
-                a.velocity -= n * impulse * ma;
-                b.velocity += n * impulse * mb;
-            }
-
-            const glm::vec3 relative = b.velocity - a.velocity;
-            const glm::vec3 tangential = relative - glm::dot(relative, n) * n;
-            const float tangentialSpeed = glm::length(tangential);
-            if (tangentialSpeed > 1e-6f) {
-                const float jt = std::min(impulse * settings.friction, tangentialSpeed / massSum);
-                a.velocity += tangential / tangentialSpeed * jt * ma;
-                b.velocity -= tangential / tangentialSpeed * jt * mb;
+    // Body pairs. A vault of the usual few dozen items tries every pair; a larger one only the pairs
+    // that a grid finds near each other, in the same order, so the cost grows with the bodies
+    // rather than with their square.
+    if (count <= kAllPairsLimit) {
+        for (size_t i = 0; i < count; ++i) {
+            for (size_t j = i + 1; j < count; ++j) {
+                SolvePair(bodies, touched, settings, i, j, impacts);
             }
         }
+    } else {
+        SolveNearPairs(impacts);
     }
 
     for (size_t i = 0; i < count; ++i) {

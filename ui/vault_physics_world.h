@@ -89,6 +89,8 @@ struct PhysicsWorld {
 
     // One sub-step of length h: forces, room contacts, body pairs, integration.
     void SubStep(float h, std::vector<PhysicsImpact>* impacts);
+    // The pair pass of a world too large to try every pair.
+    void SolveNearPairs(std::vector<PhysicsImpact>* impacts);
 };
 
 }  // namespace vault

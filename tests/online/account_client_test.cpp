@@ -1,11 +1,19 @@
 // The account client's queues, results, session file and locker scheduler, without a service: the
 // queue is inspected directly (no worker) or fed by jobs that answer at once.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -235,6 +243,104 @@ TEST_F(SessionFileTest, ASessionOfBlanksQueuesNoRestore)
     WriteSession("token\n");
     client.RestoreSession();
     EXPECT_EQ(client.jobs.size(), 1u);
+}
+
+TEST_F(SessionFileTest, AFolderThatIsALinkOrAnotherUsersIsRefused)
+{
+    const std::filesystem::path elsewhere = folder_ / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    struct Case {
+        const char* name;
+        bool needsSuperuser;  // only the superuser can hand a folder to another user
+        std::function<void()> prepare;
+    };
+    const Case cases[] = {
+        {"a link", false, [&] { std::filesystem::create_directory_symlink(elsewhere, folder_ / "ZellWar"); }},
+        {"another user's", true, [&] {
+             std::filesystem::create_directories(folder_ / "ZellWar");
+             ASSERT_EQ(::chown((folder_ / "ZellWar").c_str(), 4242, 4242), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsSuperuser && ::geteuid() != 0) {
+            continue;
+        }
+        std::filesystem::remove(folder_ / "ZellWar");
+        c.prepare();
+        Client client;
+        EXPECT_EQ(net::SessionFilePath(), "");
+        EXPECT_FALSE(client.SaveSession("secret"));
+        EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+        EXPECT_FALSE(std::filesystem::exists(folder_ / "ZellWar" / "session"));
+    }
+}
+
+TEST_F(SessionFileTest, ALeftoverTemporaryFileIsReplacedOrTheFailureIsToldToThePlayer)
+{
+    const std::filesystem::path leftover = folder_ / "ZellWar" / "session.new";
+    std::filesystem::create_directories(folder_ / "ZellWar");
+    std::filesystem::create_symlink(folder_ / "nowhere", leftover);
+    Client client;
+    EXPECT_TRUE(client.SaveSession("tok-1"));
+    EXPECT_EQ(client.LoadSession(), "tok-1");
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "nowhere"));
+
+    // A temporary name that cannot be removed: the sign-in holds, and the player hears why the
+    // next start will ask again.
+    std::filesystem::create_directories(leftover / "inside");
+    client.enabled = true;
+    Result signedIn = SignedInResult("7");
+    signedIn.sessionChanged = true;
+    signedIn.sessionToken = "tok-2";
+    ApplyOne(client, signedIn);
+    EXPECT_EQ(client.state, Client::SignedIn);
+    EXPECT_EQ(client.message,
+              "Signed in, but the session could not be saved: the next start will ask you to sign in again.");
+    EXPECT_EQ(client.LoadSession(), "tok-1");
+}
+
+TEST_F(SessionFileTest, ASignOutKilledWhileTheServiceStallsStartsSignedOut)
+{
+    // A service that lets the connection in and never answers.
+    const int service = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(service, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(service, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(service, 4), 0);
+    ASSERT_EQ(::getsockname(service, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const int port = ntohs(address.sin_port);
+    ASSERT_TRUE(Client().SaveSession("tok"));
+
+    const pid_t game = ::fork();
+    ASSERT_GE(game, 0);
+    if (game == 0) {
+        Client client;
+        client.Start("127.0.0.1", port, "");
+        client.SetSessionToken("tok");
+        client.SignOut();
+        for (int frame = 0; frame < 12000; ++frame) {
+            client.Pump();
+            ::usleep(5000);
+        }
+        ::_exit(0);
+    }
+    // Killed while the service holds the logout request.
+    pollfd waiting{service, POLLIN, 0};
+    const int ready = ::poll(&waiting, 1, 30000);
+    ::kill(game, SIGKILL);
+    ::waitpid(game, nullptr, 0);
+    ::close(service);
+    ASSERT_EQ(ready, 1) << "the logout request never reached the service";
+
+    Client restarted;
+    restarted.enabled = true;
+    restarted.RestoreSession();
+    EXPECT_TRUE(restarted.jobs.empty());
+    EXPECT_EQ(restarted.LoadSession(), "");
 }
 
 TEST(AccountOperationsTest, ChecksOnTheBackgroundRequests)

@@ -2,6 +2,8 @@
 // /authorize page sends the stand-in browser back to the game's listener with a chosen answer.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -12,6 +14,7 @@
 #include "online/account_jobs.h"
 #include "online/account_job_fixture.h"
 #include "platform/executable_path.h"
+#include "support/temp_folder.h"
 
 namespace google_sign_in_job_test {
 
@@ -106,7 +109,6 @@ TEST_F(GoogleSignInJobTest, TheBrowsersAnswerBecomesASessionOnlyWhenItIsComplete
         Answer({"POST", "/api/auth/google/callback", c.callbackStatus, c.callbackReply});
         double_.ClearRequests();
         client_.SetSessionToken("tok-old");
-        client_.cancel = true;  // left over from an earlier cancel: the job starts afresh
 
         const Result result = net::GoogleSignInJob(client_);
 
@@ -174,6 +176,51 @@ TEST_F(GoogleSignInJobTest, ACancelEndsTheWait)
     EXPECT_EQ(result.state, 0);
     EXPECT_EQ(result.message, "Google sign-in cancelled.");
     EXPECT_TRUE(RequestsTo("/api/auth/google/callback").empty());
+}
+
+TEST_F(GoogleSignInJobTest, ACancelGivenWhileTheJobWaitsInTheQueueEndsItBeforeItOpensAnything)
+{
+    // Were the cancel lost, this browser would complete the sign-in.
+    Script(R"({"authUrl":")" + AuthorizeUrl() + R"(","state":"s"})", "code=c&state=s");
+    Answer({"POST", "/api/auth/google/callback", 200, R"({"sessionToken":"t","account":{"id":"1"}})"});
+    testsupport::TempFolder data;
+    setenv("LOCALAPPDATA", data.Path().c_str(), 1);
+    client_.running = false;
+    client_.Start("127.0.0.1", double_.Port(), double_.Pin());
+
+    std::atomic<bool> release{false};
+    client_.Submit([&release] {
+        while (!release) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return Result();
+    });
+    while (!client_.busy) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    client_.BeginGoogleLogin();
+    client_.CancelGoogleLogin();
+    release = true;
+
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    while (client_.message.empty() && std::chrono::steady_clock::now() < giveUp) {
+        client_.Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(client_.message, "Google sign-in cancelled.");
+    EXPECT_EQ(client_.state, net::AccountClient::SignedOut);
+    EXPECT_EQ(double_.RequestCount(), 0u);
+
+    // That cancel is spent: the next sign-in asked for starts afresh and completes.
+    client_.BeginGoogleLogin();
+    while (client_.state == net::AccountClient::Requesting && std::chrono::steady_clock::now() < giveUp) {
+        client_.Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    client_.Stop();
+    unsetenv("LOCALAPPDATA");
+    EXPECT_EQ(client_.message, "Signed in with Google.");
+    EXPECT_EQ(RequestsTo("/api/auth/google/callback").size(), 1u);
 }
 
 }  // namespace google_sign_in_job_test

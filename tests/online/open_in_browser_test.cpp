@@ -1,13 +1,19 @@
 #include "online/open_in_browser.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "net/udp_socket.h"
+#include "online/sign_in_listener.h"
 #include "platform/executable_path.h"
 #include "support/child_program.h"
 #include "support/temp_folder.h"
@@ -94,6 +100,53 @@ TEST_F(StandInBrowser, AMissingProgramIsAFailure)
     setenv("ZELLWAR_BROWSER", (temp_.Path() + "/no-such-browser").c_str(), 1);
 
     EXPECT_FALSE(net::OpenInBrowser("https://127.0.0.1:1/"));
+}
+
+// What each of this process's descriptors refers to ("socket:[1234]", a path, ...).
+std::set<std::string> OpenDescriptorTargets()
+{
+    std::set<std::string> targets;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code failed;
+        const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), failed);
+        if (!failed) {
+            targets.insert(target.string());
+        }
+    }
+    return targets;
+}
+
+TEST_F(StandInBrowser, TheBrowserHoldsNoneOfTheGamesDescriptors)
+{
+    const std::set<std::string> before = OpenDescriptorTargets();
+    net::UdpSocket game;
+    ASSERT_TRUE(game.Open(0));
+    net::SignInListener listener;
+    ASSERT_TRUE(net::OpenSignInListener(listener));
+    std::set<std::string> opened;
+    for (const std::string& target : OpenDescriptorTargets()) {
+        if (before.count(target) == 0) {
+            opened.insert(target);
+        }
+    }
+    ASSERT_GE(opened.size(), 2u);
+
+    // A browser that lists what its descriptors refer to, written whole in one rename.
+    const std::string browser = temp_.Path() + "/list-descriptors";
+    testsupport::WriteTextFile(browser, "#!/bin/sh\n"
+                                        "for f in /proc/$$/fd/*; do readlink \"$f\"; done > \"$ZELLWAR_BROWSER_LOG.part\"\n"
+                                        "mv \"$ZELLWAR_BROWSER_LOG.part\" \"$ZELLWAR_BROWSER_LOG\"\n");
+    chmod(browser.c_str(), 0700);
+    setenv("ZELLWAR_BROWSER", browser.c_str(), 1);
+
+    ASSERT_TRUE(net::OpenInBrowser("https://127.0.0.1:1/"));
+    const std::string listing = WaitForLog();
+    net::CloseSignInListener(listener);
+
+    ASSERT_FALSE(listing.empty());
+    for (const std::string& target : opened) {
+        EXPECT_EQ(listing.find(target + "\n"), std::string::npos) << target << " reached the browser:\n" << listing;
+    }
 }
 
 }  // namespace

@@ -448,6 +448,65 @@ TEST_F(UpdaterThreaded, AnArchiveWithoutTheGameLeavesTheInstallationUntouched)
     EXPECT_TRUE(std::filesystem::exists(UpdateFolder() + "/Zell-War.zip"));
 }
 
+TEST_F(UpdaterThreaded, AnInstallThatFailsPartWayKeepsTheOldGameWholeStartsItAndSaysWhy)
+{
+    // The new build's "data" is a file where the installation has a folder, so putting it together
+    // fails after some of its files are already copied.
+    const std::string oldGame = "#!/bin/sh\necho old > started.txt\n";
+    const std::string newGame = "#!/bin/sh\necho new > started.txt\n";
+    const std::string archive = MakeZip(folder_.Path(), {{"Zell-War/zellwar", newGame},
+                                                         {"Zell-War/a.txt", "new"},
+                                                         {"Zell-War/data", "not a folder"},
+                                                         {"Zell-War/z.txt", "new"}});
+    ASSERT_FALSE(archive.empty());
+    testsupport::WriteTextFile(install_ + "/zellwar", oldGame);
+    chmod((install_ + "/zellwar").c_str(), 0755);
+    testsupport::WriteTextFile(install_ + "/data/kept.txt", "kept");
+    ASSERT_EQ(CheckAndDownload(R"({"build":85})", archive).state, State::Ready);
+    ASSERT_TRUE(updater_.Install());
+
+    const std::string started = install_ + "/started.txt";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(started); }))
+        << testsupport::ReadTextFile(UpdateFolder() + "/install.log");
+    EXPECT_EQ(testsupport::ReadTextFile(started), "old\n");
+    EXPECT_EQ(testsupport::ReadTextFile(install_ + "/zellwar"), oldGame);
+    EXPECT_EQ(FilesIn(install_), (std::vector<std::string>{"data", "started.txt", "zellwar"}));
+    EXPECT_EQ(FilesIn(install_ + "/data"), std::vector<std::string>{"kept.txt"});
+    EXPECT_EQ(FilesIn(folder_.Path()), (std::vector<std::string>{"install", "made.zip", "tmp", "zip_source"}));
+    EXPECT_TRUE(std::filesystem::exists(UpdateFolder() + "/Zell-War.zip"));
+
+    // The old game, started again, tells the player why once.
+    net::Updater restarted;
+    restarted.places = updater_.places;
+    restarted.ReadInstallOutcome();
+    EXPECT_EQ(restarted.GetStatus().installFailure,
+              "The update could not be installed: Could not put the new build together beside the installation.");
+    net::Updater again;
+    again.places = updater_.places;
+    again.ReadInstallOutcome();
+    EXPECT_EQ(again.GetStatus().installFailure, "");
+}
+
+TEST_F(UpdaterThreaded, AnArchiveWithALinkIsRefusedBeforeAnythingIsUnpacked)
+{
+    const std::string source = folder_.Path() + "/link_source";
+    testsupport::WriteTextFile(source + "/Zell-War/zellwar", "#!/bin/sh\n");
+    std::filesystem::create_symlink("../../../install/zellwar", source + "/Zell-War/maps");
+    const std::string zipped = folder_.Path() + "/link.zip";
+    ASSERT_EQ(std::system(("cd '" + source + "' && zip -q -r -y '" + zipped + "' .").c_str()), 0);
+    testsupport::WriteTextFile(install_ + "/zellwar", "old program");
+
+    ASSERT_EQ(CheckAndDownload(R"({"build":85})", testsupport::ReadTextFile(zipped)).state, State::Ready);
+    EXPECT_FALSE(updater_.Install());
+    const net::Updater::Status status = updater_.GetStatus();
+    EXPECT_EQ(status.state, State::Failed);
+    EXPECT_EQ(status.message, "The update could not be installed. The archive holds a link, Zell-War/maps.");
+    EXPECT_EQ(FilesIn(install_), std::vector<std::string>{"zellwar"});
+    EXPECT_EQ(testsupport::ReadTextFile(install_ + "/zellwar"), "old program");
+    EXPECT_FALSE(std::filesystem::exists(UpdateFolder() + "/staged"));
+    EXPECT_FALSE(std::filesystem::exists(UpdateFolder() + "/install.sh"));
+}
+
 TEST(SafeArchiveName, KeepsOnlySafeCharacters)
 {
     const struct {

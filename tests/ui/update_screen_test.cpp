@@ -63,6 +63,23 @@ TEST(UpdateScreen, TitleAndButtonFollowTheState)
     }
 }
 
+TEST(UpdateScreen, AnUpdateThatCouldNotBeInstalledIsSaidInOneRedLine)
+{
+    const std::string why = "The update could not be installed: Could not move the old build aside.";
+    for (const bool failed : {false, true}) {
+        ScreenDriver d;
+        net::Updater::Status status = Status(State::Available, "A newer build is available.");
+        status.installFailure = failed ? why : std::string();
+        d.Idle([&] { return menu::DrawUpdateScreen(d.ctx, status, true); });
+        const auto line = d.Find(why.c_str());
+        ASSERT_EQ(bool(line), failed);
+        if (failed) {
+            EXPECT_EQ(line->colour, menu::kRed);
+        }
+        EXPECT_TRUE(d.AllLabels("DOWNLOAD UPDATE", true));
+    }
+}
+
 TEST(UpdateScreen, UpToDateShowsOnlyQuit)
 {
     ScreenDriver d;

@@ -513,4 +513,31 @@ TEST(VaultPhysics, ARunRepeatsToTheBit)
     }
 }
 
+TEST(VaultPhysics, AVaultOfHundredsPushesEveryOverlappingPairApartAndRepeatsToTheBit)
+{
+    // 160 bodies, more than are ever all paired up: two boxes share each spot, one just above the
+    // other, so every pair must be found to come apart.
+    auto run = [] {
+        PhysicsWorld world = VaultWorld();
+        for (int spot = 0; spot < 80; ++spot) {
+            const float x = -5.0f + 1.25f * float(spot % 9);
+            const float z = -3.4f + 0.75f * float(spot / 9);
+            AddAt(world, glm::vec3(x, kHalf.y + 0.02f, z));
+            AddAt(world, glm::vec3(x + 0.01f, kHalf.y + 0.1f, z));
+        }
+        world.Settle(3.0f);
+        return world;
+    };
+    const PhysicsWorld a = run();
+    const PhysicsWorld b = run();
+    const float reach = 2.0f * (kHalf.x + kHalf.y + kHalf.z) / 3.0f;
+    for (size_t i = 0; i < a.bodies.size(); ++i) {
+        EXPECT_TRUE(SameBits(a.bodies[i], b.bodies[i])) << i;
+        if (i % 2 == 1) {
+            EXPECT_GT(glm::length(a.bodies[i].position - a.bodies[i - 1].position), reach - 0.05f) << i;
+        }
+    }
+}
+
 }  // namespace vaultphysicstest
+

@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
     double_.PrintRequests(true);
     std::printf("[double] listening on https://127.0.0.1:%u\n", double_.Port());
     std::printf("[double] pin %s\n", double_.Pin().c_str());
-    std::printf("[double] demo account: username %s, password %s\n", demo.username.c_str(), demo.password.c_str());
+    std::printf("[double] demo account: username %s, password %s (a local test stand-in, never a real service)\n",
+                demo.username.c_str(), demo.password.c_str());
     std::printf("# config.txt\naccount_host = 127.0.0.1\naccount_port = %u\naccount_key = %s\n", double_.Port(),
                 double_.Pin().c_str());
     std::fflush(stdout);
