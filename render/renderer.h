@@ -54,7 +54,7 @@ static_assert(sizeof(CrosshairVertex) == 12, "the crosshair vertex layout is fix
 void BuildCrosshair(const tune::CrosshairTuning& style, float spread, std::vector<CrosshairVertex>& out);
 
 // Six planes (a, b, c, d) of a view-projection, left, right, bottom, top, near, far; each normalised
-// when its normal is longer than 1e-6.
+// when its normal is longer than 1e-6. A reversed-depth projection's far plane is its depth 0.
 struct Frustum {
     glm::vec4 planes[6];
 };
