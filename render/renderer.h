@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
@@ -68,6 +69,9 @@ struct Renderer {
     std::vector<LightCullEntry> lightCullEntries;
     uint8_t perSubmeshLightLists = 0;  // set by the caller around the level draw
     uint32_t submeshesTotal = 0;   // of the last DrawStatic's model
+    // Added to every texture coordinate of DrawStatic, for a surface whose texture flows (the
+    // vault's lava); the caller sets it around that draw and puts it back to zero.
+    glm::vec2 textureOffset{0.0f};
     Shader skinnedProgram;
     Shader staticProgram;
     Shader skyProgram;

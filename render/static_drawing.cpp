@@ -76,6 +76,7 @@ void Renderer::DrawStatic(const StaticModel& model, const glm::mat4& modelMatrix
     program.SetFloat("uGloss", lighting.gloss);
     program.SetFloat("uSpecular", lighting.specular);
     program.SetFloat("uRim", lighting.rim);
+    program.SetVec2("uTextureOffset", glm::value_ptr(textureOffset));
     glBindVertexArray(model.vertexArray);
 
     if (outline && outlineEnabled && outlineWidth > 0.0f) {
