@@ -139,18 +139,6 @@ void CollectWeaponsPass(CharacterPresentation& presentation, const CharacterFram
     }
 
     if (frame.joined && frame.game != nullptr) {
-        if (models.shieldLoaded) {
-            for (const net::ShieldStateEntry& entry : frame.game->shields) {
-                if (entry.hitPoints <= 0) {
-                    continue;
-                }
-                Shield shield;
-                shield.position = entry.position;
-                shield.yaw = entry.yaw;
-                draws.push_back(Draw(models.shield, ShieldModelMatrix(shield, tuning.shield), 1.0f));
-                draws.back().outline = false;
-            }
-        }
         if (models.sentryLoaded) {
             for (const net::SentryStateEntry& entry : frame.game->sentries) {
                 const SentryParts parts = SentryPartMatrices(entry.position, entry.baseYaw, entry.yaw, entry.pitch,
@@ -196,6 +184,19 @@ void CollectWeaponsPass(CharacterPresentation& presentation, const CharacterFram
             }
             DrawAccessories(draws, *assets.accessories, view.accessories, view.model,
                             characters.slotAnimators[view.id], RemoteCharacterOpacity(view, frame.now, tuning));
+        }
+    }
+    // Shields last: their plates are see-through and blend over everything else of the pass.
+    if (frame.joined && frame.game != nullptr && models.shieldLoaded) {
+        for (const net::ShieldStateEntry& entry : frame.game->shields) {
+            if (entry.hitPoints <= 0) {
+                continue;
+            }
+            Shield shield;
+            shield.position = entry.position;
+            shield.yaw = entry.yaw;
+            draws.push_back(Draw(models.shield, ShieldModelMatrix(shield, tuning.shield), 1.0f));
+            draws.back().outline = false;
         }
     }
 }

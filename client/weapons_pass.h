@@ -32,8 +32,9 @@ void DrawAccessories(std::vector<StaticDraw>& draws, const AccessoryModels& acce
                      const glm::mat4& model, const anim::Animator& joints, float opacity);
 
 // Lists the pass's models in drawing order into `presentation.draws`: on the loadout screen the
-// preview's weapon and accessories; in a match the own weapon and accessories, shields, sentries,
-// the own grenade, then each remote character's grenade, weapon and accessories.
+// preview's weapon and accessories; in a match the own weapon and accessories, sentries, the own
+// grenade, each remote character's grenade, weapon and accessories, and last the shields, whose
+// see-through plates blend over what the pass drew before them.
 void CollectWeaponsPass(CharacterPresentation& presentation, const CharacterFrame& characters,
                         const MatchFrame& frame, const CharacterAssets& assets);
 

@@ -13,8 +13,12 @@ Frustum ExtractFrustum(const glm::mat4& m) {
     frustum.planes[1] = r[3] - r[0];
     frustum.planes[2] = r[3] + r[1];
     frustum.planes[3] = r[3] - r[1];
-    frustum.planes[4] = r[3] + r[2];
-    frustum.planes[5] = r[3] - r[2];
+    // With reversed depth (zero-to-one, near and far swapped) the far plane is where depth reaches 0
+    // and the near plane where it reaches w; z >= -w never cuts anything there. Such a projection's
+    // depth row points back toward the camera, against the w row.
+    const bool reversed = r[2].x * r[3].x + r[2].y * r[3].y + r[2].z * r[3].z < 0.0f;
+    frustum.planes[4] = reversed ? r[3] - r[2] : r[3] + r[2];
+    frustum.planes[5] = reversed ? r[2] : r[3] - r[2];
     for (glm::vec4& plane : frustum.planes) {
         const float length = std::sqrt(plane.x * plane.x + plane.y * plane.y + plane.z * plane.z);
         if (length > 1e-6f) plane /= length;

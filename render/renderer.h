@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
@@ -54,7 +55,7 @@ static_assert(sizeof(CrosshairVertex) == 12, "the crosshair vertex layout is fix
 void BuildCrosshair(const tune::CrosshairTuning& style, float spread, std::vector<CrosshairVertex>& out);
 
 // Six planes (a, b, c, d) of a view-projection, left, right, bottom, top, near, far; each normalised
-// when its normal is longer than 1e-6.
+// when its normal is longer than 1e-6. A reversed-depth projection's far plane is its depth 0.
 struct Frustum {
     glm::vec4 planes[6];
 };
@@ -68,6 +69,9 @@ struct Renderer {
     std::vector<LightCullEntry> lightCullEntries;
     uint8_t perSubmeshLightLists = 0;  // set by the caller around the level draw
     uint32_t submeshesTotal = 0;   // of the last DrawStatic's model
+    // Added to every texture coordinate of DrawStatic, for a surface whose texture flows (the
+    // vault's lava); the caller sets it around that draw and puts it back to zero.
+    glm::vec2 textureOffset{0.0f};
     Shader skinnedProgram;
     Shader staticProgram;
     Shader skyProgram;

@@ -76,6 +76,7 @@ void Renderer::DrawStatic(const StaticModel& model, const glm::mat4& modelMatrix
     program.SetFloat("uGloss", lighting.gloss);
     program.SetFloat("uSpecular", lighting.specular);
     program.SetFloat("uRim", lighting.rim);
+    program.SetVec2("uTextureOffset", glm::value_ptr(textureOffset));
     glBindVertexArray(model.vertexArray);
 
     if (outline && outlineEnabled && outlineWidth > 0.0f) {
@@ -90,13 +91,13 @@ void Renderer::DrawStatic(const StaticModel& model, const glm::mat4& modelMatrix
     const bool transformed = modelMatrix != glm::mat4(1.0f);
     CullTracker culling;
     int32_t lightList[kMaxSubmeshLights];
-    for (const StaticSubmesh& submesh : model.submeshes) {
+    auto drawSubmesh = [&](const StaticSubmesh& submesh) {
         const bool degenerate = IsDegenerate(submesh);
         if (!degenerate) {
             glm::vec3 lo = submesh.boxMin;
             glm::vec3 hi = submesh.boxMax;
             if (transformed) TransformBox(modelMatrix, submesh.boxMin, submesh.boxMax, lo, hi);
-            if (!BoxInFrustum(frustum, lo, hi)) continue;
+            if (!BoxInFrustum(frustum, lo, hi)) return;
         }
         ++submeshesDrawn;
         int lightCount = -1;
@@ -125,6 +126,34 @@ void Renderer::DrawStatic(const StaticModel& model, const glm::mat4& modelMatrix
         }
         culling.Follow(submesh.doubleSided != 0);
         DrawIndexed(submesh.firstIndex, submesh.indexCount);
+    };
+    // See-through materials (a shield's plate) blend over whatever lies behind them, so they come
+    // after the opaque ones and leave the depth buffer to them. A colour override draws every
+    // submesh solid, in order.
+    const auto seeThrough = [colourOverride](const StaticSubmesh& submesh) {
+        return colourOverride == nullptr && submesh.alphaBlend != 0;
+    };
+    bool anySeeThrough = false;
+    for (const StaticSubmesh& submesh : model.submeshes) {
+        if (seeThrough(submesh)) {
+            anySeeThrough = true;
+        } else {
+            drawSubmesh(submesh);
+        }
+    }
+    if (anySeeThrough) {
+        if (!translucent) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+        }
+        for (const StaticSubmesh& submesh : model.submeshes) {
+            if (seeThrough(submesh)) drawSubmesh(submesh);
+        }
+        if (!translucent) {
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+        }
     }
     culling.End();
     if (translucent) {
@@ -146,6 +175,8 @@ void Renderer::DrawDepthPrepass(const StaticModel& model, const glm::mat4& model
     CullTracker culling;
     for (const StaticSubmesh& submesh : model.submeshes) {
         if (!IsDegenerate(submesh) && !BoxInFrustum(frustum, submesh.boxMin, submesh.boxMax)) continue;
+        // A see-through surface must not hide what the colour pass draws behind it.
+        if (submesh.alphaBlend != 0) continue;
         culling.Follow(submesh.doubleSided != 0);
         DrawIndexed(submesh.firstIndex, submesh.indexCount);
     }

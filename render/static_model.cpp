@@ -96,6 +96,8 @@ bool StaticModel::BuildFromParts(const std::vector<PartVertex>& vertices, const 
         packed[v].position[1] = source.position.y;
         packed[v].position[2] = source.position.z;
         packed[v].normal = PackNormal(source.normal.x, source.normal.y, source.normal.z);
+        packed[v].uv[0] = source.uv.x;
+        packed[v].uv[1] = source.uv.y;
         lo = glm::min(lo, source.position);
         hi = glm::max(hi, source.position);
     }

@@ -7,6 +7,7 @@ layout(location = 2) in vec2 aUv;
 
 uniform mat4 uModel;
 uniform mat4 uViewProj;
+uniform vec2 uTextureOffset;  // a flowing surface's texture moves; zero for everything else
 
 #include "outline.glsl"
 
@@ -18,6 +19,6 @@ void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vNormal = mat3(uModel) * aNormal.xyz;
     vWorldPosition = OutlinePush(world.xyz, vNormal);
-    vUv = aUv;
+    vUv = aUv + uTextureOffset;
     gl_Position = uViewProj * vec4(vWorldPosition, 1.0);
 }

@@ -5,7 +5,9 @@
 
 #include <glm/geometric.hpp>
 
+#include "render/model_texture.h"
 #include "render/next_rand01.h"
+#include "ui/vault_lava.h"
 
 namespace vault {
 
@@ -111,6 +113,10 @@ VaultMesh BuildVaultLavaMesh(const VaultSettings& settings) {
     mesh.parts = {Part(settings.lavaColour, settings.lavaGlow)};
     AddRect(mesh, 0, glm::vec3(x0, -settings.pitDepth, z0), glm::vec3(settings.roomWidth, 0, 0),
             glm::vec3(0, 0, settings.roomDepth), glm::vec3(0, 1, 0));
+    // The texture lies flat, one repeat per few metres, from the room's centre.
+    for (render::PartVertex& vertex : mesh.vertices) {
+        vertex.uv = glm::vec2(vertex.position.x, vertex.position.z) / kLavaTileMetres;
+    }
     return mesh;
 }
 
@@ -167,6 +173,13 @@ bool BuildVaultModels(const VaultSettings& settings, VaultModels& models) {
     bool all = true;
     for (Build& build : builds) {
         if (!build.model->BuildFromParts(build.mesh.vertices, build.mesh.parts, build.name)) all = false;
+    }
+    if (!models.lava.submeshes.empty()) {
+        const uint32_t texture = render::CreateModelTexture(BuildLavaImage(), 4.0f);
+        if (texture != 0) {
+            models.lava.textures.push_back(texture);
+            for (render::StaticSubmesh& submesh : models.lava.submeshes) submesh.texture = texture;
+        }
     }
     return all;
 }

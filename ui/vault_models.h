@@ -50,8 +50,8 @@ struct VaultModels {
     void Destroy();
 };
 
-// Builds the six models on the GPU, each with its "[model]" line; false when one could not be
-// built (the others are kept).
+// Builds the six models on the GPU, each with its "[model]" line, and gives the lava its texture;
+// false when one could not be built (the others are kept).
 bool BuildVaultModels(const VaultSettings& settings, VaultModels& models);
 
 }  // namespace vault

@@ -71,6 +71,7 @@ struct VaultScene {
     VaultViewport viewport;
     uint8_t reversedDepth = 1;
     float clock = 0.0f;  // the caller's clock at the last Update, seconds
+    glm::vec2 lavaOffset{0.0f};  // the lava texture's offset at the last Draw
     uint8_t initialised = 0;
     uint8_t graphics = 0;  // the effects, the light buffer and the models exist
 

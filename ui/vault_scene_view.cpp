@@ -11,6 +11,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "render/renderer.h"
+#include "ui/vault_lava.h"
 #include "ui/vault_scene.h"
 
 namespace vault {
@@ -168,9 +169,12 @@ void VaultScene::Draw(render::Renderer& renderer, const tune::LightingTuning& li
     renderer.SetupLights(lights, lighting, camera.eye);
 
     const glm::mat4 identity(1.0f);
+    lavaOffset = LavaTextureOffset(now);
     for (const render::StaticModel* model : {&models.room, &models.pit, &models.lava, &models.crust}) {
+        renderer.textureOffset = model == &models.lava ? lavaOffset : glm::vec2(0.0f);
         renderer.DrawStatic(*model, identity, camera.viewProj, lighting, nullptr, false, 1.0f);
     }
+    renderer.textureOffset = glm::vec2(0.0f);
     const float angle = DoorAngle();
     renderer.DrawStatic(models.frontDoor, DoorMatrix(s.roomDepth * 0.5f, -angle), camera.viewProj, lighting, nullptr,
                         false, 1.0f);

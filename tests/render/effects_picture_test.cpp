@@ -336,13 +336,15 @@ TEST_F(EffectPictures, TheFloorPlateShowsFromAboveWithItsAxesThroughTheOrigin) {
         EXPECT_TRUE(near(glm::vec3(0.0f, 0.0f, k), blue)) << "the z axis at " << k;
         EXPECT_FALSE(near(glm::vec3(0.0f, 0.0f, k), red)) << "the z axis at " << k;
     }
-    // Between the lines the plate shows: grey, and not the clear colour.
+    // Between the lines the plate shows: grey, and not the clear colour; its colour (74, 78, 88)
+    // as the sRGB frame stores it, a little darkened by the flat light from above and aside.
     for (const glm::vec3& p : {glm::vec3(1.5f, 0.0f, 1.5f), glm::vec3(-3.5f, 0.0f, -2.5f), glm::vec3(6.5f, 0.0f, 0.5f)}) {
         const glm::vec2 at = Pixel(p);
         const uint8_t* pixel = frame.At(int(at.x), int(at.y));
         EXPECT_FALSE(pixel[0] == 66 && pixel[1] == 70 && pixel[2] == 79) << p.x << ", " << p.z;
         EXPECT_LT(std::max({pixel[0], pixel[1], pixel[2]}) - std::min({pixel[0], pixel[1], pixel[2]}), 40);
-        EXPECT_GT(pixel[0], 90);
+        EXPECT_NEAR(int(pixel[0]), 73, 4);
+        EXPECT_NEAR(int(pixel[2]), 86, 4);
     }
 }
 

@@ -368,6 +368,78 @@ TEST_F(Pictures, TheUnlitLaserEmitterGlowsInTheDark) {
     EXPECT_EQ(bright(plain), 0);
 }
 
+// The generated plasma shield before a red wall: where its plate stands the wall shows through,
+// tinted by the plate, and the plate shows against the wall's red.
+TEST_F(Pictures, AShieldsPlateBlendsWithTheWallBehindIt) {
+    scene.camera.eye = glm::vec3(0.0f, 1.0f, 5.0f);
+    scene.camera.target = glm::vec3(0.0f, 1.0f, 0.0f);
+    render::StaticModel wall;
+    ASSERT_TRUE(BuildWall(wall, glm::vec4(0.9f, 0.1f, 0.1f, 1.0f), 4.0f));
+    render::StaticModel shield;
+    ASSERT_TRUE(shield.Load(AssetPath(scene.tuning.shield.model).c_str(), render::StaticModelOptions{}));
+    const glm::mat4 wallMatrix = glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 1.0f, -1.0f));
+    const glm::mat4 shieldMatrix = glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.0f, 1.0f));
+    auto draw = [&](bool withWall, bool withShield) {
+        if (scene.lights.buffer == 0) scene.lights.CreateBuffer();
+        renderer.BeginFrame(kW, kH, scene.tuning);
+        const tune::LightingTuning& lighting = scene.tuning.lighting;
+        renderer.SetupLights(scene.lights, lighting, scene.camera.eye);
+        if (withWall) renderer.DrawStatic(wall, wallMatrix, ViewProj(), lighting, nullptr, false, 1.0f);
+        if (withShield) renderer.DrawStatic(shield, shieldMatrix, ViewProj(), lighting, nullptr, false, 1.0f);
+        // Blending and depth writes are the frame's defaults again.
+        GLboolean depthWrites = GL_FALSE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+        EXPECT_TRUE(depthWrites);
+        EXPECT_FALSE(glIsEnabled(GL_BLEND));
+        return rendertest::ReadFrame();
+    };
+    const Frame wallOnly = draw(true, false);
+    const Frame shieldOnly = draw(false, true);
+    const Frame both = draw(true, true);
+    wall.Destroy();
+    shield.Destroy();
+
+    // The middle of the plate, half way up the wall of energy.
+    const glm::vec3 middle(0.0f, shield.boundsMin.y + (shield.boundsMax.y - shield.boundsMin.y) * 0.55f, 1.0f);
+    const glm::vec4 clip = ViewProj() * glm::vec4(middle, 1.0f);
+    const int px = int((clip.x / clip.w * 0.5f + 0.5f) * kW);
+    const int py = int((0.5f - clip.y / clip.w * 0.5f) * kH);
+    const PixelBox plate{px - 3, py - 3, px + 4, py + 4};
+    // The plate is there at all: it changes the empty frame and the wall.
+    EXPECT_GT(rendertest::MeanDifference(shieldOnly, draw(false, false), plate), 10.0f);
+    EXPECT_GT(rendertest::MeanDifference(both, wallOnly, plate), 10.0f);
+    // The wall's red comes through it: redder than the plate over the empty frame, less red than
+    // the bare wall.
+    const uint8_t* seen = both.At(px, py);
+    EXPECT_GT(int(seen[0]), int(shieldOnly.At(px, py)[0]) + 30);
+    EXPECT_LT(int(seen[0]) - int(seen[2]), int(wallOnly.At(px, py)[0]) - int(wallOnly.At(px, py)[2]) - 30);
+}
+
+// The crosshair's arms and outline are the style's colours as the sRGB frame stores them.
+TEST_F(Pictures, TheCrosshairCarriesItsColourInSrgb) {
+    tune::CrosshairTuning style;
+    style.colour[0] = 0.2f;
+    style.colour[1] = 1.0f;
+    style.colour[2] = 0.35f;
+    style.outlineColour[0] = 0.5f;
+    style.outlineColour[1] = 0.25f;
+    style.outlineColour[2] = 0.75f;
+    style.outlineColour[3] = 1.0f;
+    renderer.BeginFrame(kW, kH, scene.tuning);
+    renderer.DrawCrosshair(kW, kH, style, 0.0f);
+    const Frame frame = rendertest::ReadFrame();
+    // The right arm covers 4 to 13 pixels right of the centre and a pixel above and below it; its
+    // outline one pixel more all round.
+    const uint8_t* arm = frame.At(kW / 2 + 8, kH / 2);
+    EXPECT_NEAR(int(arm[0]), 51, 2);
+    EXPECT_NEAR(int(arm[1]), 255, 2);
+    EXPECT_NEAR(int(arm[2]), 89, 2);
+    const uint8_t* outline = frame.At(kW / 2 + 8, kH / 2 + 1);
+    EXPECT_NEAR(int(outline[0]), 127, 2);
+    EXPECT_NEAR(int(outline[1]), 63, 2);
+    EXPECT_NEAR(int(outline[2]), 191, 2);
+}
+
 TEST_F(Pictures, PrepassAndReversedDepthDrawTheSameImage) {
     ASSERT_TRUE(scene.LoadLevel("maps/Map One/map_one.glb"));
     ASSERT_TRUE(scene.LoadArmours());

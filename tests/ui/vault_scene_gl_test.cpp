@@ -195,4 +195,55 @@ TEST_F(VaultSceneGl, AnOmegaItemShinesFallsAndComesToRestOnTheFloor) {
     renderer.Destroy();
 }
 
+// With the trapdoors swung open the lava shows: molten red and orange in the shaft, textured, and
+// at a later clock its texture has moved on while the walls stay as they were. The two clocks give
+// the lava's light the same flicker, so only the flow changes the picture.
+TEST_F(VaultSceneGl, TheLavaUnderTheOpenPitGlowsAndFlows) {
+    tuning.loop.multisampleSamples = 0;
+    render::Renderer renderer;
+    ASSERT_TRUE(renderer.Init(tuning));
+    const vault::VaultSettings settings;
+    vault::VaultScene scene;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(scene.Init(&settings));
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(scene.models.lava.submeshes.size(), 1u);
+    EXPECT_NE(scene.models.lava.submeshes[0].texture, 0u);
+    scene.pitState = vault::kPitOpen;
+    scene.pitProgress = 1.0f;
+
+    const vault::VaultViewport view{0, 0, kWidth, kHeight};
+    auto draw = [&](float now) {
+        renderer.BeginFrame(kWidth, kHeight, tuning);
+        scene.Draw(renderer, tuning.lighting, view, kHeight, now);
+        glFinish();
+        return ReadBack();
+    };
+    const float first = 0.0f;
+    const float later = 3.14159265f / 3.1f;  // sin(3.1 t) = 0 at both
+    const Picture before = draw(first);
+    const glm::vec2 offsetBefore = scene.lavaOffset;
+    const Picture after = draw(later);
+    EXPECT_NE(scene.lavaOffset, offsetBefore);
+    EXPECT_EQ(renderer.textureOffset, glm::vec2(0.0f));
+
+    // The back half of the lava, seen over the front lip between the open trapdoors.
+    const glm::vec2 lava = PixelOf(scene, glm::vec3(0.0f, -settings.pitDepth, -0.3f * settings.roomDepth));
+    int molten = 0;
+    for (int y = int(lava.y) - 8; y < int(lava.y) + 8; ++y) {
+        for (int x = int(lava.x) - 8; x < int(lava.x) + 8; ++x) {
+            const uint8_t* p = before.At(x, y);
+            molten += p[0] > 120 && p[0] > p[1] + 40 && p[1] >= p[2] ? 1 : 0;
+        }
+    }
+    EXPECT_GT(molten, 16 * 16 / 2);
+    EXPECT_GT(Difference(before, after, int(lava.x), int(lava.y), 8), 4.0f);
+    // The back wall, high above the pit, is the same in both.
+    const glm::vec2 wall = PixelOf(scene, glm::vec3(0.0f, settings.roomHeight - 0.5f, -settings.roomDepth * 0.5f));
+    EXPECT_LT(Difference(before, after, int(wall.x), int(wall.y), 4), 0.5f);
+
+    scene.Shutdown();
+    renderer.Destroy();
+}
+
 }  // namespace vault_scene_gl_test

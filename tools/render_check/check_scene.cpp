@@ -183,6 +183,8 @@ void CheckScene::Draw(render::Renderer& renderer, int width, int height, const C
     renderer.outlineWidth = tuning.renderer.outline.width;
     for (int c = 0; c < 3; ++c) renderer.outlineColour[c] = tuning.renderer.outline.colour[c];
     if (options.sky) renderer.DrawSky(sky, sun, viewProj, camera.eye, time);
+    levelChunksDrawn = 0;
+    levelChunksTotal = 0;
     if (options.level && hasLevel) {
         renderer.perSubmeshLightLists = 1;
         if (options.depthPrepass) {
@@ -193,6 +195,8 @@ void CheckScene::Draw(render::Renderer& renderer, int width, int height, const C
             renderer.DrawStatic(level, glm::mat4(1.0f), viewProj, lighting, nullptr, false, 1.0f);
         }
         renderer.perSubmeshLightLists = 0;
+        levelChunksDrawn = renderer.submeshesDrawn;
+        levelChunksTotal = renderer.submeshesTotal;
     }
     if (debugMesh) renderer.DrawDebugMesh(*debugMesh, viewProj);
     timing.EndPhase();

@@ -96,6 +96,10 @@ struct CheckScene {
     HealthBombVolume* fields = nullptr;
     SpriteSheet* sprites = nullptr;
     FrameProfiler* profiler = nullptr;
+    // The level's chunks that passed culling in the last Draw, and all of them; the later draws
+    // overwrite the renderer's own counts. Both 0 when no level was drawn.
+    uint32_t levelChunksDrawn = 0;
+    uint32_t levelChunksTotal = 0;
 
     ~CheckScene();
     // The map's collision and drawn level, its area lights as point lights, its sky preset.

@@ -104,19 +104,20 @@ void EffectScenes::StageTracers(CheckScene& scene) {
     const Frame f = FrameOf(scene);
     const tune::ShotFeedbackTuning& shot = scene.tuning.shotFeedback;
     const glm::vec3 colour = Colour3(shot.tracerColour);
-    // A burst of travelling rounds, one every 15 ms, so that the streaks are caught at every stage of
-    // their flight; then standing tracers of a few shots fading, and the laser's blue line.
+    // Standing tracers of a few shots, fading; then a burst of travelling rounds, one every 15 ms,
+    // so that the streaks are caught at every stage of their flight (a round crosses the 40 m in
+    // about a fifth of a second: a burst aged any longer has landed); and the laser's blue line.
+    for (int i = 0; i < 4; ++i) {
+        const glm::vec3 impact = f.focus + f.forward * (4.0f + float(i)) + f.right * (float(i) - 1.5f) * 0.9f - kUp * 0.6f;
+        effects.SpawnTracer(f.muzzle, impact, colour, shot.tracerIntensity, shot.tracerWidth * 1.5f, 0.45f, 0.0f, 0.0f);
+        effects.SpawnFlash(impact, Colour3(shot.hitFlashColour), 0.9f, 0.35f, 0.4f);
+        effects.Update(0.04f);
+    }
     for (int i = 0; i < 10; ++i) {
         const glm::vec3 impact = f.focus + f.forward * 40.0f + f.right * (float(i) - 4.5f) * 1.6f + kUp * (float(i % 3) - 1.0f);
         effects.SpawnTracer(f.muzzle, impact, colour, shot.tracerIntensity, shot.tracerWidth * 2.0f, shot.tracerLifetime,
                             shot.tracerSpeed, shot.tracerTail);
         effects.Update(0.015f);
-    }
-    for (int i = 0; i < 4; ++i) {
-        const glm::vec3 impact = f.focus + f.forward * (4.0f + float(i)) + f.right * (float(i) - 1.5f) * 0.9f - kUp * 0.6f;
-        effects.SpawnTracer(f.muzzle, impact, colour, shot.tracerIntensity, shot.tracerWidth * 1.5f, 0.3f, 0.0f, 0.0f);
-        effects.SpawnFlash(impact, Colour3(shot.hitFlashColour), 0.9f, 0.35f, 0.25f);
-        effects.Update(0.04f);
     }
     const tune::WeaponTuning& laser = scene.tuning.weapons[3];
     effects.SpawnTracer(f.muzzle - f.right * 0.9f, f.focus + f.forward * 12.0f - f.right * 3.0f, Colour3(laser.tracerColour),

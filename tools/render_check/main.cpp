@@ -53,7 +53,7 @@ void RunHeavy(HiddenWindow& window, render::Renderer& renderer, CheckScene& scen
         last = now;
         if (profiler.EndFrame(now)) {
             char level[64];
-            std::snprintf(level, sizeof level, "  level: %u of %u chunks", renderer.submeshesDrawn, renderer.submeshesTotal);
+            std::snprintf(level, sizeof level, "  level: %u of %u chunks", scene.levelChunksDrawn, scene.levelChunksTotal);
             std::fputs(FrameReportLine(profiler, level).c_str(), stdout);
         }
     }
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
             }
         }
         if (name == "check") {
-            std::printf("[render] level: %u of %u chunks drawn\n", renderer.submeshesDrawn, renderer.submeshesTotal);
+            std::printf("[render] level: %u of %u chunks drawn\n", scene.levelChunksDrawn, scene.levelChunksTotal);
         } else {
             std::printf("[render] %s scene drawn\n", name.c_str());
         }
