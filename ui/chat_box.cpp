@@ -1,6 +1,7 @@
 #include "ui/chat_box.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ui/hud_colour.h"
 #include "ui/hud_drawing.h"
@@ -43,9 +44,12 @@ void DrawHistory(ui::Context& ctx, const std::vector<ChatEntry>& history, bool o
     render::UiRenderer& batch = ctx.batch;
     const float bottom = static_cast<float>(batch.height) - kAreaBottom;
     const float reach = kRowStep * static_cast<float>(std::max(settings.lines, 1));
+    // The area stays below the middle of the window, where the crosshair and the charge meter
+    // are: in a short window it holds fewer rows.
+    const float areaTop = std::floor(static_cast<float>(batch.height) / 2.0f) + 20.0f * PixelScale(ctx) + 8.0f;
     float y = newestY;
     for (auto it = history.rbegin(); it != history.rend(); ++it) {
-        if (bottom - y > reach) {
+        if (bottom - y > reach || y - 4.0f < areaTop) {
             break;
         }
         const ChatEntry& entry = *it;

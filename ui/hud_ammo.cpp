@@ -28,16 +28,15 @@ void DrawAmmo(ui::Context& ctx, const char* weaponName, int32_t rounds, int32_t 
     ui::DrawSheetIcon(ctx, weaponIcon, w - 314.0f, 24.0f, 96.0f, 96.0f, White(255));
 
     // Whole-number text scales, the nearest that fit: the rounds end above the weapon's name, and
-    // a name too long for scale 2 left of the magazine size takes scale 1.
+    // the name above the reload bar.
     constexpr float kRoundsScale = 3.0f;
     constexpr float kMagazineScale = 2.0f;
+    constexpr float kNameScale = 1.0f;
     char roundsText[16], magazineText[20];
     std::snprintf(roundsText, sizeof roundsText, "%d", rounds);
     std::snprintf(magazineText, sizeof magazineText, "/ %d", magazine);
     const float mx = w - 40.0f - render::UiRenderer::MeasureText(magazineText, kMagazineScale);
-    const char* name = weaponName != nullptr ? weaponName : "";
-    const float nameScale = w - 306.0f + render::UiRenderer::MeasureText(name, 2.0f) <= mx - 8.0f ? 2.0f : 1.0f;
-    ctx.Label(w - 306.0f, 94.0f, name, nameScale, kMutedText);
+    ctx.Label(w - 306.0f, 94.0f, weaponName != nullptr ? weaponName : "", kNameScale, kMutedText);
     ctx.Label(mx, 80.0f, magazineText, kMagazineScale, kMutedText);
     ctx.Label(mx - 8.0f - render::UiRenderer::MeasureText(roundsText, kRoundsScale), 68.0f, roundsText, kRoundsScale,
               RoundsColour(rounds, magazine));

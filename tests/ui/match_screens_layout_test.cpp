@@ -92,8 +92,10 @@ TEST(MatchScreensLayout, TheHudWithABusyChatFitsEveryWindowInWholeScales)
     }
 }
 
-// The chat has an area of its own above the health panel: nothing of it comes within 8 pixels of
-// the panel's top, and every history line has a dim plate behind it.
+// The chat has an area of its own above the health panel and below the charge meter beside the
+// crosshair: nothing of it comes within 8 pixels of the panel's top nor above the meter's bottom
+// (the middle of the window and 20 of the HUD's pixels, 3 each at these sizes), and every history
+// line has a dim plate behind it. The shortest window holds fewer rows.
 TEST(MatchScreensLayout, TheChatKeepsClearOfTheHealthPanelAndBacksItsLines)
 {
     for (const Size& size : kSizes) {
@@ -107,6 +109,7 @@ TEST(MatchScreensLayout, TheChatKeepsClearOfTheHealthPanelAndBacksItsLines)
         std::set<float> rows;
         for (const UiBox& box : boxes) {
             EXPECT_LE(box.y + box.h, panelTop - 8.0f) << box.text << " at " << box.y;
+            EXPECT_GE(box.y, float(size.height / 2) + 60.0f) << box.text << " at " << box.y;
             // Every name, message and tag, though not the shadows, lies on a dim plate.
             if (box.kind != UiBoxKind::Text || (box.colour & 0x00ffffffu) == 0) continue;
             bool backed = false;
@@ -119,7 +122,8 @@ TEST(MatchScreensLayout, TheChatKeepsClearOfTheHealthPanelAndBacksItsLines)
             rows.insert(box.y);
         }
         const int lines = int(rows.size());
-        EXPECT_EQ(lines, 7);  // the shown rows: the settings' lines and one more
+        // The shown rows: the settings' lines and one more, where the window is tall enough.
+        EXPECT_EQ(lines, size.height >= 720 ? 7 : 4);
     }
 }
 
