@@ -27,8 +27,9 @@ void DrawAmmo(ui::Context& ctx, const char* weaponName, int32_t rounds, int32_t 
     ctx.Panel(w - 320.0f, 24.0f, 296.0f, 96.0f);
     ui::DrawSheetIcon(ctx, weaponIcon, w - 314.0f, 24.0f, 96.0f, 96.0f, White(255));
 
-    // Whole-number text scales, the nearest that fit: the rounds end above the weapon's name, and
-    // the name above the reload bar.
+    // Whole-number text scales, the nearest that fit. The name goes right of the icon, under the
+    // counts and above the reload bar: over the icon it would be hidden, as the batch draws sheet
+    // cells over text.
     constexpr float kRoundsScale = 3.0f;
     constexpr float kMagazineScale = 2.0f;
     constexpr float kNameScale = 1.0f;
@@ -36,7 +37,7 @@ void DrawAmmo(ui::Context& ctx, const char* weaponName, int32_t rounds, int32_t 
     std::snprintf(roundsText, sizeof roundsText, "%d", rounds);
     std::snprintf(magazineText, sizeof magazineText, "/ %d", magazine);
     const float mx = w - 40.0f - render::UiRenderer::MeasureText(magazineText, kMagazineScale);
-    ctx.Label(w - 306.0f, 94.0f, weaponName != nullptr ? weaponName : "", kNameScale, kMutedText);
+    ctx.Label(w - 210.0f, 98.0f, weaponName != nullptr ? weaponName : "", kNameScale, kMutedText);
     ctx.Label(mx, 80.0f, magazineText, kMagazineScale, kMutedText);
     ctx.Label(mx - 8.0f - render::UiRenderer::MeasureText(roundsText, kRoundsScale), 68.0f, roundsText, kRoundsScale,
               RoundsColour(rounds, magazine));

@@ -53,8 +53,10 @@ TEST(HudAmmo, PanelIconNameAndReloadBar) {
         hudtest::ExpectRect(d.cells[0], 1286, 24, 96, 96, 0xffffffff);
         const auto name = d.Find("RIFLE");
         ASSERT_TRUE(name);
-        EXPECT_FLOAT_EQ(name->x, 1294.0f);
-        EXPECT_FLOAT_EQ(name->y, 94.0f);
+        // Right of the icon (which would hide it), under the counts, above the reload bar.
+        EXPECT_FLOAT_EQ(name->x, 1390.0f);
+        EXPECT_FLOAT_EQ(name->y, 98.0f);
+        EXPECT_LE(name->y + 8.0f * name->scale, 108.0f);
         const auto track = d.RectsOf(hud::kBarTrack);
         const auto fill = d.RectsOf(hud::kGood);
         if (c.fill < 0) {
