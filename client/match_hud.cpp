@@ -136,9 +136,7 @@ void DrawMatchHud(ClientApp& app, double now)
     DrawAmmunition(app, state, tuning);
     hud::DrawChargeMeter(app.ui, ChargeAmount(state, tuning), float(now));
     const int32_t maxHealth = state.maxHealth > 0 ? state.maxHealth : 1;
-    // A free-for-all has no sides: the panel shows neither a team's name nor its colour.
-    const bool freeForAll = RoomTeamMode(session.lobby.settings.gameMode) == 1;
-    hud::DrawTimers(app.ui, freeForAll ? int32_t{kTeamNone} : int32_t{state.team}, state.health, maxHealth,
+    hud::DrawTimers(app.ui, hud::ShownSide(session.lobby.settings.gameMode, state.team), state.health, maxHealth,
                     state.lives, hud::LifePipCount(session.lobby.settings.gameMode, session.lobby.settings.lives),
                     float(state.spawnProtectionTicks) * step, IconAt(app.portraits, StateArmorRow(state)),
                     float(state.overhealHoldTicks) * step, float(now));

@@ -96,6 +96,10 @@ void DrawTimers(ui::Context& ctx, int32_t team, int32_t health, int32_t maxHealt
     }
 }
 
+int32_t ShownSide(uint8_t gameMode, int32_t team) {
+    return gameMode == kFreeForAll ? int32_t{255} : team;
+}
+
 int32_t LifePipCount(uint8_t gameMode, int lives) {
     if (gameMode == kFreeForAll || lives >= kUnlimitedLives) return 0;
     return ClampLives(lives);
