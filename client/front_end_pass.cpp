@@ -56,6 +56,7 @@ ui::Input PointerInput(const ClientApp& app)
 ui::Input MatchInput(ClientApp& app)
 {
     const std::string typed = app.window.TakeTypedText();
+    const bool unshown = app.window.TakeUnshownTyping();
     app.window.scroll = 0.0f;  // a match's wheel is not the menus' to read afterwards
     const FrameLoopState& loop = app.loop;
     if (loop.upgradesOpen) {
@@ -66,6 +67,7 @@ ui::Input MatchInput(ClientApp& app)
     if (loop.chatOpen) {
         ui::Input input = PointerInput(app);
         input.text = typed;
+        input.unshown = unshown ? 1 : 0;
         input.backspace = app.sampler.WasPressed(kKeyBackspace) ? 1 : 0;
         // The Enter that opened the chat this frame must not also send its empty line.
         input.enter = app.sampler.WasPressed(kKeyEnter) && !loop.chatJustOpened ? 1 : 0;
@@ -78,6 +80,7 @@ ui::Input MenuInput(ClientApp& app)
 {
     ui::Input input = PointerInput(app);
     input.text = app.window.TakeTypedText();
+    input.unshown = app.window.TakeUnshownTyping() ? 1 : 0;
     input.backspace = app.sampler.WasPressed(kKeyBackspace) ? 1 : 0;
     input.tab = app.sampler.WasPressed(kKeyTab) ? 1 : 0;
     input.enter = app.sampler.WasPressed(kKeyEnter) ? 1 : 0;

@@ -136,27 +136,36 @@ void DrawMatchHud(ClientApp& app, double now)
     DrawAmmunition(app, state, tuning);
     hud::DrawChargeMeter(app.ui, ChargeAmount(state, tuning), float(now));
     const int32_t maxHealth = state.maxHealth > 0 ? state.maxHealth : 1;
-    hud::DrawTimers(app.ui, state.team, state.health, maxHealth, state.lives,
-                    hud::LifePipCount(session.lobby.settings.gameMode, session.lobby.settings.lives),
+    hud::DrawTimers(app.ui, hud::ShownSide(session.lobby.settings.gameMode, state.team), state.health, maxHealth,
+                    state.lives, hud::LifePipCount(session.lobby.settings.gameMode, session.lobby.settings.lives),
                     float(state.spawnProtectionTicks) * step, IconAt(app.portraits, StateArmorRow(state)),
                     float(state.overhealHoldTicks) * step, float(now));
     DrawPower(app, state, tuning);
-    if (state.health == 0) hud::DrawLives(app.ui, float(state.respawnTicks) * step, state.lives);
+    // Once the match is decided nobody respawns: the end banner and the final score take the screen.
+    if (state.health == 0 && !ended) hud::DrawLives(app.ui, float(state.respawnTicks) * step, state.lives);
     hud::DrawPopups(loop.damageNumbers, app.ui, app.frame.viewProj, tuning);
     hud::DrawPopupsB(loop.currencyGains, app.ui, app.frame.viewProj,
                      state.position + glm::vec3(0.0f, hud::kNameTagSettings.headHeight, 0.0f), &coin);
 
+    // Each overlay dims and covers what was drawn before it, sheet cells included, which the batch
+    // would otherwise draw over every rectangle and text of the frame: the batch is flushed first.
+    // The metal panel stays readable above the scoreboard, and the end banner above both.
+    const float overlayTop = economy ? hud::kBountyPanelBottom : 0.0f;
+    const float endBannerTop = std::max(overlayTop, 16.0f);
     const bool tabHeld = app.sampler.IsKeyDown(tuning.keyBindings[tune::kKeyScoreboard]);
     if ((tabHeld && !loop.chatOpen) || ended) {
         const uint8_t localTeam =
             hud::BuildScoreRows(session.lobby, app.portraits, loop.ownScoreRows, loop.otherScoreRows);
-        hud::DrawScoreboard(app.ui, hud::kScoreboardLayout, localTeam, loop.ownScoreRows, loop.otherScoreRows);
+        app.ui.batch.Flush();
+        hud::DrawScoreboard(app.ui, hud::kScoreboardLayout, localTeam, loop.ownScoreRows, loop.otherScoreRows,
+                            ended ? hud::BelowMatchEnd(app.ui, endBannerTop) : overlayTop);
     }
     if (economy) {
         hud::DrawBounty(app.ui, int32_t(session.economy.metal), int32_t(session.economy.bounty), &coin,
                         BountyReminder(loop, session, now));
     }
     if (loop.upgradesOpen && economy) {
+        app.ui.batch.Flush();
         bool spendAll = false;
         const uint8_t track = hud::DrawUpgrades(app.ui, session.own, int32_t(session.economy.metal),
                                                 int32_t(session.economy.bounty), app.statIcons, &app.abilityIcon,
@@ -164,8 +173,7 @@ void DrawMatchHud(ClientApp& app, double now)
         if (track != hud::kNoUpgradeClicked) session.SendBuyLevel(track, spendAll);
     }
     if (ended) {
-        // Over the scoreboard's portraits: the batch draws sheet cells over its rectangles and text.
         app.ui.batch.Flush();
-        hud::DrawMatchEnd(app.ui, session.lobby.winningSide, ownTeam);
+        hud::DrawMatchEnd(app.ui, session.lobby.winningSide, ownTeam, endBannerTop);
     }
 }

@@ -240,6 +240,13 @@ std::string Window::TakeTypedText()
     return taken;
 }
 
+bool Window::TakeUnshownTyping()
+{
+    const bool taken = unshownTyped;
+    unshownTyped = false;
+    return taken;
+}
+
 void Window::OnKey(int code, int action)
 {
     if (code < 0 || code >= kWindowKeyCount) {
@@ -258,7 +265,9 @@ void Window::OnKey(int code, int action)
 
 void Window::OnChar(unsigned int codepoint)
 {
-    if (codepoint >= 32 && codepoint <= 126 && typedText.size() < kMaxTypedText) {
+    if (codepoint < 32 || codepoint > 126) {
+        unshownTyped = true;
+    } else if (typedText.size() < kMaxTypedText) {
         typedText.push_back(static_cast<char>(codepoint));
     }
 }

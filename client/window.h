@@ -18,6 +18,7 @@ struct Window {
     std::array<uint8_t, kWindowKeyCount> pressed{};  // set on press, cleared when read
     float scroll = 0.0f;
     std::string typedText;
+    bool unshownTyped = false;  // a character outside 32..126 was typed since last taken
     int framebufferWidth = 0;
     int framebufferHeight = 0;
     bool cursorCaptured = false;
@@ -38,6 +39,9 @@ struct Window {
     bool WasPressed(int code);
     void SetCursorCaptured(bool captured);
     std::string TakeTypedText();
+    // Whether a character the font cannot show was typed (and left out of the typed text) since the
+    // last call.
+    bool TakeUnshownTyping();
 
     void OnKey(int code, int action);
     void OnChar(unsigned int codepoint);

@@ -1,6 +1,7 @@
 #include "ui/chat_box.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ui/hud_colour.h"
 #include "ui/hud_drawing.h"
@@ -9,13 +10,21 @@
 namespace hud {
 namespace {
 
-constexpr float kTextScale = 1.25f;
+// Whole-number text: the font's pixels stay even, and a full line of the longest name and message
+// still fits the smallest window.
+constexpr float kTextScale = 1.0f;
+// The box's own area ends this far above the window's bottom edge, clear of the health panel below
+// it: the newest line of the closed history sits here, the input bar's top 30 pixels higher.
+constexpr float kAreaBottom = 144.0f;
+constexpr float kBarHeight = 30.0f;
+constexpr float kOpenHistoryRise = 52.0f;  // the history moves up this far above the area's bottom while typing
+constexpr uint32_t kLineBacking = 0x000000;  // black; its alpha follows the line's
 constexpr float kRowStep = 22.0f;
 constexpr float kSuggestionRow = 20.0f;
 constexpr float kBoxLeft = 14.0f;
 constexpr float kBoxWidth = 620.0f;
 constexpr float kRightLimit = 622.0f;
-constexpr float kTagScale = 0.9f;
+constexpr float kTagScale = 1.0f;  // a whole-number scale, as all the box's text
 constexpr uint32_t kInputFill = 0xd7140e0c;
 constexpr uint32_t kSuggestionFill = 0xe1120c0a;
 constexpr uint32_t kDescription = 0xff8c7e78;
@@ -33,11 +42,14 @@ void DrawHistory(ui::Context& ctx, const std::vector<ChatEntry>& history, bool o
                  const ChatSettings& settings)
 {
     render::UiRenderer& batch = ctx.batch;
-    const float bottom = static_cast<float>(batch.height) - 132.0f;
+    const float bottom = static_cast<float>(batch.height) - kAreaBottom;
     const float reach = kRowStep * static_cast<float>(std::max(settings.lines, 1));
+    // The area stays below the middle of the window, where the crosshair and the charge meter
+    // are: in a short window it holds fewer rows.
+    const float areaTop = std::floor(static_cast<float>(batch.height) / 2.0f) + 20.0f * PixelScale(ctx) + 8.0f;
     float y = newestY;
     for (auto it = history.rbegin(); it != history.rend(); ++it) {
-        if (bottom - y > reach) {
+        if (bottom - y > reach || y - 4.0f < areaTop) {
             break;
         }
         const ChatEntry& entry = *it;
@@ -47,14 +59,22 @@ void DrawHistory(ui::Context& ctx, const std::vector<ChatEntry>& history, bool o
         }
         const uint8_t alpha = AlphaByte(a);
         const uint32_t shadow = WithAlpha(0xff000000u, AlphaByte(0.7f * a));
+        // A dim plate behind each line keeps it readable over any floor, whatever the team colour.
+        const uint32_t backing = WithAlpha(kLineBacking, AlphaByte(0.5f * a));
         if (entry.system != 0) {
+            const float width = render::UiRenderer::MeasureText(entry.text.c_str(), kTextScale);
+            batch.FillRect(18.0f, y - 4.0f, width + 13.0f, 8.0f * kTextScale + 8.0f, backing);
             batch.DrawText(25.0f, y + 1.0f, entry.text.c_str(), kTextScale, shadow);
             batch.DrawText(24.0f, y, entry.text.c_str(), kTextScale, WithAlpha(0xffcdbebeu, alpha));
         } else {
+            const std::string name = entry.sender + ":";
+            const float tagWidth = RoleTagWidth(ctx, entry.role, 1.0f);
+            const float nw = render::UiRenderer::MeasureText(name.c_str(), kTextScale);
+            const float textWidth = render::UiRenderer::MeasureText(entry.text.c_str(), kTextScale);
+            const float lineRight = (tagWidth > 0.0f ? tagWidth + 29.0f : 24.0f) + nw + 7.0f + textWidth;
+            batch.FillRect(18.0f, y - 4.0f, lineRight - 18.0f + 6.0f, 8.0f * kTextScale + 8.0f, backing);
             const float tag = DrawRoleTag(ctx, entry.role, 24.0f, y, 1.0f, a);
             const float nx = tag > 0.0f ? tag + 29.0f : 24.0f;
-            const std::string name = entry.sender + ":";
-            const float nw = render::UiRenderer::MeasureText(name.c_str(), kTextScale);
             batch.DrawText(nx + 1.0f, y + 1.0f, name.c_str(), kTextScale, shadow);
             batch.DrawText(nx, y, name.c_str(), kTextScale, WithAlpha(TeamColour(entry.team), alpha));
             batch.DrawText(nx + nw + 7.0f, y + 1.0f, entry.text.c_str(), kTextScale, shadow);
@@ -109,11 +129,11 @@ bool DrawChatBox(ui::Context& ctx, const std::vector<ChatEntry>& history, bool o
                  const ChatSettings& settings)
 {
     const float h = static_cast<float>(ctx.batch.height);
-    const float barTop = h - 162.0f;
+    const float barTop = h - kAreaBottom - kBarHeight;
     const std::vector<ChatSuggestion>& suggestions = completion.suggestions;
     const bool listed = open && !suggestions.empty();
     const float panelTop = barTop - (static_cast<float>(suggestions.size()) * kSuggestionRow + 8.0f) - 4.0f;
-    const float newestY = !open ? h - 132.0f : listed ? panelTop - kRowStep : h - 184.0f;
+    const float newestY = !open ? h - kAreaBottom : listed ? panelTop - kRowStep : h - kAreaBottom - kOpenHistoryRise;
     DrawHistory(ctx, history, open, newestY, settings);
 
     // The field takes the typing only while it holds the focus: the box keeps the focus on it while
@@ -129,14 +149,15 @@ bool DrawChatBox(ui::Context& ctx, const std::vector<ChatEntry>& history, bool o
 
     const std::string prefix = std::string(ownName != nullptr ? ownName : "") + ":";
     const float pw = render::UiRenderer::MeasureText(prefix.c_str(), kTextScale);
-    ctx.batch.FillRect(kBoxLeft, barTop, kBoxWidth, 30.0f, kInputFill);
+    ctx.batch.FillRect(kBoxLeft, barTop, kBoxWidth, kBarHeight, kInputFill);
     if (listed) {
         DrawSuggestions(ctx, suggestions, panelTop);
     }
-    const float tag = DrawRoleTag(ctx, ownRole, 24.0f, h - 155.0f, 1.0f, 1.0f);
+    const float prefixY = barTop + (kBarHeight - 8.0f * kTextScale) / 2.0f;
+    const float tag = DrawRoleTag(ctx, ownRole, 24.0f, prefixY, 1.0f, 1.0f);
     const float px = tag > 0.0f ? tag + 29.0f : 24.0f;
-    ctx.batch.DrawText(px, h - 155.0f, prefix.c_str(), kTextScale, TeamColour(ownTeam));
-    return ctx.TextField(kChatFieldId, px + pw + 6.0f, barTop, 626.0f - (px + pw), 30.0f, input, "", false,
+    ctx.batch.DrawText(px, prefixY, prefix.c_str(), kTextScale, TeamColour(ownTeam));
+    return ctx.TextField(kChatFieldId, px + pw + 6.0f, barTop, 626.0f - (px + pw), kBarHeight, input, "", false,
                          kChatInputLimit);
 }
 

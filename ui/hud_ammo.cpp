@@ -26,14 +26,20 @@ void DrawAmmo(ui::Context& ctx, const char* weaponName, int32_t rounds, int32_t 
 
     ctx.Panel(w - 320.0f, 24.0f, 296.0f, 96.0f);
     ui::DrawSheetIcon(ctx, weaponIcon, w - 314.0f, 24.0f, 96.0f, 96.0f, White(255));
-    ctx.Label(w - 306.0f, 94.0f, weaponName != nullptr ? weaponName : "", 1.5f, kMutedText);
 
+    // Whole-number text scales, the nearest that fit. The name goes right of the icon, under the
+    // counts and above the reload bar: over the icon it would be hidden, as the batch draws sheet
+    // cells over text.
+    constexpr float kRoundsScale = 3.0f;
+    constexpr float kMagazineScale = 2.0f;
+    constexpr float kNameScale = 1.0f;
     char roundsText[16], magazineText[20];
     std::snprintf(roundsText, sizeof roundsText, "%d", rounds);
     std::snprintf(magazineText, sizeof magazineText, "/ %d", magazine);
-    const float mx = w - 40.0f - render::UiRenderer::MeasureText(magazineText, 1.75f);
-    ctx.Label(mx, 80.0f, magazineText, 1.75f, kMutedText);
-    ctx.Label(mx - 8.0f - render::UiRenderer::MeasureText(roundsText, 3.5f), 68.0f, roundsText, 3.5f,
+    const float mx = w - 40.0f - render::UiRenderer::MeasureText(magazineText, kMagazineScale);
+    ctx.Label(w - 210.0f, 98.0f, weaponName != nullptr ? weaponName : "", kNameScale, kMutedText);
+    ctx.Label(mx, 80.0f, magazineText, kMagazineScale, kMutedText);
+    ctx.Label(mx - 8.0f - render::UiRenderer::MeasureText(roundsText, kRoundsScale), 68.0f, roundsText, kRoundsScale,
               RoundsColour(rounds, magazine));
 
     if (reloading) {

@@ -31,12 +31,12 @@ void DrawBounty(ui::Context& ctx, int32_t coins, int32_t bounty, const SheetIcon
     ctx.Label(x0 + 46.0f, 26.0f, text, 2.0f, kText);
 
     if (pulse > 0.0f) {
-        ctx.LabelCentered(x0 + 84.0f, bounty > 0 ? 74.0f : 59.0f, "PRESS F TO SPEND IT", 1.25f,
+        ctx.LabelCentered(x0 + 84.0f, bounty > 0 ? 74.0f : 59.0f, "PRESS F TO SPEND IT", WholeTextScale(1.25f),
                           Gold(uint8_t(strength * 255.0f)));
     }
     if (bounty > 0) {
         std::snprintf(text, sizeof text, "BOUNTY %d", bounty);
-        ctx.LabelCentered(x0 + 84.0f, 58.0f, text, 1.15f, kBounty);
+        ctx.LabelCentered(x0 + 84.0f, 58.0f, text, WholeTextScale(1.15f), kBounty);
     }
 }
 

@@ -12,6 +12,10 @@ namespace hud {
 
 // The match currency and the player's bounty at the top centre. A pulse above 0 frames the panel
 // in gold and reminds the player that an upgrade is affordable.
+// How far down the panel with its reminder and bounty lines reaches: overlays shown with it start
+// below this.
+constexpr float kBountyPanelBottom = 90.0f;
+
 void DrawBounty(ui::Context& ctx, int32_t coins, int32_t bounty, const SheetIcon* coinIcon, float pulse);
 
 // The reminder's pulse `now` seconds into the clock when the cheapest upgrade has been affordable

@@ -23,6 +23,10 @@ float PixelScale(const ui::Context& ctx) {
     return std::max(3.0f, std::floor(float(ctx.batch.height) * 0.003125f));
 }
 
+float WholeTextScale(float scale) {
+    return std::max(1.0f, std::floor(scale + 0.5f));
+}
+
 uint8_t AlphaByte(float a) {
     const float clamped = a >= 0.0f ? std::min(a, 1.0f) : 0.0f;  // NaN gives 0
     return uint8_t(clamped * 255.0f + 0.5f);

@@ -22,6 +22,9 @@ constexpr uint32_t kIdleOutline = 0xff604e46;
 
 // The size of one pixel of the HUD's pixel art: max(3, floor(window height x 0.003125)).
 float PixelScale(const ui::Context& ctx);
+// The whole-number text scale nearest `scale`, at least 1: the 8x8 font's pixels stay square and
+// every glyph column as wide as the next. Callers lower it further where the room is smaller.
+float WholeTextScale(float scale);
 // `a` clamped to 0..1 as a byte, rounded.
 uint8_t AlphaByte(float a);
 // Red, blue, or muted grey for any other team.

@@ -18,6 +18,10 @@ namespace {
 constexpr uint32_t kSpentPip = 0xff443630;
 constexpr uint32_t kProtected = 0xffffc896;
 constexpr float kBarWidth = 192.0f;
+constexpr float kPipRight = 304.0f;  // the pips' row ends here, at the panel's inner edge
+constexpr float kPipStep = 18.0f;
+constexpr float kPipSize = 12.0f;
+constexpr float kPipGap = 8.0f;  // between the team's name and the first pip
 constexpr uint8_t kFreeForAll = 1;
 constexpr int kUnlimitedLives = 100;
 
@@ -36,11 +40,27 @@ void DrawTimers(ui::Context& ctx, int32_t team, int32_t health, int32_t maxHealt
         batch.StrokeRect(36.0f, h - 104.0f, 64.0f, 64.0f, 1.0f, teamColour);
         ui::DrawSheetIcon(ctx, portrait, 36.0f, h - 104.0f, 64.0f, 64.0f, White(255));
     }
-    if (team != 255) ctx.Label(112.0f, h - 108.0f, TeamName(uint8_t(team)), 1.5f, teamColour);
+    // Text at whole-number scales, the nearest to the panel's sizes.
+    const float nameScale = WholeTextScale(1.5f);
+    float nameRight = 112.0f;
+    if (team != 255) {
+        const char* name = TeamName(uint8_t(team));
+        ctx.Label(112.0f, h - 108.0f, name, nameScale, teamColour);
+        nameRight += render::UiRenderer::MeasureText(name, nameScale) + kPipGap;
+    }
 
-    for (int32_t i = 0; i < livesTotal; ++i) {
-        batch.FillRect(304.0f - float(livesTotal - i) * 18.0f + 6.0f, h - 107.0f, 12.0f, 12.0f,
-                       i < livesLeft ? teamColour : kSpentPip);
+    // One pip per life while they fit between the team's name and the panel's edge; past that the
+    // count as a number, which stays readable up to the room's highest life count.
+    const int32_t pipsThatFit = int32_t((kPipRight + kPipStep - kPipSize - nameRight) / kPipStep);
+    if (livesTotal > pipsThatFit) {
+        char count[32];
+        std::snprintf(count, sizeof count, "LIVES %d/%d", std::max(livesLeft, 0), livesTotal);
+        ctx.Label(kPipRight - render::UiRenderer::MeasureText(count, 1.0f), h - 105.0f, count, 1.0f, kText);
+    } else {
+        for (int32_t i = 0; i < livesTotal; ++i) {
+            batch.FillRect(kPipRight - float(livesTotal - i) * kPipStep + kPipStep - kPipSize, h - 107.0f, kPipSize,
+                           kPipSize, i < livesLeft ? teamColour : kSpentPip);
+        }
     }
 
     const int32_t value = std::max(health, 0);
@@ -53,7 +73,7 @@ void DrawTimers(ui::Context& ctx, int32_t team, int32_t health, int32_t maxHealt
 
     char text[48];
     std::snprintf(text, sizeof text, "%d", value);
-    ctx.Label(112.0f, h - 76.0f, text, 3.5f, colour);
+    ctx.Label(112.0f, h - 76.0f, text, WholeTextScale(3.5f), colour);
     batch.FillRect(112.0f, h - 38.0f, kBarWidth, 6.0f, kBarTrack);
     batch.FillRect(112.0f, h - 38.0f, ratio * kBarWidth, 6.0f, colour);
 
@@ -66,13 +86,18 @@ void DrawTimers(ui::Context& ctx, int32_t team, int32_t health, int32_t maxHealt
                            WithAlpha(pulse, uint8_t(alpha)));
         }
         std::snprintf(text, sizeof text, "+%d  %.0fs", value - maxHealth, double(overhealSeconds));
-        ctx.Label(304.0f - render::UiRenderer::MeasureText(text, 1.25f), h - 54.0f, text, 1.25f, pulse);
+        const float noteScale = WholeTextScale(1.25f);
+        ctx.Label(304.0f - render::UiRenderer::MeasureText(text, noteScale), h - 54.0f, text, noteScale, pulse);
     }
 
     if (protectedSeconds > 0.0f) {
         std::snprintf(text, sizeof text, "PROTECTED %.1f", double(protectedSeconds));
-        ctx.Label(112.0f, h - 90.0f, text, 1.25f, kProtected);
+        ctx.Label(112.0f, h - 90.0f, text, WholeTextScale(1.25f), kProtected);
     }
+}
+
+int32_t ShownSide(uint8_t gameMode, int32_t team) {
+    return gameMode == kFreeForAll ? int32_t{255} : team;
 }
 
 int32_t LifePipCount(uint8_t gameMode, int lives) {

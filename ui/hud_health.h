@@ -18,6 +18,10 @@ void DrawTimers(ui::Context& ctx, int32_t team, int32_t health, int32_t maxHealt
                 int32_t livesTotal, float protectedSeconds, const SheetIcon* portrait, float overhealSeconds,
                 float time);
 
+// The side the panel shows for a player on `team`: none (255) in a free-for-all room (game mode 1),
+// where nobody has a side whatever the lobby assigned.
+int32_t ShownSide(uint8_t gameMode, int32_t team);
+
 // How many life pips the room shows: none in a free-for-all room (game mode 1) or when its lives
 // are unlimited, else the room's clamped life count.
 int32_t LifePipCount(uint8_t gameMode, int lives);

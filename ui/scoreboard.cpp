@@ -1,6 +1,7 @@
 #include "ui/scoreboard.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "game/map_geometry.h"
@@ -36,20 +37,26 @@ void SortScoreRows(std::span<ScoreRow> rows)
 }
 
 void DrawScoreTable(ui::Context& ctx, const ScoreboardLayout& layout, float s, float x, float y, float width,
-                    const char* heading, uint8_t team, std::span<const ScoreRow> rows)
+                    const char* heading, uint8_t team, std::span<const ScoreRow> rows, float rowFit)
 {
     render::UiRenderer& batch = ctx.batch;
     const uint32_t c = TeamColour(team);
-    ctx.Label(x, y, heading, s * layout.headingScale, c);
+    const float headingScale = WholeTextScale(s * layout.headingScale);
+    ctx.Label(x, y, heading, headingScale, c);
     batch.FillRect(x, y + layout.headerHeight * s - 2.0f * s, width, 2.0f * s, WithAlpha(c, 150));
     const float killsX = x + width * layout.killsColumn;
     const float deathsX = x + width * layout.deathsColumn;
-    ctx.Label(killsX, y + 2.0f * s, "K", s * layout.headingScale, kMutedText);
-    ctx.Label(deathsX, y + 2.0f * s, "D", s * layout.headingScale, kMutedText);
+    ctx.Label(killsX, y + 2.0f * s, "K", headingScale, kMutedText);
+    ctx.Label(deathsX, y + 2.0f * s, "D", headingScale, kMutedText);
 
-    const float rowHeight = layout.rowHeight * s;
+    const float fit = std::clamp(rowFit, 0.0f, 1.0f);
+    const float rowHeight = layout.rowHeight * s * fit;
     const float portraitColumn = width * layout.portraitColumn;
-    float ry = y + (layout.rowGap + layout.headerHeight) * s;
+    // Whole-number text that fits its row: a smaller row takes a smaller font, never a blurred one.
+    const float rowLines = std::max(1.0f, std::floor(rowHeight / 8.0f));
+    const float nameScale = std::min(WholeTextScale(s * layout.nameScale), rowLines);
+    const float numberScale = std::min(WholeTextScale(s * layout.numberScale), rowLines);
+    float ry = y + (layout.rowGap * fit + layout.headerHeight) * s;
     for (const ScoreRow& row : rows) {
         if (row.isLocal != 0) {
             batch.FillRect(x, ry, width, rowHeight, WithAlpha(c, 0x38));
@@ -59,26 +66,27 @@ void DrawScoreTable(ui::Context& ctx, const ScoreboardLayout& layout, float s, f
         }
         float nameX = x + 12.0f * s;
         if (IsDrawable(row.portrait)) {
-            const float p = s * layout.portraitSize;
+            const float p = s * layout.portraitSize * fit;
             const float px = x + (portraitColumn - p) / 2.0f;
             const float py = ry + (rowHeight - p) / 2.0f;
             batch.FillRect(px, py, p, p, kPortraitBacking);
             ui::DrawSheetIcon(ctx, &row.portrait, px, py, p, p, kUntinted);
             nameX = x + portraitColumn;
         }
-        const float textY = ry + (rowHeight - layout.nameScale * s * 8.0f) / 2.0f;
-        ctx.Label(nameX, textY, row.name, s * layout.nameScale, row.isLocal != 0 ? kText : kOtherName);
+        const float textY = ry + (rowHeight - nameScale * 8.0f) / 2.0f;
+        const float numberY = ry + (rowHeight - numberScale * 8.0f) / 2.0f;
+        ctx.Label(nameX, textY, row.name, nameScale, row.isLocal != 0 ? kText : kOtherName);
         char number[16];
         std::snprintf(number, sizeof(number), "%d", row.kills);
-        ctx.Label(killsX, textY, number, s * layout.numberScale, kText);
+        ctx.Label(killsX, numberY, number, numberScale, kText);
         std::snprintf(number, sizeof(number), "%d", row.deaths);
-        ctx.Label(deathsX, textY, number, s * layout.numberScale, kMutedText);
-        ry += (layout.rowGap + layout.rowHeight) * s;
+        ctx.Label(deathsX, numberY, number, numberScale, kMutedText);
+        ry += (layout.rowGap + layout.rowHeight) * s * fit;
     }
 }
 
 void DrawScoreboard(ui::Context& ctx, const ScoreboardLayout& layout, uint8_t localTeam, std::span<ScoreRow> own,
-                    std::span<ScoreRow> other)
+                    std::span<ScoreRow> other, float top)
 {
     const float W = static_cast<float>(ctx.batch.width);
     const float H = static_cast<float>(ctx.batch.height);
@@ -87,24 +95,57 @@ void DrawScoreboard(ui::Context& ctx, const ScoreboardLayout& layout, uint8_t lo
     SortScoreRows(own);
     SortScoreRows(other);
 
-    const float n = static_cast<float>(std::max(own.size(), other.size()));
-    const float pw = s * (layout.tableGap + 2.0f * layout.tableWidth + 2.0f * layout.margin);
-    const float ph = s * (layout.titleScale * 8.0f + 18.0f + layout.rowGap +
-                          (layout.rowGap + layout.rowHeight) * n + layout.headerHeight) +
-                     2.0f * layout.margin * s;
+    // Everything but the rows, and the room the window leaves for them below `top`.
+    const float fixed = s * (layout.titleScale * 8.0f + 18.0f + layout.rowGap + layout.headerHeight) +
+                        2.0f * layout.margin * s;
+    const float pitch = (layout.rowGap + layout.rowHeight) * s;
+    const float minTop = std::max(24.0f * s, top);
+    const float rowRoom = std::max(H - minTop - 24.0f * s - fixed, pitch);
+
+    // Without sides there is one list: one table while its rows fit at full size, else the list
+    // runs on into a second column rather than below the window.
+    const bool oneList = localTeam == kTeamNone && other.empty();
+    std::span<ScoreRow> left = own;
+    std::span<ScoreRow> right = other;
+    bool twoTables = true;
+    if (oneList) {
+        const size_t fullRows = static_cast<size_t>(rowRoom / pitch);
+        if (own.size() > fullRows) {
+            const size_t half = (own.size() + 1) / 2;
+            left = own.first(half);
+            right = own.subspan(half);
+        } else {
+            twoTables = false;
+        }
+    }
+    const size_t rows = std::max(left.size(), right.size());
+    const float n = static_cast<float>(rows);
+    // Rows that still do not fit get smaller, so that every member keeps a row in the window.
+    const float fit = rows > 0 ? std::min(1.0f, rowRoom / (n * pitch)) : 1.0f;
+
+    const float tables = twoTables ? 2.0f * layout.tableWidth + layout.tableGap : layout.tableWidth;
+    const float pw = s * (tables + 2.0f * layout.margin);
+    const float ph = fixed + pitch * fit * n;
     const float x0 = (W - pw) / 2.0f;
-    const float y0 = std::max(24.0f * s, (H - ph) * 0.35f);
+    const float y0 = std::max(minTop, (H - ph) * 0.35f);
 
     ctx.batch.FillRect(0.0f, 0.0f, W, H, kWindowDim);
     ctx.Panel(x0, y0, pw, ph);
-    ctx.LabelCentered(x0 + pw / 2.0f, y0 + layout.margin * s, "SCOREBOARD", s * layout.titleScale, kText);
+    ctx.LabelCentered(x0 + pw / 2.0f, y0 + layout.margin * s, "SCOREBOARD", WholeTextScale(s * layout.titleScale),
+                      kText);
 
     const float ty = y0 + (layout.margin + layout.titleScale * 8.0f + 18.0f) * s;
     const float tableWidth = layout.tableWidth * s;
-    DrawScoreTable(ctx, layout, s, x0 + layout.margin * s, ty, tableWidth,
-                   localTeam == kTeamNone ? "PLAYERS" : "YOUR TEAM", localTeam, own);
-    DrawScoreTable(ctx, layout, s, x0 + (layout.margin + layout.tableWidth + layout.tableGap) * s, ty, tableWidth,
-                   "ENEMY", OpposingTeam(localTeam), other);
+    const float leftX = x0 + layout.margin * s;
+    const float rightX = x0 + (layout.margin + layout.tableWidth + layout.tableGap) * s;
+    if (oneList) {
+        DrawScoreTable(ctx, layout, s, leftX, ty, tableWidth, "PLAYERS", kTeamNone, left, fit);
+        if (twoTables) DrawScoreTable(ctx, layout, s, rightX, ty, tableWidth, "", kTeamNone, right, fit);
+        return;
+    }
+    DrawScoreTable(ctx, layout, s, leftX, ty, tableWidth, localTeam == kTeamNone ? "PLAYERS" : "YOUR TEAM",
+                   localTeam, left, fit);
+    DrawScoreTable(ctx, layout, s, rightX, ty, tableWidth, "ENEMY", OpposingTeam(localTeam), right, fit);
 }
 
 uint8_t BuildScoreRows(const net::LobbyStateMessage& lobby, std::span<const SheetIcon> portraits,

@@ -50,14 +50,18 @@ constexpr ScoreboardLayout kScoreboardLayout{};
 // More kills first, then fewer deaths; rows that tie keep their order. In place, allocating nothing.
 void SortScoreRows(std::span<ScoreRow> rows);
 
-// One table at (x, y) in the colour of `team`, its sizes times `s`; the rows are drawn as given.
+// One table at (x, y) in the colour of `team`, its sizes times `s`, its rows (and their gaps and
+// portraits) also times `rowFit` (0..1); the rows are drawn as given. Text is drawn at whole-number
+// scales, the rows' text no taller than its row.
 void DrawScoreTable(ui::Context& ctx, const ScoreboardLayout& layout, float s, float x, float y, float width,
-                    const char* heading, uint8_t team, std::span<const ScoreRow> rows);
+                    const char* heading, uint8_t team, std::span<const ScoreRow> rows, float rowFit = 1.0f);
 
-// localTeam is 255 when the match has no teams: the left table is then everybody's. The panel is
-// as tall as the longer list. Both lists are sorted in place.
+// localTeam is 255 when the match has no teams: everybody is then in `ownRows`, on one table while
+// it fits and in two columns beyond that, with no enemy table. The panel is as tall as the longer
+// list and starts no higher than `top`; rows too many for the window below it are drawn smaller,
+// so every player, the local one among them, keeps a row. Both lists are sorted in place.
 void DrawScoreboard(ui::Context& ctx, const ScoreboardLayout& layout, uint8_t localTeam, std::span<ScoreRow> ownRows,
-                    std::span<ScoreRow> otherRows);
+                    std::span<ScoreRow> otherRows, float top = 0.0f);
 
 // The two lists from the room's members: everyone goes to `ownRows` in a match without teams or
 // while the local player has no side, else the local player's side does and the rest go to

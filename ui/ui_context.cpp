@@ -1,5 +1,8 @@
 #include "ui/ui_context.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace ui {
 
 namespace {
@@ -8,6 +11,8 @@ constexpr float kNoMouse = -1000000.0f;
 constexpr float kFieldTextScale = 2.0f;
 constexpr float kFieldTextHeight = 16.0f;
 constexpr uint32_t kCaretBlinkFrames = 30;
+constexpr uint32_t kNoteColour = 0xff5abef0;  // amber
+constexpr float kNoteGap = 8.0f;
 
 // Each of red, green and blue raised by 40, saturating; alpha kept.
 uint32_t Brighten(uint32_t colour) {
@@ -129,6 +134,12 @@ bool Context::TextField(uint32_t id, float x, float y, float w, float h, std::st
             if (int64_t(value.size()) >= int64_t(maxLength)) break;
             value.push_back(c);
         }
+        // The note about a refused character stays until the player types on or erases.
+        if (input.unshown) {
+            refusedFieldId = id;
+        } else if ((!input.text.empty() || input.backspace) && refusedFieldId == id) {
+            refusedFieldId = 0;
+        }
         if (input.backspace && !value.empty()) value.pop_back();
         entered = input.enter != 0;
         if (input.tab && !tabConsumed) {
@@ -160,6 +171,24 @@ bool Context::TextField(uint32_t id, float x, float y, float w, float h, std::st
         }
     }
     if (caretShown && shown.empty()) batch.FillRect(x + 8.0f, ty, 2.0f, kFieldTextHeight, kCaret);
+
+    if (!focused && refusedFieldId == id) refusedFieldId = 0;
+    char note[48] = "";
+    if (focused && refusedFieldId == id) {
+        std::snprintf(note, sizeof note, "ONLY LETTERS A-Z, DIGITS AND SYMBOLS");
+    } else if (focused && maxLength > 0 && int64_t(value.size()) >= int64_t(maxLength)) {
+        std::snprintf(note, sizeof note, "FULL: %d CHARACTERS", int(maxLength));
+    }
+    if (note[0] != '\0') {
+        // Right of the field when the window has room for it there, else just under it.
+        const float noteWidth = render::UiRenderer::MeasureText(note, 1.0f);
+        if (x + w + kNoteGap + noteWidth <= float(batch.width) - kNoteGap) {
+            batch.DrawText(x + w + kNoteGap, y + (h - 8.0f) / 2.0f, note, 1.0f, kNoteColour);
+        } else {
+            const float under = std::max(0.0f, std::min(x, float(batch.width) - noteWidth));
+            batch.DrawText(under, y + h + 4.0f, note, 1.0f, kNoteColour);
+        }
+    }
     return entered;
 }
 

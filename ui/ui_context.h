@@ -18,6 +18,7 @@ struct Input {
     uint8_t mouseDown = 0;
     uint8_t mousePressed = 0;
     std::string text;  // bytes typed this frame
+    uint8_t unshown = 0;  // a character was typed that the font cannot show (outside 32..126): not in `text`
     uint8_t backspace = 0, tab = 0, enter = 0;
     float wheel = 0.0f;
     uint8_t shift = 0;
@@ -48,6 +49,7 @@ struct Context {
     uint8_t focusNext = 0;
     uint8_t tabConsumed = 0;
     uint32_t frameCounter = 0;
+    uint32_t refusedFieldId = 0;  // the field that was last typed a character it cannot show
 
     void BeginFrame(int32_t width, int32_t height, const Input& frameInput);
     void EndFrame();
@@ -62,7 +64,9 @@ struct Context {
     // True on the frame the button is released over itself after a press on it.
     bool Button(uint32_t id, float x, float y, float w, float h, const char* label, bool enabled, uint32_t fill,
                 float scale);
-    // Edits `value` in place while focused; true when Enter was pressed in it.
+    // Edits `value` in place while focused; true when Enter was pressed in it. While focused, a note
+    // beside the field says when it is full or when a character typed into it cannot be shown (it
+    // is not added: the text is what the field shows, a masked one too).
     bool TextField(uint32_t id, float x, float y, float w, float h, std::string& value, const char* placeholder,
                    bool masked, int32_t maxLength);
 };

@@ -55,16 +55,16 @@ uint8_t DrawUpgrades(ui::Context& ctx, const PlayerState& player, int32_t coins,
     batch.FillRect(0.0f, 0.0f, W, H, kWindowDim);
     ctx.Panel(x0, y0, kPanelWidth, kPanelHeight);
     ctx.LabelCentered(cx, y0 + 14.0f, "UPGRADES", 2.0f, kText);
-    ctx.LabelCentered(cx, y0 + 40.0f, "F to close  --  shift-click to spend it all on one line", 1.15f, kMutedText);
+    ctx.LabelCentered(cx, y0 + 40.0f, "F to close  --  shift-click to spend it all on one line", WholeTextScale(1.15f), kMutedText);
 
     char text[48];
     std::snprintf(text, sizeof(text), "%d", coins);
-    const float ix = cx - (render::UiRenderer::MeasureText(text, 1.75f) / 2.0f + 17.0f);
+    const float ix = cx - (render::UiRenderer::MeasureText(text, WholeTextScale(1.75f)) / 2.0f + 17.0f);
     ui::DrawSheetIcon(ctx, coinIcon, ix, y0 + 56.0f, 26.0f, 26.0f, kUntinted);
-    ctx.Label(ix + 34.0f, y0 + 58.0f, text, 1.75f, kText);
+    ctx.Label(ix + 34.0f, y0 + 58.0f, text, WholeTextScale(1.75f), kText);
     if (bounty > 0) {
         std::snprintf(text, sizeof(text), "%d ON YOUR HEAD", bounty);
-        LabelRightAligned(ctx, x0 + 642.0f, y0 + 62.0f, text, 1.15f, kBounty);
+        LabelRightAligned(ctx, x0 + 642.0f, y0 + 62.0f, text, WholeTextScale(1.15f), kBounty);
     }
 
     const bool shift = ctx.input.shift != 0;
@@ -77,13 +77,13 @@ uint8_t DrawUpgrades(ui::Context& ctx, const PlayerState& player, int32_t coins,
         // The last stat has no picture on the stats sheet, so it always takes the separate one.
         const bool ownIcon = i + 1 < kUpgradeTrackCount && size_t{i} < statIcons.size();
         ui::DrawSheetIcon(ctx, ownIcon ? &statIcons[i] : fifthIcon, x0 + 20.0f, ry + 90.0f, 42.0f, 42.0f, kUntinted);
-        ctx.Label(x0 + 76.0f, ry + 92.0f, StatLabel(i), 1.5f, kText);
+        ctx.Label(x0 + 76.0f, ry + 92.0f, StatLabel(i), WholeTextScale(1.5f), kText);
         ctx.Label(x0 + 76.0f, ry + 114.0f, StatBlurb(i), 1.0f, kMutedText);
         if (level == 0) {
-            LabelRightAligned(ctx, x0 + 514.0f, ry + 102.0f, "-", 1.25f, kMutedText);
+            LabelRightAligned(ctx, x0 + 514.0f, ry + 102.0f, "-", WholeTextScale(1.25f), kMutedText);
         } else {
             std::snprintf(text, sizeof(text), "%d  (%.2fx)", level, static_cast<double>(StatMultiplier(level)));
-            LabelRightAligned(ctx, x0 + 514.0f, ry + 102.0f, text, 1.25f, kText);
+            LabelRightAligned(ctx, x0 + 514.0f, ry + 102.0f, text, WholeTextScale(1.25f), kText);
         }
 
         const bool buyable = level < kTopLevel && coins >= cost;

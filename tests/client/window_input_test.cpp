@@ -42,9 +42,15 @@ TEST(WindowKeys, EdgesAreTakenOnceAndHeldBackspaceRepeats)
     }
     window.OnChar('\n');
     EXPECT_EQ(window.TakeTypedText(), std::string(150, 'a'));
+    // Left out, but not silently: the text fields say that a character could not be typed.
+    EXPECT_TRUE(window.TakeUnshownTyping());
+    EXPECT_FALSE(window.TakeUnshownTyping());
     for (int i = 0; i < 300; ++i) {
         window.OnChar('b');
     }
+    EXPECT_FALSE(window.TakeUnshownTyping());
+    window.OnChar(0xE9);  // é
+    EXPECT_TRUE(window.TakeUnshownTyping());
     EXPECT_EQ(window.TakeTypedText().size(), kMaxTypedText);
     EXPECT_TRUE(window.typedText.empty());
 }

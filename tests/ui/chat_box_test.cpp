@@ -15,7 +15,8 @@ namespace {
 
 constexpr int32_t kWidth = 1280;
 constexpr int32_t kHeight = 720;
-constexpr float kClosedNewest = kHeight - 132.0f;
+// The box's area ends 144 pixels above the bottom, clear of the health panel.
+constexpr float kClosedNewest = kHeight - 144.0f;
 constexpr uint32_t kLineText = 0xfff0e8e2;
 constexpr uint32_t kDescription = 0xff8c7e78;
 constexpr uint32_t kFieldFill = 0xff2a221e;
@@ -144,15 +145,15 @@ TEST_F(ChatBoxTest, OpeningMovesTheHistoryUpAndShowsEveryLineOpaque)
         history.push_back(Line(std::string(size_t(i + 1), 'x'), 50.0f));
     }
     Draw(true);
-    EXPECT_EQ(Rows(ctx, kLineText), (std::map<float, int>{{kHeight - 250.0f, 7},
-                                                          {kHeight - 228.0f, 8},
-                                                          {kHeight - 206.0f, 9},
-                                                          {kHeight - 184.0f, 10}}));
+    EXPECT_EQ(Rows(ctx, kLineText), (std::map<float, int>{{kHeight - 262.0f, 7},
+                                                          {kHeight - 240.0f, 8},
+                                                          {kHeight - 218.0f, 9},
+                                                          {kHeight - 196.0f, 10}}));
 
     // Two suggestions: their panel ends 4 pixels above the input bar, the newest line 22 above it.
     completion.suggestions = {Suggestion("/kick", ""), Suggestion("/mute", "")};
     Draw(true);
-    const float panelTop = kHeight - 162.0f - 48.0f - 4.0f;
+    const float panelTop = kHeight - 174.0f - 48.0f - 4.0f;
     EXPECT_EQ(Rows(ctx, kLineText), (std::map<float, int>{{panelTop - 44.0f, 9}, {panelTop - 22.0f, 10}}));
     const std::vector<Quad> first = Glyphs(ctx, hud::kGood);
     const std::vector<Quad> second = Glyphs(ctx, hud::kMutedText);
@@ -177,7 +178,7 @@ TEST_F(ChatBoxTest, NamesStartRightOfTheSendersTag)
         EXPECT_EQ(name[0].x, c.nameX) << int(c.role);
         const std::vector<Quad> text = Glyphs(ctx, kLineText);
         ASSERT_EQ(text.size(), 2u) << int(c.role);
-        EXPECT_EQ(text[0].x, c.nameX + 40.0f + 6.0f) << int(c.role);
+        EXPECT_EQ(text[0].x, c.nameX + 32.0f + 6.0f) << int(c.role);
     }
 
     // A system line has no name and no tag.
@@ -195,17 +196,17 @@ TEST_F(ChatBoxTest, DescriptionsAreCutToTheRoomLeftOrLeftOut)
 {
     const std::string longHelp(50, 'd');
     const struct {
-        size_t usageLength;  // glyphs of 10 pixels
+        size_t usageLength;  // glyphs of 8 pixels
         int32_t role;
         size_t descriptionGlyphs;  // 0: not drawn
     } cases[] = {
-        {20, 0, 37},  // 378 pixels of room: 34 letters and "..."
+        {30, 0, 42},  // 338 pixels of room: 39 letters and "..."
         {2, 0, 50},   // fits whole
-        {55, 0, 3},   // 28 pixels: not even one letter, so "..." alone
-        {56, 0, 0},   // 24 pixels from the description's start to the limit: left out
-        {53, 0, 4},   // 48 pixels: one letter and "..."
-        {53, 1, 0},   // the same, less the room kept free for the tag on the right
-        {20, 1, 34},
+        {69, 0, 3},   // 26 pixels: not even one letter, so "..." alone
+        {70, 0, 0},   // 24 pixels from the description's start to the limit: left out
+        {68, 0, 4},   // 34 pixels: one letter and "..."
+        {68, 1, 0},   // the same, less the room kept free for the tag on the right
+        {30, 1, 38},
     };
     for (const auto& c : cases) {
         completion.suggestions = {Suggestion(std::string(c.usageLength, 'u'), longHelp, c.role)};
@@ -213,7 +214,7 @@ TEST_F(ChatBoxTest, DescriptionsAreCutToTheRoomLeftOrLeftOut)
         const std::vector<Quad> description = Glyphs(ctx, kDescription);
         ASSERT_EQ(description.size(), c.descriptionGlyphs) << c.usageLength << " " << c.role;
         if (!description.empty()) {
-            EXPECT_EQ(description[0].x, 10.0f * float(c.usageLength) + 38.0f);
+            EXPECT_EQ(description[0].x, 8.0f * float(c.usageLength) + 38.0f);
         }
     }
 }
@@ -225,13 +226,13 @@ TEST_F(ChatBoxTest, AnEmptyOwnNameLeavesAColonBeforeTheField)
         const std::vector<Quad> prefix = Glyphs(ctx, hud::TeamColour(0));
         ASSERT_EQ(prefix.size(), 1u);
         EXPECT_EQ(prefix[0].x, 24.0f);
-        EXPECT_EQ(prefix[0].y, kHeight - 155.0f);
+        EXPECT_EQ(prefix[0].y, kHeight - 163.0f);  // centred in the input bar
         bool field = false;
         for (const Quad& quad : Quads(ctx)) {
             if (!quad.glyph && quad.colour == kFieldFill) {
-                EXPECT_EQ(quad.x, 40.0f);  // 24, ":" 10 wide, a gap of 6
-                EXPECT_EQ(quad.w, 592.0f);
-                EXPECT_EQ(quad.y, kHeight - 162.0f);
+                EXPECT_EQ(quad.x, 38.0f);  // 24, ":" 8 wide, a gap of 6
+                EXPECT_EQ(quad.w, 594.0f);
+                EXPECT_EQ(quad.y, kHeight - 174.0f);
                 field = true;
             }
         }

@@ -18,21 +18,22 @@ TEST(HudAmmo, RoundsTurnAmberAtAQuarterOfTheMagazineAndRedWhenEmpty) {
         float x;
         uint32_t colour;
     };
-    // "/ 30" at scale 1.75 is 56 wide: it starts at 1600 - 40 - 56, the rounds 8 pixels left of it.
-    for (const Case& c : {Case{30, "30", 1440, hud::kText}, Case{8, "8", 1468, hud::kText},
-                          Case{7, "7", 1468, hud::kWarning}, Case{1, "1", 1468, hud::kWarning},
-                          Case{0, "0", 1468, hud::kDanger}}) {
+    // Whole-number scales: "/ 30" at scale 2 is 64 wide: it starts at 1600 - 40 - 64, the rounds
+    // (scale 3) 8 pixels left of it.
+    for (const Case& c : {Case{30, "30", 1440, hud::kText}, Case{8, "8", 1464, hud::kText},
+                          Case{7, "7", 1464, hud::kWarning}, Case{1, "1", 1464, hud::kWarning},
+                          Case{0, "0", 1464, hud::kDanger}}) {
         HudDriver d(1600, 900);
         d.Draw([&] { hud::DrawAmmo(d.ctx, "RIFLE", c.rounds, 30, false, 0.0f, &hudtest::kIcon); });
         const auto rounds = d.Find(c.text);
         ASSERT_TRUE(rounds) << c.rounds;
         EXPECT_FLOAT_EQ(rounds->x, c.x) << c.rounds;
         EXPECT_FLOAT_EQ(rounds->y, 68.0f);
-        EXPECT_EQ(rounds->scale, 3.5f);
+        EXPECT_EQ(rounds->scale, 3.0f);
         EXPECT_EQ(rounds->colour, c.colour) << c.rounds;
         const auto magazine = d.Find("/ 30");
         ASSERT_TRUE(magazine);
-        EXPECT_FLOAT_EQ(magazine->x, 1504.0f);
+        EXPECT_FLOAT_EQ(magazine->x, 1496.0f);
         EXPECT_FLOAT_EQ(magazine->y, 80.0f);
         EXPECT_EQ(magazine->colour, hud::kMutedText);
     }
@@ -52,8 +53,10 @@ TEST(HudAmmo, PanelIconNameAndReloadBar) {
         hudtest::ExpectRect(d.cells[0], 1286, 24, 96, 96, 0xffffffff);
         const auto name = d.Find("RIFLE");
         ASSERT_TRUE(name);
-        EXPECT_FLOAT_EQ(name->x, 1294.0f);
-        EXPECT_FLOAT_EQ(name->y, 94.0f);
+        // Right of the icon (which would hide it), under the counts, above the reload bar.
+        EXPECT_FLOAT_EQ(name->x, 1390.0f);
+        EXPECT_FLOAT_EQ(name->y, 98.0f);
+        EXPECT_LE(name->y + 8.0f * name->scale, 108.0f);
         const auto track = d.RectsOf(hud::kBarTrack);
         const auto fill = d.RectsOf(hud::kGood);
         if (c.fill < 0) {

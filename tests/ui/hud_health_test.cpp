@@ -148,4 +148,19 @@ TEST(HudHealth, LifePipsOnlyForTeamRoomsWithALimit) {
     }
 }
 
+// A free-for-all has no sides: whatever side the lobby gave the player, the panel shows no team
+// name and frames the portrait in the muted colour, not a team's.
+TEST(HudHealth, AFreeForAllShowsNoSide) {
+    for (const int32_t side : {0, 1, 255}) {
+        EXPECT_EQ(hud::ShownSide(1, side), 255) << side;
+        EXPECT_EQ(hud::ShownSide(0, side), side) << side;
+        HudDriver d(1600, 900);
+        Draw(d, Panel{.team = hud::ShownSide(1, side)});
+        EXPECT_FALSE(d.Has("RED"));
+        EXPECT_FALSE(d.Has("BLUE"));
+        EXPECT_TRUE(d.RectsOf(hud::TeamColour(0)).empty());
+        EXPECT_TRUE(d.RectsOf(hud::TeamColour(1)).empty());
+    }
+}
+
 }  // namespace hud_health_test

@@ -17,7 +17,7 @@ TEST(MatchEnd, NothingWhenNoTeamWon)
 {
     for (const uint8_t localTeam : {0, 1, 255}) {
         ScreenDriver d;
-        d.Idle([&] { hud::DrawMatchEnd(d.ctx, 255, localTeam); });
+        d.Idle([&] { hud::DrawMatchEnd(d.ctx, 255, localTeam, 90.0f); });
         EXPECT_TRUE(d.drawn.empty()) << int(localTeam);
     }
 }
@@ -39,21 +39,25 @@ TEST(MatchEnd, NamesTheWinnerAndWhetherItWasThePlayersTeam)
         ScreenDriver d;
         d.width = 1280;
         d.height = 720;
-        d.Idle([&] { hud::DrawMatchEnd(d.ctx, c.winner, c.localTeam); });
-        const float cx = 640.0f, cy = 720.0f * 0.3f;
+        const float top = 90.0f;
+        d.Idle([&] { hud::DrawMatchEnd(d.ctx, c.winner, c.localTeam, top); });
+        // From `top` down, centred; the title at the whole scale of 3 this window gives it.
+        const float cx = 640.0f;
         const uitest::SolidRect panel = d.Panel();
         EXPECT_FLOAT_EQ(panel.x, cx - 260.0f);
-        EXPECT_FLOAT_EQ(panel.y, cy - 24.0f);
+        EXPECT_FLOAT_EQ(panel.y, top);
         EXPECT_FLOAT_EQ(panel.w, 520.0f);
-        EXPECT_FLOAT_EQ(panel.h, 150.0f);
+        EXPECT_FLOAT_EQ(panel.h, hud::MatchEndHeight(d.ctx));
+        EXPECT_FLOAT_EQ(panel.h, 98.0f);
+        EXPECT_FLOAT_EQ(hud::BelowMatchEnd(d.ctx, top), top + 98.0f + 8.0f);
         struct Line {
             const char* text;
             float y, scale;
             uint32_t colour;
         };
-        for (const Line& line : {Line{c.title, cy + 8.0f, 3.5f, c.titleColour},
-                                 Line{c.verdict, cy + 62.0f, 2.0f, c.verdictColour},
-                                 Line{"RETURNING TO THE LOBBY", cy + 96.0f, 1.25f, hud::kMutedText}}) {
+        for (const Line& line : {Line{c.title, top + 14.0f, 3.0f, c.titleColour},
+                                 Line{c.verdict, top + 50.0f, 2.0f, c.verdictColour},
+                                 Line{"RETURNING TO THE LOBBY", top + 76.0f, 1.0f, hud::kMutedText}}) {
             const std::optional<TextRun> run = d.Find(line.text);
             ASSERT_TRUE(run) << line.text;
             EXPECT_NEAR(run->x + run->Width() / 2.0f, cx, 0.51f) << line.text;

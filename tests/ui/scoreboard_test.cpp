@@ -57,8 +57,9 @@ std::vector<std::string> Names(const std::vector<TextRun>& runs, float left, flo
 {
     std::vector<TextRun> names;
     for (const TextRun& run : runs) {
-        const bool name = std::fabs(run.scale - 1.7f) < 1e-4f && std::isalpha(static_cast<unsigned char>(run.text[0]));
-        if (name && run.x >= left && run.x < right) {
+        // Names are drawn at the whole scale nearest 1.7 at this height: 2.
+        const bool name = std::fabs(run.scale - 2.0f) < 1e-4f && std::isalpha(static_cast<unsigned char>(run.text[0]));
+        if (name && run.text != "SCOREBOARD" && run.x >= left && run.x < right) {
             names.push_back(run);
         }
     }
@@ -153,10 +154,11 @@ TEST(Scoreboard, ScalesWithTheWindowHeightButNotBelowHalf)
         EXPECT_FLOAT_EQ(panel.y, std::max(24.0f * c.s, (static_cast<float>(c.height) - panel.h) * 0.35f));
         const std::optional<TextRun> title = d.Find("SCOREBOARD");
         ASSERT_TRUE(title) << c.height;
-        EXPECT_NEAR(title->scale, 2.0f * c.s, 1e-4f) << c.height;
+        // Text at the whole-number scale nearest the layout's.
+        EXPECT_NEAR(title->scale, std::max(1.0f, std::round(2.0f * c.s)), 1e-4f) << c.height;
         const std::optional<TextRun> name = d.Find("BEA");
         ASSERT_TRUE(name) << c.height;
-        EXPECT_NEAR(name->scale, 1.7f * c.s, 1e-4f) << c.height;
+        EXPECT_NEAR(name->scale, std::max(1.0f, std::round(1.7f * c.s)), 1e-4f) << c.height;
         // The dim covers the whole window whatever its size.
         const uitest::SolidRect dim = d.Rects().front();
         EXPECT_EQ(dim.colour, 0x820c0806u);
@@ -172,8 +174,7 @@ TEST(Scoreboard, HeadingsFollowTheLocalTeam)
         const char* ownHeading;
         uint32_t ownColour, enemyColour;
     };
-    for (const Case& c : {Case{255, "PLAYERS", hud::kMutedText, hud::kMutedText}, Case{0, "YOUR TEAM", kRed, kBlue},
-                          Case{1, "YOUR TEAM", kBlue, kRed}}) {
+    for (const Case& c : {Case{0, "YOUR TEAM", kRed, kBlue}, Case{1, "YOUR TEAM", kBlue, kRed}}) {
         ScreenDriver d;
         Draw(d, c.localTeam, {Row("ANN", 1, 1)}, {});
         const std::optional<TextRun> own = d.Find(c.ownHeading);
@@ -187,6 +188,22 @@ TEST(Scoreboard, HeadingsFollowTheLocalTeam)
         EXPECT_EQ(d.Count("K"), 2u);
         EXPECT_EQ(d.Count("D"), 2u);
     }
+}
+
+// Without sides there is no enemy: one table of everybody, headed PLAYERS in the muted colour.
+TEST(Scoreboard, WithoutSidesOneTableHoldsEverybody)
+{
+    ScreenDriver d;
+    Draw(d, 255, {Row("ANN", 1, 1), Row("BEA", 2, 1)}, {});
+    const std::optional<TextRun> own = d.Find("PLAYERS");
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->colour, hud::kMutedText);
+    EXPECT_FALSE(d.Has("ENEMY"));
+    EXPECT_FALSE(d.Has("YOUR TEAM"));
+    EXPECT_EQ(d.Count("K"), 1u);
+    EXPECT_EQ(d.Count("D"), 1u);
+    EXPECT_TRUE(d.Has("ANN"));
+    EXPECT_TRUE(d.Has("BEA"));
 }
 
 TEST(Scoreboard, LocalRowIsTintedAndAPortraitMovesTheNameRight)
@@ -213,7 +230,7 @@ TEST(Scoreboard, LocalRowIsTintedAndAPortraitMovesTheNameRight)
     EXPECT_EQ(bea->colour, kOtherName);
     EXPECT_EQ(d.spriteVertices, 6u);  // the one drawable portrait
 
-    const float annRow = ann->y - (44.0f - 1.7f * 8.0f) / 2.0f;
+    const float annRow = ann->y - (44.0f - 2.0f * 8.0f) / 2.0f;
     int tinted = 0, accent = 0, plain = 0, backing = 0;
     for (const uitest::SolidRect& rect : d.Rects()) {
         if (rect.colour == ((kRed & 0x00ffffffu) | 0x38000000u) && rect.w == 430.0f && rect.h == 44.0f) {

@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "render/ui_box_record.h"
 #include "ui_frame_support.h"
 
 namespace ui_context_test {
@@ -350,3 +352,92 @@ TEST(UiContext, WhileInputIsSuspendedWidgetsSeeNoMouseAndNoTyping) {
 }
 
 }  // namespace ui_context_test
+
+namespace ui_context_field_notes_test {
+
+using uitest::MouseAt;
+
+constexpr uint32_t kField = 31;
+constexpr float kX = 50, kY = 50, kW = 200, kH = 40;
+
+// One frame of a focused field (masked or not) with `input`; the texts it drew.
+std::vector<render::UiBox> FieldFrame(ui::Context& ctx, const ui::Input& input, std::string& value, bool masked,
+                                      int32_t maxLength = 8) {
+    render::UiBoxRecord boxes;
+    ctx.BeginFrame(uitest::kWidth, uitest::kHeight, input);
+    ctx.focusedId = kField;
+    ctx.batch.record = &boxes;
+    ctx.TextField(kField, kX, kY, kW, kH, value, "", masked, maxLength);
+    ctx.batch.record = nullptr;
+    uitest::EndFrameWithoutDrawing(ctx);
+    std::vector<render::UiBox> texts;
+    for (const render::UiBox& box : boxes) {
+        if (box.kind == render::UiBoxKind::Text) texts.push_back(box);
+    }
+    return texts;
+}
+
+const render::UiBox* Note(const std::vector<render::UiBox>& texts, const std::string& text) {
+    for (const render::UiBox& box : texts) {
+        if (box.text == text) return &box;
+    }
+    return nullptr;
+}
+
+constexpr const char* kRefused = "ONLY LETTERS A-Z, DIGITS AND SYMBOLS";
+
+TEST(UiTextFieldNotes, AFullFieldSaysSoBesideItself) {
+    for (const bool masked : {false, true}) {
+        ui::Context ctx;
+        std::string value = "abcdefg";
+        ui::Input typing = MouseAt(-1, -1);
+        EXPECT_EQ(Note(FieldFrame(ctx, typing, value, masked), "FULL: 8 CHARACTERS"), nullptr);
+        typing.text = "hi";
+        const std::vector<render::UiBox> texts = FieldFrame(ctx, typing, value, masked);
+        EXPECT_EQ(value, "abcdefgh");
+        const render::UiBox* note = Note(texts, "FULL: 8 CHARACTERS");
+        ASSERT_NE(note, nullptr) << masked;
+        EXPECT_GE(note->x, kX + kW);  // right of the field, on its line
+        EXPECT_GE(note->y, kY);
+        EXPECT_LE(note->y + note->h, kY + kH);
+    }
+}
+
+TEST(UiTextFieldNotes, ACharacterTheFontCannotShowIsNamedUntilThePlayerTypesOn) {
+    for (const bool masked : {false, true}) {
+        SCOPED_TRACE(masked ? "masked" : "plain");
+        ui::Context ctx;
+        std::string value = "pa";
+        ui::Input refused = MouseAt(-1, -1);
+        refused.unshown = 1;
+        EXPECT_NE(Note(FieldFrame(ctx, refused, value, masked), kRefused), nullptr);
+        EXPECT_EQ(value, "pa");
+        EXPECT_NE(Note(FieldFrame(ctx, MouseAt(-1, -1), value, masked), kRefused), nullptr) << "it stays";
+        ui::Input typing = MouseAt(-1, -1);
+        typing.text = "s";
+        EXPECT_EQ(Note(FieldFrame(ctx, typing, value, masked), kRefused), nullptr);
+        EXPECT_EQ(value, "pas");
+    }
+}
+
+// Where the window leaves no room right of the field, the note goes under it, inside the window.
+TEST(UiTextFieldNotes, TheNoteStaysInTheWindow) {
+    ui::Context ctx;
+    std::string value = "abc";
+    render::UiBoxRecord boxes;
+    ui::Input refused = MouseAt(-1, -1);
+    refused.unshown = 1;
+    ctx.BeginFrame(300, 200, refused);
+    ctx.focusedId = kField;
+    ctx.batch.record = &boxes;
+    ctx.TextField(kField, kX, kY, kW, kH, value, "", true, 8);
+    ctx.batch.record = nullptr;
+    uitest::EndFrameWithoutDrawing(ctx);
+    const render::UiBox* note = Note(boxes, kRefused);
+    ASSERT_NE(note, nullptr);
+    EXPECT_GE(note->x, 0.0f);
+    EXPECT_LE(note->x + note->w, 300.0f);
+    EXPECT_GE(note->y, kY + kH);
+}
+
+}  // namespace ui_context_field_notes_test

@@ -138,7 +138,7 @@ TEST(UpgradesPanel, ValuesCoinsAndBountyAreShown)
         // The coin count sits right of its icon's place, the pair centred on the panel.
         const std::optional<TextRun> coins = d.Find("1234");
         ASSERT_TRUE(coins);
-        EXPECT_NEAR(coins->x, kX0 + 330.0f - (4 * 8 * 1.75f / 2.0f + 17.0f) + 34.0f, 0.51f);
+        EXPECT_NEAR(coins->x, kX0 + 330.0f - (4 * 8 * 2.0f / 2.0f + 17.0f) + 34.0f, 0.51f);
 
         size_t bountyLines = 0;
         for (const TextRun& run : d.Texts()) {
