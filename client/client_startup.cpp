@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "client/signal_capture.h"
+#include "client/test_hooks.h"
 #include "client/update_actions.h"
 #include "game/asset_paths.h"
 #include "game/match_options.h"
@@ -328,19 +328,7 @@ bool StartWindowedClient(ClientApp& app, const Options& options, const Config& c
         return false;
     }
     app.loop.previousScreen = app.join.screen;
-    // For the tests: the frame that shows the first hit of the own shots is saved here.
-    if (const char* path = std::getenv("ZW_CAPTURE_FIRST_HIT")) app.loop.firstHitCapture = path;
-    // And `--frames` can count only the frames of a match, so that the capture shows one however
-    // long the way into it took.
-    app.loop.captureMatchFramesOnly = std::getenv("ZW_CAPTURE_IN_MATCH") != nullptr;
-    if (const char* path = std::getenv("ZW_CAPTURE_MATCH_END")) app.loop.matchEndCapture = path;
-    if (const char* path = std::getenv("ZW_CAPTURE_VAULT_LANDING")) app.loop.vaultLandingCapture = path;
-    app.loop.signalCapture = InstallSignalCapture();
-    // The own player aims at the nearest enemy in sight and fires, so that hits come soon.
-    app.loop.aimAtEnemies = std::getenv("ZW_AIM_AT_ENEMIES") != nullptr;
-    if (const char* path = std::getenv("ZW_CAPTURE_NAME_TAG")) app.loop.nameTagCapture = path;
-    app.loop.reportUpgrades = std::getenv("ZW_PRINT_UPGRADES") != nullptr;
-    app.loop.captureAfterClick = std::getenv("ZW_CAPTURE_AFTER_CLICK") != nullptr;
+    InstallTestHooks(app);
     PrintControls();
     return true;
 }

@@ -29,7 +29,7 @@ bool InputSampler::IsMouseButtonDown(int button) const
 
 bool InputSampler::MouseButtonPressed(int button) const
 {
-    return IsMouseButtonDown(button) && mouseDownLast[static_cast<size_t>(button)] == 0;
+    return button >= 0 && button < kSampledMouseButtons && mousePressed[static_cast<size_t>(button)] != 0;
 }
 
 void TurnView(InputSampler& sampler, float dx, float dy, const tune::CameraTuning& look, bool aimZoomAllowed)
@@ -83,9 +83,12 @@ void SampleMouseLook(InputSampler& sampler, const tune::CameraTuning& look,
         sampler.pressed[static_cast<size_t>(code)] = window.WasPressed(code) ? 1 : 0;
     }
     for (int button = 0; button < kSampledMouseButtons; ++button) {
-        sampler.mouseDownLast[static_cast<size_t>(button)] = sampler.mouseDown[static_cast<size_t>(button)];
-        sampler.mouseDown[static_cast<size_t>(button)] =
-            window.handle != nullptr && glfwGetMouseButton(window.handle, button) == GLFW_PRESS ? 1 : 0;
+        const size_t b = static_cast<size_t>(button);
+        const bool edge = window.WasMouseButtonPressed(button);
+        const bool held = window.handle != nullptr && glfwGetMouseButton(window.handle, button) == GLFW_PRESS;
+        sampler.mouseDownLast[b] = sampler.mouseDown[b];
+        sampler.mouseDown[b] = held || edge ? 1 : 0;
+        sampler.mousePressed[b] = edge || (sampler.mouseDown[b] != 0 && sampler.mouseDownLast[b] == 0) ? 1 : 0;
     }
 
     sampler.forward = 0.0f;
