@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "client/startup_overrides.h"
 #include "net/udp_socket.h"
 
 namespace {
@@ -36,7 +37,7 @@ void JoinServer(JoinState& join, GameSession& session, const tune::Tuning& tunin
 
 void HostAndJoinLocal(JoinState& join, GameSession& session, const tune::Tuning& tuning)
 {
-    const tune::Tuning serverTuning = tune::Tuning::CopyForServer(tuning);
+    const tune::Tuning serverTuning = tune::Tuning::CopyForServer(SimulationTuning(tuning));
     join.localServerRunning = net::LocalServer::Start(join.localServer, serverTuning);
     uint16_t port = join.localServer.port;
     if (!join.localServerRunning) {

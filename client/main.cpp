@@ -23,10 +23,10 @@ int main(int argc, char** argv)
     ApplyStartupOverrides(CollectStartupOverrides(options, config), tune::g_tuning);
 
     if (options.server) {
-        return net::RunDedicatedServer(tune::g_tuning, options.seconds);
+        return net::RunDedicatedServer(SimulationTuning(tune::g_tuning), options.seconds);
     }
     if (options.bots > 0) {
-        return RunBots(tune::g_tuning, options);
+        return RunBots(SimulationTuning(tune::g_tuning), options);
     }
     // Large (a record per player slot), so it lives on the heap.
     const auto app = std::make_unique<ClientApp>();

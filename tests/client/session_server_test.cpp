@@ -12,6 +12,7 @@
 #include "client/joining.h"
 #include "client/autohost_script.h"
 #include "client/frame_steps.h"
+#include "client/startup_overrides.h"
 #include "net/server.h"
 #include "platform/clock.h"
 
@@ -71,8 +72,15 @@ TEST(SessionAgainstServer, TwoPlayersPlayAndThePredictionHoldsToTheServersBits)
     GameSession host;
     GameSession guest;
     testing::internal::CaptureStdout();
+    // The guest runs with --camera and --torso: they change how it shows the world, not what it
+    // predicts, so it is corrected no more than the host.
+    tune::Tuning shown = driven.tuning;
+    StartupOverrides options;
+    options.camera = "2.5,1.2,1.8,75";
+    options.torso = 2;
+    ApplyStartupOverrides(options, shown);
     ASSERT_TRUE(host.Connect(driven.tuning, driven.Address()));
-    ASSERT_TRUE(guest.Connect(driven.tuning, driven.Address()));
+    ASSERT_TRUE(guest.Connect(shown, driven.Address()));
     host.SetPlayerName("HOST");
     guest.SetPlayerName("GUEST");
     host.SetLoadout(1, 0, 0, 0);
@@ -121,6 +129,7 @@ TEST(SessionAgainstServer, TwoPlayersPlayAndThePredictionHoldsToTheServersBits)
     // Entering the match may cost a correction (the spawn); after that the prediction is the
     // server's, to the bit, and the snapshots came coded against baselines.
     EXPECT_LE(settledCorrections[0], 2u);
+    EXPECT_LE(settledCorrections[1], 2u);
     EXPECT_EQ(host.corrections, settledCorrections[0]);
     EXPECT_EQ(guest.corrections, settledCorrections[1]);
     EXPECT_EQ(host.lastComparedDistance, 0.0f);
