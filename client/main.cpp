@@ -15,10 +15,17 @@
 int main(int argc, char** argv)
 {
     const Options options = ParseCommandLine(argc, argv);
+    if (!options.unknownOption.empty()) {
+        std::fputs(UnknownOptionLine(options.unknownOption).c_str(), stderr);
+        return 2;
+    }
     // Also leaves standard output and standard error unbuffered, which the headless modes need:
     // their lines must arrive live through a pipe.
     OpenDebugConsole(options.console || options.server || options.bots > 0);
     PrintPaths();
+    if (!ReportMissingAssets()) {
+        return 1;
+    }
     const Config config = LoadConfig("config.txt");
     ApplyStartupOverrides(CollectStartupOverrides(options, config), tune::g_tuning);
 
