@@ -12,6 +12,7 @@
 #include "game/match_options.h"
 #include "game/progression.h"
 #include "game/team.h"
+#include "net/address_lookup.h"
 #include "net/udp_socket.h"
 #include "platform/clock.h"
 #include "render/sky_settings.h"
@@ -197,13 +198,16 @@ bool ChooseFirstScreen(ClientApp& app, const Options& options, const Config& con
     // With an account service the update check comes first, unless an option leads elsewhere.
     app.join.screen = config.accountHost.empty() ? Screen::Title : Screen::Update;
     if (!options.connectAddress.empty()) {
-        const net::Address address = net::ParseAddress(options.connectAddress.c_str(), tuning.network.port);
-        if (!app.session.Connect(tuning, address)) {
-            std::fprintf(stderr, "[client] failed to open a socket\n");
-            return false;
+        // A server that cannot be found leaves the player where the game starts, with its line.
+        net::Address address;
+        if (net::ResolveAddress(options.connectAddress, tuning.network.port, address)) {
+            if (!app.session.Connect(tuning, address)) {
+                std::fprintf(stderr, "[client] failed to open a socket\n");
+                return false;
+            }
+            app.join.shownAddress = options.connectAddress;
+            app.join.screen = Screen::Joined;
         }
-        app.join.shownAddress = options.connectAddress;
-        app.join.screen = Screen::Joined;
     } else if (options.join) {
         app.join.typedAddress = config.server;
         JoinServer(app.join, app.session, tuning);

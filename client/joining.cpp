@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "client/startup_overrides.h"
+#include "net/address_lookup.h"
 #include "net/udp_socket.h"
 
 namespace {
@@ -24,7 +25,10 @@ void JoinServer(JoinState& join, GameSession& session, const tune::Tuning& tunin
         return;
     }
     join.shownAddress = join.typedAddress;
-    const net::Address address = net::ParseAddress(join.typedAddress.c_str(), tuning.network.port);
+    net::Address address;
+    if (!net::ResolveAddress(join.typedAddress, tuning.network.port, address)) {
+        return;
+    }
     if (!session.Connect(tuning, address)) {
         std::fprintf(stderr, "[client] failed to open a socket\n");
         return;
