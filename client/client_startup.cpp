@@ -170,7 +170,7 @@ void PrintControls()
 {
     std::printf("\n"
                 "  WASD move | Space jump | Shift sprint | Ctrl crouch\n"
-                "  RMB aim   | 1 unarmed  | 2 rifle  | 3 shotgun | Q swap\n"
+                "  RMB aim   | 1 unarmed  | 2 primary | 3 secondary | Q swap\n"
                 "  F upgrades | E power | R reload | Z wireframe | F6 tracers\n"
                 "  Esc releases the mouse, click to recapture\n"
                 "\n");
