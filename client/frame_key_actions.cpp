@@ -34,7 +34,8 @@ bool CloseFrontEndDialog(ClientApp& app)
         app.vaultConfirmation = menu::kConfirmNone;
         return true;
     }
-    if (app.ui.focusedId != 0) {
+    // In a match the front end's fields are not drawn; a focus they left behind is no dialog.
+    if (!app.loop.playing && app.ui.focusedId != 0) {
         app.ui.focusedId = 0;
         return true;
     }
