@@ -67,19 +67,19 @@ TEST(FrameKeys, EscapeClosesAnOpenDialogBeforeTheScreenBehindIt)
         net::LobbyAction queued;
     };
     const Case cases[] = {
-        {"store over the loadout", Screen::Loadout, net::LobbyPlace::RoomList, Open::Store, Screen::Loadout,
+        {"store over the loadout", Screen::Loadout, net::LobbyPlace::NoRoom, Open::Store, Screen::Loadout,
          net::LobbyAction::KeepAlive},
-        {"loadout alone", Screen::Loadout, net::LobbyPlace::RoomList, Open::Nothing, Screen::Title,
+        {"loadout alone", Screen::Loadout, net::LobbyPlace::NoRoom, Open::Nothing, Screen::Title,
          net::LobbyAction::KeepAlive},
-        {"vault confirmation", Screen::Shop, net::LobbyPlace::RoomList, Open::Confirmation, Screen::Shop,
+        {"vault confirmation", Screen::Shop, net::LobbyPlace::NoRoom, Open::Confirmation, Screen::Shop,
          net::LobbyAction::KeepAlive},
         {"room password field", Screen::Joined, net::LobbyPlace::RoomLobby, Open::Field, Screen::Joined,
          net::LobbyAction::KeepAlive},
         {"room lobby alone", Screen::Joined, net::LobbyPlace::RoomLobby, Open::Nothing, Screen::Joined,
          net::LobbyAction::LeaveRoom},
-        {"field in the room list", Screen::Joined, net::LobbyPlace::RoomList, Open::Field, Screen::Joined,
+        {"field in the room list", Screen::Joined, net::LobbyPlace::NoRoom, Open::Field, Screen::Joined,
          net::LobbyAction::KeepAlive},
-        {"room list alone", Screen::Joined, net::LobbyPlace::RoomList, Open::Nothing, Screen::Title,
+        {"room list alone", Screen::Joined, net::LobbyPlace::NoRoom, Open::Nothing, Screen::Title,
          net::LobbyAction::KeepAlive},
     };
     for (const Case& c : cases) {

@@ -182,7 +182,7 @@ TEST(SessionAgainstServer, JoiningByNameFindsTheServerAndAnUnknownNameStaysOnThe
         EXPECT_EQ(session.server, driven.Address());
         session.Disconnect();
     }
-    for (const std::string text : {"nonexistent.invalid:" + port, "localhost:99999"}) {
+    for (const std::string& text : {"nonexistent.invalid:" + port, std::string("localhost:99999")}) {
         JoinState join;
         GameSession session;
         join.typedAddress = text;
