@@ -15,6 +15,7 @@
 #include "client/game_session.h"
 #include "client/input_commands.h"
 #include "game/asset_paths.h"
+#include "net/address_lookup.h"
 #include "game/collision_world.h"
 #include "game/map_geometry.h"
 #include "platform/clock.h"
@@ -190,7 +191,10 @@ int RunBots(const tune::Tuning& tuning, const Options& options)
         h.rooms = kMaxBotRooms;
     }
     const std::string target = options.connectAddress.empty() ? "127.0.0.1" : options.connectAddress;
-    const net::Address address = net::ParseAddress(target.c_str(), tuning.network.port);
+    net::Address address;
+    if (!net::ResolveAddress(target, tuning.network.port, address)) {
+        return 1;
+    }
     LoadPredictionWorld(tuning, h.world);
     h.step = 1.0f / static_cast<float>(std::max(tuning.loop.tickRate, 1));
 

@@ -6,12 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "client/signal_capture.h"
+#include "client/test_hooks.h"
 #include "client/update_actions.h"
 #include "game/asset_paths.h"
 #include "game/match_options.h"
 #include "game/progression.h"
 #include "game/team.h"
+#include "net/address_lookup.h"
 #include "net/udp_socket.h"
 #include "platform/clock.h"
 #include "render/sky_settings.h"
@@ -169,7 +170,7 @@ void PrintControls()
 {
     std::printf("\n"
                 "  WASD move | Space jump | Shift sprint | Ctrl crouch\n"
-                "  RMB aim   | 1 unarmed  | 2 rifle  | 3 shotgun | Q swap\n"
+                "  RMB aim   | 1 unarmed  | 2 primary | 3 secondary | Q swap\n"
                 "  F upgrades | E power | R reload | Z wireframe | F6 tracers\n"
                 "  Esc releases the mouse, click to recapture\n"
                 "\n");
@@ -197,13 +198,16 @@ bool ChooseFirstScreen(ClientApp& app, const Options& options, const Config& con
     // With an account service the update check comes first, unless an option leads elsewhere.
     app.join.screen = config.accountHost.empty() ? Screen::Title : Screen::Update;
     if (!options.connectAddress.empty()) {
-        const net::Address address = net::ParseAddress(options.connectAddress.c_str(), tuning.network.port);
-        if (!app.session.Connect(tuning, address)) {
-            std::fprintf(stderr, "[client] failed to open a socket\n");
-            return false;
+        // A server that cannot be found leaves the player where the game starts, with its line.
+        net::Address address;
+        if (net::ResolveAddress(options.connectAddress, tuning.network.port, address)) {
+            if (!app.session.Connect(tuning, address)) {
+                std::fprintf(stderr, "[client] failed to open a socket\n");
+                return false;
+            }
+            app.join.shownAddress = options.connectAddress;
+            app.join.screen = Screen::Joined;
         }
-        app.join.shownAddress = options.connectAddress;
-        app.join.screen = Screen::Joined;
     } else if (options.join) {
         app.join.typedAddress = config.server;
         JoinServer(app.join, app.session, tuning);
@@ -329,19 +333,7 @@ bool StartWindowedClient(ClientApp& app, const Options& options, const Config& c
         return false;
     }
     app.loop.previousScreen = app.join.screen;
-    // For the tests: the frame that shows the first hit of the own shots is saved here.
-    if (const char* path = std::getenv("ZW_CAPTURE_FIRST_HIT")) app.loop.firstHitCapture = path;
-    // And `--frames` can count only the frames of a match, so that the capture shows one however
-    // long the way into it took.
-    app.loop.captureMatchFramesOnly = std::getenv("ZW_CAPTURE_IN_MATCH") != nullptr;
-    if (const char* path = std::getenv("ZW_CAPTURE_MATCH_END")) app.loop.matchEndCapture = path;
-    if (const char* path = std::getenv("ZW_CAPTURE_VAULT_LANDING")) app.loop.vaultLandingCapture = path;
-    app.loop.signalCapture = InstallSignalCapture();
-    // The own player aims at the nearest enemy in sight and fires, so that hits come soon.
-    app.loop.aimAtEnemies = std::getenv("ZW_AIM_AT_ENEMIES") != nullptr;
-    if (const char* path = std::getenv("ZW_CAPTURE_NAME_TAG")) app.loop.nameTagCapture = path;
-    app.loop.reportUpgrades = std::getenv("ZW_PRINT_UPGRADES") != nullptr;
-    app.loop.captureAfterClick = std::getenv("ZW_CAPTURE_AFTER_CLICK") != nullptr;
+    InstallTestHooks(app);
     PrintControls();
     return true;
 }

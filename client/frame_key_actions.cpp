@@ -4,6 +4,7 @@
 
 #include "client/chat_completion.h"
 #include "render/sky_settings.h"
+#include "ui/vault_screen.h"
 
 namespace {
 
@@ -20,6 +21,27 @@ bool Pressed(const ClientApp& app, const tune::Tuning& tuning, tune::KeyBinding 
     return app.sampler.WasPressed(tuning.keyBindings[binding]);
 }
 
+// The front end's dialogs take Escape before the screen behind them: the store panel over the
+// screen, the vault's confirmation, then the text field that has the typing (a room's password,
+// an address, a sign-in field). False when none was open.
+bool CloseFrontEndDialog(ClientApp& app)
+{
+    if (app.store.open) {
+        app.store.open = false;
+        return true;
+    }
+    if (app.vaultConfirmation != menu::kConfirmNone) {
+        app.vaultConfirmation = menu::kConfirmNone;
+        return true;
+    }
+    // In a match the front end's fields are not drawn; a focus they left behind is no dialog.
+    if (!app.loop.playing && app.ui.focusedId != 0) {
+        app.ui.focusedId = 0;
+        return true;
+    }
+    return false;
+}
+
 void EscapeKey(ClientApp& app)
 {
     FrameLoopState& loop = app.loop;
@@ -27,6 +49,7 @@ void EscapeKey(ClientApp& app)
     if (loop.chatOpen) {
         loop.chatOpen = false;
         loop.chatText.clear();
+    } else if (CloseFrontEndDialog(app)) {
     } else if (loop.playing && app.window.cursorCaptured) {
         app.window.SetCursorCaptured(false);
     } else if (loop.playing) {

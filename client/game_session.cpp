@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "client/startup_overrides.h"
 #include "game/match_options.h"
 #include "net/connection_messages.h"
 
@@ -52,7 +53,8 @@ void GameSession::ResetMatchState()
 
 bool GameSession::Connect(const tune::Tuning& settings, const net::Address& address)
 {
-    tuning = settings;
+    // The server moves the player by the tuning every server has; so does the prediction.
+    tuning = SimulationTuning(settings);
     server = address;
     if (!net::StartupSockets() || !socket.Open(0)) {
         return false;

@@ -1,5 +1,5 @@
 // The hits the server reports: a sound where they land, the kill confirmation for the shooter, the
-// flash on the body part hit and a spark at the point.
+// death sound for the player who dies here, the flash on the body part hit and a spark at the point.
 #include "client/shot_presentation.h"
 #include "client/startup_sounds.h"
 #include "render/effects.h"
@@ -41,6 +41,10 @@ void PresentHits(const MatchFrame& frame, CharacterFrame& characters, const std:
         }
         if (sounds && hit.lethal && ownShot) {
             frame.audio->Play(frame.sounds->kill, feedback.killSoundVolume, 1.0f);
+        }
+        // Zones 6 and 7 are things (a shield breaking), whose ids may equal the own player's.
+        if (sounds && hit.lethal && ownBody && hit.kind < kRegionNone) {
+            frame.audio->Play(frame.sounds->death, feedback.deathSoundVolume, 1.0f);
         }
         if (hit.kind < kRegionNone) {
             HitFlash& flash = ownBody ? characters.ownHitFlash : characters.hitFlashes[hit.victim];

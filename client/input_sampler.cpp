@@ -29,7 +29,7 @@ bool InputSampler::IsMouseButtonDown(int button) const
 
 bool InputSampler::MouseButtonPressed(int button) const
 {
-    return IsMouseButtonDown(button) && mouseDownLast[static_cast<size_t>(button)] == 0;
+    return button >= 0 && button < kSampledMouseButtons && mousePressed[static_cast<size_t>(button)] != 0;
 }
 
 void TurnView(InputSampler& sampler, float dx, float dy, const tune::CameraTuning& look, bool aimZoomAllowed)
@@ -82,10 +82,17 @@ void SampleMouseLook(InputSampler& sampler, const tune::CameraTuning& look,
     for (int code = 0; code < kWindowKeyCount; ++code) {
         sampler.pressed[static_cast<size_t>(code)] = window.WasPressed(code) ? 1 : 0;
     }
+    // A click pressed and let go since the last sampling reads as down for this one (so a menu
+    // button sees its press, then its release) but reaches the commands as a tap, like a key.
+    std::array<bool, kSampledMouseButtons> mouseHeld{};
     for (int button = 0; button < kSampledMouseButtons; ++button) {
-        sampler.mouseDownLast[static_cast<size_t>(button)] = sampler.mouseDown[static_cast<size_t>(button)];
-        sampler.mouseDown[static_cast<size_t>(button)] =
-            window.handle != nullptr && glfwGetMouseButton(window.handle, button) == GLFW_PRESS ? 1 : 0;
+        const size_t b = static_cast<size_t>(button);
+        const bool edge = window.WasMouseButtonPressed(button);
+        const bool held = window.handle != nullptr && glfwGetMouseButton(window.handle, button) == GLFW_PRESS;
+        mouseHeld[b] = held;
+        sampler.mouseDownLast[b] = sampler.mouseDown[b];
+        sampler.mouseDown[b] = held || edge ? 1 : 0;
+        sampler.mousePressed[b] = edge || (sampler.mouseDown[b] != 0 && sampler.mouseDownLast[b] == 0) ? 1 : 0;
     }
 
     sampler.forward = 0.0f;
@@ -119,8 +126,10 @@ void SampleMouseLook(InputSampler& sampler, const tune::CameraTuning& look,
         tapped |= sampler.WasPressed(code) ? k.bit : 0;
     }
     if (captured) {
-        held |= sampler.IsMouseButtonDown(GLFW_MOUSE_BUTTON_LEFT) ? kButtonFire : 0;
-        held |= sampler.IsMouseButtonDown(GLFW_MOUSE_BUTTON_RIGHT) ? kButtonSecondary : 0;
+        held |= mouseHeld[GLFW_MOUSE_BUTTON_LEFT] ? kButtonFire : 0;
+        held |= mouseHeld[GLFW_MOUSE_BUTTON_RIGHT] ? kButtonSecondary : 0;
+        tapped |= sampler.MouseButtonPressed(GLFW_MOUSE_BUTTON_LEFT) ? kButtonFire : 0;
+        tapped |= sampler.MouseButtonPressed(GLFW_MOUSE_BUTTON_RIGHT) ? kButtonSecondary : 0;
     }
     sampler.heldButtons = held;
     sampler.latchedButtons |= static_cast<uint8_t>(held | tapped);

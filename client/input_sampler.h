@@ -8,7 +8,7 @@
 #include "game/input_command.h"
 #include "game/tuning.h"
 
-constexpr int kSampledMouseButtons = 8;
+constexpr int kSampledMouseButtons = kWindowMouseButtons;
 
 struct InputSampler {
     Window* window = nullptr;
@@ -26,13 +26,15 @@ struct InputSampler {
     std::array<uint8_t, kWindowKeyCount> pressed{};
     std::array<uint8_t, kSampledMouseButtons> mouseDown{};
     std::array<uint8_t, kSampledMouseButtons> mouseDownLast{};
+    std::array<uint8_t, kSampledMouseButtons> mousePressed{};  // a press since the last sampling
 
     void Bind(Window& target);
     bool IsKeyDown(int code) const;
     // The pressed edge taken in this frame's sampling.
     bool WasPressed(int code) const;
     bool IsMouseButtonDown(int button) const;
-    // Down now and not in the last sampling.
+    // Pressed since the last sampling (or down now and not then). A button pressed and let go
+    // between two samplings reads as down for this one, so its click counts once.
     bool MouseButtonPressed(int button) const;
 };
 

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "client/startup_overrides.h"
+#include "net/address_lookup.h"
 #include "net/udp_socket.h"
 
 namespace {
@@ -23,7 +25,10 @@ void JoinServer(JoinState& join, GameSession& session, const tune::Tuning& tunin
         return;
     }
     join.shownAddress = join.typedAddress;
-    const net::Address address = net::ParseAddress(join.typedAddress.c_str(), tuning.network.port);
+    net::Address address;
+    if (!net::ResolveAddress(join.typedAddress, tuning.network.port, address)) {
+        return;
+    }
     if (!session.Connect(tuning, address)) {
         std::fprintf(stderr, "[client] failed to open a socket\n");
         return;
@@ -36,7 +41,7 @@ void JoinServer(JoinState& join, GameSession& session, const tune::Tuning& tunin
 
 void HostAndJoinLocal(JoinState& join, GameSession& session, const tune::Tuning& tuning)
 {
-    const tune::Tuning serverTuning = tune::Tuning::CopyForServer(tuning);
+    const tune::Tuning serverTuning = tune::Tuning::CopyForServer(SimulationTuning(tuning));
     join.localServerRunning = net::LocalServer::Start(join.localServer, serverTuning);
     uint16_t port = join.localServer.port;
     if (!join.localServerRunning) {

@@ -20,8 +20,9 @@ struct JoinState {
     Screen screen = Screen::Title;
 };
 
-// Connects the session to the typed address (default port: the tuning's game port). Nothing
-// when the address is empty; the screen stays when no socket can be opened.
+// Connects the session to the typed address, a host name or a dotted quad (default port: the
+// tuning's game port). Nothing when the address is empty; the screen stays, with one line, when
+// the name does not resolve, the port is out of range or no socket can be opened.
 void JoinServer(JoinState& join, GameSession& session, const tune::Tuning& tuning);
 // Starts the in-process server on the tuning's game port and joins it. When another server holds
 // that port, joins that one instead; when the server cannot start for any other reason (its data

@@ -15,18 +15,25 @@
 int main(int argc, char** argv)
 {
     const Options options = ParseCommandLine(argc, argv);
+    if (!options.unknownOption.empty()) {
+        std::fputs(UnknownOptionLine(options.unknownOption).c_str(), stderr);
+        return 2;
+    }
     // Also leaves standard output and standard error unbuffered, which the headless modes need:
     // their lines must arrive live through a pipe.
     OpenDebugConsole(options.console || options.server || options.bots > 0);
     PrintPaths();
+    if (!ReportMissingAssets()) {
+        return 1;
+    }
     const Config config = LoadConfig("config.txt");
     ApplyStartupOverrides(CollectStartupOverrides(options, config), tune::g_tuning);
 
     if (options.server) {
-        return net::RunDedicatedServer(tune::g_tuning, options.seconds);
+        return net::RunDedicatedServer(SimulationTuning(tune::g_tuning), options.seconds);
     }
     if (options.bots > 0) {
-        return RunBots(tune::g_tuning, options);
+        return RunBots(SimulationTuning(tune::g_tuning), options);
     }
     // Large (a record per player slot), so it lives on the heap.
     const auto app = std::make_unique<ClientApp>();

@@ -1,10 +1,28 @@
 #include "client/options.h"
 
+#include <iterator>
 #include <string_view>
 
 #include "client/leading_number.h"
 
 namespace {
+
+// Every option word, in the order the parser tries them.
+constexpr std::string_view kOptionWords[] = {
+    "--capture", "--camera", "--frames", "--demo", "--rifle", "--shotgun", "--torso", "--bands", "--smooth",
+    "--server", "--connect", "--bots", "--bot-rooms", "--autohost", "--autohost-delay", "--map", "--add-bots",
+    "--bot-skill", "--buy", "--buy-all", "--hat", "--own-all", "--skin", "--seconds", "--console",
+    "--lighting", "--profile-phases", "--size", "--prepass", "--texcap", "--cullcell", "--no-map",
+    "--map-depth-only", "--profile", "--join", "--loadout", "--shop", "--shop-demo", "--shop-offer",
+    "--shop-buy", "--armor", "--weapon"};
+
+bool IsOptionWord(std::string_view word)
+{
+    for (const std::string_view option : kOptionWords) {
+        if (word == option) return true;
+    }
+    return false;
+}
 
 // "%dx%d": each part that reads replaces its field; after the first part that fails nothing more
 // is read.
@@ -137,7 +155,19 @@ Options ParseCommandLine(int argc, const char* const* argv)
             options.armor = LeadingInteger(text);
         } else if (takes("--weapon")) {
             options.weapon = LeadingInteger(text);
+        } else if (!word.empty() && word[0] == '-' && !IsOptionWord(word) && options.unknownOption.empty()) {
+            options.unknownOption = word;
         }
     }
     return options;
+}
+
+std::string UnknownOptionLine(const std::string& word)
+{
+    std::string line = "[options] unknown option '" + word + "'; the options are";
+    for (size_t i = 0; i < std::size(kOptionWords); ++i) {
+        line += i == 0 ? " " : ", ";
+        line += kOptionWords[i];
+    }
+    return line + "\n";
 }

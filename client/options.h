@@ -51,10 +51,17 @@ struct Options {
     int32_t shopBuy = -2;              // --shop-buy: the item revealed once, from -1 up
     int32_t armor = 0;                 // --armor: clamped to 0..4 where used
     int32_t weapon = -1;               // --weapon: primary weapon row when 0 or more
+    // The first word that begins with '-' and is no option (a misspelt "--sever"): the program
+    // names it and ends instead of starting something that was not asked for.
+    std::string unknownOption;
 
     bool operator==(const Options&) const = default;
 };
 
 // Reads the argument vector into an Options record. It never fails and prints nothing: a word
-// that is no option, or an option that needs a value and is the last word, is skipped.
+// that is no option, or an option that needs a value and is the last word, is skipped; the first
+// such word that begins with '-' is kept as the unknown option.
 Options ParseCommandLine(int argc, const char* const* argv);
+
+// The line that names an unknown option with the list of options, for standard error.
+std::string UnknownOptionLine(const std::string& word);

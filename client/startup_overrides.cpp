@@ -42,6 +42,16 @@ void ApplyStartupOverrides(const StartupOverrides& o, tune::Tuning& t) {
   }
 }
 
+tune::Tuning SimulationTuning(const tune::Tuning& shown) {
+  const tune::Tuning defaults;
+  tune::Tuning t = shown;
+  t.camera.hipViewDistance = defaults.camera.hipViewDistance;
+  t.camera.hipShoulderOffset = defaults.camera.hipShoulderOffset;
+  t.camera.viewPivotHeight = defaults.camera.viewPivotHeight;
+  t.movement.pose.yawMode = defaults.movement.pose.yawMode;
+  return t;
+}
+
 StartupOverrides CollectStartupOverrides(const Options& options, const Config& config) {
   StartupOverrides o;
   o.torso = options.torso;

@@ -35,3 +35,10 @@ StartupOverrides CollectStartupOverrides(const Options& options, const Config& c
 // camera text ("%f,%f,%f,%f", read the same under every locale), prints the resulting
 // "[camera] ..." line on standard output.
 void ApplyStartupOverrides(const StartupOverrides& overrides, tune::Tuning& tuning);
+
+// The tuning that simulates, from the one the client shows by: `--camera` and `--torso` change how
+// this client shows the world, never what it predicts or what a server it runs simulates, so the
+// fields they write (the hip view distance and shoulder offset and the view pivot height, which
+// place the view and the shots, and the torso mode, which poses the hit volumes) keep the values
+// every server uses. Prediction, the in-process and dedicated servers and the bots take this copy.
+tune::Tuning SimulationTuning(const tune::Tuning& shown);

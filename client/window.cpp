@@ -37,6 +37,11 @@ void OnCharCallback(GLFWwindow* handle, unsigned int codepoint)
     RecordOf(handle)->OnChar(codepoint);
 }
 
+void OnMouseButtonCallback(GLFWwindow* handle, int button, int action, int /*mods*/)
+{
+    RecordOf(handle)->OnMouseButton(button, action);
+}
+
 void OnScroll(GLFWwindow* handle, double /*x*/, double y)
 {
     RecordOf(handle)->scroll += static_cast<float>(y);
@@ -149,6 +154,7 @@ bool Window::Create(int width, int height, const char* title, int samples, int s
     glfwSetScrollCallback(handle, OnScroll);
     glfwSetKeyCallback(handle, OnKeyCallback);
     glfwSetCharCallback(handle, OnCharCallback);
+    glfwSetMouseButtonCallback(handle, OnMouseButtonCallback);
 
     glEnable(GL_DEBUG_OUTPUT);
     glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
@@ -221,6 +227,16 @@ bool Window::WasPressed(int code)
     return edge;
 }
 
+bool Window::WasMouseButtonPressed(int button)
+{
+    if (button < 0 || button >= kWindowMouseButtons) {
+        return false;
+    }
+    const bool edge = buttonPressed[static_cast<size_t>(button)] != 0;
+    buttonPressed[static_cast<size_t>(button)] = 0;
+    return edge;
+}
+
 void Window::SetCursorCaptured(bool captured)
 {
     cursorCaptured = captured;
@@ -260,6 +276,13 @@ void Window::OnKey(int code, int action)
         held[key] = 0;
     } else if (action == GLFW_REPEAT && code == kKeyBackspace) {
         pressed[key] = 1;
+    }
+}
+
+void Window::OnMouseButton(int button, int action)
+{
+    if (button >= 0 && button < kWindowMouseButtons && action == GLFW_PRESS) {
+        buttonPressed[static_cast<size_t>(button)] = 1;
     }
 }
 

@@ -11,11 +11,14 @@ struct GLFWwindow;
 constexpr int kWindowKeyCount = 512;
 constexpr size_t kMaxTypedText = 256;
 constexpr int kKeyBackspace = 259;  // GLFW_KEY_BACKSPACE: held, it keeps deleting
+constexpr int kWindowMouseButtons = 8;
 
 struct Window {
     GLFWwindow* handle = nullptr;
     std::array<uint8_t, kWindowKeyCount> held{};
     std::array<uint8_t, kWindowKeyCount> pressed{};  // set on press, cleared when read
+    // Mouse buttons latched like keys: a click pressed and let go between two frames still counts.
+    std::array<uint8_t, kWindowMouseButtons> buttonPressed{};  // set on press, cleared when read
     float scroll = 0.0f;
     std::string typedText;
     bool unshownTyped = false;  // a character outside 32..126 was typed since last taken
@@ -37,6 +40,7 @@ struct Window {
 
     bool IsKeyDown(int code) const;
     bool WasPressed(int code);
+    bool WasMouseButtonPressed(int button);
     void SetCursorCaptured(bool captured);
     std::string TakeTypedText();
     // Whether a character the font cannot show was typed (and left out of the typed text) since the
@@ -45,4 +49,5 @@ struct Window {
 
     void OnKey(int code, int action);
     void OnChar(unsigned int codepoint);
+    void OnMouseButton(int button, int action);
 };

@@ -111,3 +111,19 @@ void PrintPaths()
     std::printf("[paths] assets  %s\n", AssetsDir().c_str());
     std::printf("[paths] shaders %s\n", ShadersDir().c_str());
 }
+
+bool ReportMissingAssets()
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(AssetsDir(), error)) {
+        return true;
+    }
+    const std::string beside = ExeDir().empty() ? std::string("(the executable's folder is unknown)")
+                                                : JoinPath(ExeDir(), "assets");
+    const std::filesystem::path working = std::filesystem::current_path(error);
+    const std::string here = error ? std::string("assets") : (working / "assets").string();
+    std::fprintf(stderr,
+                 "[paths] no assets folder beside the executable or in the working directory (looked at %s and %s)\n",
+                 beside.c_str(), here.c_str());
+    return false;
+}

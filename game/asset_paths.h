@@ -27,3 +27,7 @@ std::string ShaderPath(const std::string& relative);
 
 // "[paths] assets  <dir>" and "[paths] shaders <dir>" on standard output.
 void PrintPaths();
+
+// True when the assets folder exists; otherwise false, with one line on standard error that says
+// so in words and names the two places looked at.
+bool ReportMissingAssets();

@@ -186,9 +186,8 @@ Address ParseAddress(const char* text, uint16_t defaultPort)
     if (colon != std::string_view::npos) {
         size_t pos = colon + 1;
         const int64_t port = ReadDecimal(host, pos);
-        if (port >= 1 && port <= 65535) {
-            result.port = static_cast<uint16_t>(port);
-        }
+        // A port written wrong is no reason to try another: 0 says so to the caller.
+        result.port = port >= 1 && port <= 65535 ? static_cast<uint16_t>(port) : 0;
         host = host.substr(0, colon);
     }
     if (host == "localhost") {

@@ -51,8 +51,9 @@ private:
 bool StartupSockets();
 void CleanupSockets();
 
-// "localhost" or a dotted quad, with an optional ":port" (1..65535, else the default). No name
-// lookup: any other host, or a dotted quad with a number above 255, gives address 0.
+// "localhost" or a dotted quad, with an optional ":port": the default when none is written, port
+// 0 when the one written is no number from 1 to 65535. No name lookup (ResolveAddress makes one):
+// any other host, or a dotted quad with a number above 255, gives address 0.
 Address ParseAddress(const char* text, uint16_t defaultPort);
 std::string FormatAddress(const Address& address);
 Address LoopbackAddress(uint16_t port);

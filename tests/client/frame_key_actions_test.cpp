@@ -1,8 +1,11 @@
-// The weapon keys and the switches of the frame.
+// The weapon keys, Escape by what is open, and the switches of the frame.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "client/frame_key_actions.h"
+#include "ui/vault_screen.h"
 
 namespace framekeyactionstest {
 
@@ -49,6 +52,52 @@ TEST(FrameKeys, SwitchesFlipTheirSettingAndSaySo)
     EXPECT_EQ(out, "[light] fast\n[tracers] instant\n[light] rendered\n[tracers] travelling\n");
     EXPECT_EQ(tuning.lighting.lit, 1);
     EXPECT_EQ(tuning.shotFeedback.tracerTravelling, 1);
+}
+
+// A dialog or text field of the front end closes first; only the next Escape goes on down the order.
+TEST(FrameKeys, EscapeClosesAnOpenDialogBeforeTheScreenBehindIt)
+{
+    enum class Open { Nothing, Store, Confirmation, Field };
+    struct Case {
+        const char* name;
+        Screen screen;
+        net::LobbyPlace place;
+        Open open;
+        Screen screenAfter;
+        net::LobbyAction queued;
+    };
+    const Case cases[] = {
+        {"store over the loadout", Screen::Loadout, net::LobbyPlace::NoRoom, Open::Store, Screen::Loadout,
+         net::LobbyAction::KeepAlive},
+        {"loadout alone", Screen::Loadout, net::LobbyPlace::NoRoom, Open::Nothing, Screen::Title,
+         net::LobbyAction::KeepAlive},
+        {"vault confirmation", Screen::Shop, net::LobbyPlace::NoRoom, Open::Confirmation, Screen::Shop,
+         net::LobbyAction::KeepAlive},
+        {"room password field", Screen::Joined, net::LobbyPlace::RoomLobby, Open::Field, Screen::Joined,
+         net::LobbyAction::KeepAlive},
+        {"room lobby alone", Screen::Joined, net::LobbyPlace::RoomLobby, Open::Nothing, Screen::Joined,
+         net::LobbyAction::LeaveRoom},
+        {"field in the room list", Screen::Joined, net::LobbyPlace::NoRoom, Open::Field, Screen::Joined,
+         net::LobbyAction::KeepAlive},
+        {"room list alone", Screen::Joined, net::LobbyPlace::NoRoom, Open::Nothing, Screen::Title,
+         net::LobbyAction::KeepAlive},
+    };
+    for (const Case& c : cases) {
+        const auto app = std::make_unique<ClientApp>();
+        app->join.screen = c.screen;
+        app->session.hasLobbyView = true;
+        app->session.lobby.place = c.place;
+        app->store.open = c.open == Open::Store;
+        if (c.open == Open::Confirmation) app->vaultConfirmation = menu::kConfirmDestroyAll;
+        if (c.open == Open::Field) app->ui.focusedId = 308;
+        app->sampler.pressed[tune::g_tuning.keyBindings[tune::kKeyMenu]] = 1;
+        TakeFrameKeyActions(*app);
+        EXPECT_FALSE(app->store.open) << c.name;
+        EXPECT_EQ(app->vaultConfirmation, menu::kConfirmNone) << c.name;
+        EXPECT_EQ(app->ui.focusedId, 0u) << c.name;
+        EXPECT_EQ(app->join.screen, c.screenAfter) << c.name;
+        EXPECT_EQ(app->session.pendingAction, c.queued) << c.name;
+    }
 }
 
 }  // namespace framekeyactionstest

@@ -1,4 +1,4 @@
-// The hits the server reports: their sounds, the flash on the body part hit and the spark at the
+// The hits the server reports: their sounds (the death sound when the own player dies), the flash on the body part hit and the spark at the
 // point; zones that are not bodies flash nobody, healing shows nothing here, and flashes fade.
 #include <gtest/gtest.h>
 
@@ -22,24 +22,28 @@ TEST_F(Hits, EachZoneSoundsSparksAndFlashesAsItShould)
         bool healing;
         bool hitSound;
         bool killSound;
+        bool deathSound;
         bool spark;
         int flashedSlot;   // -1 nobody, -2 the own character
     } cases[] = {
-        {"an arm of another player", 5, 9, 2, 20, false, false, true, false, true, 9},
-        {"the own head", 5, 3, 0, 20, false, false, true, false, true, -2},
-        {"a kill by the own shot", 3, 9, 1, 40, true, false, true, true, true, 9},
-        {"a kill by somebody else", 5, 9, 1, 40, true, false, true, false, true, 9},
-        {"zone 6 is no body", 3, 9, 6, 20, false, false, true, false, true, -1},
-        {"zone 7 is no body", 3, 9, 7, 20, false, false, true, false, true, -1},
-        {"no damage, no hit sound", 5, 9, 1, 0, false, false, false, false, true, 9},
-        {"zones past 7 are ignored", 3, 9, 8, 20, true, false, false, false, false, -1},
-        {"healing the own player", 5, 3, 1, 15, false, true, false, false, false, -1},
-        {"healing by the own player", 3, 9, 1, 15, false, true, false, false, false, -1},
+        {"an arm of another player", 5, 9, 2, 20, false, false, true, false, false, true, 9},
+        {"the own head", 5, 3, 0, 20, false, false, true, false, false, true, -2},
+        {"the own death", 5, 3, 0, 60, true, false, true, false, true, true, -2},
+        {"a kill by the own shot", 3, 9, 1, 40, true, false, true, true, false, true, 9},
+        {"a kill by somebody else", 5, 9, 1, 40, true, false, true, false, false, true, 9},
+        {"zone 6 is no body", 3, 9, 6, 20, false, false, true, false, false, true, -1},
+        {"a thing breaking whose id is the own", 5, 3, 6, 20, true, false, true, false, false, true, -1},
+        {"zone 7 is no body", 3, 9, 7, 20, false, false, true, false, false, true, -1},
+        {"no damage, no hit sound", 5, 9, 1, 0, false, false, false, false, false, true, 9},
+        {"zones past 7 are ignored", 3, 9, 8, 20, true, false, false, false, false, false, -1},
+        {"healing the own player", 5, 3, 1, 15, false, true, false, false, false, false, -1},
+        {"healing by the own player", 3, 9, 1, 15, false, true, false, false, false, false, -1},
     };
     for (const auto& c : cases) {
         audiotest::Render(audio, 0.3);  // the last case's sounds play out
         ASSERT_EQ(Playing(sounds.hit), 0);
         ASSERT_EQ(Playing(sounds.kill), 0);
+        ASSERT_EQ(Playing(sounds.death), 0);
         effects.Clear();
         characters->ownHitFlash.Clear();
         for (HitFlash& flash : characters->hitFlashes) {
@@ -57,6 +61,7 @@ TEST_F(Hits, EachZoneSoundsSparksAndFlashesAsItShould)
 
         EXPECT_EQ(Playing(sounds.hit) > 0, c.hitSound) << c.what;
         EXPECT_EQ(Playing(sounds.kill) > 0, c.killSound) << c.what;
+        EXPECT_EQ(Playing(sounds.death) > 0, c.deathSound) << c.what;
         ASSERT_EQ(effects.particles.size(), c.spark ? 1u : 0u) << c.what;
         if (c.spark) {
             EXPECT_EQ(effects.particles[0].position, hit.position) << c.what;

@@ -1,5 +1,6 @@
 #include "client/options.h"
 
+#include <algorithm>
 #include <clocale>
 #include <functional>
 #include <initializer_list>
@@ -101,9 +102,11 @@ TEST(Options, EachOptionAndItsEdgeCases)
         {{"--shop-buy", "3"}, [](Options& o) { o.shop = o.shopDemo = true; o.shopBuy = 3; }},
         {{"--shop-buy", "-2"}, [](Options& o) { o.shop = o.shopDemo = true; }},
         {{"--shop-demo"}, [](Options& o) { o.shop = o.shopDemo = true; }},
-        // Words that are no option are skipped; the next word is looked at on its own.
-        {{"--sever", "--server"}, [](Options& o) { o.server = true; }},
-        {{"7", "--Server", "-server", "server"}, [](Options&) {}},
+        // Words that are no option are skipped; the next word is looked at on its own. The first
+        // of them that begins with '-' is kept, for the program to name it and stop.
+        {{"--sever", "--server"}, [](Options& o) { o.server = true; o.unknownOption = "--sever"; }},
+        {{"7", "--Server", "-server", "server"}, [](Options& o) { o.unknownOption = "--Server"; }},
+        {{"server", "-x"}, [](Options& o) { o.unknownOption = "-x"; }},
         // A value is taken as it is, even when it looks like an option.
         {{"--hat", "--server"}, [](Options& o) { o.hat = "--server"; }},
         // Integers as atoi reads them; too large saturates instead of being undefined.
@@ -134,6 +137,28 @@ TEST(Options, EachOptionAndItsEdgeCases)
         Options expected;
         c.expect(expected);
         EXPECT_EQ(ParseCommandLine(static_cast<int>(argv.size()), argv.data()), expected) << what;
+    }
+}
+
+// Each option is known, and the line that names an unknown one lists them all.
+TEST(Options, EveryOptionIsKnownAndListedBesideAnUnknownOne)
+{
+    const char* const words[] = {
+        "--capture", "--camera", "--frames", "--demo", "--rifle", "--shotgun", "--torso", "--bands", "--smooth",
+        "--server", "--connect", "--bots", "--bot-rooms", "--autohost", "--autohost-delay", "--map", "--add-bots",
+        "--bot-skill", "--buy", "--buy-all", "--hat", "--own-all", "--skin", "--seconds", "--console",
+        "--lighting", "--profile-phases", "--size", "--prepass", "--texcap", "--cullcell", "--no-map",
+        "--map-depth-only", "--profile", "--join", "--loadout", "--shop", "--shop-demo", "--shop-offer",
+        "--shop-buy", "--armor", "--weapon"};
+    const std::string line = UnknownOptionLine("--sever");
+    EXPECT_EQ(line.rfind("[options] unknown option '--sever'; the options are --capture, --camera, ", 0), 0u) << line;
+    EXPECT_EQ(line.back(), '\n');
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
+    for (const char* word : words) {
+        EXPECT_EQ(ParseWords({word}).unknownOption, "") << word;
+        EXPECT_EQ(ParseWords({word, "1"}).unknownOption, "") << word;
+        EXPECT_NE(line.find(std::string(" ") + word + (std::string(word) == "--weapon" ? "\n" : ",")),
+                  std::string::npos) << word;
     }
 }
 

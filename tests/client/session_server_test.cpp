@@ -1,7 +1,9 @@
 // Sessions against the real match server: two players join one room and play, the server driven
 // tick by tick on the test's clock, so that prediction can be held to the server's bits; and
 // hosting, joining and leaving with the in-process server on its own thread.
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -11,7 +13,9 @@
 #include "client/input_commands.h"
 #include "client/joining.h"
 #include "client/autohost_script.h"
+#include "client/client_startup.h"
 #include "client/frame_steps.h"
+#include "client/startup_overrides.h"
 #include "net/server.h"
 #include "platform/clock.h"
 
@@ -71,8 +75,15 @@ TEST(SessionAgainstServer, TwoPlayersPlayAndThePredictionHoldsToTheServersBits)
     GameSession host;
     GameSession guest;
     testing::internal::CaptureStdout();
+    // The guest runs with --camera and --torso: they change how it shows the world, not what it
+    // predicts, so it is corrected no more than the host.
+    tune::Tuning shown = driven.tuning;
+    StartupOverrides options;
+    options.camera = "2.5,1.2,1.8,75";
+    options.torso = 2;
+    ApplyStartupOverrides(options, shown);
     ASSERT_TRUE(host.Connect(driven.tuning, driven.Address()));
-    ASSERT_TRUE(guest.Connect(driven.tuning, driven.Address()));
+    ASSERT_TRUE(guest.Connect(shown, driven.Address()));
     host.SetPlayerName("HOST");
     guest.SetPlayerName("GUEST");
     host.SetLoadout(1, 0, 0, 0);
@@ -121,6 +132,7 @@ TEST(SessionAgainstServer, TwoPlayersPlayAndThePredictionHoldsToTheServersBits)
     // Entering the match may cost a correction (the spawn); after that the prediction is the
     // server's, to the bit, and the snapshots came coded against baselines.
     EXPECT_LE(settledCorrections[0], 2u);
+    EXPECT_LE(settledCorrections[1], 2u);
     EXPECT_EQ(host.corrections, settledCorrections[0]);
     EXPECT_EQ(guest.corrections, settledCorrections[1]);
     EXPECT_EQ(host.lastComparedDistance, 0.0f);
@@ -146,6 +158,52 @@ TEST(SessionAgainstServer, TwoPlayersPlayAndThePredictionHoldsToTheServersBits)
     driven.Step({&host}, world);
     EXPECT_THAT(testing::internal::GetCapturedStdout(), HasSubstr("disconnected (client left)"));
     EXPECT_FALSE(driven.server->slots[static_cast<size_t>(guestSlot)].inUse);
+}
+
+// A server by name: "localhost" resolves through the hosts file, and the session joins it; a name
+// that resolves nowhere is said in one line and the player stays on the title, never sent to
+// 0.0.0.0 (which reaches whatever listens on this machine).
+TEST(SessionAgainstServer, JoiningByNameFindsTheServerAndAnUnknownNameStaysOnTheTitle)
+{
+    DrivenServer driven;
+    const std::string port = std::to_string(driven.server->socket.Port());
+    {
+        JoinState join;
+        GameSession session;
+        join.typedAddress = "localhost:" + port;
+        testing::internal::CaptureStdout();
+        JoinServer(join, session, driven.tuning);
+        for (int step = 0; step < 64 * 5 && !session.IsConnected(); ++step) {
+            driven.Step({&session}, nullptr);
+        }
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(join.screen, Screen::Joined);
+        EXPECT_TRUE(session.IsConnected());
+        EXPECT_EQ(session.server, driven.Address());
+        session.Disconnect();
+    }
+    for (const std::string& text : {"nonexistent.invalid:" + port, std::string("localhost:99999")}) {
+        JoinState join;
+        GameSession session;
+        join.typedAddress = text;
+        testing::internal::CaptureStderr();
+        JoinServer(join, session, driven.tuning);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_THAT(err, testing::StartsWith("[net] ")) << text;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(join.screen, Screen::Title) << text;
+        EXPECT_EQ(session.state, GameSession::State::Idle) << text;
+    }
+    // --connect with such a name: start-up goes on, on the title.
+    const auto app = std::make_unique<ClientApp>();
+    Options options;
+    options.connectAddress = "nonexistent.invalid";
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(ChooseFirstScreen(*app, options, Config{}));
+    EXPECT_THAT(testing::internal::GetCapturedStderr(),
+                HasSubstr("[net] cannot find the server 'nonexistent.invalid': "));
+    EXPECT_EQ(app->join.screen, Screen::Title);
+    EXPECT_EQ(app->session.state, GameSession::State::Idle);
 }
 
 // One player plays the scripted demo input for eight seconds in frames of `frameSeconds`, the way

@@ -134,10 +134,12 @@ struct HeardShotScene : ShotScene {
         sounds.invisibility = audio.Load(tone.c_str(), 2);
         sounds.hit = audio.Load(tone.c_str(), 4);
         sounds.kill = audio.Load(tone.c_str(), 2);
+        sounds.death = audio.Load(tone.c_str(), 2);
         testing::internal::GetCapturedStdout();
         ASSERT_TRUE(written);
         ASSERT_TRUE(started);
         ASSERT_GE(sounds.kill, 0);
+        ASSERT_GE(sounds.death, 0);
         audio.SetListener(glm::vec3(0.0f), glm::vec3(0.0f, 0.0f, -1.0f));
         frame.audio = &audio;
         frame.sounds = &sounds;

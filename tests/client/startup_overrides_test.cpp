@@ -103,6 +103,26 @@ TEST(StartupOverrides, CameraOptionSetsFourFieldsAndLogsThem) {
   EXPECT_EQ(t.camera.fieldOfView, 70.0f);
 }
 
+TEST(StartupOverrides, CameraAndTorsoLeaveTheSimulationsTuningAlone) {
+  tune::Tuning shown;
+  StartupOverrides o;
+  o.camera = "3.5,0.75,1.8,70";
+  o.torso = 1;
+  testing::internal::CaptureStdout();
+  ApplyStartupOverrides(o, shown);
+  testing::internal::GetCapturedStdout();
+  const tune::Tuning simulated = SimulationTuning(shown);
+  const tune::Tuning defaults;
+  EXPECT_EQ(simulated.camera.hipViewDistance, defaults.camera.hipViewDistance);
+  EXPECT_EQ(simulated.camera.hipShoulderOffset, defaults.camera.hipShoulderOffset);
+  EXPECT_EQ(simulated.camera.viewPivotHeight, defaults.camera.viewPivotHeight);
+  EXPECT_EQ(simulated.movement.pose.yawMode, defaults.movement.pose.yawMode);
+  // What only shows the world stays as given.
+  EXPECT_EQ(simulated.camera.fieldOfView, 70.0f);
+  EXPECT_EQ(shown.camera.viewPivotHeight, 1.8f);
+  EXPECT_EQ(shown.movement.pose.yawMode, 1);
+}
+
 TEST(StartupOverrides, CameraFieldsThatDoNotParseKeepTheirValues) {
   tune::Tuning t;
   StartupOverrides o;

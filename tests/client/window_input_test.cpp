@@ -91,6 +91,33 @@ TEST(InputSampler, KeysBecomeCommandsAndATapReachesTheNextOne)
     EXPECT_EQ(held.side, 127);
 }
 
+// A click pressed and let go between two frames, as at a low frame rate: the next sampling reads
+// the button pressed and down, so a menu button sees the press and then the release, and the
+// captured cursor's fire bit reaches one command; the sampling after it sees nothing more.
+TEST(InputSampler, AClickBetweenTwoFramesCountsOnce)
+{
+    const tune::Tuning tuning;
+    Window window;  // no GLFW window: the callbacks are called by hand
+    window.cursorCaptured = true;
+    InputSampler sampler;
+    sampler.Bind(window);
+    window.OnMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS);
+    window.OnMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE);
+    SampleMouseLook(sampler, tuning.camera, tuning.keyBindings, false);
+    EXPECT_TRUE(sampler.MouseButtonPressed(GLFW_MOUSE_BUTTON_LEFT));
+    EXPECT_TRUE(sampler.IsMouseButtonDown(GLFW_MOUSE_BUTTON_LEFT));
+    EXPECT_FALSE(sampler.MouseButtonPressed(GLFW_MOUSE_BUTTON_RIGHT));
+    EXPECT_EQ(SampleMoveInput(sampler, 1).buttons, kButtonFire);
+    EXPECT_EQ(SampleMoveInput(sampler, 2).buttons, 0);
+
+    SampleMouseLook(sampler, tuning.camera, tuning.keyBindings, false);
+    EXPECT_FALSE(sampler.MouseButtonPressed(GLFW_MOUSE_BUTTON_LEFT));
+    EXPECT_FALSE(sampler.IsMouseButtonDown(GLFW_MOUSE_BUTTON_LEFT));
+    EXPECT_EQ(SampleMoveInput(sampler, 3).buttons, 0);
+    EXPECT_FALSE(window.WasMouseButtonPressed(8));
+    EXPECT_FALSE(window.WasMouseButtonPressed(-1));
+}
+
 TEST(InputSampler, MouseMotionTurnsTheViewBySensitivityAndAimScale)
 {
     tune::Tuning tuning;

@@ -88,7 +88,7 @@ struct AccountWorld {
     {
         std::vector<std::string> words = {"--size", "1280x720", "--seconds", "150"};
         words.insert(words.end(), arguments.begin(), arguments.end());
-        return game.Launch(JoinPath(ExeDir(), "zellwar"), words,
+        return game.Launch(JoinPath(ExeDir(), "zellwar_with_test_hooks"), words,
                            {"LP_NUM_THREADS=2", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1",
                             "LOCALAPPDATA=" + dataFolder, "ZW_CAPTURE_ON_SIGNAL=" + framePrefix,
                             "ZELLWAR_BROWSER=/bin/true"},

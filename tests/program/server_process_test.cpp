@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -173,6 +174,33 @@ TEST(ServerProcess, DataFolderWithoutTheCombatRigStopsStartUp)
     EXPECT_THAT(server.Err(), HasSubstr("[combat] missing authoritative animation rig or damage volumes: " +
                                         (root / "assets").string() + "/"));
     EXPECT_THAT(server.Err(), HasSubstr("[server] cannot load authoritative combat rig\n"));
+    EXPECT_THAT(server.Out(), Not(HasSubstr("[server] listening")));
+}
+
+TEST(ProgramEntry, AnUnknownOptionIsNamedAndNothingStarts)
+{
+    ChildProgram child;
+    ASSERT_TRUE(child.Launch(ProgramPath(), {"--sever", "--seconds", "2"}, {"DISPLAY", "WAYLAND_DISPLAY"}));
+    EXPECT_EQ(child.WaitForExit(kStartSeconds), 2) << child.Out() << child.Err();
+    EXPECT_THAT(child.Err(), HasSubstr("[options] unknown option '--sever'; the options are --capture, "));
+    EXPECT_THAT(child.Err(), HasSubstr(", --server, "));
+    EXPECT_EQ(std::count(child.Err().begin(), child.Err().end(), '\n'), 1) << child.Err();
+    EXPECT_EQ(child.Out(), "");
+}
+
+TEST(ProgramEntry, WithoutAnAssetsFolderItSaysWhereItLooked)
+{
+    testsupport::TempFolder folder;
+    const std::filesystem::path root = folder.Path();
+    const std::string copy = (root / "zellwar").string();
+    std::error_code error;
+    ASSERT_TRUE(std::filesystem::copy_file(ProgramPath(), copy, error)) << error.message();
+    ChildProgram server;
+    ASSERT_TRUE(server.Launch(copy, {"--server", "--seconds", "2"}, {}, folder.Path()));
+    EXPECT_EQ(server.WaitForExit(kStartSeconds), 1) << server.Out() << server.Err();
+    const std::string looked = (root / "assets").string();
+    EXPECT_THAT(server.Err(), HasSubstr("[paths] no assets folder beside the executable or in the working directory "
+                                        "(looked at " + looked + " and " + looked + ")\n"));
     EXPECT_THAT(server.Out(), Not(HasSubstr("[server] listening")));
 }
 

@@ -44,6 +44,13 @@ std::string ProgramPath()
     return JoinPath(ExeDir(), "zellwar");
 }
 
+// The client's test build: the same game, which also reads the ZW_* variables that save frames on
+// cue and aim for the player.
+std::string TestBuildPath()
+{
+    return JoinPath(ExeDir(), "zellwar_with_test_hooks");
+}
+
 // Two rasteriser threads leave the other cores to the in-process server and the tests beside the
 // window. The GL driver keeps allocations until its display closes and is unloaded before the
 // leak check of a sanitizer build runs, so its leaks are nameless there and cannot be told from
@@ -77,6 +84,7 @@ TEST(WindowedClient, HostsAMatchWithBotsPlaysItAndStopsItsServer)
     for (const char* line : {"GL 4.", "[armor] BLUE     models/characters/character_blue.glb, 100 hp",
                              "[accessories] ", "[weapon] M4 ", "[grenade] ", "[hit] 13 hitboxes from ",
                              "  WASD move | Space jump | Shift sprint | Ctrl crouch\n",
+                             "  RMB aim   | 1 unarmed  | 2 primary | 3 secondary | Q swap\n",
                              "  Esc releases the mouse, click to recapture\n", "[client] connected as player 0\n",
                              "[frame] ", " fps, ", "  level: ", "[menuart] loaded 8 layers, ",
                              "[portraits] character: 5 of 5 named across 5 rows\n", "[portraits] weapon: ",
@@ -196,7 +204,7 @@ TEST(WindowedClient, CapturesShowTheMatchFromBehindThePlayerAndTheGreyboxWithout
     const std::string frame = (std::filesystem::path(folder.Path()) / "match.png").string();
     {
         ChildProgram client;
-        ASSERT_TRUE(client.Launch(ProgramPath(),
+        ASSERT_TRUE(client.Launch(TestBuildPath(),
                                   {"--autohost", "--add-bots", "3", "--autohost-delay", "1", "--map", "1", "--demo",
                                    "--size", "640x360", "--capture", frame, "--frames", "30", "--seconds", "120"},
                                   kMatchCaptureEnvironment));
@@ -229,7 +237,7 @@ TEST(WindowedClient, CapturesShowTheMatchFromBehindThePlayerAndTheGreyboxWithout
     // The same match without its map file: the greybox under its debug overlay.
     const std::filesystem::path root = folder.Path();
     std::error_code error;
-    std::filesystem::copy_file(ProgramPath(), root / "zellwar", error);
+    std::filesystem::copy_file(TestBuildPath(), root / "zellwar", error);
     ASSERT_FALSE(error) << error.message();
     std::filesystem::copy(JoinPath(ExeDir(), "shaders"), root / "shaders", std::filesystem::copy_options::recursive,
                           error);
@@ -267,7 +275,7 @@ TEST(WindowedClient, TheHudShowsHealthRoundsPowerAndMetalAndTabTheScoreboard)
     const auto capture = [&](const std::string& name, bool holdTab) {
         const std::string frame = (std::filesystem::path(folder.Path()) / name).string();
         ChildProgram client;
-        EXPECT_TRUE(client.Launch(ProgramPath(),
+        EXPECT_TRUE(client.Launch(TestBuildPath(),
                                   {"--autohost", "--add-bots", "3", "--autohost-delay", "1", "--map", "1", "--demo",
                                    "--size", "1280x720", "--capture", frame, "--frames", "10", "--seconds", "120"},
                                   kMatchCaptureEnvironment));
@@ -350,7 +358,7 @@ TEST(WindowedClient, ARoomOfOneLifeSetUpByTheMouseEndsWithTheWinnersBanner)
     std::vector<std::string> environment = kWindowEnvironment;
     environment.push_back("ZW_CAPTURE_MATCH_END=" + frame);
     ChildProgram client;
-    ASSERT_TRUE(client.Launch(ProgramPath(), {"--size", "1280x720", "--seconds", "240"}, environment));
+    ASSERT_TRUE(client.Launch(TestBuildPath(), {"--size", "1280x720", "--seconds", "240"}, environment));
     ASSERT_TRUE(client.WaitForOutput("click to recapture\n", kStartSeconds)) << client.Out() << client.Err();
     ASSERT_TRUE(ClickAt(640, 343));  // MULTIPLAYER
     ASSERT_TRUE(client.WaitForOutput("[client] connected as player 0\n", kStartSeconds)) << client.Out();
@@ -397,7 +405,7 @@ TEST(WindowedClient, TheShopShowsTheVaultWithItsPanelAndAnItemThatArrived)
     ChildProgram client;
     std::vector<std::string> environment = kWindowEnvironment;
     environment.push_back("ZW_CAPTURE_VAULT_LANDING=" + frame);
-    ASSERT_TRUE(client.Launch(ProgramPath(), {"--shop-buy", "3", "--size", "1280x720", "--seconds", "90"}, environment));
+    ASSERT_TRUE(client.Launch(TestBuildPath(), {"--shop-buy", "3", "--size", "1280x720", "--seconds", "90"}, environment));
     EXPECT_EQ(client.WaitForExit(kStartSeconds), 0) << client.Out() << client.Err();
     EXPECT_THAT(client.Out(), HasSubstr("[capture] a vault item at rest"));
     SavedFrame picture;
@@ -433,7 +441,7 @@ TEST(WindowedClient, AMatchShowsNameTagsAndTheFirstHitsNumberAndBuysALevel)
     environment.insert(environment.end(), {"ZW_AIM_AT_ENEMIES=1", "ZW_PRINT_UPGRADES=1",
                                            "ZW_CAPTURE_FIRST_HIT=" + hitFrame, "ZW_CAPTURE_NAME_TAG=" + tagFrame});
     ChildProgram client;
-    ASSERT_TRUE(client.Launch(ProgramPath(), {"--autohost", "--add-bots", "4", "--bot-skill", "0", "--autohost-delay",
+    ASSERT_TRUE(client.Launch(TestBuildPath(), {"--autohost", "--add-bots", "4", "--bot-skill", "0", "--autohost-delay",
                                               "1", "--map", "1", "--size", "1280x720", "--seconds", "240"},
                               environment));
     ASSERT_TRUE(client.WaitForOutput("[client] connected as player ", kStartSeconds)) << client.Out() << client.Err();
@@ -504,7 +512,7 @@ TEST(WindowedClient, TheLoadoutScreensArmourTabShowsTheSuitsPortraits)
     std::vector<std::string> environment = kWindowEnvironment;
     environment.push_back("ZW_CAPTURE_AFTER_CLICK=1");
     ChildProgram client;
-    ASSERT_TRUE(client.Launch(ProgramPath(), {"--loadout", "--size", "1600x900", "--capture", frame, "--frames", "10",
+    ASSERT_TRUE(client.Launch(TestBuildPath(), {"--loadout", "--size", "1600x900", "--capture", frame, "--frames", "10",
                                               "--seconds", "90"},
                               environment));
     ASSERT_TRUE(client.WaitForOutput("click to recapture\n", kStartSeconds)) << client.Out() << client.Err();

@@ -1,0 +1,118 @@
+#include "client/test_hooks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <glad/gl.h>
+
+#include "client/frame_capture.h"
+#include "client/signal_capture.h"
+#include "client/test_aim.h"
+#include "game/progression.h"
+#include "game/team.h"
+
+void InstallTestHooks(ClientApp& app)
+{
+    // For the tests: the frame that shows the first hit of the own shots is saved here.
+    if (const char* path = std::getenv("ZW_CAPTURE_FIRST_HIT")) app.loop.firstHitCapture = path;
+    // And `--frames` can count only the frames of a match, so that the capture shows one however
+    // long the way into it took.
+    app.loop.captureMatchFramesOnly = std::getenv("ZW_CAPTURE_IN_MATCH") != nullptr;
+    if (const char* path = std::getenv("ZW_CAPTURE_MATCH_END")) app.loop.matchEndCapture = path;
+    if (const char* path = std::getenv("ZW_CAPTURE_VAULT_LANDING")) app.loop.vaultLandingCapture = path;
+    app.loop.signalCapture = InstallSignalCapture();
+    // The own player aims at the nearest enemy in sight and fires, so that hits come soon.
+    app.loop.aimAtEnemies = std::getenv("ZW_AIM_AT_ENEMIES") != nullptr;
+    if (const char* path = std::getenv("ZW_CAPTURE_NAME_TAG")) app.loop.nameTagCapture = path;
+    app.loop.reportUpgrades = std::getenv("ZW_PRINT_UPGRADES") != nullptr;
+    app.loop.captureAfterClick = std::getenv("ZW_CAPTURE_AFTER_CLICK") != nullptr;
+}
+
+bool AimCommandForTest(ClientApp& app, InputCommand& command, const tune::Tuning& tuning)
+{
+    return app.loop.aimAtEnemies && AimAtNearestEnemy(command, app.session, tuning, app.map.world);
+}
+
+// The own levels whenever they change, and once that a level is affordable.
+void ReportOwnUpgradesForTest(ClientApp& app)
+{
+    FrameLoopState& loop = app.loop;
+    const GameSession& session = app.session;
+    if (!loop.reportUpgrades || !loop.playing) return;
+    const PlayerState& own = session.own;
+    if (!std::equal(loop.reportedLevels.begin(), loop.reportedLevels.end(), own.upgradeLevels)) {
+        std::copy(own.upgradeLevels, own.upgradeLevels + kUpgradeTrackCount, loop.reportedLevels.begin());
+        std::printf("[upgrades] own levels %d %d %d %d %d\n", own.upgradeLevels[0], own.upgradeLevels[1],
+                    own.upgradeLevels[2], own.upgradeLevels[3], own.upgradeLevels[4]);
+        std::fflush(stdout);
+    }
+    const int cheapest = CheapestUpgradeCost(own.upgradeLevels, kUpgradeTrackCount);
+    if (!loop.reportedAffordable && cheapest >= 0 && int64_t(session.economy.metal) >= cheapest) {
+        loop.reportedAffordable = true;
+        std::printf("[upgrades] a level is affordable (metal %d)\n", int(session.economy.metal));
+        std::fflush(stdout);
+    }
+}
+
+
+void CaptureFramesForTest(ClientApp& app, double now)
+{
+    FrameLoopState& loop = app.loop;
+    const auto pixel = [&](const glm::vec4& clip, int axis) {
+        const float ndc = clip[axis] / std::max(clip.w, 1e-6f);
+        const int size = axis == 0 ? app.window.framebufferWidth : app.window.framebufferHeight;
+        return int(std::lround((axis == 0 ? ndc + 1.0f : 1.0f - ndc) * 0.5f * float(size)));
+    };
+    if (loop.nameTagPending && !loop.nameTagCapture.empty()) {
+        glFinish();
+        const glm::vec4 anchor = app.frame.viewProj * glm::vec4(loop.nameTagAnchor, 1.0f);
+        if (CaptureFrame(loop.nameTagCapture, app.window.framebufferWidth, app.window.framebufferHeight)) {
+            std::printf("[capture] a team-mate's name tag: '%s' at %d %d\n", loop.nameTagName.c_str(),
+                        pixel(anchor, 0), pixel(anchor, 1));
+            std::fflush(stdout);
+        }
+        loop.nameTagCapture.clear();
+    }
+    if (loop.firstHitPending && !loop.firstHitCapture.empty()) {
+        glFinish();
+        const glm::vec4 hit = app.frame.viewProj * glm::vec4(loop.firstHitPoint, 1.0f);
+        const glm::vec4 muzzle = app.frame.viewProj * glm::vec4(app.characters.own.muzzle, 1.0f);
+        if (CaptureFrame(loop.firstHitCapture, app.window.framebufferWidth, app.window.framebufferHeight)) {
+            std::printf("[capture] first own hit: muzzle at %d %d, hit at %d %d\n", pixel(muzzle, 0), pixel(muzzle, 1),
+                        pixel(hit, 0), pixel(hit, 1));
+            std::fflush(stdout);
+        }
+        loop.firstHitCapture.clear();
+    }
+    if (!loop.matchEndCapture.empty() && loop.playing && app.session.lobby.winningSide != kTeamNone) {
+        glFinish();
+        if (CaptureFrame(loop.matchEndCapture, app.window.framebufferWidth, app.window.framebufferHeight)) {
+            std::printf("[capture] the match's end\n");
+        }
+        loop.matchEndCapture.clear();
+    }
+    if (!loop.vaultLandingCapture.empty() && loop.vaultLandedAt >= 0.0 && now - loop.vaultLandedAt > 1.0) {
+        glFinish();
+        if (CaptureFrame(loop.vaultLandingCapture, app.window.framebufferWidth, app.window.framebufferHeight)) {
+            std::printf("[capture] a vault item at rest\n");
+        }
+        loop.vaultLandingCapture.clear();
+        app.window.RequestClose();
+    }
+    if (!loop.signalCapture.empty() && TakeSignalCaptureRequest()) {
+        const std::string path = loop.signalCapture + std::to_string(++loop.signalCaptures) + ".png";
+        glFinish();
+        if (CaptureFrame(path, app.window.framebufferWidth, app.window.framebufferHeight)) {
+            std::printf("[capture] screen %d%s: wrote %s\n", int(app.join.screen),
+                        app.store.open ? " under the store" : "", path.c_str());
+        }
+    }
+    if (loop.captureAfterClick && loop.clickStage < 2) {
+        const bool down = app.sampler.IsMouseButtonDown(0);
+        if (loop.clickStage == 0 && down) loop.clickStage = 1;
+        if (loop.clickStage == 1 && !down) loop.clickStage = 2;
+    }
+}
