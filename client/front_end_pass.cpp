@@ -118,7 +118,7 @@ void RunMatchPass(ClientApp& app, double now, float frameTime)
 }
 
 // Nothing a match left behind may linger under the menus: effects, positional sounds, hit
-// flashes, the remote characters and unread kill events.
+// flashes, the remote characters, the fallen ones and unread kill events.
 void ClearMatchLeftovers(ClientApp& app)
 {
     if (app.effectsReady) app.effects.Clear();
@@ -126,6 +126,7 @@ void ClearMatchLeftovers(ClientApp& app)
     for (HitFlash& flash : app.characters.hitFlashes) flash.Clear();
     app.characters.ownHitFlash.Clear();
     app.characters.remotes.clear();
+    LiftFallen(app.characters);
     app.session.TakeKillEvents();
 }
 
