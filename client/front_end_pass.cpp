@@ -10,6 +10,7 @@
 #include "client/match_hud.h"
 #include "client/shop_screen.h"
 #include "client/store_panel.h"
+#include "client/title_notice.h"
 #include "client/update_actions.h"
 #include "net/lobby_messages.h"
 #include "net/protocol.h"
@@ -134,8 +135,7 @@ void TitleAction(ClientApp& app, int32_t action)
 {
     const tune::Tuning& tuning = tune::g_tuning;
     if (action != menu::kTitleNothing) {
-        app.session.kicked = false;
-        app.session.kickReason.clear();
+        DismissTitleNotices(app.session);
     }
     switch (action) {
     case menu::kTitleJoinServer:
@@ -201,6 +201,7 @@ void TitleScreen(ClientApp& app, double now, float frameTime)
                                                  app.ui.input, float(now), frameTime);
         TitleAction(app, PaintedMenuAction(painted));
         AccountCornerButtons(app, true);
+        DrawTitleNotice(app.ui, TitleNotice(app.session));
         return;
     }
     const char* kickReason = app.session.kicked ? app.session.kickReason.c_str() : nullptr;
@@ -208,6 +209,7 @@ void TitleScreen(ClientApp& app, double now, float frameTime)
     const std::string accountName = signedIn ? net::AccountDisplayName(app.account.account) : std::string();
     TitleAction(app, menu::DrawTitleScreen(app.ui, app.configuredServer.c_str(), accountName.c_str(), now, kickReason));
     AccountCornerButtons(app, false);
+    DrawTitleNotice(app.ui, TitleNotice(app.session));
 }
 
 void SignInScreen(ClientApp& app)
