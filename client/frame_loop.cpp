@@ -23,6 +23,7 @@
 #include "client/world_drawing.h"
 #include "game/progression.h"
 #include "platform/clock.h"
+#include "platform/stop_signal.h"
 
 namespace {
 
@@ -479,6 +480,11 @@ void RunFramePass(ClientApp& app, const Options& options)
 void RunFrameLoop(ClientApp& app, const Options& options)
 {
     while (!app.window.ShouldClose()) {
+        if (StopSignalReceived()) {
+            std::printf("[client] stop signal received; closing\n");
+            app.window.RequestClose();
+            break;
+        }
         RunFramePass(app, options);
     }
 }
