@@ -59,7 +59,113 @@ bool PlaceWeapon(const CharacterAssets& assets, const anim::Animator& animator, 
     return true;
 }
 
+// Animates a remote character for the frame and places it: its model matrix, its bones when in
+// view, and for a living one the weapon in its hand.
+void PoseRemote(CharacterPresentation& presentation, CharacterFrame& characters, RemoteCharacterView& view,
+                const BodyTurn& turn, float speed, bool onGround, const MatchFrame& frame,
+                const CharacterAssets& assets, render::Renderer& renderer, const render::Frustum& frustum)
+{
+    const tune::Tuning& tuning = *frame.tuning;
+    const size_t slot = static_cast<size_t>(view.id);
+    anim::Animator& animator = characters.slotAnimators[slot];
+    EnsureBoundToRig(animator, assets.armours->models[0], tuning);
+    characters.throwTimes[slot] =
+        NextThrowTime(characters.throwTimes[slot], view.grenadeHeld, view.grenadeThrown, frame.dt);
+    animator.throwClock = characters.throwTimes[slot];
+    animator.SetHoldStyle(tuning.Weapon(view.weaponRow).holdStyle);
+    animator.Advance(std::max(frame.dt, 0.0f), speed, onGround);
+    const SkinVariantModel* variant = nullptr;
+    const render::SkinnedModel* model = CharacterSkinnedModel(assets, view.armour, view.skin, &variant);
+    animator.ComputeJointMatrices(turn.upperYaw, turn.lowerYaw, presentation.bones);
+    view.model = CharacterModelMatrix(view.position, turn.modelYaw, animator.rootBob, tuning.movement.pose);
+
+    const glm::vec3 reach(kCharacterBoundsHalfWidth, 0.0f, kCharacterBoundsHalfWidth);
+    view.inView = render::BoxInFrustum(frustum, view.position - reach,
+                                       view.position + reach + glm::vec3(0.0f, kCharacterBoundsHeight, 0.0f));
+    if (view.inView) {
+        view.skinned = model;
+        view.skinJointMap = variant != nullptr ? &variant->jointMap : nullptr;
+        CharacterBones(presentation, presentation.slotPhysics[slot], *model, variant, animator, view.model, frame);
+        view.firstBone = renderer.AddInstances(presentation.bones, nullptr);
+    }
+    if (!view.fallen) {
+        view.weaponPlaced = PlaceWeapon(assets, animator, view.model, view.weaponRow, view.weapon, view.muzzle);
+    }
+}
+
+// The frame's kill events lay their remote victims down; a fallen character that the live view
+// shows again after leaving it out has respawned and stands up.
+void UpdateFallen(CharacterFrame& characters, GameSession& game, int ownId)
+{
+    for (const KillEventRecord& kill : game.TakeKillEvents()) {
+        if (kill.victim == ownId) {
+            continue;  // the own character falls by its own state
+        }
+        FallenCharacter& fallen = characters.fallen[kill.victim];
+        fallen.down = true;
+        fallen.seenGone = false;
+        fallen.position = kill.position;
+        fallen.yaw = kill.yaw;
+        fallen.bodyYaw = kill.bodyYaw;
+        fallen.armour = kill.armour;
+        anim::Animator& animator = characters.slotAnimators[kill.victim];
+        animator.dead = 0;  // a second death before standing up starts the fall again
+        MarkDeath(animator, true);
+    }
+    std::array<bool, net::kMaxPlayers> shown{};
+    for (const RemotePlayerView& view : game.remotePlayers) {
+        if (view.id >= 0 && view.id < net::kMaxPlayers) {
+            shown[static_cast<size_t>(view.id)] = true;
+        }
+    }
+    for (size_t slot = 0; slot < characters.fallen.size(); ++slot) {
+        FallenCharacter& fallen = characters.fallen[slot];
+        if (!fallen.down) {
+            continue;
+        }
+        if (!shown[slot]) {
+            fallen.seenGone = true;
+        } else if (fallen.seenGone) {
+            fallen = FallenCharacter{};
+            MarkDeath(characters.slotAnimators[slot], false);
+        }
+    }
+}
+
 }  // namespace
+
+void MarkDeath(anim::Animator& animator, bool dead)
+{
+    if ((animator.dead != 0) == dead) {
+        return;
+    }
+    animator.dead = dead ? 1 : 0;
+    animator.deathClock = 0.0f;
+}
+
+void AnimateOwnInMatch(anim::Animator& animator, const PlayerState& display, const tune::Tuning& tuning, float dt,
+                       std::vector<glm::mat4>& skinning)
+{
+    MarkDeath(animator, !CharacterAlive(display));
+    animator.SetHoldStyle(tuning.Weapon(StateWeaponRow(display)).holdStyle);
+    if (display.throwTicks != 0) {
+        animator.throwClock = float(display.throwTicks - 1) * float(1.0 / double(std::max(tuning.loop.tickRate, 1)));
+    } else {
+        animator.throwClock = display.cookTicks > 0 ? 0.0f : -1.0f;
+    }
+    const float speed = std::sqrt(display.velocity.x * display.velocity.x + display.velocity.z * display.velocity.z);
+    animator.Advance(dt, speed, display.onGround != 0);
+    const BodyTurn turn = TurnOf(display.yaw, display.bodyYaw, tuning.movement.pose);
+    animator.ComputeJointMatrices(turn.upperYaw, turn.lowerYaw, skinning);
+}
+
+void LiftFallen(CharacterFrame& characters)
+{
+    for (size_t slot = 0; slot < characters.fallen.size(); ++slot) {
+        characters.fallen[slot] = FallenCharacter{};
+        MarkDeath(characters.slotAnimators[slot], false);
+    }
+}
 
 bool CharacterAlive(const PlayerState& state)
 {
@@ -165,7 +271,6 @@ void PoseCharacters(CharacterPresentation& presentation, CharacterFrame& charact
 {
     const tune::Tuning& tuning = *frame.tuning;
     const tune::ModelPoseTuning& pose = tuning.movement.pose;
-    const render::SkinnedModel& rig = assets.armours->models[0];
     renderer.ClearInstances();
     presentation.ownAnimator = &ownAnimator;
 
@@ -209,16 +314,16 @@ void PoseCharacters(CharacterPresentation& presentation, CharacterFrame& charact
         }
     }
 
-    // The remote characters the interpolation shows, in its order.
+    // The remote characters the interpolation shows, in its order, then the fallen ones.
     characters.remotes.clear();
     if (frame.game == nullptr || !frame.joined) {
         return;
     }
+    UpdateFallen(characters, *frame.game, frame.ownId);
     for (const RemotePlayerView& shown : frame.game->remotePlayers) {
-        if (shown.id < 0 || shown.id >= net::kMaxPlayers) {
+        if (shown.id < 0 || shown.id >= net::kMaxPlayers || characters.fallen[static_cast<size_t>(shown.id)].down) {
             continue;
         }
-        const size_t slot = static_cast<size_t>(shown.id);
         RemoteCharacterView view;
         view.id = static_cast<uint32_t>(shown.id);
         view.position = shown.position;
@@ -232,30 +337,25 @@ void PoseCharacters(CharacterPresentation& presentation, CharacterFrame& charact
         view.grenadeHeld = shown.cooking;
         view.grenadeThrown = shown.throwing;
         view.invisible = shown.powerActive;
-
-        anim::Animator& animator = characters.slotAnimators[slot];
-        EnsureBoundToRig(animator, rig, tuning);
-        characters.throwTimes[slot] = NextThrowTime(characters.throwTimes[slot], view.grenadeHeld,
-                                                    view.grenadeThrown, frame.dt);
-        animator.throwClock = characters.throwTimes[slot];
-        animator.SetHoldStyle(tuning.Weapon(view.weaponRow).holdStyle);
-        animator.Advance(std::max(frame.dt, 0.0f), shown.speed, shown.onGround);
-        const BodyTurn turn = TurnOf(shown.yaw, shown.bodyYaw, pose);
-        const SkinVariantModel* variant = nullptr;
-        const render::SkinnedModel* model = CharacterSkinnedModel(assets, view.armour, view.skin, &variant);
-        animator.ComputeJointMatrices(turn.upperYaw, turn.lowerYaw, presentation.bones);
-        view.model = CharacterModelMatrix(shown.position, turn.modelYaw, animator.rootBob, pose);
-
-        const glm::vec3 reach(kCharacterBoundsHalfWidth, 0.0f, kCharacterBoundsHalfWidth);
-        view.inView = render::BoxInFrustum(frustum, shown.position - reach,
-                                           shown.position + reach + glm::vec3(0.0f, kCharacterBoundsHeight, 0.0f));
-        if (view.inView) {
-            view.skinned = model;
-            view.skinJointMap = variant != nullptr ? &variant->jointMap : nullptr;
-            CharacterBones(presentation, presentation.slotPhysics[slot], *model, variant, animator, view.model, frame);
-            view.firstBone = renderer.AddInstances(presentation.bones, nullptr);
+        PoseRemote(presentation, characters, view, TurnOf(shown.yaw, shown.bodyYaw, pose), shown.speed,
+                   shown.onGround, frame, assets, renderer, frustum);
+        characters.remotes.push_back(view);
+    }
+    for (size_t slot = 0; slot < characters.fallen.size(); ++slot) {
+        const FallenCharacter& fallen = characters.fallen[slot];
+        if (!fallen.down) {
+            continue;
         }
-        view.weaponPlaced = PlaceWeapon(assets, animator, view.model, view.weaponRow, view.weapon, view.muzzle);
+        RemoteCharacterView view;
+        view.id = static_cast<uint32_t>(slot);
+        view.fallen = true;
+        view.position = fallen.position;
+        view.aim = ViewDirection(fallen.yaw, 0.0f);
+        view.accessories = PlayerAccessories(*frame.game, static_cast<int>(slot));
+        view.skin = PlayerSkin(*frame.game, static_cast<int>(slot));
+        view.armour = fallen.armour;
+        PoseRemote(presentation, characters, view, TurnOf(fallen.yaw, fallen.bodyYaw, pose), 0.0f, true, frame,
+                   assets, renderer, frustum);
         characters.remotes.push_back(view);
     }
 }

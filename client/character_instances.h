@@ -104,8 +104,22 @@ void SkinVariantBones(CharacterPresentation& presentation, anim::JointPhysics& p
 // The rig joint a weapon row hangs from, or identity when its record has none.
 glm::mat4 WeaponHandJoint(const anim::Animator& animator, const WeaponModelRecord& record);
 
+// Sets or clears an animator's dead flag; the death clock restarts at each change, so the dying
+// clip plays from the moment of death and a new life starts upright.
+void MarkDeath(anim::Animator& animator, bool dead);
+
+// The own character's animation in a match: dead or alive as its state says, its hold style and
+// throw clock, then its pose for the frame.
+void AnimateOwnInMatch(anim::Animator& animator, const PlayerState& display, const tune::Tuning& tuning, float dt,
+                       std::vector<glm::mat4>& skinning);
+
+// Forgets every fallen remote character (the match is over or left) and stands their animators up.
+void LiftFallen(CharacterFrame& characters);
+
 // Each frame after the own animator has been advanced and before the shot and beam passes: the
-// remote animators (hold style, throw clock, Advance, joint matrices), the remote views, every
+// kill events of the frame (each remote victim falls where it died and stays down until it is
+// shown alive again), the remote animators (hold style, throw clock, Advance, joint matrices), the
+// remote views (the fallen after the living), every
 // drawn character's bones in the instance list (out-of-view remotes get none) and where each
 // character's weapon sits with its muzzle point.
 void PoseCharacters(CharacterPresentation& presentation, CharacterFrame& characters, const MatchFrame& frame,

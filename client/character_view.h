@@ -38,6 +38,7 @@ struct RemoteCharacterView {
     bool grenadeHeld = false;
     bool grenadeThrown = false;
     bool invisible = false;
+    bool fallen = false;       // dead: lying where it died, nothing in its hands, nothing to hit
     // The model it is drawn with and, for a skin's model, its joints' rig joints (null for the
     // rig's own joints); set when it is in view.
     const render::SkinnedModel* skinned = nullptr;
@@ -57,6 +58,17 @@ struct OwnCharacterView {
     const std::vector<int32_t>* skinJointMap = nullptr;
 };
 
+// A remote character that died: where and how it fell, kept from its kill event until it is shown
+// alive again (the snapshots leave the dead out, so it is seen gone first).
+struct FallenCharacter {
+    bool down = false;
+    bool seenGone = false;     // the live view has left out the slot since the death
+    glm::vec3 position{0.0f};
+    float yaw = 0.0f;
+    float bodyYaw = 0.0f;
+    uint8_t armour = 0;
+};
+
 struct CharacterFrame {
     OwnCharacterView own;
     std::vector<RemoteCharacterView> remotes;  // in the interpolation's order
@@ -65,6 +77,7 @@ struct CharacterFrame {
     std::array<anim::Animator, net::kMaxPlayers> slotAnimators;
     std::array<float, net::kMaxPlayers> throwTimes{};
     std::array<HitFlash, net::kMaxPlayers> hitFlashes{};
+    std::array<FallenCharacter, net::kMaxPlayers> fallen{};
     HitFlash ownHitFlash;
 
     // Reused each frame for the hit-flash values of one character.

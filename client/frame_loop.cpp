@@ -22,6 +22,7 @@
 #include "client/world_drawing.h"
 #include "game/progression.h"
 #include "platform/clock.h"
+#include "platform/stop_signal.h"
 
 namespace {
 
@@ -206,22 +207,14 @@ void AnimateOwnCharacter(ClientApp& app, const tune::Tuning& tuning, float frame
         }
         loop.previewDragging = turning;
         loop.lastCursorX = cursorX;
+        MarkDeath(animator, false);
         animator.SetHoldStyle(tuning.Weapon(app.loadout.primary).holdStyle);
         animator.throwClock = -1.0f;
         animator.Advance(frameTime, 0.0f, true);
         animator.ComputeJointMatrices(0.0f, 0.0f, app.ownSkinning);
         return;
     }
-    const PlayerState& display = loop.display;
-    animator.SetHoldStyle(tuning.Weapon(StateWeaponRow(display)).holdStyle);
-    if (display.throwTicks != 0) {
-        animator.throwClock = float(display.throwTicks - 1) * float(FixedStep(tuning));
-    } else {
-        animator.throwClock = display.cookTicks > 0 ? 0.0f : -1.0f;
-    }
-    animator.Advance(frameTime, HorizontalSpeed(display), display.onGround != 0);
-    const BodyTurn turn = TurnOf(display.yaw, display.bodyYaw, tuning.movement.pose);
-    animator.ComputeJointMatrices(turn.upperYaw, turn.lowerYaw, app.ownSkinning);
+    AnimateOwnInMatch(animator, loop.display, tuning, frameTime, app.ownSkinning);
 }
 
 // What the match's passes read this frame.
@@ -414,6 +407,11 @@ void RunFramePass(ClientApp& app, const Options& options)
 void RunFrameLoop(ClientApp& app, const Options& options)
 {
     while (!app.window.ShouldClose()) {
+        if (StopSignalReceived()) {
+            std::printf("[client] stop signal received; closing\n");
+            app.window.RequestClose();
+            break;
+        }
         RunFramePass(app, options);
     }
 }

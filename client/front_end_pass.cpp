@@ -10,6 +10,7 @@
 #include "client/match_hud.h"
 #include "client/shop_screen.h"
 #include "client/store_panel.h"
+#include "client/title_notice.h"
 #include "client/update_actions.h"
 #include "net/lobby_messages.h"
 #include "net/protocol.h"
@@ -124,7 +125,7 @@ void RunMatchPass(ClientApp& app, double now, float frameTime)
 }
 
 // Nothing a match left behind may linger under the menus: effects, positional sounds, hit
-// flashes, the remote characters and unread kill events.
+// flashes, the remote characters, the fallen ones and unread kill events.
 void ClearMatchLeftovers(ClientApp& app)
 {
     if (app.effectsReady) app.effects.Clear();
@@ -132,6 +133,7 @@ void ClearMatchLeftovers(ClientApp& app)
     for (HitFlash& flash : app.characters.hitFlashes) flash.Clear();
     app.characters.ownHitFlash.Clear();
     app.characters.remotes.clear();
+    LiftFallen(app.characters);
     app.session.TakeKillEvents();
 }
 
@@ -139,8 +141,7 @@ void TitleAction(ClientApp& app, int32_t action)
 {
     const tune::Tuning& tuning = tune::g_tuning;
     if (action != menu::kTitleNothing) {
-        app.session.kicked = false;
-        app.session.kickReason.clear();
+        DismissTitleNotices(app.session);
     }
     switch (action) {
     case menu::kTitleJoinServer:
@@ -210,6 +211,7 @@ void TitleScreen(ClientApp& app, double now, float frameTime)
                                                  app.ui.input, float(now), frameTime);
         TitleAction(app, PaintedMenuAction(painted));
         AccountCornerButtons(app, true);
+        DrawTitleNotice(app.ui, TitleNotice(app.session));
         return;
     }
     const char* kickReason = app.session.kicked ? app.session.kickReason.c_str() : nullptr;
@@ -217,6 +219,7 @@ void TitleScreen(ClientApp& app, double now, float frameTime)
     const std::string accountName = signedIn ? net::AccountDisplayName(app.account.account) : std::string();
     TitleAction(app, menu::DrawTitleScreen(app.ui, app.configuredServer.c_str(), accountName.c_str(), now, kickReason));
     AccountCornerButtons(app, false);
+    DrawTitleNotice(app.ui, TitleNotice(app.session));
 }
 
 void SignInScreen(ClientApp& app)

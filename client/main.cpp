@@ -11,6 +11,7 @@
 #include "game/asset_paths.h"
 #include "game/tuning.h"
 #include "net/server.h"
+#include "platform/stop_signal.h"
 
 int main(int argc, char** argv)
 {
@@ -35,6 +36,9 @@ int main(int argc, char** argv)
     if (options.bots > 0) {
         return RunBots(SimulationTuning(tune::g_tuning), options);
     }
+    // SIGINT and SIGTERM close the window: the player leaves the server and the client shuts down
+    // as it does after a normal close.
+    InstallStopSignalHandlers();
     // Large (a record per player slot), so it lives on the heap.
     const auto app = std::make_unique<ClientApp>();
     if (!StartWindowedClient(*app, options, config)) {

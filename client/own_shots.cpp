@@ -52,7 +52,7 @@ float OwnPelletReach(const MatchFrame& frame, const CharacterFrame& characters, 
     const bool teamsMatter = tuning.match.friendlyFire == 0 && ownTeam != kTeamNone;
     if (frame.hitboxes && !frame.hitboxes->boxes.empty()) {
         for (const RemoteCharacterView& view : characters.remotes) {
-            if (view.id >= static_cast<uint32_t>(net::kMaxPlayers)) {
+            if (view.id >= static_cast<uint32_t>(net::kMaxPlayers) || view.fallen) {
                 continue;
             }
             if (teamsMatter && frame.game) {

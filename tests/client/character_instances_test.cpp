@@ -1,5 +1,6 @@
 // The character instance pass: the throw clock of remote slots, characters out of view getting no
-// bones, and which bones a skinned character gets: the rig's, or a skin model's with its chains.
+// bones, which bones a skinned character gets (the rig's, or a skin model's with its chains), and
+// characters falling when they die and standing up when they live again.
 #include <memory>
 
 #include <glm/ext/matrix_transform.hpp>
@@ -158,6 +159,110 @@ TEST(CharacterInstances, ASkinModelsExtraJointIsMovedByItsChainAndItsRigJointsFo
     for (int c = 0; c < 4; ++c) {
         EXPECT_NEAR(glm::length(scene->renderer.instanceTransforms[0][c] - rootBone[c]), 0.0f, 1e-5f);
     }
+}
+
+// How high a character's head is in the world, as its animator posed it and its placement put it.
+float HeadHeight(const CharacterScene& scene, const anim::Animator& animator, const glm::mat4& model)
+{
+    const int head = FindJointByName(scene.armours.models[0].skeleton, "head");
+    EXPECT_GE(head, 0);
+    return (model * animator.JointMatrix(head))[3].y;
+}
+
+TEST(CharacterInstances, TheOwnCharacterPlaysTheDyingClipFromItsDeathUntilItLivesAgain)
+{
+    auto scene = MakeScene();
+    ASSERT_NE(scene, nullptr);
+    scene->PoseMatchFrame();
+    const float standing = HeadHeight(*scene, scene->ownAnimator, scene->characters.own.model);
+    EXPECT_EQ(scene->ownAnimator.dead, 0);
+
+    // Down for 1.5 s, waiting to respawn.
+    scene->frame.display.health = 0;
+    scene->frame.display.respawnTicks = 150;
+    for (int i = 0; i < 90; ++i) {
+        scene->PoseMatchFrame();
+    }
+    EXPECT_EQ(scene->ownAnimator.dead, 1);
+    EXPECT_NEAR(scene->ownAnimator.deathClock, 90.0f * scene->frame.dt, 1e-3f);  // from the moment of death
+    EXPECT_FALSE(scene->characters.own.alive);
+    EXPECT_FALSE(scene->characters.own.weaponPlaced);
+    const float fallen = HeadHeight(*scene, scene->ownAnimator, scene->characters.own.model);
+    EXPECT_LT(fallen, 0.5f * standing) << "standing " << standing;
+    // The instance list carries the fallen pose.
+    const anim::Skeleton& rig = scene->armours.models[0].skeleton;
+    const glm::mat4 bone = scene->ownAnimator.jointMatrices[0] * rig.inverseBindMatrices[0];
+    const glm::mat4& drawn = scene->renderer.instanceTransforms[static_cast<size_t>(scene->characters.own.firstBone)];
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_NEAR(glm::length(drawn[c] - bone[c]), 0.0f, 1e-5f);
+    }
+
+    // Respawned: upright at once, the clock back at 0.
+    scene->frame.display.health = 100;
+    scene->frame.display.respawnTicks = 0;
+    scene->PoseMatchFrame();
+    EXPECT_EQ(scene->ownAnimator.dead, 0);
+    EXPECT_FLOAT_EQ(scene->ownAnimator.deathClock, 0.0f);
+    EXPECT_NEAR(HeadHeight(*scene, scene->ownAnimator, scene->characters.own.model), standing, 0.1f);
+}
+
+TEST(CharacterInstances, ARemoteCharacterFallsWhereItDiedAndStandsUpWhenShownAliveAgain)
+{
+    auto scene = MakeScene();
+    ASSERT_NE(scene, nullptr);
+    scene->AddRemote(3, glm::vec3(0.0f, 0.0f, -6.0f));
+    scene->AddRemote(5, glm::vec3(3.0f, 0.0f, -8.0f));
+    scene->PoseMatchFrame();
+    ASSERT_EQ(scene->characters.remotes.size(), 2u);
+    const float standing =
+        HeadHeight(*scene, scene->characters.slotAnimators[3], scene->characters.remotes[0].model);
+
+    // Slot 3 dies; the snapshots still show it for a moment, then leave it out while it waits.
+    const KillEventRecord kill{3, 0, glm::vec3(0.5f, 0.0f, -6.5f), 40.0f, 30.0f};
+    scene->game.killEvents.push_back(kill);
+    for (int i = 0; i < 90; ++i) {
+        if (i == 6) {
+            scene->game.remotePlayers.erase(scene->game.remotePlayers.begin());
+        }
+        scene->PoseMatchFrame();
+        ASSERT_EQ(scene->characters.remotes.size(), 2u) << i;
+    }
+    EXPECT_TRUE(scene->game.killEvents.empty());
+    const RemoteCharacterView& alive = scene->characters.remotes[0];
+    const RemoteCharacterView& down = scene->characters.remotes[1];
+    EXPECT_EQ(alive.id, 5u);
+    EXPECT_FALSE(alive.fallen);
+    EXPECT_EQ(scene->characters.slotAnimators[5].dead, 0);
+    EXPECT_EQ(down.id, 3u);
+    EXPECT_TRUE(down.fallen);
+    EXPECT_EQ(down.position, kill.position);
+    EXPECT_FALSE(down.weaponPlaced);
+    EXPECT_TRUE(down.inView);
+    EXPECT_GE(down.firstBone, 0);
+    const anim::Animator& animator = scene->characters.slotAnimators[3];
+    EXPECT_EQ(animator.dead, 1);
+    EXPECT_NEAR(animator.deathClock, 90.0f * scene->frame.dt, 1e-3f);
+    EXPECT_LT(HeadHeight(*scene, animator, down.model), 0.5f * standing) << "standing " << standing;
+
+    // Respawned elsewhere: shown alive again, upright, with its weapon.
+    scene->AddRemote(3, glm::vec3(-4.0f, 0.0f, -9.0f));
+    scene->PoseMatchFrame();
+    ASSERT_EQ(scene->characters.remotes.size(), 2u);
+    const RemoteCharacterView& back = scene->characters.remotes[1];
+    EXPECT_EQ(back.id, 3u);
+    EXPECT_FALSE(back.fallen);
+    EXPECT_TRUE(back.weaponPlaced);
+    EXPECT_EQ(animator.dead, 0);
+    EXPECT_FLOAT_EQ(animator.deathClock, 0.0f);
+    EXPECT_NEAR(HeadHeight(*scene, animator, back.model), standing, 0.1f);
+
+    // Leaving the match stands every fallen character up.
+    scene->game.killEvents.push_back(KillEventRecord{5, 0, glm::vec3(3.0f, 0.0f, -8.0f), 0.0f, 0.0f});
+    scene->PoseMatchFrame();
+    EXPECT_EQ(scene->characters.slotAnimators[5].dead, 1);
+    LiftFallen(scene->characters);
+    EXPECT_EQ(scene->characters.slotAnimators[5].dead, 0);
+    EXPECT_FALSE(scene->characters.fallen[5].down);
 }
 
 }  // namespace characterinstancestest

@@ -115,6 +115,18 @@ struct CharacterScene {
         PoseCharacters(presentation, characters, frame, assets, ownAnimator, renderer,
                        render::ExtractFrustum(frame.viewProj));
     }
+
+    // One match frame as the frame loop runs it: the own character animated from its state, then
+    // the character pass.
+    void PoseMatchFrame()
+    {
+        std::vector<glm::mat4> skin;
+        AnimateOwnInMatch(ownAnimator, frame.display, tuning, frame.dt, skin);
+        frame.viewProj = ViewProjection();
+        PoseCharacters(presentation, characters, frame, assets, ownAnimator, renderer,
+                       render::ExtractFrustum(frame.viewProj));
+        frame.now += frame.dt;
+    }
 };
 
 }  // namespace clienttest

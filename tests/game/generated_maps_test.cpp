@@ -69,6 +69,8 @@ TEST(GeneratedMaps, LoadWithTheirReport) {
 }
 
 TEST(GeneratedMaps, SpawnsStandOnTheFloorFacingIntoTheLevel) {
+    constexpr float kEyeHeight = 1.5f;
+    constexpr float kClearSight = 8.0f;
     for (const MapCase& c : kMaps) {
         const LoadedMap l = LoadMapCapturingLog(c.path);
         ASSERT_TRUE(l.ok) << c.path;
@@ -84,6 +86,15 @@ TEST(GeneratedMaps, SpawnsStandOnTheFloorFacingIntoTheLevel) {
             EXPECT_GT(down.normal.y, 0.99f);
             EXPECT_GE(s.facing, -180.0f);
             EXPECT_LE(s.facing, 180.0f);
+            // A player's first sight of each life: from the eye, along the spawn's facing, the level
+            // stays clear for several metres.
+            const float yaw = s.facing * 0.017453292f;
+            const glm::vec3 look(-std::sin(yaw), 0.0f, -std::cos(yaw));
+            const glm::vec3 eye = s.position + glm::vec3(0.0f, kEyeHeight, 0.0f);
+            const SweepHit ahead = world.SweepSphere(eye, eye + look * kClearSight, 0.0f);
+            EXPECT_FALSE(ahead.hit) << c.path << ": " << TeamName(s.team) << " spawn at " << s.position.x << " "
+                                    << s.position.y << " " << s.position.z << " facing " << s.facing
+                                    << " sees the level " << ahead.fraction * kClearSight << " m ahead";
         }
     }
 }

@@ -157,8 +157,9 @@ const MapClimb kMapClimbs[] = {
     {"maps/Map Two/Map_Two.glb", "mesa_road", {-9.0f, 0.0f, -16.0f}, 270.0f},
 };
 
-// Scripts over a map's triangles: a long run from the first spawn and a strafing fight from the
-// last, which meet walls, slopes, steps and cover, and the map's climbs.
+// Scripts over a map's triangles: a long run from the first spawn (starting away from where the
+// spawn looks, toward the walls behind it) and a strafing fight from the last, which meet walls,
+// slopes, steps and cover, and the map's climbs.
 std::vector<Script> MapScripts(const GeneratedMap& map) {
   std::vector<Script> scripts;
   if (map.spawns.empty()) return scripts;
@@ -167,7 +168,7 @@ std::vector<Script> MapScripts(const GeneratedMap& map) {
   scripts.push_back({"run_and_hop", 768,
                      [first](const tune::Tuning& t) { return SpawnedPlayer(first.feet, 1, t); },
                      [first](int i) {
-                       InputCommand cmd = Command(first.facing + 0.35f * float(i), 127, 0, 1);
+                       InputCommand cmd = Command(first.facing + 180.0f + 0.35f * float(i), 127, 0, 1);
                        if ((i / 128) % 2 == 0) cmd.buttons |= kButtonSprint;
                        if (i % 48 < 3) cmd.buttons |= kButtonJump;
                        if (i % 200 > 170) cmd.buttons |= kButtonCrouch;

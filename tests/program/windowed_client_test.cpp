@@ -116,6 +116,28 @@ TEST(WindowedClient, HostingJoinsTheServerThatHoldsThePort)
     EXPECT_EQ(server.WaitForExit(30.0), 0);
 }
 
+// A stop signal ends the client as closing its window does: the server hears the player leave
+// (rather than dropping it after its time-out) and the client exits with 0.
+TEST(WindowedClient, SigtermLeavesTheServerAndExitsAsAClosedWindowDoes)
+{
+    SKIP_WITHOUT_DISPLAY();
+    ChildProgram server;
+    ASSERT_TRUE(server.Launch(ProgramPath(), {"--server", "--seconds", "90"}));
+    ASSERT_TRUE(server.WaitForOutput("[server] listening on port ", kStartSeconds)) << server.Out() << server.Err();
+
+    ChildProgram client;
+    ASSERT_TRUE(client.Launch(ProgramPath(), {"--connect", "127.0.0.1", "--size", "640x360", "--seconds", "90"},
+                              kWindowEnvironment));
+    ASSERT_TRUE(client.WaitForOutput("[client] connected as player 0\n", kStartSeconds)) << client.Out() << client.Err();
+    ASSERT_TRUE(client.Signal(SIGTERM));
+    EXPECT_EQ(client.WaitForExit(30.0), 0) << client.Out() << client.Err();
+    EXPECT_THAT(client.Out(), HasSubstr("[client] stop signal received; closing\n"));
+    EXPECT_TRUE(server.WaitForOutput("[server] client 0 disconnected (client left)\n", 5.0)) << server.Out();
+    EXPECT_THAT(server.Out(), Not(HasSubstr("(timeout)")));
+    ASSERT_TRUE(server.Signal(SIGTERM));
+    EXPECT_EQ(server.WaitForExit(30.0), 0);
+}
+
 TEST(WindowedClient, EscapeClosesTheTitleAndTakesTwoPressesToLeaveAMatch)
 {
     SKIP_WITHOUT_DISPLAY();

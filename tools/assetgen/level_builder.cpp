@@ -92,6 +92,10 @@ void DirectionAxes(int direction, glm::vec3& along, glm::vec3& across) {
 
 }  // namespace
 
+float FacingToward(const glm::vec3& from, const glm::vec3& to) {
+    return DetAtan2(from.x - to.x, from.z - to.z) * 57.29578f;
+}
+
 int AddMaterial(Level& level, const LevelMaterial& material) {
     level.materials.push_back(material);
     return int(level.materials.size()) - 1;

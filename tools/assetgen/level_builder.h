@@ -68,6 +68,10 @@ struct Level {
     std::vector<LevelLight> lights;
 };
 
+// The spawn facing (degrees, the player's yaw: 0 looks along -z) that looks from `from` toward `to`
+// across the ground.
+float FacingToward(const glm::vec3& from, const glm::vec3& to);
+
 int AddMaterial(Level& level, const LevelMaterial& material);
 // Returns the piece's index (pieces are referred to by index: adding one may move the others).
 int AddPiece(Level& level, const std::string& name, bool collision = true);

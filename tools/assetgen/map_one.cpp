@@ -179,14 +179,17 @@ Level BuildMapOne() {
         Box(strips, mLamp, {15.55f, 6.0f, -19}, {15.65f, 6.2f, -1}, kAllFaces);
         Box(strips, mLamp, {-8, 7.9f, -30}, {8, 8.0f, -29.8f}, kAllFaces);
 
-        // Spawns: the team's four in its base (facing left to the loader: toward the other team),
-        // three free-for-all spawns on this half (one on the gallery).
+        // Spawns: the team's four in its base, each looking out through the centre doorway (the base
+        // wall stands between them and the other team); three free-for-all spawns on this half (one
+        // on the gallery), left to the loader's facing toward the middle unless they need another.
         const std::string teamName = side == 0 ? "red_spawn." : "blue_spawn.";
         const glm::vec3 teamSpawns[4] = {{-12, 0, -27}, {12, 0, -27}, {-4, 0, -23.5f}, {4, 0, -23.5f}};
         for (int i = 0; i < 4; ++i) {
             LevelSpawn spawn;
             spawn.name = teamName + "00" + std::to_string(i + 1);
             spawn.position = P(teamSpawns[i].x, teamSpawns[i].y, teamSpawns[i].z);
+            spawn.hasFacing = true;
+            spawn.facing = FacingToward(spawn.position, P(0, 0, -20));
             level.spawns.push_back(spawn);
         }
         const glm::vec3 freeSpawns[3] = {{-20, 0, -8}, {2, 0, -11}, {-13.2f, 3.6f, -6}};

@@ -199,19 +199,38 @@ Level BuildMapTwo() {
             AddTurnedBox(level, stones, mRock, {c.x, ground + r.hy * 0.6f, c.z}, {r.hx, r.hy, r.hz}, r.yaw);
         }
 
+        // Spawns: the team's four in its camp, each looking out of the camp past the lookout and the
+        // crates; three free-for-all spawns on this half, the one on the mesa left to the loader's
+        // facing toward the middle, the two at its foot looking along the open ground beside it.
         const std::string teamName = side == 0 ? "red_spawn." : "blue_spawn.";
         const glm::vec3 teamSpawns[4] = {{-53, 0, -8}, {-53, 0, 8}, {-55, 0, 0}, {-49, 0, 3}};
         for (int i = 0; i < 4; ++i) {
             LevelSpawn spawn;
             spawn.name = teamName + "00" + std::to_string(i + 1);
             spawn.position = P(teamSpawns[i].x, teamSpawns[i].y, teamSpawns[i].z);
+            spawn.hasFacing = true;
+            spawn.facing = FacingToward(spawn.position, P(-36, 0, 0));
             level.spawns.push_back(spawn);
         }
-        const glm::vec3 freeSpawns[3] = {{-3, top, 5}, {-16, 0, -14}, {0, 0, -22.5f}};
+        const struct {
+            glm::vec3 position;
+            bool looks;
+            glm::vec3 toward;
+        } freeSpawns[3] = {
+            {{-3, top, 5}, false, {}},
+            {{-16, 0, -14}, true, {-16, 0, -40}},     // north, to the lane past the mesa
+            {{0, 0, -22.5f}, true, {12, 0, -34.5f}},  // north-east, over the road's foot
+        };
         for (int i = 0; i < 3; ++i) {
             LevelSpawn spawn;
             spawn.name = "ffa_spawn.00" + std::to_string(side * 3 + i + 1);
-            spawn.position = P(freeSpawns[i].x, freeSpawns[i].y, freeSpawns[i].z);
+            const glm::vec3& at = freeSpawns[i].position;
+            spawn.position = P(at.x, at.y, at.z);
+            if (freeSpawns[i].looks) {
+                const glm::vec3& toward = freeSpawns[i].toward;
+                spawn.hasFacing = true;
+                spawn.facing = FacingToward(spawn.position, P(toward.x, toward.y, toward.z));
+            }
             level.spawns.push_back(spawn);
         }
 

@@ -1,0 +1,20 @@
+#pragma once
+// What the title says to a player who lands on it because the server went away: a short line near
+// the foot of the screen, shown until the player's next action there.
+
+namespace ui {
+struct Context;
+}
+struct GameSession;
+
+// The text for a player whose server stopped answering.
+constexpr const char* kLostConnectionNotice = "lost connection to the server";
+
+// The notice the title shows for this session, or null when there is none.
+const char* TitleNotice(const GameSession& session);
+
+// An action on the title puts away what the title was telling: a lost server and a kick.
+void DismissTitleNotices(GameSession& session);
+
+// Draws the notice centred near the foot of the window; nothing for null.
+void DrawTitleNotice(ui::Context& ctx, const char* notice);
