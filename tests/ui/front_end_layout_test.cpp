@@ -275,7 +275,8 @@ TEST(FrontEndLayout, TheRoomBrowserShowsEightOfThirtyTwoRoomsAndScrollsToEveryOn
         // The bar's arrow and a click on its track above the thumb go back up.
         d.ClickText("^", draw);
         EXPECT_EQ(menu::RoomBrowserFirstRow(), 23);
-        const render::UiBox* up = FindText(Record(d, size, draw), "^");
+        const render::UiBoxRecord withArrow = Record(d, size, draw);
+        const render::UiBox* up = FindText(withArrow, "^");
         ASSERT_NE(up, nullptr);
         d.Click(up->x + 2.0f, up->y + 24.0f, draw);
         EXPECT_EQ(menu::RoomBrowserFirstRow(), 15);
