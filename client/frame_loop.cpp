@@ -50,6 +50,8 @@ bool InMatch(const GameSession& session)
 void TakeOwnState(ClientApp& app)
 {
     FrameLoopState& loop = app.loop;
+    // Before this frame's commands are built, so that they carry the new life's view.
+    FaceSpawnView(app.sampler, app.session);
     if (!loop.wasPlaying) return;
     const PlayerState newCurrent = app.session.own;
     CarryPreviousState(loop.previous, loop.current, newCurrent);

@@ -47,6 +47,8 @@ void GameSession::ResetMatchState()
     newestPredictedTick = 0;
     acknowledgedInputTick = 0;
     ownBurning = false;
+    ownStateSeen = false;
+    ownAliveSeen = false;
     correctionOffset = glm::vec3(0.0f);
     remotePlayers.clear();
 }

@@ -138,6 +138,13 @@ struct GameSession {
     glm::vec3 correctionOffset{0.0f};
     uint32_t displayedTick = net::kNoTick;  // the tick remote players are shown at
     bool ownBurning = false;
+    // A life begins with the view the server gave it (the spawn's facing); the mouse turns it from
+    // there. Set when the first own state of a match arrives or the own state comes back to life.
+    bool ownStateSeen = false;
+    bool ownAliveSeen = false;
+    bool spawnViewPending = false;
+    float spawnYaw = 0.0f;    // degrees, [-180, 180]
+    float spawnPitch = 0.0f;  // degrees
 
     // Snapshots.
     std::array<SnapshotRecord, kSnapshotRingLength> snapshots{};
@@ -248,6 +255,8 @@ struct GameSession {
     void DecayCorrection(float dt);
     void InterpolateSnapshots(double now);
     const SnapshotRecord* FindSnapshot(uint32_t tick) const;
+    // Once per new life: true with the view it begins with.
+    bool TakeSpawnView(float& yawDegrees, float& pitchDegrees);
 
     // Senders.
     void SendInput(double now);

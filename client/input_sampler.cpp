@@ -4,6 +4,7 @@
 
 #include <GLFW/glfw3.h>
 
+#include "client/game_session.h"
 #include "client/input_commands.h"
 
 void InputSampler::Bind(Window& target)
@@ -145,4 +146,14 @@ InputCommand SampleMoveInput(InputSampler& sampler, uint32_t tick)
     intent.pitch = sampler.pitch;
     sampler.latchedButtons = 0;
     return QuantizeMoveCommand(tick, intent);
+}
+
+void FaceSpawnView(InputSampler& sampler, GameSession& session)
+{
+    float yaw = 0.0f;
+    float pitch = 0.0f;
+    if (session.TakeSpawnView(yaw, pitch)) {
+        sampler.yaw = yaw;
+        sampler.pitch = pitch;
+    }
 }

@@ -8,6 +8,8 @@
 #include "game/input_command.h"
 #include "game/tuning.h"
 
+struct GameSession;
+
 constexpr int kSampledMouseButtons = kWindowMouseButtons;
 
 struct InputSampler {
@@ -47,3 +49,5 @@ void SampleMouseLook(InputSampler& sampler, const tune::CameraTuning& look,
 void TurnView(InputSampler& sampler, float dx, float dy, const tune::CameraTuning& look, bool aimZoomAllowed);
 // Once per fixed step: the command of `tick` from what was sampled; the latched bits are spent.
 InputCommand SampleMoveInput(InputSampler& sampler, uint32_t tick);
+// A life that has just begun looks where the server faced it; the mouse turns the view from there.
+void FaceSpawnView(InputSampler& sampler, GameSession& session);

@@ -142,6 +142,17 @@ void GameSession::ReconcileOwnPlayer(uint32_t ackTick, const PlayerState& author
         }
     }
 
+    // The server's angles of a life it has just begun are the spawn's facing (until the commands
+    // of that life reach it); the view starts from them instead of wherever the last life looked.
+    const bool alive = IsAliveState(authoritative);
+    if (alive && (!ownStateSeen || !ownAliveSeen)) {
+        spawnViewPending = true;
+        spawnYaw = authoritative.yaw > 180.0f ? authoritative.yaw - 360.0f : authoritative.yaw;
+        spawnPitch = authoritative.pitch;
+    }
+    ownStateSeen = true;
+    ownAliveSeen = alive;
+
     own = authoritative;
     if (newestPredictedTick > ackTick) {
         const uint32_t ahead = std::min<uint32_t>(newestPredictedTick - ackTick, kPredictionRingLength);
@@ -165,6 +176,17 @@ void GameSession::ReconcileOwnPlayer(uint32_t ackTick, const PlayerState& author
         }
     }
     correctionOffset = glm::vec3(0.0f);  // the player snaps
+}
+
+bool GameSession::TakeSpawnView(float& yawDegrees, float& pitchDegrees)
+{
+    if (!spawnViewPending) {
+        return false;
+    }
+    spawnViewPending = false;
+    yawDegrees = spawnYaw;
+    pitchDegrees = spawnPitch;
+    return true;
 }
 
 void GameSession::DecayCorrection(float dt)

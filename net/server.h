@@ -197,6 +197,9 @@ struct ClientSlot {
     uint32_t lastCommandTick = 0;  // reported in snapshots as the last simulated input tick
     uint32_t latestInputTick = 0;  // the newest command taken into the queue
     uint32_t acknowledgedTick = kNoTick;  // the snapshot baseline
+    // Spawned and not yet sent a snapshot: the first one goes out in the tick of the spawn, before
+    // any command of the player's can turn the spawn's facing away.
+    uint8_t spawnUnsent = 0;
     std::array<PlayerMask, kHistoryLength> sentMasks{};
 
     uint16_t snapshotSequence = 0;

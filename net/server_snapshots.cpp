@@ -129,7 +129,11 @@ void Server::GatherNearbyPlayers(int slot, std::vector<int>& out)
 void Server::BuildSnapshot(double time)
 {
     const int interval = std::max(tuning.loop.tickRate / std::max(tuning.network.snapshotRate, 1), 1);
-    if (tick % static_cast<uint32_t>(interval) != 0) {
+    const bool snapshotTick = tick % static_cast<uint32_t>(interval) == 0;
+    const bool anySpawned = std::any_of(slots.begin(), slots.end(), [this](const ClientSlot& client) {
+        return client.inUse && !client.bot && client.spawnUnsent != 0 && RoomRunning(rooms, client.room);
+    });
+    if (!snapshotTick && !anySpawned) {
         return;
     }
     BuildPlayerGrid();
@@ -139,7 +143,8 @@ void Server::BuildSnapshot(double time)
     std::array<uint32_t, kDatagramWords> words;
     for (size_t i = 0; i < slots.size() && i < static_cast<size_t>(kMaxPlayers); ++i) {
         ClientSlot& client = slots[i];
-        if (!client.inUse || client.bot || !RoomRunning(rooms, client.room)) {
+        if (!client.inUse || client.bot || !RoomRunning(rooms, client.room) ||
+            (!snapshotTick && client.spawnUnsent == 0)) {
             continue;
         }
 
@@ -191,6 +196,7 @@ void Server::BuildSnapshot(double time)
         if (length <= 0 || !SendDatagram(client.address, words.data(), length)) {
             continue;
         }
+        client.spawnUnsent = 0;
         client.sentTicks[slotEntry] = tick;
         client.sentMasks[slotEntry] = described;
         client.snapshotsSent += 1;

@@ -395,6 +395,7 @@ void Server::SpawnPlayer(int slot)
     client.overhealAccumulator = 0.0f;
     client.sentTicks = ClientSlot::FilledTicks();
     client.acknowledgedTick = kNoTick;
+    client.spawnUnsent = 1;
     for (PlayerMask& mask : client.sentMasks) {
         mask.reset();
     }

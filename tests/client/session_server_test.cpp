@@ -15,7 +15,9 @@
 #include "client/autohost_script.h"
 #include "client/client_startup.h"
 #include "client/frame_steps.h"
+#include "client/input_sampler.h"
 #include "client/startup_overrides.h"
+#include "game/angles.h"
 #include "net/server.h"
 #include "platform/clock.h"
 
@@ -158,6 +160,95 @@ TEST(SessionAgainstServer, TwoPlayersPlayAndThePredictionHoldsToTheServersBits)
     driven.Step({&host}, world);
     EXPECT_THAT(testing::internal::GetCapturedStdout(), HasSubstr("disconnected (client left)"));
     EXPECT_FALSE(driven.server->slots[static_cast<size_t>(guestSlot)].inUse);
+}
+
+// Every life begins looking where the server faced its spawn, not wherever the last life looked:
+// the view the commands are built from takes the spawn's facing, at the match's start and after
+// each respawn, and the prediction stays the server's.
+TEST(SessionAgainstServer, EachLifeBeginsWithTheViewTheSpawnFaces)
+{
+    DrivenServer driven;
+    GameSession player;
+    InputSampler sampler;
+    sampler.yaw = 123.0f;
+    sampler.pitch = -30.0f;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(player.Connect(driven.tuning, driven.Address()));
+    const CollisionWorld* world = &driven.server->MapOfRoom(0).world;
+
+    // The server's state in the tick a life begins, before any command of that life reached it,
+    // faces the way the spawn does.
+    float spawnYaw = 0.0f;
+    bool alive = false;
+    int lives = 0;
+    const auto step = [&] {
+        driven.Step({&player}, world);
+        FaceSpawnView(sampler, player);  // where the frame loop takes it: after the snapshots
+        if (player.ownSlot < 0) {
+            return;
+        }
+        const PlayerState& served = driven.server->slots[static_cast<size_t>(player.ownSlot)].state;
+        const bool nowAlive = InPlace(player, net::LobbyPlace::Match) && served.respawnTicks == 0 && served.health > 0;
+        if (nowAlive && !alive) {
+            spawnYaw = served.yaw > 180.0f ? served.yaw - 360.0f : served.yaw;
+            ++lives;
+        }
+        alive = nowAlive;
+    };
+    for (int i = 0; i < 64 * 10 && !InPlace(player, net::LobbyPlace::Match); ++i) {
+        step();
+        if (InPlace(player, net::LobbyPlace::NoRoom) && player.pendingAction == net::LobbyAction::KeepAlive) {
+            player.QueueLobbyAction(net::LobbyAction::CreateRoom, 0);
+        }
+        if (InPlace(player, net::LobbyPlace::RoomLobby) && player.pendingAction == net::LobbyAction::KeepAlive) {
+            player.QueueLobbyAction(net::LobbyAction::StartMatch, player.lobby.roomId);
+        }
+    }
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(InPlace(player, net::LobbyPlace::Match));
+    const int slot = player.ownSlot;
+    const net::ClientSlot& served = driven.server->slots[static_cast<size_t>(slot)];
+    world = &driven.server->MapOfRoom(served.room).world;
+
+    // Each step's command is built from the view, as the frame loop builds it.
+    uint32_t tick = 0;
+    const auto play = [&](int steps) {
+        for (int i = 0; i < steps; ++i) {
+            player.InterpolateSnapshots(driven.now);
+            player.PredictLocalMove(SampleMoveInput(sampler, ++tick), world);
+            player.SendInput(driven.now);
+            step();
+        }
+    };
+    const auto expectSpawnView = [&](const char* life) {
+        SCOPED_TRACE(life);
+        EXPECT_FLOAT_EQ(sampler.yaw, spawnYaw);
+        EXPECT_FLOAT_EQ(sampler.pitch, 0.0f);
+        EXPECT_NEAR(AngleDelta(served.state.yaw, spawnYaw), 0.0f, 0.01f);
+        EXPECT_NEAR(AngleDelta(player.own.yaw, spawnYaw), 0.0f, 0.01f);
+    };
+
+    play(64);
+    ASSERT_EQ(lives, 1);
+    expectSpawnView("first life");
+
+    // Turned away, killed, and back after the respawn delay; once on each tick parity, since
+    // snapshots go out every second tick.
+    for (int respawn = 0; respawn < 2; ++respawn) {
+        sampler.yaw = spawnYaw > 0.0f ? spawnYaw - 100.0f : spawnYaw + 100.0f;
+        sampler.pitch = 20.0f;
+        play(8);
+        ASSERT_TRUE(alive);
+        testing::internal::CaptureStdout();
+        driven.server->KillPlayer(slot, driven.now, -1);
+        play(1);
+        ASSERT_FALSE(alive);
+        play(64 * 8);
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(lives, 2 + respawn);
+        expectSpawnView(respawn == 0 ? "second life" : "third life");
+    }
+    EXPECT_EQ(player.correctionOffset, glm::vec3(0.0f));
 }
 
 // A server by name: "localhost" resolves through the hosts file, and the session joins it; a name
