@@ -118,13 +118,26 @@ TEST(ServerProcess, RunsForItsTimeRefusesASecondServerAndStopsOnSignal)
     EXPECT_TRUE(killed) << first.Out();
     EXPECT_EQ(host.lobby.place, net::LobbyPlace::Match);
     EXPECT_THAT(first.Out(), HasSubstr("' added to room "));
-    EXPECT_THAT(first.Out(), HasSubstr(" | 1 players | "));
+    EXPECT_THAT(first.Out(), HasSubstr(" | 1 players + 8 bots | "));
     EXPECT_THAT(first.Out(), HasSubstr(" ms per tick\n"));
+
+    // The host keeps playing while the harnesses below run, so that it and its eight bots hold
+    // their nine slots however long the harnesses take to start (a silent host would time out).
+    const std::string harnessEnd = " ms of CPU per session per second over ";
+    const auto playUntilHarnessEnds = [&](ChildProgram& harness, double seconds) {
+        const double until = MonotonicSeconds() + seconds;
+        while (!harness.WaitForOutput(harnessEnd, 0.02) && MonotonicSeconds() < until) {
+            host.NextCommand();
+            host.SendInput();
+            host.Poll();
+        }
+    };
 
     // The bots harness beside it: its bots make two rooms of their own, play, and leave at the end.
     {
         ChildProgram bots;
         ASSERT_TRUE(bots.Launch(program, {"--bots", "16", "--bot-rooms", "2", "--seconds", "7"}));
+        playUntilHarnessEnds(bots, kStartSeconds + 7.0);
         EXPECT_EQ(bots.WaitForExit(kStartSeconds + 7.0), 0) << bots.Out() << bots.Err();
         EXPECT_THAT(bots.Out(), HasSubstr("[bots] 16 clients in 2 room(s) -> 127.0.0.1:" + std::to_string(port)));
         EXPECT_THAT(bots.Out(), HasSubstr("[bots] 16/16 connected, 16 in match | down "));
@@ -135,6 +148,7 @@ TEST(ServerProcess, RunsForItsTimeRefusesASecondServerAndStopsOnSignal)
     {
         ChildProgram crowd;
         ASSERT_TRUE(crowd.Launch(program, {"--bots", "124", "--seconds", "4"}));
+        playUntilHarnessEnds(crowd, kStartSeconds + 4.0);
         EXPECT_EQ(crowd.WaitForExit(kStartSeconds + 4.0), 0) << crowd.Out() << crowd.Err();
         size_t refusals = 0;
         for (size_t at = crowd.Err().find("[client] server full\n"); at != std::string::npos;
