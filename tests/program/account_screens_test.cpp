@@ -212,7 +212,10 @@ TEST(AccountScreens, SignedInTheLoadoutShowsTheLockerAndSkinsAndTheStoreItsBundl
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const SavedFrame waiting = Snapshot(game, world, 4, "screen 2 under the store");
 
-    ASSERT_TRUE(PressKey("Escape"));  // to the title, the store still open over it
+    // Escape closes the store first, then leaves the loadout for the title, then closes the game.
+    ASSERT_TRUE(PressKey("Escape"));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(PressKey("Escape"));
     std::this_thread::sleep_for(std::chrono::seconds(1));
     ASSERT_TRUE(PressKey("Escape"));
     EXPECT_EQ(game.WaitForExit(30.0), 0) << game.Out() << game.Err();

@@ -408,12 +408,13 @@ TEST(WindowedClient, ARoomOfOneLifeSetUpByTheMouseEndsWithTheWinnersBanner)
 
     SavedFrame end;
     ASSERT_TRUE(end.Load(frame));
-    // The banner's blue words across the top third, centred: "BLUE TEAM WINS" at scale 3.5.
+    // The banner's blue words centred near the top, under the metal panel and above the scoreboard:
+    // "BLUE TEAM WINS" at scale 3.
     const auto blue = [](int r, int g, int b) { return b > 180 && b > r + 80 && g > r; };
-    EXPECT_GT(end.ShareOfFraction(0.33, 0.3, 0.67, 0.36, blue), 0.05);
+    EXPECT_GT(end.ShareOfFraction(0.37, 0.145, 0.63, 0.175, blue), 0.05);
     // DEFEAT in red under it.
     const auto red = [](int r, int g, int b) { return r > 150 && r > g + 60 && r > b + 60; };
-    EXPECT_GT(end.ShareOfFraction(0.44, 0.38, 0.56, 0.41, red), 0.05);
+    EXPECT_GT(end.ShareOfFraction(0.465, 0.195, 0.535, 0.214, red), 0.05);
 }
 
 // The shop's demonstration vault with one omega item bought at once, a second after it landed: the
