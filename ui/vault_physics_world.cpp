@@ -444,7 +444,7 @@ void PhysicsWorld::SolveNearPairs(std::vector<PhysicsImpact>* impacts)
             awake[size_t(cellIndex[i])] += 1;
         }
     }
-    std::vector<int32_t> members(size_t(first[cellCount]));
+    std::vector<int32_t> members(static_cast<size_t>(first[cellCount]));
     std::vector<int32_t> filled(first.begin(), first.end() - 1);
     for (size_t i = 0; i < count; ++i) {
         if (placed[i]) {
