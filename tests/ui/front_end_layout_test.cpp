@@ -218,27 +218,12 @@ TEST(FrontEndLayout, EveryTabOfTheLoadoutFitsBesideTheSkins)
     }
 }
 
-std::vector<net::LobbyRoomEntry> ThirtyTwoRooms()
-{
-    std::vector<net::LobbyRoomEntry> rooms;
-    for (int i = 0; i < 32; ++i) {
-        net::LobbyRoomEntry room = lobbytest::Room(uint16_t(10 + i), "", 32 - i, i % 3 != 0);
-        // As long as the server allows: "ROOM NUMBER 01 XXXXXXXX".
-        room.name = "ROOM NUMBER " + std::to_string(100 + i + 1).substr(1) + " ";
-        room.name.resize(net::kMaxRoomNameLength, 'X');
-        room.started = i % 3 == 0;
-        room.hasPassword = i % 2 == 0;
-        rooms.push_back(room);
-    }
-    return rooms;
-}
-
 TEST(FrontEndLayout, TheRoomBrowserShowsEightOfThirtyTwoRoomsAndScrollsToEveryOne)
 {
     for (const Size size : kSizes) {
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
         GameSession session;
-        lobbytest::PutInLobby(session, ThirtyTwoRooms());
+        lobbytest::PutInLobby(session, lobbytest::ThirtyTwoRooms());
         session.lobby.notice = "that room is full";
         menu::RoomBrowserFirstRow() = 0;
         ScreenDriver d;

@@ -63,16 +63,7 @@ TEST(FrontEndPictures, EveryScreenAtEverySize)
 
     const tune::Tuning tuning{};
     GameSession browserSession;
-    std::vector<net::LobbyRoomEntry> rooms;
-    for (int i = 0; i < 32; ++i) {
-        net::LobbyRoomEntry room = lobbytest::Room(uint16_t(10 + i), "", 32 - i, i % 3 != 0);
-        room.name = "ROOM NUMBER " + std::to_string(100 + i + 1).substr(1) + " ";
-        room.name.resize(net::kMaxRoomNameLength, 'X');
-        room.started = i % 3 == 0;
-        room.hasPassword = i % 2 == 0;
-        rooms.push_back(room);
-    }
-    lobbytest::PutInLobby(browserSession, rooms);
+    lobbytest::PutInLobby(browserSession, lobbytest::ThirtyTwoRooms());
     browserSession.lobby.notice = "that room is full";
 
     net::RoomSettings settings;

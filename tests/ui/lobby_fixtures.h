@@ -29,6 +29,22 @@ inline net::LobbyRoomEntry Room(uint16_t id, const char* name, int members, bool
     return room;
 }
 
+// As many rooms as the server allows, each named as long as it allows ("ROOM NUMBER 01 XXXXXXXX"),
+// open, started and locked in turn.
+inline std::vector<net::LobbyRoomEntry> ThirtyTwoRooms()
+{
+    std::vector<net::LobbyRoomEntry> rooms;
+    for (int i = 0; i < 32; ++i) {
+        net::LobbyRoomEntry room = Room(uint16_t(10 + i), "", 32 - i, i % 3 != 0);
+        room.name = "ROOM NUMBER " + std::to_string(100 + i + 1).substr(1) + " ";
+        room.name.resize(net::kMaxRoomNameLength, 'X');
+        room.started = i % 3 == 0;
+        room.hasPassword = i % 2 == 0;
+        rooms.push_back(room);
+    }
+    return rooms;
+}
+
 inline void PutInLobby(GameSession& session, std::vector<net::LobbyRoomEntry> rooms)
 {
     MarkConnected(session);
