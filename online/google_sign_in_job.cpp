@@ -26,9 +26,16 @@ AccountClient::Result GoogleSignInJob(AccountClient& client)
         return result;
     }
 
+    // A cancel (Stop raises it too) ends this request at once: a slow service must not open the
+    // browser after the player gave up.
     const HttpResponse start =
         HttpsPost(client.Endpoint(), "/api/auth/google/start",
-                  JsonObject({JsonStringMember("redirectUri", listener.redirectUri)}), std::string(), &client.stopping);
+                  JsonObject({JsonStringMember("redirectUri", listener.redirectUri)}), std::string(), &client.cancel);
+    if (client.cancel) {
+        CloseSignInListener(listener);
+        result.message = "Google sign-in cancelled.";
+        return result;
+    }
     if (!IsSuccessReply(start)) {
         CloseSignInListener(listener);
         result.message = ReplyErrorText(start, "Could not start Google sign-in.");
@@ -43,7 +50,11 @@ AccountClient::Result GoogleSignInJob(AccountClient& client)
         return result;
     }
 
-    OpenInBrowser(authUrl);
+    if (!OpenInBrowser(authUrl, &client.cancel) && client.cancel) {
+        CloseSignInListener(listener);
+        result.message = "Google sign-in cancelled.";
+        return result;
+    }
     const BrowserCallback callback =
         AwaitBrowserCallback(listener, state, client.cancel, client.running, client.signInLimits);
     if (!callback.completed) {

@@ -28,10 +28,14 @@ bool IsOpenableUrl(const std::string& url)
     return true;
 }
 
-bool OpenInBrowser(const std::string& url)
+bool OpenInBrowser(const std::string& url, const std::atomic<bool>* cancel)
 {
     if (!IsOpenableUrl(url)) {
         std::printf("[browser] refused to open an address that is not a plain https address\n");
+        return false;
+    }
+    if (cancel != nullptr && cancel->load()) {
+        std::printf("[browser] not opened: the player cancelled\n");
         return false;
     }
     const char* configured = std::getenv("ZELLWAR_BROWSER");

@@ -1,5 +1,6 @@
 #pragma once
 // Opening a web page (the sign-in address, the payment page) in the player's browser.
+#include <atomic>
 #include <string>
 
 namespace net {
@@ -10,7 +11,8 @@ bool IsOpenableUrl(const std::string& url);
 
 // Starts the program named by the environment variable ZELLWAR_BROWSER, else "xdg-open", with the
 // URL as its one argument and without a shell. False when the URL is refused (nothing is started)
-// or the program could not be started. Does not wait for the browser.
-bool OpenInBrowser(const std::string& url);
+// or the program could not be started, or when `cancel`, given, is already raised: nothing opens
+// after the player has given up. Does not wait for the browser.
+bool OpenInBrowser(const std::string& url, const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace net

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -21,6 +23,20 @@ namespace google_sign_in_job_test {
 using account_job_fixture::AccountJobTest;
 using account_job_fixture::Route;
 using Result = net::AccountClient::Result;
+
+// The processes this one started that have not been reaped yet.
+size_t ChildProcessCount()
+{
+    size_t count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream children(task.path() / "children");
+        std::string pid;
+        while (children >> pid) {
+            ++count;
+        }
+    }
+    return count;
+}
 
 class GoogleSignInJobTest : public AccountJobTest {
 protected:
@@ -176,6 +192,46 @@ TEST_F(GoogleSignInJobTest, ACancelEndsTheWait)
     EXPECT_EQ(result.state, 0);
     EXPECT_EQ(result.message, "Google sign-in cancelled.");
     EXPECT_TRUE(RequestsTo("/api/auth/google/callback").empty());
+}
+
+TEST_F(GoogleSignInJobTest, ACancelDuringAStalledStartRequestEndsItAndOpensNoBrowser)
+{
+    testsupport::TempFolder folder;
+    const std::string browserLog = folder.Path() + "/browser.log";
+    setenv("ZELLWAR_BROWSER_LOG", browserLog.c_str(), 1);
+    Script(R"({"authUrl":")" + AuthorizeUrl() + R"(","state":"s"})", "code=c&state=s");
+    // The service holds the start request; the player gives up. Either it goes on holding it (the
+    // cancel must end the request) or it answers just after the cancel (nothing may open).
+    for (const bool answersAfterTheCancel : {false, true}) {
+        SCOPED_TRACE(answersAfterTheCancel ? "answers after the cancel" : "keeps holding");
+        client_.cancel = false;
+        double_.ClearRequests();
+        testsupport::DoubleFaults stall;
+        stall.stall = true;
+        double_.SetFaults(stall);
+        std::thread canceller([this, answersAfterTheCancel] {
+            double_.WaitForRequests(1);
+            client_.cancel = true;
+            if (answersAfterTheCancel) {
+                double_.ClearFaults();
+            }
+        });
+        const Result result = net::GoogleSignInJob(client_);
+        canceller.join();
+        double_.ClearFaults();
+        EXPECT_EQ(result.state, 0);
+        EXPECT_EQ(result.message, "Google sign-in cancelled.");
+
+        // Any browser the job started is a child of this process until it ends and is reaped.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+        while (ChildProcessCount() > 0 && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(ChildProcessCount(), 0u);
+        EXPECT_EQ(testsupport::ReadTextFile(browserLog), "");
+        EXPECT_TRUE(RequestsTo("/api/auth/google/callback").empty());
+    }
+    unsetenv("ZELLWAR_BROWSER_LOG");
 }
 
 TEST_F(GoogleSignInJobTest, ACancelGivenWhileTheJobWaitsInTheQueueEndsItBeforeItOpensAnything)
