@@ -46,7 +46,20 @@ bool SetMethodAndBody(CURL* handle, const std::string& method, const std::string
     return ok;
 }
 
-std::string FailureSentence(ExchangeFailure failure, bool bodyToSend) {
+std::string FailureSentence(ExchangeFailure failure, bool bodyToSend, HttpsService service) {
+    if (service == HttpsService::Update) {
+        switch (failure) {
+        case ExchangeFailure::WrongKey:
+            return "The update server's identity did not match.";
+        case ExchangeFailure::Unreachable:
+        case ExchangeFailure::SendFailed:
+            return "Could not reach the update server.";
+        case ExchangeFailure::NoReply:
+            return "No reply from the update server.";
+        default:
+            break;
+        }
+    }
     switch (failure) {
     case ExchangeFailure::Stopped:
         return "The request was stopped.";
@@ -72,7 +85,8 @@ std::string FailureSentence(ExchangeFailure failure, bool bodyToSend) {
 }  // namespace
 
 HttpResponse HttpsRequest(const HttpsEndpoint& endpoint, const char* method, const std::string& path,
-                          const std::string& body, const std::string& token, const std::atomic<bool>* abort) {
+                          const std::string& body, const std::string& token, const std::atomic<bool>* abort,
+                          HttpsService service) {
     HttpResponse response;
     HttpsExchange exchange;
     if (!exchange.Started()) {
@@ -102,14 +116,14 @@ HttpResponse HttpsRequest(const HttpsEndpoint& endpoint, const char* method, con
     if (reader.tooLarge) {
         response.error = "The reply was too large.";
     } else if (code != CURLE_OK) {
-        response.error = FailureSentence(exchange.Failure(code), !body.empty());
+        response.error = FailureSentence(exchange.Failure(code), !body.empty(), service);
     }
     return response;
 }
 
 HttpResponse HttpsGet(const HttpsEndpoint& endpoint, const std::string& path, const std::string& token,
-                      const std::atomic<bool>* abort) {
-    return HttpsRequest(endpoint, "GET", path, std::string(), token, abort);
+                      const std::atomic<bool>* abort, HttpsService service) {
+    return HttpsRequest(endpoint, "GET", path, std::string(), token, abort, service);
 }
 
 HttpResponse HttpsPost(const HttpsEndpoint& endpoint, const std::string& path, const std::string& body,

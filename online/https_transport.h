@@ -27,6 +27,10 @@ struct HttpResponse {
     std::string error;   // empty when the exchange completed; else one sentence for the player
 };
 
+// Whose server a failed exchange is told of: the account service's sentences speak of the
+// password the pin check protects; the update check sends none.
+enum class HttpsService { Account, Update };
+
 // The largest reply body taken; one byte more fails the exchange.
 constexpr size_t kMaxReplyBytes = 262144;
 
@@ -35,9 +39,9 @@ constexpr size_t kMaxReplyBytes = 262144;
 // thread), so that shutting down never waits out a stalled server.
 HttpResponse HttpsRequest(const HttpsEndpoint& endpoint, const char* method, const std::string& path,
                           const std::string& body, const std::string& token,
-                          const std::atomic<bool>* abort = nullptr);
+                          const std::atomic<bool>* abort = nullptr, HttpsService service = HttpsService::Account);
 HttpResponse HttpsGet(const HttpsEndpoint& endpoint, const std::string& path, const std::string& token,
-                      const std::atomic<bool>* abort = nullptr);
+                      const std::atomic<bool>* abort = nullptr, HttpsService service = HttpsService::Account);
 HttpResponse HttpsPost(const HttpsEndpoint& endpoint, const std::string& path, const std::string& body,
                        const std::string& token, const std::atomic<bool>* abort = nullptr);
 

@@ -93,7 +93,8 @@ void Updater::CheckForUpdate(const std::string& serviceHost, uint32_t servicePor
 
 void Updater::RunCheck()
 {
-    const HttpResponse response = HttpsGet(EndpointOf(host, port, pin), "/api/build/latest", std::string(), &stop);
+    const HttpResponse response = HttpsGet(EndpointOf(host, port, pin), "/api/build/latest", std::string(), &stop,
+                                           HttpsService::Update);
     const std::lock_guard<std::mutex> lock(mutex);
     if (!response.error.empty() || response.status < 200 || response.status > 299) {
         state = State::Failed;

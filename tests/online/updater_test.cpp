@@ -192,7 +192,17 @@ TEST_F(UpdaterThreaded, AServiceThatCannotBeReachedFailsWithTheTransportSentence
     updater_.CheckForUpdate("127.0.0.1", port, double_.Pin());
     const net::Updater::Status status = Settle();
     EXPECT_EQ(status.state, State::Failed);
-    EXPECT_EQ(status.message, "Could not reach the account server.");
+    EXPECT_EQ(status.message, "Could not reach the update server.");
+}
+
+TEST_F(UpdaterThreaded, AWrongPinOnTheCheckSpeaksOfTheUpdateServerAndNoPassword)
+{
+    ServeLatest(R"({"build":85})");
+    double_.ServeCertificate(testsupport::DoubleCertificate::OtherKey);
+    const net::Updater::Status status = Check();
+    EXPECT_EQ(status.state, State::Failed);
+    EXPECT_EQ(status.message, "The update server's identity did not match.");
+    EXPECT_EQ(double_.RequestCount(), 0u);
 }
 
 TEST_F(UpdaterThreaded, ADownloadWithoutNameOrDigestIsReadyUnderTheDefaultName)
