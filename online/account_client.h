@@ -210,7 +210,8 @@ struct AccountClient {
 };
 
 // The session file: "ZellWar/session" in the per-user data folder; empty when no folder is known,
-// or when that "ZellWar" folder is a link or another user's (refused with one line).
+// or when that "ZellWar" folder is a link or another user's (refused with one line). Missing
+// folders on the way (a fresh home has no ~/.local) are made, private.
 std::string SessionFilePath();
 
 // 1 to 100 ids, each 1 to 18 decimal digits.

@@ -33,6 +33,15 @@ std::string UserDataFolder() {
 
 constexpr size_t kMaxSessionBytes = 1023;
 
+// Makes every missing folder of `folder`, private, as a fresh account may have no ~/.local yet.
+// Folders already there are left as they are (a linked ~/.local is the player's own choice).
+void MakeMissingFolders(const std::string& folder) {
+    for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1)) {
+        mkdir(folder.substr(0, slash).c_str(), 0700);
+    }
+    mkdir(folder.c_str(), 0700);
+}
+
 // The session file's path in `path` (empty when no data folder is known, and then nothing is kept).
 // False, with one line, when the folder is not the player's own: a link, or a folder another user
 // made, could steer the token somewhere they can read it.
@@ -42,7 +51,7 @@ bool FindSessionPath(std::string& path) {
     if (base.empty()) return true;
     std::string folder = base + "/ZellWar";
     // An existing folder is fine; whatever else stands there is looked at below.
-    mkdir(base.c_str(), 0700);
+    MakeMissingFolders(base);
     mkdir(folder.c_str(), 0700);
     struct stat info {};
     if (lstat(folder.c_str(), &info) != 0) {

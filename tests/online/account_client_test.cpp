@@ -214,6 +214,45 @@ TEST_F(SessionFileTest, TheTokenIsKeptPrivatelyAndReadBackBare)
     EXPECT_EQ(client.LoadSession(), "");
 }
 
+TEST_F(SessionFileTest, AFreshHomeWithoutItsDataFoldersKeepsTheSessionAllTheSame)
+{
+    const struct {
+        const char* name;
+        const char* variable;  // null: the home's own ~/.local/share
+        const char* dataFolder;
+    } cases[] = {
+        {"no ~/.local", nullptr, ".local/share"},
+        {"a data home not made yet", "XDG_DATA_HOME", "made/later/data"},
+        {"a LOCALAPPDATA not made yet", "LOCALAPPDATA", "AppData/Local"},
+    };
+    const char* const homeBefore = ::getenv("HOME");
+    const std::string savedHome = homeBefore != nullptr ? homeBefore : "";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path home = folder_ / "home";
+        std::filesystem::remove_all(home);
+        std::filesystem::create_directories(home);
+        ::setenv("HOME", home.c_str(), 1);
+        ::unsetenv("LOCALAPPDATA");
+        ::unsetenv("XDG_DATA_HOME");
+        if (c.variable != nullptr) {
+            ::setenv(c.variable, (home / c.dataFolder).c_str(), 1);
+        }
+
+        Client client;
+        EXPECT_TRUE(client.SaveSession("tok-fresh"));
+        const std::filesystem::path gameFolder = home / c.dataFolder / "ZellWar";
+        EXPECT_EQ(net::SessionFilePath(), (gameFolder / "session").string());
+        EXPECT_EQ(client.LoadSession(), "tok-fresh");
+        struct stat info {};
+        ASSERT_EQ(::stat(gameFolder.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        ::unsetenv("XDG_DATA_HOME");
+    }
+    ::setenv("HOME", savedHome.c_str(), 1);
+    ::setenv("LOCALAPPDATA", folder_.c_str(), 1);
+}
+
 TEST_F(SessionFileTest, TrailingLineEndsAndBlanksAreDroppedAndLongTokensCut)
 {
     const struct {
