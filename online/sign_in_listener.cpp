@@ -4,13 +4,14 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "online/callback_query.h"
 #include "platform/clock.h"
@@ -20,6 +21,9 @@ namespace {
 
 constexpr size_t kRequestBufferBytes = 4096;
 constexpr size_t kReplyPageBytes = 768;
+// Browsers open a few connections ahead of need; more than this at once are not a browser.
+constexpr size_t kMaxConnections = 16;
+constexpr int kListenBacklog = 16;
 
 // One response, sent once; the browser shows it and the connection closes.
 void SendReplyPage(int connection, const char* title, const char* sentence)
@@ -37,50 +41,71 @@ void SendReplyPage(int connection, const char* title, const char* sentence)
     }
 }
 
-// The browser's request, or empty when nothing arrived within the limit or the receive failed.
-std::string ReceiveRequest(int connection, int limitMilliseconds)
+// The answer to anything that is not the sign-in's callback (a browser's icon request, a stray
+// client): the wait for the real callback goes on.
+void SendNotFound(int connection)
 {
-    const int ms = limitMilliseconds > 0 ? limitMilliseconds : 1;
-    timeval limit{};
-    limit.tv_sec = ms / 1000;
-    limit.tv_usec = (ms % 1000) * 1000;
-    setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-
-    char buffer[kRequestBufferBytes] = {};
-    ssize_t received = -1;
-    do {
-        received = recv(connection, buffer, sizeof buffer - 1, 0);
-    } while (received < 0 && errno == EINTR);
-    return received > 0 ? std::string(buffer, static_cast<size_t>(received)) : std::string();
+    static const char kReply[] =
+        "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: 10\r\n"
+        "Connection: close\r\n\r\nNot found\n";
+    send(connection, kReply, sizeof kReply - 1, MSG_NOSIGNAL);
 }
 
-// Waits round by round for the browser to connect; -1 when the wait ends without a connection.
-int AcceptBrowser(const SignInListener& listener, const std::atomic<bool>& cancel, const std::atomic<bool>& running,
-                  const SignInWaitLimits& limits)
+// A connection taken from the listener and the request read from it so far.
+struct PendingConnection {
+    int socket = -1;
+    double deadline = 0.0;  // monotonic seconds; a request not whole by then is dropped
+    std::string request;
+};
+
+// The request line and headers have arrived whole (a blank line ends them).
+bool HeadersComplete(const std::string& request)
 {
-    const std::function<double()> now = limits.now ? limits.now : std::function<double()>(SecondsSinceStart);
-    const int roundMilliseconds = std::max(1, static_cast<int>(std::lround(limits.roundSeconds * 1000.0)));
-    const double start = now();
-    while (!cancel.load() && running.load() && now() - start < limits.waitSeconds) {
-        // poll rather than select: a descriptor numbered above FD_SETSIZE would overrun an fd_set.
-        pollfd ready{listener.socket, POLLIN, 0};
-        const int count = poll(&ready, 1, roundMilliseconds);
-        if (count < 0 && errno != EINTR) {
-            return -1;
-        }
-        if (count <= 0) {
+    return request.find("\r\n\r\n") != std::string::npos || request.find("\n\n") != std::string::npos;
+}
+
+// The request asks for the callback address: "GET /callback" with or without a query.
+bool IsCallbackRequest(const std::string& request)
+{
+    const size_t lineEnd = request.find_first_of("\r\n");
+    const std::string line = request.substr(0, lineEnd);
+    const size_t targetStart = line.find(' ');
+    if (line.compare(0, targetStart, "GET") != 0 || targetStart == std::string::npos) {
+        return false;
+    }
+    const size_t targetEnd = line.find(' ', targetStart + 1);
+    const std::string target = line.substr(targetStart + 1, targetEnd == std::string::npos
+                                                                 ? std::string::npos
+                                                                 : targetEnd - targetStart - 1);
+    return target.substr(0, target.find('?')) == "/callback";
+}
+
+// Reads what has arrived on `connection` without waiting. False when the peer closed or failed:
+// the connection is done with.
+bool ReadAvailable(PendingConnection& connection)
+{
+    char chunk[1024];
+    while (connection.request.size() < kRequestBufferBytes - 1) {
+        const size_t room = std::min(sizeof chunk, kRequestBufferBytes - 1 - connection.request.size());
+        const ssize_t got = recv(connection.socket, chunk, room, 0);
+        if (got > 0) {
+            connection.request.append(chunk, static_cast<size_t>(got));
             continue;
         }
-        const int connection = accept4(listener.socket, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection >= 0) {
-            return connection;
+        if (got < 0 && errno == EINTR) {
+            continue;
         }
-        // A connection the browser dropped before it was taken is no reason to stop waiting.
-        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ECONNABORTED && errno != EINTR) {
-            return -1;
-        }
+        return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     }
-    return -1;
+    return true;
+}
+
+void CloseAll(std::vector<PendingConnection>& connections)
+{
+    for (const PendingConnection& connection : connections) {
+        close(connection.socket);
+    }
+    connections.clear();
 }
 
 }  // namespace
@@ -100,7 +125,7 @@ bool OpenSignInListener(SignInListener& listener)
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
     socklen_t addressLength = sizeof address;
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(fd, 1) != 0 ||
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(fd, kListenBacklog) != 0 ||
         getsockname(fd, reinterpret_cast<sockaddr*>(&address), &addressLength) != 0) {
         std::printf("[signin] could not listen on a loop-back port\n");
         close(fd);
@@ -128,15 +153,81 @@ BrowserCallback AwaitBrowserCallback(SignInListener& listener, const std::string
                                      const SignInWaitLimits& limits)
 {
     BrowserCallback result;
-    const int connection = listener.socket >= 0 ? AcceptBrowser(listener, cancel, running, limits) : -1;
+    const std::function<double()> now = limits.now ? limits.now : std::function<double()>(SecondsSinceStart);
+    const int roundMilliseconds = std::max(1, static_cast<int>(std::lround(limits.roundSeconds * 1000.0)));
+    const double perConnectionSeconds = std::max(1, limits.receiveMilliseconds) / 1000.0;
+    const double start = now();
+    std::vector<PendingConnection> connections;
+    std::string callbackRequest;
+    int callbackSocket = -1;
+
+    // Every connection is read as its bytes come, none waited on alone: a browser's speculative
+    // connection that sends nothing, or a request in pieces, holds up nobody else.
+    while (listener.socket >= 0 && callbackSocket < 0 && !cancel.load() && running.load() &&
+           now() - start < limits.waitSeconds) {
+        const double clock = SecondsSinceStart();
+        int waitMilliseconds = roundMilliseconds;
+        for (const PendingConnection& connection : connections) {
+            const int untilDeadline = static_cast<int>(std::ceil((connection.deadline - clock) * 1000.0));
+            waitMilliseconds = std::clamp(untilDeadline, 0, waitMilliseconds);
+        }
+        // poll rather than select: a descriptor numbered above FD_SETSIZE would overrun an fd_set.
+        std::vector<pollfd> ready;
+        ready.push_back({listener.socket, POLLIN, 0});
+        for (const PendingConnection& connection : connections) {
+            ready.push_back({connection.socket, POLLIN, 0});
+        }
+        const int count = poll(ready.data(), ready.size(), waitMilliseconds);
+        if (count < 0 && errno != EINTR) {
+            break;
+        }
+
+        // Read first, accept after, so that the indices of `ready` still match `connections`.
+        const double afterPoll = SecondsSinceStart();
+        std::vector<PendingConnection> kept;
+        for (size_t i = 0; i < connections.size(); ++i) {
+            PendingConnection& connection = connections[i];
+            const bool open = (ready[i + 1].revents == 0 || ReadAvailable(connection));
+            const bool whole = HeadersComplete(connection.request) ||
+                               connection.request.size() >= kRequestBufferBytes - 1;
+            if (whole && callbackSocket < 0 && IsCallbackRequest(connection.request)) {
+                callbackSocket = connection.socket;
+                callbackRequest = connection.request;
+            } else if (whole) {
+                SendNotFound(connection.socket);
+                close(connection.socket);
+            } else if (!open || afterPoll >= connection.deadline) {
+                close(connection.socket);
+            } else {
+                kept.push_back(std::move(connection));
+            }
+        }
+        connections = std::move(kept);
+
+        if (callbackSocket < 0 && count > 0 && (ready[0].revents & POLLIN) != 0) {
+            const int accepted = accept4(listener.socket, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (accepted >= 0) {
+                if (connections.size() >= kMaxConnections) {
+                    close(connections.front().socket);
+                    connections.erase(connections.begin());
+                }
+                connections.push_back({accepted, SecondsSinceStart() + perConnectionSeconds, std::string()});
+            } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ECONNABORTED && errno != EINTR) {
+                // A connection the browser dropped before it was taken is no reason to stop waiting.
+                break;
+            }
+        }
+    }
+    CloseAll(connections);
     CloseSignInListener(listener);
-    if (connection < 0) {
+    if (callbackSocket < 0) {
         result.message = cancel.load() ? "Google sign-in cancelled." : "Google sign-in timed out.";
         std::printf("[signin] no answer from the browser: %s\n", result.message.c_str());
         return result;
     }
 
-    const std::string request = ReceiveRequest(connection, limits.receiveMilliseconds);
+    const int connection = callbackSocket;
+    const std::string& request = callbackRequest;
     result.code = QueryParameter(request, "code");
     result.state = QueryParameter(request, "state");
     const std::string error = QueryParameter(request, "error");

@@ -1,5 +1,5 @@
 #pragma once
-// The one-shot HTTP listener of the browser sign-in. The game opens it on the loop-back interface
+// The HTTP listener of the browser sign-in, done with after one callback. The game opens it on the loop-back interface
 // before it asks the account service for a sign-in address (the service needs the redirect
 // address), sends the browser there, and waits for the browser to come back with the identity
 // provider's answer. The account worker runs all of this inside one job; the main thread can only
@@ -20,7 +20,8 @@ struct SignInListener {
 struct SignInWaitLimits {
     double waitSeconds = 180.0;  // the whole wait for the browser, by `now`
     double roundSeconds = 1.0;   // each wait for a connection; `cancel` is read between rounds
-    // A connection that never sends its request would otherwise hold the worker for good.
+    // How long one connection may take to send its request line and headers; it is then dropped
+    // and the wait goes on.
     int receiveMilliseconds = 5000;
     std::function<double()> now;  // seconds; empty: the monotonic clock
 };
@@ -34,18 +35,23 @@ struct BrowserCallback {
     std::string message;
 };
 
-// Binds a TCP socket to 127.0.0.1 on a port the system picks, listens with a backlog of one and
-// fills in the port and the redirect address. False when any step fails; nothing stays open.
+// Binds a TCP socket to 127.0.0.1 on a port the system picks, listens and fills in the port and
+// the redirect address. False when any step fails; nothing stays open.
 bool OpenSignInListener(SignInListener& listener);
 
 // Closes the listening socket if it is open; a second call does nothing.
 void CloseSignInListener(SignInListener& listener);
 
-// Waits for the browser's one request, answers it with a page ("Signed in" or "Sign-in failed")
-// and closes the connection. The listener is closed on return in every case. Failure sentences:
-// "Google sign-in cancelled." (`cancel` raised), "Google sign-in timed out." (the wait ran out or
-// `running` was cleared), "Google sign-in was declined." (an error parameter) and "Google sign-in
-// did not complete." (no code, a different state, or nothing received).
+// Waits for the browser to come back to the callback address. Until then it takes every
+// connection and reads each as its bytes arrive (at most 4 KiB, for at most `receiveMilliseconds`
+// each, none holding up another): browsers open connections ahead of need that send nothing, and a
+// request may come in pieces. Requests for anything but "/callback" get "404 Not Found" and the
+// wait goes on. The first callback request ends the wait: it is answered with a page ("Signed in"
+// or "Sign-in failed") and every other connection is closed unanswered, so only one callback is
+// ever taken. The listener is closed on return in every case. Failure sentences: "Google sign-in
+// cancelled." (`cancel` raised), "Google sign-in timed out." (the wait ran out or `running` was
+// cleared), "Google sign-in was declined." (an error parameter) and "Google sign-in did not
+// complete." (no code or a different state).
 BrowserCallback AwaitBrowserCallback(SignInListener& listener, const std::string& expectedState,
                                      const std::atomic<bool>& cancel, const std::atomic<bool>& running,
                                      const SignInWaitLimits& limits = {});

@@ -1,6 +1,7 @@
 #include "online/sign_in_listener.h"
 
 #include <arpa/inet.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -144,7 +145,6 @@ TEST(SignInListener, AnAnswerWithoutAGoodCodeGetsTheFailurePage)
         {Request("code=abc"), "Google sign-in did not complete."},
         {Request("state=right"), "Google sign-in did not complete."},
         {"GET /callback HTTP/1.1\r\nReferer: https://x/?code=abc&state=right\r\n\r\n", "Google sign-in did not complete."},
-        {"garbage", "Google sign-in did not complete."},
     };
     for (const Case& c : cases) {
         net::SignInListener listener;
@@ -159,18 +159,154 @@ TEST(SignInListener, AnAnswerWithoutAGoodCodeGetsTheFailurePage)
     }
 }
 
-TEST(SignInListener, AConnectionThatSendsNothingIsAnsweredAfterTheReceiveLimit)
-{
+// The wait on its own thread, as the account worker runs it, with time to spare for slow machines.
+struct Waiting {
     net::SignInListener listener;
-    ASSERT_TRUE(net::OpenSignInListener(listener));
-    net::SignInWaitLimits limits;
-    limits.receiveMilliseconds = 100;
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> running{true};
+    net::BrowserCallback callback;
+    std::thread thread;
 
-    const Browser browser = AnswerWith(listener, "", "right", limits);
+    explicit Waiting(const std::string& expectedState, int receiveMilliseconds = 30000)
+    {
+        EXPECT_TRUE(net::OpenSignInListener(listener));
+        net::SignInWaitLimits limits;
+        limits.waitSeconds = 60.0;
+        limits.roundSeconds = 0.05;
+        limits.receiveMilliseconds = receiveMilliseconds;
+        thread = std::thread([this, expectedState, limits] {
+            callback = net::AwaitBrowserCallback(listener, expectedState, cancel, running, limits);
+        });
+    }
+    // Waits for the end of the wait; the listener has closed by then.
+    void Join()
+    {
+        if (thread.joinable()) thread.join();
+    }
+    ~Waiting()
+    {
+        cancel = true;
+        Join();
+    }
+};
 
-    EXPECT_FALSE(browser.callback.completed);
-    EXPECT_EQ(browser.callback.message, "Google sign-in did not complete.");
-    EXPECT_NE(browser.page.find("<title>Sign-in failed</title>"), std::string::npos);
+TEST(SignInListener, ASilentConnectionFirstDoesNotHoldUpTheCallback)
+{
+    // A browser's speculative connection, open the whole time, and the real callback after it.
+    Waiting waiting("right");
+    const int silent = ConnectTo(waiting.listener.port);
+    ASSERT_GE(silent, 0);
+    const std::string request = Request("code=abc&state=right");
+    const int browser = ConnectTo(waiting.listener.port);
+    ASSERT_GE(browser, 0);
+    ASSERT_EQ(send(browser, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    const std::string page = ReadUntilClosed(browser);
+    waiting.Join();
+    close(browser);
+
+    EXPECT_TRUE(waiting.callback.completed) << waiting.callback.message;
+    EXPECT_EQ(waiting.callback.code, "abc");
+    EXPECT_NE(page.find("<title>Signed in</title>"), std::string::npos);
+    EXPECT_EQ(ReadUntilClosed(silent), "") << "closed unanswered once the sign-in is done";
+    close(silent);
+}
+
+TEST(SignInListener, AConnectionThatSendsNothingIsDroppedAfterItsLimitAndTheWaitGoesOn)
+{
+    Waiting waiting("right", 100);
+    const int silent = ConnectTo(waiting.listener.port);
+    ASSERT_GE(silent, 0);
+    EXPECT_EQ(ReadUntilClosed(silent), "");
+    close(silent);
+
+    const std::string request = Request("code=abc&state=right");
+    const int browser = ConnectTo(waiting.listener.port);
+    ASSERT_GE(browser, 0);
+    ASSERT_EQ(send(browser, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    const std::string page = ReadUntilClosed(browser);
+    waiting.Join();
+    close(browser);
+    EXPECT_TRUE(waiting.callback.completed) << waiting.callback.message;
+    EXPECT_NE(page.find("<title>Signed in</title>"), std::string::npos);
+}
+
+TEST(SignInListener, ARequestThatArrivesInPiecesIsReadWhole)
+{
+    const struct {
+        const char* name;
+        size_t cut;  // where the request is split
+    } cases[] = {
+        {"inside the request line", 20},
+        {"inside the headers", 40},
+        {"before the blank line", 0},  // 0: just before the last line break
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Waiting waiting("s+1");
+        const std::string request = Request("state=s%2B1&code=pieces");
+        const size_t cut = c.cut != 0 ? c.cut : request.size() - 2;
+        const int browser = ConnectTo(waiting.listener.port);
+        ASSERT_GE(browser, 0);
+        ASSERT_EQ(send(browser, request.data(), cut, MSG_NOSIGNAL), static_cast<ssize_t>(cut));
+        // The browser pauses between the pieces; whatever the listener makes of the first piece
+        // meanwhile, it must not answer yet.
+        pollfd answered{browser, POLLIN, 0};
+        EXPECT_EQ(poll(&answered, 1, 300), 0) << "answered before the request was whole";
+        ASSERT_EQ(send(browser, request.data() + cut, request.size() - cut, MSG_NOSIGNAL),
+                  static_cast<ssize_t>(request.size() - cut));
+        const std::string page = ReadUntilClosed(browser);
+        waiting.Join();
+        close(browser);
+        EXPECT_TRUE(waiting.callback.completed) << waiting.callback.message;
+        EXPECT_EQ(waiting.callback.code, "pieces");
+        EXPECT_NE(page.find("<title>Signed in</title>"), std::string::npos);
+    }
+}
+
+TEST(SignInListener, AnythingButTheCallbackIsAnsweredAndOnlyOneCallbackIsTaken)
+{
+    Waiting waiting("right");
+    struct Sent {
+        std::string request;
+        int fd = -1;
+    };
+    Sent others[] = {
+        {"GET /favicon.ico HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"},
+        {"garbage\r\n\r\n"},
+        {"POST /callback?code=abc&state=right HTTP/1.1\r\nContent-Length: 0\r\n\r\n"},
+        {"GET /callbacks?code=abc&state=right HTTP/1.1\r\n\r\n"},
+    };
+    for (Sent& other : others) {
+        other.fd = ConnectTo(waiting.listener.port);
+        ASSERT_GE(other.fd, 0);
+        ASSERT_EQ(send(other.fd, other.request.data(), other.request.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(other.request.size()));
+        EXPECT_EQ(ReadUntilClosed(other.fd).rfind("HTTP/1.1 404 Not Found\r\n", 0), 0u) << other.request;
+        close(other.fd);
+    }
+
+    // Two callbacks on two connections: one is taken, the other is closed unanswered.
+    const std::string first = Request("code=one&state=right");
+    const std::string second = Request("code=two&state=right");
+    const int a = ConnectTo(waiting.listener.port);
+    const int b = ConnectTo(waiting.listener.port);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    ASSERT_EQ(send(a, first.data(), first.size(), MSG_NOSIGNAL), static_cast<ssize_t>(first.size()));
+    ASSERT_EQ(send(b, second.data(), second.size(), MSG_NOSIGNAL), static_cast<ssize_t>(second.size()));
+    const std::string pageA = ReadUntilClosed(a);
+    const std::string pageB = ReadUntilClosed(b);
+    waiting.Join();
+    close(a);
+    close(b);
+
+    EXPECT_TRUE(waiting.callback.completed) << waiting.callback.message;
+    const bool tookFirst = waiting.callback.code == "one";
+    EXPECT_TRUE(tookFirst || waiting.callback.code == "two") << waiting.callback.code;
+    const std::string& taken = tookFirst ? pageA : pageB;
+    const std::string& other = tookFirst ? pageB : pageA;
+    EXPECT_NE(taken.find("<title>Signed in</title>"), std::string::npos);
+    EXPECT_EQ(other.find("Signed in"), std::string::npos) << other;
 }
 
 TEST(SignInListener, NoBrowserWithinTheWaitTimesOutAndReleasesThePort)
