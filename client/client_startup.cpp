@@ -14,6 +14,7 @@
 #include "game/team.h"
 #include "net/address_lookup.h"
 #include "net/udp_socket.h"
+#include "online/install_repair.h"
 #include "platform/clock.h"
 #include "render/sky_settings.h"
 
@@ -326,6 +327,7 @@ bool StartWindowedClient(ClientApp& app, const Options& options, const Config& c
     app.accountHost = config.accountHost;
     app.accountPort = config.accountPort;
     app.accountKey = config.accountKey;
+    app.updater.places.installFolder = net::RepairInterruptedInstall(app.updater.places.installFolder);
     app.updater.ReadInstallOutcome();
     StartUpdateCheck(app);
 

@@ -65,7 +65,8 @@ std::string SafeArchiveName(const std::string& name)
         }
     }
     const bool onlyDots = kept.find_first_not_of('.') == std::string::npos;
-    if (onlyDots || kept == "install.sh" || kept == "install.log" || kept == "staged" || kept == kInstallFailureNote) {
+    if (onlyDots || kept == "install.sh" || kept == "install.log" || kept == "staged" || kept == kInstallFailureNote ||
+        kept == std::string(kInstallFailureNote) + ".messages") {
         return "Zell-War.zip";
     }
     return kept;

@@ -13,6 +13,7 @@
 #include "online/file_sha256.h"
 #include "online/https_download.h"
 #include "online/https_transport.h"
+#include "online/install_failure_reason.h"
 #include "online/install_script.h"
 #include "online/reply_fields.h"
 #include "online/update_folder.h"
@@ -283,25 +284,20 @@ void Updater::ReadInstallOutcome()
     if (folder.empty()) {
         return;
     }
-    const std::string note = folder + "/" + kInstallFailureNote;
-    const int fd = open(note.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const std::string notePath = folder + "/" + kInstallFailureNote;
+    const int fd = open(notePath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         return;
     }
-    char text[256];
-    const ssize_t got = read(fd, text, sizeof text);
+    std::string note;
+    char chunk[1024];
+    ssize_t got = 0;
+    while (note.size() < 4096 && (got = read(fd, chunk, sizeof chunk)) > 0) {
+        note.append(chunk, static_cast<size_t>(got));
+    }
     close(fd);
-    unlink(note.c_str());
-    // One line of printable text, whatever else the note holds.
-    std::string reason;
-    for (ssize_t i = 0; i < got && text[i] != '\n'; ++i) {
-        if (text[i] >= 32 && text[i] <= 126) {
-            reason.push_back(text[i]);
-        }
-    }
-    if (reason.empty()) {
-        reason = "The installer stopped.";
-    }
+    unlink(notePath.c_str());
+    const std::string reason = InstallFailureReason(note);
     std::printf("[updater] the last update could not be installed: %s\n", reason.c_str());
     const std::lock_guard<std::mutex> lock(mutex);
     installFailure = "The update could not be installed: " + reason;

@@ -497,6 +497,138 @@ TEST_F(UpdaterThreaded, AnInstallThatFailsPartWayKeepsTheOldGameWholeStartsItAnd
     EXPECT_EQ(again.GetStatus().installFailure, "");
 }
 
+// A shell for the install script that first changes the world it runs in, the way a full disk,
+// a file the installer may not read or a stop from outside would: `body` runs with the script's
+// path as "$1".
+std::string WrapperShell(const std::string& folder, const std::string& body)
+{
+    const std::string path = folder + "/wrapper.sh";
+    testsupport::WriteTextFile(path, "#!/bin/sh\n" + body);
+    chmod(path.c_str(), 0755);
+    return path;
+}
+
+TEST_F(UpdaterThreaded, AnInstallThatFailsForLackOfRoomOrPermissionSaysSo)
+{
+    const bool superuser = geteuid() == 0;
+    const std::string started = folder_.Path() + "/started.txt";
+    const std::string oldGame = "#!/bin/sh\necho old > '" + started + "'\n";
+    const std::string archive = MakeZip(folder_.Path(), {{"Zell-War/zellwar", "#!/bin/sh\necho new\n"}});
+    ASSERT_FALSE(archive.empty());
+    const std::string disk = folder_.Path() + "/disk";
+    const std::string secret = install_ + "/secret.dat";
+
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        std::string installFolder;
+        std::string shellBody;
+        std::string reason;
+        const char* logged;
+    };
+    const Case cases[] = {
+        // The installation on a disk with room for it but not for the copy put together beside it:
+        // a small tmpfs of its own, mounted where only the installer sees it.
+        {"a full disk",
+         [&] { testsupport::WriteTextFile(install_ + "/big.pak", std::string(200000, 'x')); },
+         disk + "/install",
+         "exec unshare -m sh -c 'mount -t tmpfs -o size=320k tmpfs \"$0\" && cp -pR \"$1\" \"$0/install\" && "
+         "exec /bin/sh \"$2\"' '" + disk + "' '" + install_ + "' \"$1\"\n",
+         "There is no space left on the disk.", "No space left on device"},
+        // The superuser reads anything; without the two capabilities that let it, it is refused like
+        // anybody else.
+        {"a file the installer may not read",
+         [&] {
+             testsupport::WriteTextFile(secret, "private");
+             chmod(secret.c_str(), 0);
+         },
+         install_,
+         superuser ? "exec setpriv --bounding-set=-dac_override,-dac_read_search /bin/sh \"$1\"\n"
+                   : "exec /bin/sh \"$1\"\n",
+         "Permission was denied on " + secret + ".", "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "a full disk" && !superuser) {
+            // Mounting a small disk of its own needs the superuser; CI runs as root.
+            std::printf("[updater test] skipped the full-disk case: not running as the superuser\n");
+            continue;
+        }
+        std::filesystem::remove_all(install_);
+        std::filesystem::create_directories(install_);
+        std::filesystem::create_directories(disk);
+        std::filesystem::remove(started);
+        testsupport::WriteTextFile(install_ + "/zellwar", oldGame);
+        chmod((install_ + "/zellwar").c_str(), 0755);
+        c.prepare();
+        updater_.places.installFolder = c.installFolder;
+        updater_.places.shell = WrapperShell(folder_.Path(), c.shellBody);
+        ASSERT_EQ(CheckAndDownload(R"({"build":85})", archive).state, State::Ready);
+        ASSERT_TRUE(updater_.Install());
+
+        const std::string log = UpdateFolder() + "/install.log";
+        ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(started); })) << testsupport::ReadTextFile(log);
+        EXPECT_EQ(testsupport::ReadTextFile(started), "old\n");
+        EXPECT_NE(testsupport::ReadTextFile(log).find(c.logged), std::string::npos) << testsupport::ReadTextFile(log);
+        net::Updater restarted;
+        restarted.places = updater_.places;
+        restarted.ReadInstallOutcome();
+        EXPECT_EQ(restarted.GetStatus().installFailure, "The update could not be installed: " + c.reason);
+        std::filesystem::remove(log);
+    }
+}
+
+TEST_F(UpdaterThreaded, AnInstallerStoppedBySignalStartsTheOldGameAndSaysWhy)
+{
+    const std::string started = folder_.Path() + "/started.txt";
+    const std::string oldGame = "#!/bin/sh\necho old > '" + started + "'\n";
+    const std::string archive = MakeZip(folder_.Path(), {{"Zell-War/zellwar", "#!/bin/sh\necho new\n"}});
+    ASSERT_FALSE(archive.empty());
+    const std::string tools = folder_.Path() + "/tools";
+    const std::string marks = folder_.Path() + "/marks";
+
+    // The command the installer is caught in: it does its work, then the installer is stopped
+    // (with all it runs, as a logout or a shutdown stops it) before it goes on.
+    for (const char* caughtIn : {"cp", "mv"}) {
+        SCOPED_TRACE(caughtIn);
+        std::filesystem::remove_all(install_);
+        std::filesystem::remove_all(tools);
+        std::filesystem::remove_all(marks);
+        std::filesystem::remove(started);
+        std::filesystem::create_directories(marks);
+        testsupport::WriteTextFile(install_ + "/zellwar", oldGame);
+        chmod((install_ + "/zellwar").c_str(), 0755);
+        testsupport::WriteTextFile(install_ + "/maps/one.txt", "map");
+        const std::string tool = tools + "/" + caughtIn;
+        testsupport::WriteTextFile(tool, std::string("#!/bin/sh\n/bin/") + caughtIn +
+                                             " \"$@\"\nif [ ! -e '" + marks + "/caught' ]; then : > '" + marks +
+                                             "/caught'; exec sleep 60; fi\n");
+        chmod(tool.c_str(), 0755);
+        updater_.places.shell = WrapperShell(
+            folder_.Path(), "echo $$ > '" + marks + "/pid'\nPATH='" + tools + "':$PATH exec /bin/sh \"$1\"\n");
+        ASSERT_EQ(CheckAndDownload(R"({"build":85})", archive).state, State::Ready);
+        ASSERT_TRUE(updater_.Install());
+
+        ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(marks + "/caught"); }));
+        const pid_t installer = std::stoi(testsupport::ReadTextFile(marks + "/pid"));
+        ASSERT_EQ(kill(-installer, SIGTERM), 0);
+
+        const std::string log = UpdateFolder() + "/install.log";
+        ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(started); })) << testsupport::ReadTextFile(log);
+        EXPECT_EQ(testsupport::ReadTextFile(started), "old\n");
+        EXPECT_EQ(testsupport::ReadTextFile(install_ + "/zellwar"), oldGame);
+        EXPECT_EQ(testsupport::ReadTextFile(install_ + "/maps/one.txt"), "map");
+        EXPECT_FALSE(std::filesystem::exists(install_ + ".incoming"));
+        EXPECT_FALSE(std::filesystem::exists(install_ + ".previous"));
+        net::Updater restarted;
+        restarted.places = updater_.places;
+        restarted.ReadInstallOutcome();
+        EXPECT_EQ(restarted.GetStatus().installFailure,
+                  "The update could not be installed: The installer was stopped before it finished.");
+        std::filesystem::remove(log);
+    }
+}
+
 TEST_F(UpdaterThreaded, AnArchiveWithALinkIsRefusedBeforeAnythingIsUnpacked)
 {
     const std::string source = folder_.Path() + "/link_source";
