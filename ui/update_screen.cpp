@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "net/protocol.h"
 #include "ui/menu_palette.h"
@@ -50,6 +52,36 @@ UpdaterButton PrimaryButton(State state)
     }
 }
 
+// `text` in lines of at most `columns` characters, broken at blanks; a word longer than a line
+// (a path) is cut where the line ends.
+std::vector<std::string> WrapText(const std::string& text, size_t columns)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        std::string word = text.substr(start, end - start);
+        start = end + 1;
+        while (!word.empty()) {
+            const size_t room = line.empty() ? columns : (line.size() + 1 < columns ? columns - line.size() - 1 : 0);
+            if (word.size() <= room) {
+                line += (line.empty() ? "" : " ") + word;
+                word.clear();
+            } else if (!line.empty()) {
+                lines.push_back(line);
+                line.clear();
+            } else {
+                lines.push_back(word.substr(0, columns));
+                word.erase(0, columns);
+            }
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
 }  // namespace
 
 int32_t DrawUpdateScreen(ui::Context& ctx, const net::Updater::Status& status, bool required)
@@ -66,9 +98,15 @@ int32_t DrawUpdateScreen(ui::Context& ctx, const net::Updater::Status& status, b
     ctx.DimScreen();
     if (!status.installFailure.empty()) {
         // The game was started again by an installer that could not finish: the player hears why,
-        // in one line across the top, clear of the panel whatever the reason's length.
-        ctx.LabelCentered(static_cast<float>(ctx.batch.width) / 2.0f, 24.0f, status.installFailure.c_str(), 1.25f,
-                          kRed);
+        // across the top, in as many lines as the window's width asks.
+        constexpr float kFailureScale = 1.25f;
+        const float usable = std::max(static_cast<float>(ctx.batch.width) - 40.0f, 80.0f);
+        const size_t columns = static_cast<size_t>(usable / (8.0f * kFailureScale));
+        float lineY = 24.0f;
+        for (const std::string& line : WrapText(status.installFailure, columns)) {
+            ctx.LabelCentered(static_cast<float>(ctx.batch.width) / 2.0f, lineY, line.c_str(), kFailureScale, kRed);
+            lineY += 16.0f;
+        }
     }
     ctx.Panel(px, py, kPanelWidth, panelHeight);
     ctx.LabelCentered(cx, py + 30.0f, UpdateTitle(state, required, progress), 3.0f,

@@ -80,6 +80,34 @@ TEST(UpdateScreen, AnUpdateThatCouldNotBeInstalledIsSaidInOneRedLine)
     }
 }
 
+TEST(UpdateScreen, ALongInstallFailureIsWrappedWithinTheWindow)
+{
+    // A reason that names a file deep in the installation is wider than a 1280-pixel window.
+    const std::string why =
+        "The update could not be installed: Permission was denied on "
+        "/home/player/games/Zell-War/assets/models/characters/armour_four_heavy_plates_variant.glb.";
+    ScreenDriver d;
+    d.width = 1280;
+    d.height = 720;
+    net::Updater::Status status = Status(State::Failed, "Could not reach the update server.");
+    status.installFailure = why;
+    d.Idle([&] { return menu::DrawUpdateScreen(d.ctx, status, false); });
+    std::string joined;
+    float lastY = -1.0f;
+    for (const uitest::TextRun& run : d.Texts()) {
+        if (run.colour != menu::kRed || run.y > 150.0f) {
+            continue;  // the panel's own title is red too, further down
+        }
+        EXPECT_GE(run.x, 0.0f) << run.text;
+        EXPECT_LE(run.x + run.Width(), 1280.0f) << run.text;
+        EXPECT_GT(run.y, lastY) << "one line under the other";
+        lastY = run.y;
+        joined += (joined.empty() ? "" : " ") + run.text;
+    }
+    EXPECT_EQ(joined, why);
+    EXPECT_TRUE(d.AllLabels("TRY AGAIN", true));
+}
+
 TEST(UpdateScreen, UpToDateShowsOnlyQuit)
 {
     ScreenDriver d;
