@@ -254,6 +254,7 @@ TEST_F(SignInScreen, SwitchingFormsClearsTheTextsAndLeavingReturnsByTheStartUpFl
     Idle();
     EXPECT_FALSE(d.Has("BACK"));
     form.login = "ada";
+    d.Pause(ui::kDoubleClickSeconds);  // QUIT lies where BACK was: a click, not a double-click's second
     EXPECT_EQ(ClickText("QUIT").result, menu::kAccountQuit);
     EXPECT_TRUE(form.login.empty());
 }
