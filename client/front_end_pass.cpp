@@ -222,7 +222,7 @@ void TitleScreen(ClientApp& app, double now, float frameTime)
         if (painted != 0) app.ui.NoteClick(key);
         TitleAction(app, PaintedMenuAction(painted));
         AccountCornerButtons(app, true);
-        DrawTitleNotice(app.ui, TitleNotice(app.session));
+        DrawTitleNotice(app.ui, TitleNotice(app.session, app.account));
         return;
     }
     const char* kickReason = app.session.kicked ? app.session.kickReason.c_str() : nullptr;
@@ -230,7 +230,7 @@ void TitleScreen(ClientApp& app, double now, float frameTime)
     const std::string accountName = signedIn ? net::AccountDisplayName(app.account.account) : std::string();
     TitleAction(app, menu::DrawTitleScreen(app.ui, app.configuredServer.c_str(), accountName.c_str(), now, kickReason));
     AccountCornerButtons(app, false);
-    DrawTitleNotice(app.ui, TitleNotice(app.session));
+    DrawTitleNotice(app.ui, TitleNotice(app.session, app.account));
 }
 
 void SignInScreen(ClientApp& app)

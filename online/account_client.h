@@ -24,6 +24,10 @@
 
 namespace net {
 
+// The account message of a sign-in whose session could not be kept on this computer.
+inline constexpr const char* kSessionNotSavedMessage =
+    "Signed in, but the session could not be saved: the next start will ask you to sign in again.";
+
 // Monotonic seconds.
 double SteadySeconds();
 
@@ -132,6 +136,8 @@ struct AccountClient {
     std::string message;
     std::string error;
     bool lastOk = false;
+    // A sign-out is on its way to the service; the session is already gone from this computer.
+    bool signingOut = false;
 
     // Set by Stop: a request in flight ends within about a second instead of running its course.
     std::atomic<bool> stopping{false};
