@@ -117,6 +117,9 @@ struct AccountClient {
     Locker locker;
     uint32_t lockerRevision = 0;
     bool needsLockerFetch = false;
+    // A purchase was refused: the account's figures are asked for again, so the balances shown are
+    // the service's (spent elsewhere, say) and not this copy's.
+    bool needsAccountRefresh = false;
     bool loadoutDirty[2] = {false, false};
     Loadout pendingLoadouts[2];
     int32_t pendingActiveSlot = -1;

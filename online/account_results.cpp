@@ -61,6 +61,7 @@ void AccountClient::ApplyResults() {
     storeJobPending = false;
     pendingStoreJob = nullptr;
     needsLockerFetch = !owner.empty();
+    needsAccountRefresh = false;
     nextLockerAttempt = 0.0;
 }
 
