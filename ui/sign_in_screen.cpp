@@ -99,7 +99,7 @@ AccountFrame DrawSignedIn(ui::Context& ctx, const net::AccountClient& client, Ac
     ctx.LabelCentered(cx, top + 26.0f, signingOut ? "SIGNING OUT" : "SIGNED IN", 2.0f, signingOut ? kAmber : kGreen);
     ctx.LabelCentered(cx, top + 66.0f, client.account.screenName.c_str(), 3.0f, kWhite);
     if (signingOut) {
-        ctx.LabelCentered(cx, top + 108.0f, "This computer has forgotten the session.", 1.5f, kGrey);
+        ctx.LabelCentered(cx, top + 108.0f, "Forgotten on this computer.", 1.5f, kGrey);
         ctx.LabelCentered(cx, top + 130.0f, "Telling the account server...", 1.5f, kGrey);
     } else {
         char line[64];

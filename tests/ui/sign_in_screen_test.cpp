@@ -320,6 +320,11 @@ TEST_F(SignInScreen, WhileASignOutWaitsThePanelSaysTheSessionIsGoing)
         EXPECT_TRUE(d.AllLabels("SIGNING OUT...", false));
         EXPECT_TRUE(d.AllLabels("CONTINUE", false));
         EXPECT_EQ(d.Find("SIGNING OUT")->colour, menu::kAmber);
+        const uitest::SolidRect panel = d.Panel();
+        for (const uitest::TextRun& run : d.Texts()) {
+            EXPECT_GE(run.x, panel.x + 8.0f) << run.text;
+            EXPECT_LE(run.x + run.Width(), panel.x + panel.w - 8.0f) << run.text;
+        }
         EXPECT_EQ(ClickText("CONTINUE").result, menu::kAccountStay);
 
         // Once the answer is applied the sign-in form follows (at start-up it quits, not backs).
