@@ -52,7 +52,9 @@ void DrawTitleNotice(ui::Context& ctx, const char* notice)
     const float room = static_cast<float>(ctx.batch.width) - 2.0f * (kMargin + kPadding);
     const std::vector<std::string> lines = ui::WrapLines(notice, kTextScale, room);
     float widest = 0.0f;
-    for (const std::string& line : lines) widest = std::max(widest, render::UiRenderer::MeasureText(line.c_str(), kTextScale));
+    for (const std::string& line : lines) {
+        widest = std::max(widest, render::UiRenderer::MeasureText(line.c_str(), kTextScale));
+    }
     // One line sits in the box as it always has; more lines raise the box's top.
     const float more = static_cast<float>(lines.size() > 1 ? lines.size() - 1 : 0) * kLinePitch;
     const float width = widest + 2.0f * kPadding;

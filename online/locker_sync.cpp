@@ -60,9 +60,9 @@ void AccountClient::DestroyVaultItems(const std::vector<std::string>& ids, bool 
 }
 
 bool AccountClient::HasLockerWork() const {
-    return needsLockerFetch || needsAccountRefresh || loadoutDirty[0] || loadoutDirty[1] || static_cast<bool>(pendingStoreJob) ||
-           pendingActiveSlot >= 0 || !pendingOffer.empty() || !claimIds.empty() || !destroyIds.empty() ||
-           destroyAll;
+    return needsLockerFetch || needsAccountRefresh || loadoutDirty[0] || loadoutDirty[1] ||
+           static_cast<bool>(pendingStoreJob) || pendingActiveSlot >= 0 || !pendingOffer.empty() || !claimIds.empty() ||
+           !destroyIds.empty() || destroyAll;
 }
 
 void AccountClient::PumpLocker() {

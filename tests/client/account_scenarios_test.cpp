@@ -209,7 +209,9 @@ TEST_F(AccountThreadedScenario, ASessionThatCouldNotBeKeptIsSaidOnTheSignedInPan
         std::function<void(const std::filesystem::path&)> spoil;
     } cases[] = {
         {"session.new is a folder",
-         [](const std::filesystem::path& data) { std::filesystem::create_directories(data / "ZellWar" / "session.new"); }},
+         [](const std::filesystem::path& data) {
+             std::filesystem::create_directories(data / "ZellWar" / "session.new");
+         }},
         {"the game's folder is a link",
          [](const std::filesystem::path& data) {
              std::filesystem::create_directories(data / "elsewhere");

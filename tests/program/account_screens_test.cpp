@@ -159,8 +159,9 @@ const auto kAmber = [](int r, int g, int b) { return r > 200 && g > 150 && g < 2
 // Types `text` into the game's window as a player's keyboard would.
 bool TypeText(const std::string& text)
 {
-    const std::string command = "xdotool search --sync --limit 1 --name '^Zell War' windowfocus --sync type --delay 150 '" +
-                                text + "' >/dev/null 2>&1";
+    const std::string command =
+        "xdotool search --sync --limit 1 --name '^Zell War' windowfocus --sync type --delay 150 '" + text +
+        "' >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
 }
 
@@ -213,8 +214,8 @@ TEST(AccountScreens, ASessionNotKeptIsSaidAndASignOutThatWaitsSaysSo)
         form = Snapshot(game, world, number, "screen 3").Share(584, 161, 696, 177, kWhiteText) > 0.2;
     }
     EXPECT_TRUE(form);
-    ASSERT_TRUE(PressKey("Escape"));  // takes the password field's focus away
-    ASSERT_TRUE(PressKey("Escape"));  // quits
+    ASSERT_TRUE(ClickAt(415, 300));  // the panel's margin: the password field lets its typing go
+    ASSERT_TRUE(PressKey("Escape"));
     EXPECT_EQ(game.WaitForExit(30.0), 0) << game.Out() << game.Err();
     EXPECT_FALSE(std::filesystem::exists(world.dataFolder + "/ZellWar/session"));
 

@@ -381,28 +381,45 @@ TEST(UiButton, APressReachesOnlyAButtonOnScreenWhenItBeganAndADoubleClickOnlyThe
     };
     constexpr float kNear = kOnX + 5.0f;  // inside the double-click distance
     constexpr float kFar = kOnX + 30.0f;  // still on the button, beyond it
+    // A on screen, then a click on it, which it takes.
+    const std::vector<Frame> clickA = {{kA, 0.0, kOnX, false, false, false},
+                                       {kA, 0.1, kOnX, true, true, false},
+                                       {kA, 0.2, kOnX, false, false, true}};
+    const auto after = [](std::vector<Frame> first, const std::vector<Frame>& then) {
+        first.insert(first.end(), then.begin(), then.end());
+        return first;
+    };
     const Case cases[] = {
         {"a button drawn first in the frame of the press",
-         {{kNone, 0.0, kOnX, false, false, false}, {kA, 0.1, kOnX, true, true, false}, {kA, 0.2, kOnX, false, false, false}}},
+         {{kNone, 0.0, kOnX, false, false, false},
+          {kA, 0.1, kOnX, true, true, false},
+          {kA, 0.2, kOnX, false, false, false}}},
         {"another id in the same place is another button",
-         {{kA, 0.0, kOnX, false, false, false}, {kB, 0.1, kOnX, true, true, false}, {kB, 0.2, kOnX, false, false, false}}},
+         {{kA, 0.0, kOnX, false, false, false},
+          {kB, 0.1, kOnX, true, true, false},
+          {kB, 0.2, kOnX, false, false, false}}},
         {"one id whose label changed is the same button (a price, a count)",
-         {{kA, 0.0, kOnX, false, false, false}, {kStop, 0.1, kOnX, true, true, false}, {kStop, 0.2, kOnX, false, false, true}}},
+         {{kA, 0.0, kOnX, false, false, false},
+          {kStop, 0.1, kOnX, true, true, false},
+          {kStop, 0.2, kOnX, false, false, true}}},
         {"the second press of a double-click after the face changed",
-         {{kA, 0.0, kOnX, false, false, false}, {kA, 0.1, kOnX, true, true, false}, {kA, 0.2, kOnX, false, false, true},
-          {kB, 0.25, kNear, false, false, false}, {kB, 0.35, kNear, true, true, false}, {kB, 0.4, kNear, false, false, false}}},
+         after(clickA, {{kB, 0.25, kNear, false, false, false},
+                        {kB, 0.35, kNear, true, true, false},
+                        {kB, 0.4, kNear, false, false, false}})},
         {"the same id reading otherwise after a double-click",
-         {{kA, 0.0, kOnX, false, false, false}, {kA, 0.1, kOnX, true, true, false}, {kA, 0.2, kOnX, false, false, true},
-          {kStop, 0.25, kOnX, false, false, false}, {kStop, 0.3, kOnX, true, true, false}, {kStop, 0.4, kOnX, false, false, false}}},
+         after(clickA, {{kStop, 0.25, kOnX, false, false, false},
+                        {kStop, 0.3, kOnX, true, true, false},
+                        {kStop, 0.4, kOnX, false, false, false}})},
         {"a click once the double-click time is over",
-         {{kA, 0.0, kOnX, false, false, false}, {kA, 0.1, kOnX, true, true, false}, {kA, 0.2, kOnX, false, false, true},
-          {kB, 0.25, kOnX, false, false, false}, {kB, 0.75, kOnX, true, true, false}, {kB, 0.8, kOnX, false, false, true}}},
+         after(clickA, {{kB, 0.25, kOnX, false, false, false},
+                        {kB, 0.75, kOnX, true, true, false},
+                        {kB, 0.8, kOnX, false, false, true}})},
         {"a click beyond the double-click distance",
-         {{kA, 0.0, kOnX, false, false, false}, {kA, 0.1, kOnX, true, true, false}, {kA, 0.2, kOnX, false, false, true},
-          {kB, 0.25, kFar, false, false, false}, {kB, 0.3, kFar, true, true, false}, {kB, 0.4, kFar, false, false, true}}},
+         after(clickA, {{kB, 0.25, kFar, false, false, false},
+                        {kB, 0.3, kFar, true, true, false},
+                        {kB, 0.4, kFar, false, false, true}})},
         {"a double-click on a button that stays clicks it twice",
-         {{kA, 0.0, kOnX, false, false, false}, {kA, 0.1, kOnX, true, true, false}, {kA, 0.2, kOnX, false, false, true},
-          {kA, 0.3, kOnX, true, true, false}, {kA, 0.4, kOnX, false, false, true}}},
+         after(clickA, {{kA, 0.3, kOnX, true, true, false}, {kA, 0.4, kOnX, false, false, true}})},
     };
     for (const Case& c : cases) {
         ui::Context ctx;
