@@ -38,13 +38,16 @@ constexpr int kMouseLeft = 0;
 // Widget ids of the title's corner buttons, clear of the title screen's own.
 constexpr uint32_t kStardustButtonId = 40;
 constexpr uint32_t kShopButtonId = 41;
+// The painted menu, one widget for the press rule of the widget context.
+constexpr uint32_t kPaintedMenuId = 42;
 // The painted menu's PLAY and SIGN OUT actions.
 constexpr uint32_t kPaintedPlay = 1;
 constexpr uint32_t kPaintedSignOut = 5;
 
-ui::Input PointerInput(const ClientApp& app)
+ui::Input PointerInput(const ClientApp& app, double now)
 {
     ui::Input input;
+    input.time = now;
     input.mouseX = float(app.sampler.lastCursorX);
     input.mouseY = float(app.sampler.lastCursorY);
     input.mouseDown = app.sampler.IsMouseButtonDown(kMouseLeft) ? 1 : 0;
@@ -54,19 +57,19 @@ ui::Input PointerInput(const ClientApp& app)
 
 // In a match the widgets see only what is open: the upgrades panel the mouse and Shift, the chat
 // the typing and the mouse; with neither, nothing, so the HUD does not react to the mouse.
-ui::Input MatchInput(ClientApp& app)
+ui::Input MatchInput(ClientApp& app, double now)
 {
     const std::string typed = app.window.TakeTypedText();
     const bool unshown = app.window.TakeUnshownTyping();
     app.window.scroll = 0.0f;  // a match's wheel is not the menus' to read afterwards
     const FrameLoopState& loop = app.loop;
     if (loop.upgradesOpen) {
-        ui::Input input = PointerInput(app);
+        ui::Input input = PointerInput(app, now);
         input.shift = app.sampler.IsKeyDown(kKeyLeftShift) || app.sampler.IsKeyDown(kKeyRightShift) ? 1 : 0;
         return input;
     }
     if (loop.chatOpen) {
-        ui::Input input = PointerInput(app);
+        ui::Input input = PointerInput(app, now);
         input.text = typed;
         input.unshown = unshown ? 1 : 0;
         input.backspace = app.sampler.WasPressed(kKeyBackspace) ? 1 : 0;
@@ -77,9 +80,9 @@ ui::Input MatchInput(ClientApp& app)
     return ui::Input{};
 }
 
-ui::Input MenuInput(ClientApp& app)
+ui::Input MenuInput(ClientApp& app, double now)
 {
-    ui::Input input = PointerInput(app);
+    ui::Input input = PointerInput(app, now);
     input.text = app.window.TakeTypedText();
     input.unshown = app.window.TakeUnshownTyping() ? 1 : 0;
     input.backspace = app.sampler.WasPressed(kKeyBackspace) ? 1 : 0;
@@ -118,7 +121,7 @@ void RunChat(ClientApp& app, float frameTime)
 
 void RunMatchPass(ClientApp& app, double now, float frameTime)
 {
-    app.ui.BeginFrame(app.window.framebufferWidth, app.window.framebufferHeight, MatchInput(app));
+    app.ui.BeginFrame(app.window.framebufferWidth, app.window.framebufferHeight, MatchInput(app, now));
     RunChat(app, frameTime);
     DrawMatchHud(app, now);
     app.ui.EndFrame();
@@ -207,11 +210,19 @@ void TitleScreen(ClientApp& app, double now, float frameTime)
         const bool signedIn = app.account.state == net::AccountClient::SignedIn;
         app.menuArt.disabledActions = (app.configuredServer.empty() ? 1u << kPaintedPlay : 0u) |
                                       (signedIn ? 0u : 1u << kPaintedSignOut);
-        const int32_t painted = app.menuArt.Draw(app.window.framebufferWidth, app.window.framebufferHeight,
-                                                 app.ui.input, float(now), frameTime);
+        // It takes only the presses the widgets would: not one that opened the title, say.
+        const uint32_t key = ui::WidgetKey(kPaintedMenuId, uint32_t(0));
+        ui::Input input = app.ui.input;
+        if (!app.ui.PressReaches(key, 0.0f, 0.0f, float(app.window.framebufferWidth),
+                                 float(app.window.framebufferHeight))) {
+            input.mousePressed = 0;
+        }
+        const int32_t painted = app.menuArt.Draw(app.window.framebufferWidth, app.window.framebufferHeight, input,
+                                                 float(now), frameTime);
+        if (painted != 0) app.ui.NoteClick(key);
         TitleAction(app, PaintedMenuAction(painted));
         AccountCornerButtons(app, true);
-        DrawTitleNotice(app.ui, TitleNotice(app.session));
+        DrawTitleNotice(app.ui, TitleNotice(app.session, app.account));
         return;
     }
     const char* kickReason = app.session.kicked ? app.session.kickReason.c_str() : nullptr;
@@ -219,7 +230,7 @@ void TitleScreen(ClientApp& app, double now, float frameTime)
     const std::string accountName = signedIn ? net::AccountDisplayName(app.account.account) : std::string();
     TitleAction(app, menu::DrawTitleScreen(app.ui, app.configuredServer.c_str(), accountName.c_str(), now, kickReason));
     AccountCornerButtons(app, false);
-    DrawTitleNotice(app.ui, TitleNotice(app.session));
+    DrawTitleNotice(app.ui, TitleNotice(app.session, app.account));
 }
 
 void SignInScreen(ClientApp& app)
@@ -299,7 +310,7 @@ void JoinedScreen(ClientApp& app)
 void RunMenuPass(ClientApp& app, double now, float frameTime)
 {
     ClearMatchLeftovers(app);
-    app.ui.BeginFrame(app.window.framebufferWidth, app.window.framebufferHeight, MenuInput(app));
+    app.ui.BeginFrame(app.window.framebufferWidth, app.window.framebufferHeight, MenuInput(app, now));
     SuspendUnderStorePanel(app);
     switch (app.join.screen) {
     case Screen::Update:

@@ -14,6 +14,9 @@
 
 namespace {
 
+// The vault's scene, one widget for the press rule of the widget context.
+constexpr uint32_t kVaultSceneId = 43;
+
 // The front-end sounds by their place in the start-up table.
 enum FrontEndSound : int {
     kLaserBeam = 1,
@@ -175,8 +178,18 @@ void RunShopScreen(ClientApp& app, double now, float frameTime)
     if (app.vaultReady) {
         app.vault.Update(frameTime, float(now));
         PlayVaultEvents(app, loot);
-        const menu::VaultPointerResult pointer = menu::HandleVaultPointer(
-            app.vault, app.vaultPointer, app.ui.input, SceneViewport(app), app.vaultConfirmation == menu::kConfirmNone);
+        // The scene takes only the presses the widgets would: not a double-click's second press
+        // after the click that opened the vault or closed its dialog.
+        const vault::VaultViewport view = SceneViewport(app);
+        const bool pointerOn = app.vaultConfirmation == menu::kConfirmNone;
+        ui::Input input = app.ui.input;
+        const uint32_t key = ui::WidgetKey(kVaultSceneId, uint32_t(0));
+        if (!pointerOn ||
+            !app.ui.PressReaches(key, float(view.x), float(view.y), float(view.width), float(view.height))) {
+            input.mousePressed = 0;
+        }
+        const menu::VaultPointerResult pointer =
+            menu::HandleVaultPointer(app.vault, app.vaultPointer, input, view, pointerOn);
         if (pointer.pickedUp) PlayFrontEnd(app, kWoosh, 0.5f, 1.3f);
         if (pointer.moveSelection) HandleVaultMove(loot, app.vault.selection);
     }

@@ -1,9 +1,15 @@
 #include "client/title_notice.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "client/game_session.h"
+#include "online/account_client.h"
 #include "render/ui_renderer.h"
 #include "ui/menu_palette.h"
 #include "ui/ui_context.h"
+#include "ui/wrapped_lines.h"
 
 namespace {
 
@@ -12,12 +18,23 @@ constexpr float kPadding = 16.0f;
 constexpr float kBoxHeight = 40.0f;
 constexpr float kFromFoot = 72.0f;  // the box's top above the window's foot
 constexpr uint32_t kBoxFill = 0xeb16143a;
+constexpr float kLinePitch = 18.0f;
+constexpr float kMargin = 24.0f;  // between the box and the window's sides
 
 }  // namespace
 
 const char* TitleNotice(const GameSession& session)
 {
     return session.lost ? kLostConnectionNotice : nullptr;
+}
+
+const char* TitleNotice(const GameSession& session, const net::AccountClient& account)
+{
+    if (const char* notice = TitleNotice(session)) return notice;
+    if (account.state == net::AccountClient::SignedIn && account.message == net::kSessionNotSavedMessage) {
+        return net::kSessionNotSavedMessage;
+    }
+    return nullptr;
 }
 
 void DismissTitleNotices(GameSession& session)
@@ -32,10 +49,23 @@ void DrawTitleNotice(ui::Context& ctx, const char* notice)
     if (notice == nullptr || notice[0] == '\0') {
         return;
     }
-    const float width = render::UiRenderer::MeasureText(notice, kTextScale) + 2.0f * kPadding;
+    const float room = static_cast<float>(ctx.batch.width) - 2.0f * (kMargin + kPadding);
+    const std::vector<std::string> lines = ui::WrapLines(notice, kTextScale, room);
+    float widest = 0.0f;
+    for (const std::string& line : lines) {
+        widest = std::max(widest, render::UiRenderer::MeasureText(line.c_str(), kTextScale));
+    }
+    // One line sits in the box as it always has; more lines raise the box's top.
+    const float more = static_cast<float>(lines.size() > 1 ? lines.size() - 1 : 0) * kLinePitch;
+    const float width = widest + 2.0f * kPadding;
+    const float height = kBoxHeight + more;
     const float x = (static_cast<float>(ctx.batch.width) - width) / 2.0f;
-    const float y = static_cast<float>(ctx.batch.height) - kFromFoot;
-    ctx.batch.FillRect(x, y, width, kBoxHeight, kBoxFill);
-    ctx.batch.StrokeRect(x, y, width, kBoxHeight, 1.0f, menu::kRed);
-    ctx.LabelCentered(x + width / 2.0f, y + (kBoxHeight - 8.0f * kTextScale) / 2.0f, notice, kTextScale, menu::kWhite);
+    const float y = static_cast<float>(ctx.batch.height) - kFromFoot - more;
+    ctx.batch.FillRect(x, y, width, height, kBoxFill);
+    ctx.batch.StrokeRect(x, y, width, height, 1.0f, menu::kRed);
+    const float firstLine = y + (kBoxHeight - 8.0f * kTextScale) / 2.0f;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        ctx.LabelCentered(x + width / 2.0f, firstLine + static_cast<float>(i) * kLinePitch, lines[i].c_str(),
+                          kTextScale, menu::kWhite);
+    }
 }

@@ -1,20 +1,26 @@
 #pragma once
 // What the title says to a player who lands on it because the server went away: a short line near
-// the foot of the screen, shown until the player's next action there.
+// the foot of the screen, shown until the player's next action there. Failing that, what the
+// account client has to say that holds for the whole run: a session it could not keep.
 
 namespace ui {
 struct Context;
 }
 struct GameSession;
+namespace net {
+struct AccountClient;
+}
 
 // The text for a player whose server stopped answering.
 constexpr const char* kLostConnectionNotice = "lost connection to the server";
 
 // The notice the title shows for this session, or null when there is none.
 const char* TitleNotice(const GameSession& session);
+// The same, or else the account's: the sentence of a sign-in whose session was not saved.
+const char* TitleNotice(const GameSession& session, const net::AccountClient& account);
 
 // An action on the title puts away what the title was telling: a lost server and a kick.
 void DismissTitleNotices(GameSession& session);
 
-// Draws the notice centred near the foot of the window; nothing for null.
+// Draws the notice centred near the foot of the window, in lines that fit it; nothing for null.
 void DrawTitleNotice(ui::Context& ctx, const char* notice);

@@ -24,6 +24,10 @@
 
 namespace net {
 
+// The account message of a sign-in whose session could not be kept on this computer.
+inline constexpr const char* kSessionNotSavedMessage =
+    "Signed in, but the session could not be saved: the next start will ask you to sign in again.";
+
 // Monotonic seconds.
 double SteadySeconds();
 
@@ -113,6 +117,9 @@ struct AccountClient {
     Locker locker;
     uint32_t lockerRevision = 0;
     bool needsLockerFetch = false;
+    // A purchase was refused: the account's figures are asked for again, so the balances shown are
+    // the service's (spent elsewhere, say) and not this copy's.
+    bool needsAccountRefresh = false;
     bool loadoutDirty[2] = {false, false};
     Loadout pendingLoadouts[2];
     int32_t pendingActiveSlot = -1;
@@ -132,6 +139,8 @@ struct AccountClient {
     std::string message;
     std::string error;
     bool lastOk = false;
+    // A sign-out is on its way to the service; the session is already gone from this computer.
+    bool signingOut = false;
 
     // Set by Stop: a request in flight ends within about a second instead of running its course.
     std::atomic<bool> stopping{false};

@@ -63,6 +63,7 @@ void AccountClient::SignOut() {
     // service is slow to answer (or cannot be reached) must start signed out.
     DeleteSession();
     Submit([this] { return SignOutJob(*this); });
+    signingOut = true;
 }
 
 void AccountClient::RestoreSession() {

@@ -30,6 +30,7 @@ void AccountClient::ApplyResults() {
     }
 
     state = result.state;
+    signingOut = false;
     lastOk = result.ok;
     message = result.message;
     error = result.error;
@@ -37,7 +38,7 @@ void AccountClient::ApplyResults() {
     if (result.sessionChanged) {
         // Told now, or the player would find themselves signed out at the next start without a word.
         if (!result.sessionToken.empty() && !SaveSession(result.sessionToken))
-            message = "Signed in, but the session could not be saved: the next start will ask you to sign in again.";
+            message = kSessionNotSavedMessage;
         else if (result.sessionToken.empty())
             DeleteSession();
     }
@@ -60,6 +61,7 @@ void AccountClient::ApplyResults() {
     storeJobPending = false;
     pendingStoreJob = nullptr;
     needsLockerFetch = !owner.empty();
+    needsAccountRefresh = false;
     nextLockerAttempt = 0.0;
 }
 

@@ -60,9 +60,9 @@ void AccountClient::DestroyVaultItems(const std::vector<std::string>& ids, bool 
 }
 
 bool AccountClient::HasLockerWork() const {
-    return needsLockerFetch || loadoutDirty[0] || loadoutDirty[1] || static_cast<bool>(pendingStoreJob) ||
-           pendingActiveSlot >= 0 || !pendingOffer.empty() || !claimIds.empty() || !destroyIds.empty() ||
-           destroyAll;
+    return needsLockerFetch || needsAccountRefresh || loadoutDirty[0] || loadoutDirty[1] ||
+           static_cast<bool>(pendingStoreJob) || pendingActiveSlot >= 0 || !pendingOffer.empty() || !claimIds.empty() ||
+           !destroyIds.empty() || destroyAll;
 }
 
 void AccountClient::PumpLocker() {
@@ -70,6 +70,10 @@ void AccountClient::PumpLocker() {
 
     if (needsLockerFetch) {
         if (SubmitLockerJob([this] { return FetchLockerJob(*this); })) needsLockerFetch = false;
+        return;
+    }
+    if (needsAccountRefresh) {
+        if (SubmitLockerJob([this] { return RefreshAccountJob(*this); })) needsAccountRefresh = false;
         return;
     }
     if (pendingStoreJob) {
@@ -154,6 +158,7 @@ void AccountClient::ApplyLockerResult(const Result& result) {
             ShopEvent event = result.shop;
             if (!event.ok) {
                 needsLockerFetch = true;
+                needsAccountRefresh = true;
                 shopEvents.push_back(std::move(event));
                 return;
             }
@@ -194,6 +199,7 @@ void AccountClient::ApplyLockerResult(const Result& result) {
         case LockerStoreRequest: {
             storeJobPending = false;
             if (result.ok && !result.account.id.empty()) account = result.account;
+            if (!result.ok && result.checkout.kind == 2) needsAccountRefresh = true;
             if (result.ok && result.checkout.kind == 2) locker.skins = result.skins;
             checkoutEvents.push_back(result.checkout);
             return;

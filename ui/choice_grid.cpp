@@ -39,9 +39,11 @@ int32_t DrawChoiceGrid(ui::Context& ctx, uint32_t id, float x, float y, float w,
         const float cellY = y + float(int32_t(i) / columns) * (cellHeight + kGap);
         const bool chosen = entry.index == selected;
         const bool hovered = ctx.MouseIn(cellX, cellY, cellWidth, cellHeight);
-        if (hovered) {
-            ctx.hotId = id;
-            if (ctx.input.mousePressed) clicked = entry.index;
+        if (hovered) ctx.hotId = id;
+        const uint32_t key = ui::WidgetKey(id, uint32_t(entry.index));
+        if (ctx.PressReaches(key, cellX, cellY, cellWidth, cellHeight)) {
+            clicked = entry.index;
+            ctx.NoteClick(key);
         }
 
         ctx.batch.FillRect(cellX, cellY, cellWidth, cellHeight,

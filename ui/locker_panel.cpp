@@ -21,6 +21,7 @@ constexpr uint32_t kEmptyBar = 0xff2c221e;
 constexpr uint32_t kScrollTrack = 0xff382c28;
 constexpr uint32_t kBadgeText = 0xff14100c;
 constexpr uint32_t kIconTint = 0xffffffff;
+constexpr uint32_t kTileId = 490;  // with the item's name, each tile's widget key
 constexpr AccessorySlot kSlotClasses = 3;
 
 struct Group {
@@ -288,11 +289,14 @@ void DrawLockerPanel(ui::Context& ctx, float x, float y, float w, float h, const
                 ctx.Label(tx + ts - 12.0f, ty + 4.0f, line, 1.0f, kBadgeText);
             }
 
+            const uint32_t key = ui::WidgetKey(kTileId, item.name.c_str());
+            const bool pressed = real && ctx.PressReaches(key, tx, ty, ts, ts);
             if (!over) continue;
             hovered = &item;
             if (!real) continue;
             state.previewAccessory = item.index;
-            if (ctx.input.mousePressed == 0) continue;
+            if (!pressed) continue;
+            ctx.NoteClick(key);
             // Clicking a second copy of something worn takes the worn one off.
             std::string name = item.name;
             if (!worn) {

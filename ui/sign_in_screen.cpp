@@ -1,10 +1,13 @@
 #include "ui/sign_in_screen.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "online/account_client.h"
 #include "ui/menu_palette.h"
 #include "ui/ui_context.h"
+#include "ui/wrapped_lines.h"
 
 namespace menu {
 
@@ -15,6 +18,8 @@ constexpr float kFieldWidth = 412.0f;
 constexpr float kFieldHeight = 40.0f;
 constexpr float kTextScale = 2.0f;
 constexpr uint32_t kFieldLabel = 0xffa8968c;
+constexpr float kMessageScale = 1.5f;
+constexpr float kMessageLinePitch = 18.0f;
 
 enum WidgetId : uint32_t {
     kLoginField = 4100,
@@ -75,23 +80,44 @@ AccountFrame DrawUnavailable(ui::Context& ctx, const Layout& at)
     return {back ? kAccountLeave : kAccountStay, kRequestNone};
 }
 
+// Signed in: the account, CONTINUE and SIGN OUT, and, when the session could not be kept on this
+// computer, that sentence in lines that fit the panel, which grows to hold them. While a sign-out
+// waits for the service the panel says so.
 AccountFrame DrawSignedIn(ui::Context& ctx, const net::AccountClient& client, AccountForm& form, const Layout& at,
                           bool busy)
 {
-    const float cx = at.cx, cy = at.cy;
-    Panel(ctx, at, -130.0f, 260.0f);
-    ctx.LabelCentered(cx, cy - 104.0f, "SIGNED IN", 2.0f, kGreen);
-    ctx.LabelCentered(cx, cy - 64.0f, client.account.screenName.c_str(), 3.0f, kWhite);
-    char line[64];
-    std::snprintf(line, sizeof line, "%d bux    %d elo", client.account.bux, client.account.elo);
-    ctx.LabelCentered(cx, cy - 22.0f, line, 1.5f, kGrey);
-    ctx.LabelCentered(cx, cy, client.account.linkedGoogle ? "signed in with Google" : client.account.email.c_str(),
-                      1.5f, kGrey);
-    if (Button(ctx, kPrimaryButton, at.fx, cy + 35.0f, kFieldWidth, "CONTINUE", !busy)) {
+    const float cx = at.cx;
+    const bool signingOut = busy && client.signingOut;
+    std::vector<std::string> warning;
+    if (!signingOut && client.message == net::kSessionNotSavedMessage) {
+        warning = ui::WrapLines(client.message, kMessageScale, kFieldWidth);
+    }
+    const float extra = warning.empty() ? 0.0f : float(warning.size()) * kMessageLinePitch + 8.0f;
+    const float height = 260.0f + extra;
+    const float top = at.cy - height / 2.0f;
+    ctx.Panel(cx - kPanelWidth / 2.0f, top, kPanelWidth, height);
+    ctx.LabelCentered(cx, top + 26.0f, signingOut ? "SIGNING OUT" : "SIGNED IN", 2.0f, signingOut ? kAmber : kGreen);
+    ctx.LabelCentered(cx, top + 66.0f, client.account.screenName.c_str(), 3.0f, kWhite);
+    if (signingOut) {
+        ctx.LabelCentered(cx, top + 108.0f, "Forgotten on this computer.", 1.5f, kGrey);
+        ctx.LabelCentered(cx, top + 130.0f, "Telling the account server...", 1.5f, kGrey);
+    } else {
+        char line[64];
+        std::snprintf(line, sizeof line, "%d bux    %d elo", client.account.bux, client.account.elo);
+        ctx.LabelCentered(cx, top + 108.0f, line, 1.5f, kGrey);
+        ctx.LabelCentered(cx, top + 130.0f,
+                          client.account.linkedGoogle ? "signed in with Google" : client.account.email.c_str(), 1.5f,
+                          kGrey);
+    }
+    for (size_t i = 0; i < warning.size(); ++i) {
+        ctx.LabelCentered(cx, top + 156.0f + float(i) * kMessageLinePitch, warning[i].c_str(), kMessageScale, kAmber);
+    }
+    if (Button(ctx, kPrimaryButton, at.fx, top + 165.0f + extra, kFieldWidth, "CONTINUE", !busy)) {
         ClearAccountForm(form);
         return {kAccountLeave, kRequestNone};
     }
-    if (Button(ctx, kSignOutButton, at.fx, cy + 87.0f, kFieldWidth, "SIGN OUT", !busy, kRed)) {
+    if (Button(ctx, kSignOutButton, at.fx, top + 217.0f + extra, kFieldWidth, signingOut ? "SIGNING OUT..." : "SIGN OUT",
+               !busy, kRed)) {
         ClearAccountForm(form);
         return {kAccountStay, kRequestSignOut};
     }
@@ -242,7 +268,10 @@ AccountFrame DrawSignInScreen(ui::Context& ctx, const net::AccountClient& client
 
     const bool busy = client.state == net::AccountClient::Requesting;
     int32_t view = kViewForms;
-    if (busy) {
+    if (busy && client.signingOut) {
+        // Wherever the sign-out was asked for (here or on the title), the panel says it is under way.
+        view = kViewSignedIn;
+    } else if (busy) {
         // The view the request was made from stays up until its answer is applied.
         if (form.shownView >= 0) view = form.shownView;
     } else {

@@ -1,6 +1,7 @@
 #include "ui/ui_context.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace ui {
@@ -24,7 +25,27 @@ uint32_t Brighten(uint32_t colour) {
     return result;
 }
 
+// FNV-1a, a word at a time as its four bytes.
+constexpr uint32_t kFnvBasis = 2166136261u;
+constexpr uint32_t kFnvPrime = 16777619u;
+
+uint32_t HashWord(uint32_t hash, uint32_t word) {
+    for (int shift = 0; shift < 32; shift += 8) hash = (hash ^ ((word >> shift) & 0xffu)) * kFnvPrime;
+    return hash;
+}
+
 }  // namespace
+
+uint32_t WidgetKey(uint32_t id, const char* label) {
+    uint32_t hash = HashWord(kFnvBasis, id);
+    for (const char* c = label != nullptr ? label : ""; *c != '\0'; ++c) hash = (hash ^ uint8_t(*c)) * kFnvPrime;
+    return hash == 0 ? 1 : hash;
+}
+
+uint32_t WidgetKey(uint32_t id, uint32_t index) {
+    const uint32_t hash = HashWord(HashWord(kFnvBasis, id), index);
+    return hash == 0 ? 1 : hash;
+}
 
 void Context::BeginFrame(int32_t width, int32_t height, const Input& frameInput) {
     input = frameInput;
@@ -33,6 +54,8 @@ void Context::BeginFrame(int32_t width, int32_t height, const Input& frameInput)
     firstFieldId = 0;
     focusNext = 0;
     tabConsumed = 0;
+    shownWidgets.swap(drawnWidgets);
+    drawnWidgets.clear();
     batch.BeginFrame(width, height);
 }
 
@@ -64,6 +87,32 @@ bool Context::MouseIn(float x, float y, float w, float h) const {
     return x <= input.mouseX && input.mouseX < x + w && y <= input.mouseY && input.mouseY < y + h;
 }
 
+bool Context::PressReaches(uint32_t id, uint32_t key, float x, float y, float w, float h) {
+    drawnWidgets.push_back(WidgetPlace{id, x, y, w, h});
+    if (!input.mousePressed || !MouseIn(x, y, w, h)) return false;
+    // On screen where the press began: drawn in the previous frame with the pointer over it.
+    bool seen = false;
+    for (const WidgetPlace& place : shownWidgets) {
+        if (place.id == id && MouseIn(place.x, place.y, place.w, place.h)) {
+            seen = true;
+            break;
+        }
+    }
+    if (!seen) return false;
+    const double since = input.time - lastClickTime;
+    const bool secondPress = lastClickKey != 0 && frameCounter != lastClickFrame && since >= 0.0 && since <= kDoubleClickSeconds &&
+                             std::hypot(input.mouseX - lastClickX, input.mouseY - lastClickY) <= kDoubleClickDistance;
+    return !secondPress || key == lastClickKey;
+}
+
+void Context::NoteClick(uint32_t key) {
+    lastClickKey = key;
+    lastClickX = input.mouseX;
+    lastClickY = input.mouseY;
+    lastClickTime = input.time;
+    lastClickFrame = frameCounter;
+}
+
 void Context::Label(float x, float y, const char* text, float scale, uint32_t colour) {
     batch.DrawText(x, y, text, scale, colour);
 }
@@ -89,15 +138,17 @@ bool Context::Button(uint32_t id, float x, float y, float w, float h, const char
         return false;
     }
     const bool hovered = MouseIn(x, y, w, h);
-    if (hovered) {
-        hotId = id;
-        if (input.mousePressed) activeId = id;
-    }
+    if (hovered) hotId = id;
+    // A label that changes (a price, a count) leaves the button itself, but a double-click's
+    // second press tells buttons apart by what they read.
+    const uint32_t key = WidgetKey(id, label);
+    if (PressReaches(id, key, x, y, w, h)) activeId = id;
     // A click is a press on the button followed by a release over it.
     bool clicked = false;
     if (activeId == id && !input.mouseDown) {
         activeId = 0;
         clicked = hovered;
+        if (clicked) NoteClick(key);
     }
     uint32_t colour = hovered && activeId == id ? kButtonPressed : hovered ? kButtonHover : kButtonIdle;
     if ((fill & 0x00ffffffu) != (kButtonIdle & 0x00ffffffu)) colour = hovered ? Brighten(fill) : fill;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "render/ui_renderer.h"
 
@@ -10,6 +11,11 @@
 // batch and return what the user did, and EndFrame renders. Widgets are known only by a caller's
 // non-zero id; the context remembers which id is hot (under the mouse this frame), active (a
 // button held since its press) and focused (the text field that takes typing). Main thread only.
+//
+// A press reaches only what the player saw under the pointer when it began: a widget drawn in the
+// previous frame at that place (so a face that replaced another this frame is deaf to it), and,
+// for the second press of a double-click, only the widget the first click worked (so a face that
+// the first click opened is deaf to the second).
 namespace ui {
 
 // Window pixels, origin top-left; byte flags for keys pressed during this frame.
@@ -22,7 +28,17 @@ struct Input {
     uint8_t backspace = 0, tab = 0, enter = 0;
     float wheel = 0.0f;
     uint8_t shift = 0;
+    double time = 0.0;  // the frame's clock in seconds: tells the second press of a double-click
 };
+
+// Two presses this close in time and place make a double-click.
+constexpr double kDoubleClickSeconds = 0.5;
+constexpr float kDoubleClickDistance = 8.0f;
+
+// A widget's identity for the press rule: its id and what it reads (or its index), so that two
+// faces that give one id to different buttons keep them apart.
+uint32_t WidgetKey(uint32_t id, const char* label);
+uint32_t WidgetKey(uint32_t id, uint32_t index);
 
 // The standard palette, 0xAABBGGRR.
 constexpr uint32_t kButtonIdle = 0xff40322c;
@@ -51,12 +67,35 @@ struct Context {
     uint32_t frameCounter = 0;
     uint32_t refusedFieldId = 0;  // the field that was last typed a character it cannot show
 
+    // Where each widget that takes presses was drawn, in the previous frame and in this one.
+    struct WidgetPlace {
+        uint32_t id = 0;
+        float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f;
+    };
+    std::vector<WidgetPlace> shownWidgets;
+    std::vector<WidgetPlace> drawnWidgets;
+    // The last widget a click worked, and where and when: the second press of a double-click
+    // belongs to it.
+    uint32_t lastClickKey = 0;
+    float lastClickX = 0.0f, lastClickY = 0.0f;
+    double lastClickTime = 0.0;
+    uint32_t lastClickFrame = 0;
+
     void BeginFrame(int32_t width, int32_t height, const Input& frameInput);
     void EndFrame();
     // On: the input is put aside and widgets see no mouse, buttons or typing until switched off.
     void SetTextEntry(bool on);
 
     bool MouseIn(float x, float y, float w, float h) const;
+    // Notes the widget `id` as drawn at (x, y, w, h) this frame; true when the mouse went down this
+    // frame inside it and the press may reach it (see above). `key` is what the widget is this
+    // frame for a double-click (a button's id with its label); `id` names it from frame to frame.
+    // Widgets that act on a press ask this.
+    bool PressReaches(uint32_t id, uint32_t key, float x, float y, float w, float h);
+    bool PressReaches(uint32_t key, float x, float y, float w, float h) { return PressReaches(key, key, x, y, w, h); }
+    // The widget `key` acted on the pointer this frame: the next press here within a double-click's
+    // time reaches it alone.
+    void NoteClick(uint32_t key);
     void Label(float x, float y, const char* text, float scale, uint32_t colour);
     void LabelCentered(float cx, float y, const char* text, float scale, uint32_t colour);
     void Panel(float x, float y, float w, float h);

@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include "client/game_session.h"
 #include "client/payment_status.h"
+#include "client/title_notice.h"
 #include "game/json_reader.h"
 #include "online/account_client.h"
 #include "online/https_transport.h"
@@ -26,6 +28,9 @@
 #include "support/account_double/account_double.h"
 #include "support/account_double/account_service.h"
 #include "support/account_double/service_routes.h"
+#include "ui/menu_palette.h"
+#include "ui/screen_driver.h"
+#include "ui/sign_in_screen.h"
 
 namespace {
 
@@ -179,6 +184,144 @@ TEST_F(AccountThreadedScenario, SigningOutWorksWithTheServiceDown)
     EXPECT_EQ(client.state, Client::SignedOut);
     EXPECT_FALSE(client.HasSessionToken());
     EXPECT_FALSE(std::filesystem::exists(SessionPath()));
+}
+
+// The amber lines the signed-in panel draws, joined; and whether every one lies inside the panel.
+std::string PanelWarning(const uitest::ScreenDriver& d, bool* inside)
+{
+    const uitest::SolidRect panel = d.Panel();
+    std::string said;
+    *inside = true;
+    for (const uitest::TextRun& run : d.Texts()) {
+        if (run.colour != menu::kAmber || run.scale != 1.5f) continue;
+        said += (said.empty() ? "" : " ") + run.text;
+        *inside = *inside && run.x >= panel.x && run.x + run.Width() <= panel.x + panel.w;
+    }
+    return said;
+}
+
+// A sign-in whose session the computer refuses to keep (a leftover "session.new" that is a folder,
+// a data folder that is a link) signs in, and says so where the player signed in and on the title.
+TEST_F(AccountThreadedScenario, ASessionThatCouldNotBeKeptIsSaidOnTheSignedInPanelAndTheTitle)
+{
+    const struct {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> spoil;
+    } cases[] = {
+        {"session.new is a folder",
+         [](const std::filesystem::path& data) {
+             std::filesystem::create_directories(data / "ZellWar" / "session.new");
+         }},
+        {"the game's folder is a link",
+         [](const std::filesystem::path& data) {
+             std::filesystem::create_directories(data / "elsewhere");
+             std::filesystem::create_directory_symlink(data / "elsewhere", data / "ZellWar");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        c.spoil(folder_);
+        Client client;
+        ASSERT_TRUE(SignIn(client));
+        EXPECT_FALSE(std::filesystem::exists(SessionPath()));
+        EXPECT_FALSE(std::filesystem::exists(folder_ / "elsewhere" / "session"));
+
+        uitest::ScreenDriver d;
+        d.width = 1280;
+        d.height = 720;
+        menu::AccountForm form;
+        d.Idle([&] { return menu::DrawSignInScreen(d.ctx, client, form, false); });
+        EXPECT_TRUE(d.Has("SIGNED IN"));
+        bool inside = false;
+        EXPECT_EQ(PanelWarning(d, &inside), net::kSessionNotSavedMessage);
+        EXPECT_TRUE(inside);
+
+        GameSession session;
+        d.Idle([&] { DrawTitleNotice(d.ctx, TitleNotice(session, client)); });
+        EXPECT_TRUE(d.Has(net::kSessionNotSavedMessage));
+    }
+}
+
+// The service stalls the sign-out: the session is gone from the disk at once, and until the answer
+// the panel says the player is signing out, with nothing to press.
+TEST_F(AccountThreadedScenario, WhileTheServiceStallsASignOutThePanelSaysSigningOut)
+{
+    Client client;
+    ASSERT_TRUE(SignIn(client));
+    ASSERT_TRUE(PumpUntilQuiet(client));
+    uitest::ScreenDriver d;
+    menu::AccountForm form;
+    const auto panel = [&] { return menu::DrawSignInScreen(d.ctx, client, form, false); };
+    d.Idle(panel);
+    ASSERT_TRUE(d.Has("SIGNED IN"));
+
+    const size_t before = double_.RequestCount();
+    testsupport::DoubleFaults stall;
+    stall.stall = true;
+    double_.SetFaults(stall);
+    menu::RequestAccountOperation(client, d.ClickText("SIGN OUT", panel).request, form);
+    EXPECT_FALSE(std::filesystem::exists(SessionPath()));
+    double_.WaitForRequests(before + 1);
+    client.Pump();
+    d.Idle(panel);
+    EXPECT_TRUE(d.Has("SIGNING OUT"));
+    EXPECT_FALSE(d.Has("SIGNED IN"));
+    EXPECT_TRUE(d.AllLabels("SIGNING OUT...", false));
+    EXPECT_TRUE(d.AllLabels("CONTINUE", false));
+
+    double_.ClearFaults();
+    ASSERT_TRUE(PumpUntil(client, [&] { return client.state == Client::SignedOut; }));
+    d.Idle(panel);
+    EXPECT_TRUE(d.Has("SIGN IN"));
+    EXPECT_FALSE(d.Has("SIGNING OUT"));
+    EXPECT_EQ(client.message, "Signed out.");
+}
+
+// With stardust spent in another game, a skin bought here is refused, and the refusal brings the
+// service's balance: the panel no longer shows what this game last heard.
+TEST_F(AccountThreadedScenario, ARefusedPurchaseShowsTheServicesBalance)
+{
+    testsupport::SeededAccount spender;
+    spender.username = "spender";
+    spender.password = "spender-password";
+    spender.email = "spender@example.com";
+    spender.screenName = "Spender";
+    spender.stardust = 1000;
+    ASSERT_FALSE(service_.Seed(spender).empty());
+    const auto signIn = [this](Client& client) {
+        StartClient(client);
+        client.Login("spender", "spender-password");
+        return PumpUntil(client, [&client] { return client.state == Client::SignedIn && client.locker.loaded; });
+    };
+    Client here;
+    ASSERT_TRUE(signIn(here));
+    ASSERT_EQ(here.account.stardust, 1000);
+    {
+        Client elsewhere;
+        ASSERT_TRUE(signIn(elsewhere));
+        ASSERT_TRUE(PumpUntilQuiet(elsewhere));
+        elsewhere.BuySkin("night_ops", "blue");
+        ASSERT_TRUE(PumpUntil(elsewhere, [&] { return !elsewhere.storeJobPending; }));
+        ASSERT_EQ(elsewhere.account.stardust, 500);
+    }
+    ASSERT_EQ(here.account.stardust, 1000);
+
+    net::StoreState store;
+    PaymentContext payment;
+    payment.account = &here;
+    payment.store = &store;
+    net::OpenStardustStore(store, 1, "gold");
+    here.BuySkin("gold", "white");
+    ASSERT_TRUE(PumpUntil(here, [&] {
+        PaymentStatusMessage(payment, 0.0);
+        return store.failed;
+    }));
+    EXPECT_EQ(store.message, "You need 800 stardust for that.");
+    ASSERT_TRUE(PumpUntilQuiet(here));
+    EXPECT_EQ(here.account.stardust, 500);
+    EXPECT_EQ(CountRequests(double_, "/api/auth/me"), 1u) << "one refresh, after the refusal";
 }
 
 TEST_F(AccountThreadedScenario, BrowserSignInAndItsCancel)

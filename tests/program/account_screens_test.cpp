@@ -154,6 +154,81 @@ TEST(AccountScreens, AFirstStartAsksToSignIn)
     EXPECT_LT(signIn.Share(413, 181, 432, 195, kWhiteText), 0.01);
 }
 
+const auto kAmber = [](int r, int g, int b) { return r > 200 && g > 150 && g < 220 && b < 130; };
+
+// Types `text` into the game's window as a player's keyboard would.
+bool TypeText(const std::string& text)
+{
+    const std::string command =
+        "xdotool search --sync --limit 1 --name '^Zell War' windowfocus --sync type --delay 150 '" + text +
+        "' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// A first start signs in by the form into a computer that cannot keep the session (a leftover
+// "session.new" that is a folder). The signed-in panel (centred, 460 wide, 322 high from y 199)
+// says so in three amber lines (y 355 to 403); SIGN OUT then meets a service that does not answer,
+// and the panel (260 high from y 230) says "SIGNING OUT" in amber across (552..728, 256..272).
+TEST(AccountScreens, ASessionNotKeptIsSaidAndASignOutThatWaitsSaysSo)
+{
+    if (!HaveDisplay()) GTEST_SKIP() << "no X display for the game window";
+    AccountWorld world;
+    testsupport::SeededAccount demo;
+    demo.username = "demo";
+    demo.password = "demo-password-1";
+    demo.email = "demo@example.com";
+    demo.screenName = "Demo";
+    ASSERT_FALSE(world.service.Seed(demo).empty());
+    ASSERT_TRUE(world.Start());
+    std::filesystem::create_directories(world.dataFolder + "/ZellWar/session.new");
+
+    ChildProgram game;
+    ASSERT_TRUE(world.Launch(game, {}));
+    ASSERT_TRUE(game.WaitForOutput("click to recapture\n", kStartSeconds)) << game.Out() << game.Err();
+    ASSERT_TRUE(game.WaitForOutput("[updater] the service offers build 0\n", 30.0)) << game.Out() << game.Err();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(ClickAt(540, 235));  // USERNAME OR EMAIL
+    ASSERT_TRUE(TypeText("demo"));
+    ASSERT_TRUE(ClickAt(540, 311));  // PASSWORD
+    ASSERT_TRUE(TypeText("demo-password-1"));
+    ASSERT_TRUE(PressKey("Return"));
+    ASSERT_TRUE(game.WaitForOutput("[account] could not save the session", 30.0)) << game.Out() << game.Err();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const SavedFrame unsaved = Snapshot(game, world, 1, "screen 3");
+
+    testsupport::DoubleFaults stall;
+    stall.stall = true;
+    world.server.SetFaults(stall);
+    ASSERT_TRUE(ClickAt(640, 498));  // SIGN OUT
+    const double deadline = testsupport::MonotonicSeconds() + 20.0;
+    while (!world.Served("POST", "/api/auth/logout") && testsupport::MonotonicSeconds() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ASSERT_TRUE(world.Served("POST", "/api/auth/logout"));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const SavedFrame signingOut = Snapshot(game, world, 2, "screen 3");
+    world.server.ClearFaults();
+    // The answer comes, and the sign-in form follows ("SIGN IN" in white, as on a first start).
+    bool form = false;
+    for (int number = 3; number < 23 && !form; ++number) {
+        form = Snapshot(game, world, number, "screen 3").Share(584, 161, 696, 177, kWhiteText) > 0.2;
+    }
+    EXPECT_TRUE(form);
+    ASSERT_TRUE(ClickAt(415, 300));  // the panel's margin: the password field lets its typing go
+    ASSERT_TRUE(PressKey("Escape"));
+    EXPECT_EQ(game.WaitForExit(30.0), 0) << game.Out() << game.Err();
+    EXPECT_FALSE(std::filesystem::exists(world.dataFolder + "/ZellWar/session"));
+
+    // The sentence's three lines in amber inside the panel, none beside it; the panel's top edge.
+    EXPECT_GT(unsaved.Share(434, 355, 846, 403, kAmber), 0.04);
+    EXPECT_LT(unsaved.Share(300, 355, 405, 403, kAmber), 0.001);
+    EXPECT_GT(unsaved.Share(584, 225, 696, 241, kGreen), 0.2) << "SIGNED IN";
+    // Signing out: the amber title where "SIGNED IN" stood in green, and no sentence any more.
+    EXPECT_GT(signingOut.Share(552, 256, 728, 272, kAmber), 0.2);
+    EXPECT_LT(signingOut.Share(552, 256, 728, 272, kGreen), 0.01);
+    EXPECT_LT(signingOut.Share(434, 385, 846, 403, kAmber), 0.001);
+}
+
 // Signed in through the kept session of an account that owns a top hat, a halo and a jetpack and
 // no skin, with the store pricing "gold" alone, on the loadout screen from the start:
 // 1. The skins panel at the left (rows 222 wide from (36, 144), 54 apart: STANDARD, GOLD,

@@ -56,6 +56,7 @@ TEST(ChoiceGrid, LaysCellsOutInRowsAndReturnsTheValueOfThePressedOne)
     };
     for (const auto& c : cases) {
         ScreenDriver d;
+        d.Idle(grid(d));
         EXPECT_EQ(d.Frame(uitest::MouseAt(c.x, c.y, true, true), grid(d)), c.pressed) << c.x << "," << c.y;
         EXPECT_EQ(d.Frame(uitest::MouseAt(c.x, c.y, true, false), grid(d)), -1) << "only the press picks";
     }

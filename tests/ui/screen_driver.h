@@ -102,6 +102,8 @@ struct ScreenDriver {
     ui::Context ctx;
     int32_t width = 1600;
     int32_t height = 900;
+    double clock = 0.0;  // stamped on each frame's input; a frame takes kFrameSeconds
+    static constexpr double kFrameSeconds = 1.0 / 60.0;
     std::vector<render::UiVertex> drawn;   // the last frame's rectangles and text
     size_t spriteVertices = 0;             // the last frame's sheet-cell vertices
 
@@ -110,7 +112,10 @@ struct ScreenDriver {
     template <class Draw>
     auto Frame(const ui::Input& input, Draw draw)
     {
-        ctx.BeginFrame(width, height, input);
+        ui::Input stamped = input;
+        stamped.time = clock;
+        clock += kFrameSeconds;
+        ctx.BeginFrame(width, height, stamped);
         if constexpr (std::is_void_v<decltype(draw())>) {
             draw();
             Finish();
@@ -166,6 +171,9 @@ struct ScreenDriver {
         input.*key = 1;
         return Frame(input, draw);
     }
+
+    // Time passes without a frame: the player waits.
+    void Pause(double seconds) { clock += seconds; }
 
     static ui::Input At(float x, float y)
     {

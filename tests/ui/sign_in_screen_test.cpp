@@ -254,8 +254,86 @@ TEST_F(SignInScreen, SwitchingFormsClearsTheTextsAndLeavingReturnsByTheStartUpFl
     Idle();
     EXPECT_FALSE(d.Has("BACK"));
     form.login = "ada";
+    d.Pause(ui::kDoubleClickSeconds);  // QUIT lies where BACK was: a click, not a double-click's second
     EXPECT_EQ(ClickText("QUIT").result, menu::kAccountQuit);
     EXPECT_TRUE(form.login.empty());
+}
+
+// A sign-in whose session could not be kept says so on the signed-in panel, in amber lines that
+// fit inside it; the panel grows to hold them and its buttons still work.
+TEST_F(SignInScreen, TheSignedInPanelSaysWhenTheSessionCouldNotBeKept)
+{
+    client.state = net::AccountClient::SignedIn;
+    client.account.screenName = "Ada";
+    client.account.email = "ada@example.com";
+    client.lastOk = true;
+    client.message = "Signed in.";
+    Idle();
+    EXPECT_EQ(d.Panel().h, 260.0f) << "a plain sign-in keeps the plain panel";
+    EXPECT_FALSE(d.Has("Signed in."));
+
+    client.message = net::kSessionNotSavedMessage;
+    Idle();
+    const uitest::SolidRect panel = d.Panel();
+    std::string said;
+    size_t lines = 0;
+    for (const uitest::TextRun& run : d.Texts()) {
+        if (run.colour != menu::kAmber) continue;
+        ++lines;
+        said += (said.empty() ? "" : " ") + run.text;
+        EXPECT_EQ(run.scale, 1.5f);
+        EXPECT_GE(run.x, panel.x + 24.0f) << run.text;
+        EXPECT_LE(run.x + run.Width(), panel.x + panel.w - 24.0f) << run.text;
+    }
+    EXPECT_EQ(said, net::kSessionNotSavedMessage);
+    EXPECT_EQ(lines, 3u);
+    EXPECT_EQ(panel.h, 260.0f + 3.0f * 18.0f + 8.0f);
+    EXPECT_EQ(panel.y, kCy - panel.h / 2.0f);
+    EXPECT_TRUE(d.Has("SIGNED IN"));
+    EXPECT_TRUE(d.Has("ada@example.com"));
+    // The lines lie between the account and the buttons.
+    EXPECT_GT(d.Find("CONTINUE")->y, d.Find("ask you to sign in again.")->y + 20.0f);
+    EXPECT_EQ(ClickText("SIGN OUT").request, menu::kRequestSignOut);
+    EXPECT_EQ(ClickText("CONTINUE").result, menu::kAccountLeave);
+}
+
+// While the service has not answered a sign-out (the session is already gone from the computer),
+// the panel says so with both buttons off, whether the sign-out was asked for here or on the title.
+TEST_F(SignInScreen, WhileASignOutWaitsThePanelSaysTheSessionIsGoing)
+{
+    client.account.screenName = "Demo";
+    client.account.email = "demo@example.com";
+    for (const bool fromTitle : {false, true}) {
+        SCOPED_TRACE(fromTitle ? "from the title" : "from this panel");
+        form = {};
+        atStartup = fromTitle;
+        client.state = net::AccountClient::SignedIn;
+        client.signingOut = false;
+        if (!fromTitle) Idle();
+        client.state = net::AccountClient::Requesting;
+        client.signingOut = true;
+        EXPECT_EQ(Idle().result, menu::kAccountStay);
+        EXPECT_TRUE(d.Has("SIGNING OUT"));
+        EXPECT_FALSE(d.Has("SIGNED IN"));
+        EXPECT_FALSE(d.Has("SIGN IN"));
+        EXPECT_TRUE(d.Has("Demo"));
+        EXPECT_TRUE(d.AllLabels("SIGNING OUT...", false));
+        EXPECT_TRUE(d.AllLabels("CONTINUE", false));
+        EXPECT_EQ(d.Find("SIGNING OUT")->colour, menu::kAmber);
+        const uitest::SolidRect panel = d.Panel();
+        for (const uitest::TextRun& run : d.Texts()) {
+            EXPECT_GE(run.x, panel.x + 8.0f) << run.text;
+            EXPECT_LE(run.x + run.Width(), panel.x + panel.w - 8.0f) << run.text;
+        }
+        EXPECT_EQ(ClickText("CONTINUE").result, menu::kAccountStay);
+
+        // Once the answer is applied the sign-in form follows (at start-up it quits, not backs).
+        client.state = net::AccountClient::SignedOut;
+        client.signingOut = false;
+        Idle();
+        EXPECT_TRUE(d.Has("SIGN IN"));
+        EXPECT_FALSE(d.Has("SIGNING OUT"));
+    }
 }
 
 TEST_F(SignInScreen, TheMessageIsGreenAfterASuccessAndRedAfterAFailure)

@@ -2,6 +2,7 @@
 // returns and when it may, the payment banner, prices in dollars and the suggested bundle.
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,37 @@ TEST_F(StardustStore, TheWaitingFaceShowsOnlyTheWaitAndItsTwoButtons)
     EXPECT_EQ(d.Panel().h, 300.0f);
     EXPECT_EQ(ClickText("OPEN THE PAGE AGAIN").action, menu::kStoreOpenPageAgain);
     EXPECT_EQ(ClickText("STOP WAITING").action, menu::kStoreStopWaiting);
+}
+
+// STOP WAITING turns the panel back to the bundles, whose dearest price button lies under the same
+// pointer: the second click of a double-click there (150 ms later) buys nothing, while a click
+// once the double-click is over buys as ever.
+TEST_F(StardustStore, ADoubleClickOnStopWaitingStartsNoCheckout)
+{
+    view.bundles = Bundles(3);
+    view.bundles[2].cents = 1999;
+    view.waiting = true;
+    Idle();
+    const std::optional<uitest::TextRun> stop = d.Find("STOP WAITING");
+    ASSERT_TRUE(stop);
+    const float x = stop->x + stop->Width() / 2.0f, y = stop->y + 4.0f * stop->scale;
+
+    ASSERT_EQ(d.Click(x, y, Draw()).action, menu::kStoreStopWaiting);
+    view.waiting = false;  // what the game does with it
+    EXPECT_EQ(d.Frame(ScreenDriver::At(x, y), Draw()).action, menu::kStoreNothing);
+    const std::optional<uitest::TextRun> dearest = d.Find("$19.99");
+    ASSERT_TRUE(dearest);
+    ASSERT_LT(std::fabs(dearest->x + dearest->Width() / 2.0f - x), 70.0f) << "the button lies under the pointer";
+    ASSERT_LT(std::fabs(dearest->y + 8.0f - y), 22.0f) << "the button lies under the pointer";
+
+    d.clock += 0.15 - 2.0 * ScreenDriver::kFrameSeconds;
+    EXPECT_EQ(d.Click(x, y, Draw()).action, menu::kStoreNothing);
+    EXPECT_EQ(d.Idle(Draw()).action, menu::kStoreNothing);
+
+    d.Pause(ui::kDoubleClickSeconds);
+    const menu::StoreResult bought = d.Click(x, y, Draw());
+    EXPECT_EQ(bought.action, menu::kStoreBuyBundle);
+    EXPECT_EQ(bought.bundleId, "pack_2");
 }
 
 TEST_F(StardustStore, ASkinCostingTheWholeBalanceIsBoughtOutright)

@@ -31,6 +31,12 @@ bool ButtonFrame(ui::Context& ctx, const ui::Input& input, bool enabled = true, 
     return ctx.Button(kButton, kBx, kBy, kBw, kBh, "OK", enabled, fill, 2.0f);
 }
 
+// A frame with the button on screen and the mouse elsewhere: a press can only reach what was drawn.
+void ShowButton(ui::Context& ctx, uint32_t fill = ui::kButtonIdle) {
+    ButtonFrame(ctx, MouseAt(kOffX, kOffY), true, fill);
+    uitest::EndFrameWithoutDrawing(ctx);
+}
+
 TEST(UiButton, ClicksOnlyForAPressAndAReleaseBothOnTheButton) {
     struct Case {
         const char* name;
@@ -46,6 +52,7 @@ TEST(UiButton, ClicksOnlyForAPressAndAReleaseBothOnTheButton) {
     };
     for (const Case& c : cases) {
         ui::Context ctx;
+        ShowButton(ctx);
         for (size_t i = 0; i < c.steps.size(); ++i) {
             const Step& s = c.steps[i];
             EXPECT_EQ(ButtonFrame(ctx, MouseAt(s.mouseX, s.mouseY, s.down, s.pressed)), s.clicked)
@@ -58,6 +65,7 @@ TEST(UiButton, ClicksOnlyForAPressAndAReleaseBothOnTheButton) {
 
 TEST(UiButton, TheActiveIdIsClearedAtTheEndOfTheFrameTheButtonIsReleasedIn) {
     ui::Context ctx;
+    ShowButton(ctx);
     ButtonFrame(ctx, MouseAt(kOnX, kOnY, true, true));
     uitest::EndFrameWithoutDrawing(ctx);
     EXPECT_EQ(ctx.activeId, kButton);
@@ -92,6 +100,7 @@ TEST(UiButton, ColoursFollowHoverPressAndACustomFill) {
     for (const Case& c : cases) {
         ui::Context ctx;
         if (c.held) {
+            ShowButton(ctx, c.fill);
             ButtonFrame(ctx, MouseAt(kOnX, kOnY, true, true), true, c.fill);
             uitest::EndFrameWithoutDrawing(ctx);
         }
@@ -326,6 +335,9 @@ TEST(UiContext, WhileInputIsSuspendedWidgetsSeeNoMouseAndNoTyping) {
     ui::Context ctx;
     Fields fields;
     FocusA(ctx, fields);
+    ctx.BeginFrame(uitest::kWidth, uitest::kHeight, MouseAt(kOffX, kOffY));
+    ctx.Button(kButton, kBx, kBy, kBw, kBh, "OK", true, ui::kButtonIdle, 2.0f);
+    uitest::EndFrameWithoutDrawing(ctx);
     ui::Input input = MouseAt(kOnX, kOnY, true, true);
     input.text = "abc";
     ctx.BeginFrame(uitest::kWidth, uitest::kHeight, input);
@@ -349,6 +361,102 @@ TEST(UiContext, WhileInputIsSuspendedWidgetsSeeNoMouseAndNoTyping) {
     uitest::EndFrameWithoutDrawing(ctx);
     EXPECT_FALSE(ctx.suspended);
     EXPECT_EQ(ctx.input.text, "abc");
+}
+
+// A press reaches only what the player saw under the pointer when it began. Each frame draws one
+// button in the box (A "OK" with id 7, B "BUY" with id 8, or the same id 7 reading "STOP"), or
+// none; A's click opens B or STOP, as a face that turns into another under the pointer does.
+TEST(UiButton, APressReachesOnlyAButtonOnScreenWhenItBeganAndADoubleClickOnlyTheButtonItsFirstClickWorked) {
+    enum Face { kNone, kA, kB, kStop };
+    struct Frame {
+        Face face;
+        double time;
+        float mouseX;
+        bool down, pressed;
+        bool clicked;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Frame> frames;
+    };
+    constexpr float kNear = kOnX + 5.0f;  // inside the double-click distance
+    constexpr float kFar = kOnX + 30.0f;  // still on the button, beyond it
+    // A on screen, then a click on it, which it takes.
+    const std::vector<Frame> clickA = {{kA, 0.0, kOnX, false, false, false},
+                                       {kA, 0.1, kOnX, true, true, false},
+                                       {kA, 0.2, kOnX, false, false, true}};
+    const auto after = [](std::vector<Frame> first, const std::vector<Frame>& then) {
+        first.insert(first.end(), then.begin(), then.end());
+        return first;
+    };
+    const Case cases[] = {
+        {"a button drawn first in the frame of the press",
+         {{kNone, 0.0, kOnX, false, false, false},
+          {kA, 0.1, kOnX, true, true, false},
+          {kA, 0.2, kOnX, false, false, false}}},
+        {"another id in the same place is another button",
+         {{kA, 0.0, kOnX, false, false, false},
+          {kB, 0.1, kOnX, true, true, false},
+          {kB, 0.2, kOnX, false, false, false}}},
+        {"one id whose label changed is the same button (a price, a count)",
+         {{kA, 0.0, kOnX, false, false, false},
+          {kStop, 0.1, kOnX, true, true, false},
+          {kStop, 0.2, kOnX, false, false, true}}},
+        {"the second press of a double-click after the face changed",
+         after(clickA, {{kB, 0.25, kNear, false, false, false},
+                        {kB, 0.35, kNear, true, true, false},
+                        {kB, 0.4, kNear, false, false, false}})},
+        {"the same id reading otherwise after a double-click",
+         after(clickA, {{kStop, 0.25, kOnX, false, false, false},
+                        {kStop, 0.3, kOnX, true, true, false},
+                        {kStop, 0.4, kOnX, false, false, false}})},
+        {"a click once the double-click time is over",
+         after(clickA, {{kB, 0.25, kOnX, false, false, false},
+                        {kB, 0.75, kOnX, true, true, false},
+                        {kB, 0.8, kOnX, false, false, true}})},
+        {"a click beyond the double-click distance",
+         after(clickA, {{kB, 0.25, kFar, false, false, false},
+                        {kB, 0.3, kFar, true, true, false},
+                        {kB, 0.4, kFar, false, false, true}})},
+        {"a double-click on a button that stays clicks it twice",
+         after(clickA, {{kA, 0.3, kOnX, true, true, false}, {kA, 0.4, kOnX, false, false, true}})},
+    };
+    for (const Case& c : cases) {
+        ui::Context ctx;
+        for (size_t i = 0; i < c.frames.size(); ++i) {
+            const Frame& f = c.frames[i];
+            ui::Input input = MouseAt(f.mouseX, kOnY, f.down, f.pressed);
+            input.time = f.time;
+            ctx.BeginFrame(uitest::kWidth, uitest::kHeight, input);
+            bool clicked = false;
+            if (f.face == kA) clicked = ctx.Button(kButton, kBx, kBy, kBw, kBh, "OK", true, ui::kButtonIdle, 2.0f);
+            if (f.face == kB) clicked = ctx.Button(kButton + 1, kBx, kBy, kBw, kBh, "BUY", true, ui::kButtonIdle, 2.0f);
+            if (f.face == kStop) clicked = ctx.Button(kButton, kBx, kBy, kBw, kBh, "STOP", true, ui::kButtonIdle, 2.0f);
+            EXPECT_EQ(clicked, f.clicked) << c.name << ", frame " << i;
+            uitest::EndFrameWithoutDrawing(ctx);
+        }
+    }
+}
+
+// Widgets that act on the press itself ask the context the same question.
+TEST(UiContext, PressReachesAWidgetDrawnThereInThePreviousFrame) {
+    const uint32_t key = ui::WidgetKey(kButton, uint32_t(3));
+    EXPECT_NE(key, ui::WidgetKey(kButton, uint32_t(4)));
+    EXPECT_NE(ui::WidgetKey(kButton, "OK"), ui::WidgetKey(kButton, "NO"));
+    EXPECT_NE(ui::WidgetKey(kButton, "OK"), ui::WidgetKey(kButton + 1, "OK"));
+
+    ui::Context ctx;
+    ctx.BeginFrame(uitest::kWidth, uitest::kHeight, MouseAt(kOnX, kOnY, true, true));
+    EXPECT_FALSE(ctx.PressReaches(key, kBx, kBy, kBw, kBh)) << "not on screen before the press";
+    uitest::EndFrameWithoutDrawing(ctx);
+    ctx.BeginFrame(uitest::kWidth, uitest::kHeight, MouseAt(kOnX, kOnY, true, true));
+    EXPECT_FALSE(ctx.PressReaches(key, kBx, kBy + 300.0f, kBw, kBh)) << "drawn, but elsewhere";
+    EXPECT_TRUE(ctx.PressReaches(key, kBx, kBy, kBw, kBh));
+    EXPECT_FALSE(ctx.PressReaches(ui::WidgetKey(kButton, uint32_t(4)), kBx, kBy, kBw, kBh));
+    uitest::EndFrameWithoutDrawing(ctx);
+    ctx.BeginFrame(uitest::kWidth, uitest::kHeight, MouseAt(kOnX, kOnY, true, false));
+    EXPECT_FALSE(ctx.PressReaches(key, kBx, kBy, kBw, kBh)) << "held, not pressed";
+    uitest::EndFrameWithoutDrawing(ctx);
 }
 
 }  // namespace ui_context_test

@@ -94,6 +94,7 @@ TEST(UpgradesPanel, AClickReturnsItsRowAndWhetherShiftWasHeld)
         ScreenDriver d;
         bool spendAll = true;
         const auto draw = DrawPanel(d, player, c.coins, 0, &spendAll);
+        d.Idle(draw);
         ui::Input press = ScreenDriver::At(kX0 + 585.0f, kY0 + 62.0f * c.row + 111.0f);
         press.shift = c.shift ? 1 : 0;
         press.mouseDown = 1;
@@ -110,6 +111,7 @@ TEST(UpgradesPanel, AClickReturnsItsRowAndWhetherShiftWasHeld)
 
     // Without a flag to fill in, a click still reports its row.
     ScreenDriver d;
+    d.Idle(DrawPanel(d, player, 1000, 0, nullptr));
     EXPECT_EQ(d.Click(kX0 + 585.0f, kY0 + 62.0f * 3 + 111.0f, DrawPanel(d, player, 1000, 0, nullptr)), 3);
 }
 
