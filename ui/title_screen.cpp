@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ui/menu_palette.h"
+#include "ui/text_fit.h"
 #include "ui/ui_context.h"
 
 namespace menu {
@@ -65,7 +66,11 @@ int32_t DrawTitleScreen(ui::Context& ctx, const char* joinTarget, const char* ac
     bool joinClicked = false;
     if (join) {
         joinClicked = ctx.Button(13, left, y, 300.0f, 52.0f, "JOIN SERVER", true, kGreen, 2.0f);
-        ctx.LabelCentered(cx, py + 198.0f, joinTarget, 1.25f, kGrey);
+        // A long address is drawn smaller, and cut short when even that does not fit the panel.
+        const float room = kPanelWidth - 24.0f;
+        const float scale = FitScale(joinTarget, 1.25f, room, 1.0f);
+        ctx.LabelCentered(cx, py + 198.0f + 5.0f - 4.0f * scale, ShortenToFit(joinTarget, scale, room).c_str(), scale,
+                          kGrey);
         y = py + 226.0f;
     }
     const bool multiplayerClicked = ctx.Button(11, left, y, 300.0f, 52.0f, "MULTIPLAYER", true, kStandardFill, 2.0f);
