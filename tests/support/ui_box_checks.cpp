@@ -81,6 +81,24 @@ std::vector<std::string> BoxesOutside(const render::UiBoxRecord& boxes, float wi
     return faults;
 }
 
+testing::AssertionResult OnDarkPlate(const render::UiBoxRecord& boxes, const std::string& text) {
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const render::UiBox& line = boxes[i];
+        if (line.kind != render::UiBoxKind::Text || line.text != text) continue;
+        for (size_t j = 0; j < i; ++j) {
+            const render::UiBox& plate = boxes[j];
+            const uint32_t c = plate.colour;
+            const bool dark = (c & 0xff) <= 0x30 && (c >> 8 & 0xff) <= 0x30 && (c >> 16 & 0xff) <= 0x30 &&
+                              (c >> 24) >= 0xb3;
+            if (plate.kind == render::UiBoxKind::Rect && dark && plate.x <= line.x && plate.y <= line.y &&
+                plate.x + plate.w >= line.x + line.w && plate.y + plate.h >= line.y + line.h)
+                return testing::AssertionSuccess();
+        }
+        return testing::AssertionFailure() << DescribeBox(line) << " has no dark plate behind it";
+    }
+    return testing::AssertionFailure() << "\"" << text << "\" was not drawn";
+}
+
 testing::AssertionResult TextsFitTheirBoxes(const render::UiBoxRecord& boxes) {
     const std::vector<std::string> faults = TextsOutsideTheirBoxes(boxes);
     if (faults.empty()) return testing::AssertionSuccess();

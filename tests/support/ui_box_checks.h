@@ -24,6 +24,10 @@ std::vector<std::string> BoxesOutside(const render::UiBoxRecord& boxes, float wi
 // A text whose middle lies in no rectangle has no box of its own and is not counted.
 std::vector<std::string> TextsOutsideTheirBoxes(const render::UiBoxRecord& boxes);
 
+// Success when the text line `text` was drawn over a dark plate of its own: a filled rectangle drawn
+// before it, around it whole, near black (no colour channel above 0x30) and at least 70 % opaque.
+testing::AssertionResult OnDarkPlate(const render::UiBoxRecord& boxes, const std::string& text);
+
 // Success when no text leaves its own box; otherwise every fault, one a line.
 testing::AssertionResult TextsFitTheirBoxes(const render::UiBoxRecord& boxes);
 
