@@ -34,7 +34,7 @@ void DrawPulsingTitle(ui::Context& ctx, float cx, float centreY, double time)
 }  // namespace
 
 int32_t DrawTitleScreen(ui::Context& ctx, const char* joinTarget, const char* accountName, double time,
-                        const char* kickReason)
+                        const char* kickReason, bool demoShop)
 {
     const bool signedIn = !IsEmpty(accountName);
     const bool join = !IsEmpty(joinTarget);
@@ -77,7 +77,8 @@ int32_t DrawTitleScreen(ui::Context& ctx, const char* joinTarget, const char* ac
     ctx.LabelCentered(cx, y + 58.0f, "host it on this machine instead", 1.25f, kGrey);
     y += 86.0f;
     const bool loadoutClicked = ctx.Button(14, left, y, 145.0f, 44.0f, "LOADOUT", true, kStandardFill, 2.0f);
-    const bool shopClicked = ctx.Button(16, px + 235.0f, y, 145.0f, 44.0f, "SHOP", signedIn, kStandardFill, 2.0f);
+    const bool shopClicked = ctx.Button(16, px + 235.0f, y, 145.0f, 44.0f, "SHOP", signedIn || demoShop, kStandardFill,
+                                         2.0f);
     const float quitY = py + panelHeight - 62.0f - (signedIn ? 56.0f : 0.0f);
     const bool quitClicked = ctx.Button(12, left, quitY, 300.0f, 44.0f, "QUIT", true, kRed, 2.0f);
     bool signOutClicked = false;
