@@ -11,7 +11,7 @@ namespace hud {
 
 namespace {
 
-constexpr uint32_t kPlate = 0xd2100c0a;
+constexpr uint32_t kPlate = 0xeb100c0a;
 constexpr float kPlatePad = 8.0f;
 
 }  // namespace

@@ -83,9 +83,9 @@ TEST_F(MatchScreensGl, EveryMatchScreenDrawsAtEverySize)
                  matchscenes::HealthPanelWith99Lives(c, i, 0);
              }},
             {"hud_chat_open_full_history", [](ui::Context& c, const SheetIcon&) {
-                 std::vector<hud::ChatEntry> history = matchscenes::BusyChat();
-                 while (history.size() < 24) history.insert(history.end(), history.begin(), history.begin() + 9);
-                 history.resize(24);
+                 const std::vector<hud::ChatEntry> busy = matchscenes::BusyChat();
+                 std::vector<hud::ChatEntry> history;
+                 for (size_t i = 0; i < 24; ++i) history.push_back(busy[i % busy.size()]);
                  std::string typed(hud::kChatInputLimit, 'x');
                  hud::DrawChatBox(c, history, true, typed, 1, matchscenes::MemberName(1).c_str(), 0,
                                   CompletionState{}, hud::ChatSettings{});
