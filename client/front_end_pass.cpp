@@ -190,15 +190,19 @@ int32_t PaintedMenuAction(int32_t painted)
 }
 
 // Signed in, either title menu offers the stardust store in the top right corner, and the painted
-// one the shop beside it, since its art has no shop of its own.
+// one the shop beside it, since its art has no shop of its own; with the demonstration vault, the
+// painted one offers the shop signed out too.
 void AccountCornerButtons(ClientApp& app, bool painted)
 {
-    if (app.account.state != net::AccountClient::SignedIn) return;
+    const bool signedIn = app.account.state == net::AccountClient::SignedIn;
     const float right = float(app.window.framebufferWidth) - 24.0f;
-    if (app.ui.Button(kStardustButtonId, right - 190.0f, 24.0f, 190.0f, 44.0f, "STARDUST", true, menu::kStandardFill, 2.0f)) {
+    if (signedIn &&
+        app.ui.Button(kStardustButtonId, right - 190.0f, 24.0f, 190.0f, 44.0f, "STARDUST", true, menu::kStandardFill, 2.0f)) {
         net::OpenStardustStore(app.store, menu::kStoreBundles, "");
     }
-    if (painted && app.ui.Button(kShopButtonId, right - 390.0f, 24.0f, 190.0f, 44.0f, "SHOP", true, menu::kStandardFill, 2.0f)) {
+    // The demonstration vault needs no account.
+    if (painted && (signedIn || app.demoVault) &&
+        app.ui.Button(kShopButtonId, right - 390.0f, 24.0f, 190.0f, 44.0f, "SHOP", true, menu::kStandardFill, 2.0f)) {
         app.join.screen = Screen::Shop;
     }
 }
@@ -228,7 +232,8 @@ void TitleScreen(ClientApp& app, double now, float frameTime)
     const char* kickReason = app.session.kicked ? app.session.kickReason.c_str() : nullptr;
     const bool signedIn = app.account.state == net::AccountClient::SignedIn;
     const std::string accountName = signedIn ? net::AccountDisplayName(app.account.account) : std::string();
-    TitleAction(app, menu::DrawTitleScreen(app.ui, app.configuredServer.c_str(), accountName.c_str(), now, kickReason));
+    TitleAction(app, menu::DrawTitleScreen(app.ui, app.configuredServer.c_str(), accountName.c_str(), now, kickReason,
+                                           app.demoVault));
     AccountCornerButtons(app, false);
     DrawTitleNotice(app.ui, TitleNotice(app.session, app.account));
 }

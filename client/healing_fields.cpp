@@ -6,6 +6,14 @@
 #include "client/match_frame.h"
 #include "client/world_objects.h"
 #include "render/health_bomb_volume.h"
+#include "ui/hud_sheet.h"
+
+namespace {
+
+// The indicator stands out nearly whole at first.
+constexpr float kIndicatorAlpha = 0.95f;
+
+}  // namespace
 
 HealingFieldShape HealingFieldShapeOf(float age, double now, const tune::HealingFieldTuning& settings)
 {
@@ -21,9 +29,36 @@ HealingFieldShape HealingFieldShapeOf(float age, double now, const tune::Healing
     return shape;
 }
 
-void DrawHealingFields(WorldObjects& objects, const MatchFrame& frame, HealthBombVolume& volume)
+HealingIndicatorLook HealingIndicatorOf(float age, const tune::HealingFieldTuning& settings)
+{
+    const float c = std::clamp(age / std::max(settings.indicatorLifetime, 0.001f), 0.0f, 1.0f);
+    HealingIndicatorLook look;
+    look.size = settings.indicatorSize * (1.0f - settings.indicatorShrink * c);
+    look.alpha = kIndicatorAlpha * (1.0f - c);
+    return look;
+}
+
+void QueueHealingIndicators(const WorldObjects& objects, const tune::HealingFieldTuning& settings, HudSheet& sheet)
+{
+    sheet.sprites.Clear();
+    const int32_t row = sheet.metadata.FindRow("health");
+    if (row < 0) {
+        return;
+    }
+    const glm::vec3 colour(settings.colour[0], settings.colour[1], settings.colour[2]);
+    for (const HealingField& field : objects.healingFields) {
+        const HealingIndicatorLook look = HealingIndicatorOf(field.age, settings);
+        if (look.alpha > 0.0f) {
+            sheet.sprites.Queue(field.position, look.size, 0, row, colour, look.alpha);
+        }
+    }
+}
+
+void DrawHealingFields(WorldObjects& objects, const MatchFrame& frame, HealthBombVolume& volume, HudSheet& sheet,
+                       const glm::vec3& right, const glm::vec3& up)
 {
     volume.Clear();
+    sheet.sprites.Clear();
     if (frame.tuning == nullptr || objects.healingFields.empty()) {
         return;
     }
@@ -34,4 +69,6 @@ void DrawHealingFields(WorldObjects& objects, const MatchFrame& frame, HealthBom
         volume.AddField(field.position, shape.radius, colour, shape.faceAlpha, shape.rimAlpha, settings.rimPower);
     }
     volume.Draw(frame.viewProj, frame.camera.eye);
+    QueueHealingIndicators(objects, settings, sheet);
+    sheet.sprites.Draw(frame.viewProj, right, up);
 }

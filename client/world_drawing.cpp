@@ -120,7 +120,7 @@ void DrawMatch(ClientApp& app, const FrameView& view)
     PresentBeams(app.shots, frame, app.characters);
     app.effects.Update(frame.dt);
     app.effects.Draw(frame.viewProj, view.eye, view.right, view.up);
-    DrawHealingFields(app.worldObjects, frame, app.healthBomb);
+    DrawHealingFields(app.worldObjects, frame, app.healthBomb, app.powerSheet, view.right, view.up);
     QueueDropSprites(app.worldObjects, frame, app.resourcesSheet);
     app.profiler.EndPhase();
 

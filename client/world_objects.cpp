@@ -275,8 +275,9 @@ void PresentGains(WorldObjects& objects, const MatchFrame& frame)
     if (gained > 0 && frame.audio != nullptr && frame.sounds != nullptr) {
         frame.audio->Play(frame.sounds->metalGain, 0.85f, 1.0f);
     }
-    if (economy.metalSpent > objects.lastUpgradeCounter && frame.audio != nullptr && frame.sounds != nullptr) {
-        frame.audio->Play(frame.sounds->upgrade, 0.9f, 1.0f);
+    if (economy.metalSpent > objects.lastUpgradeCounter) {
+        objects.upgradeHint = true;
+        if (frame.audio != nullptr && frame.sounds != nullptr) frame.audio->Play(frame.sounds->upgrade, 0.9f, 1.0f);
     }
     objects.lastUpgradeCounter = economy.metalSpent;
     if (frame.damageNumbers != nullptr) hud::AgePopups(*frame.damageNumbers, frame.dt);

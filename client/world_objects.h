@@ -36,6 +36,7 @@ struct WorldObjects {
     float emberAccumulator = 0.0f;
     RemoteAudioTracker ownSteps;  // the own character's stride, by the remote players' rule
     int64_t lastUpgradeCounter = 0;
+    bool upgradeHint = false;  // raised when the upgrade counter rises: an upgrade was bought
     int64_t lastMetalEarnedSum = 0;
     int pendingCoinGrant = 0;
     std::vector<SentryMemory> sentryScratch;
@@ -54,7 +55,7 @@ void TakeWorldEvents(WorldObjects& objects, const MatchFrame& frame);
 void StepWorldObjects(WorldObjects& objects, const MatchFrame& frame, double& projectileAccumulator);
 
 // After the sprites: the metal-gain sound when the economy reports new earnings, the upgrade sound
-// when the spent metal rises.
+// and the upgrade hint when the spent metal rises.
 void PresentGains(WorldObjects& objects, const MatchFrame& frame);
 
 // Frame-loop step 16, once a grant may be sent: the coins picked up since the last call.

@@ -72,6 +72,9 @@ struct Renderer {
     // Added to every texture coordinate of DrawStatic, for a surface whose texture flows (the
     // vault's lava); the caller sets it around that draw and puts it back to zero.
     glm::vec2 textureOffset{0.0f};
+    // Scales the lit colour of DrawStatic, for a model drawn darker (an item leaving the vault);
+    // the caller sets it around that draw and puts it back to 1.
+    float staticShade = 1.0f;
     Shader skinnedProgram;
     Shader staticProgram;
     Shader skyProgram;

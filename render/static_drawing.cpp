@@ -71,6 +71,7 @@ void Renderer::DrawStatic(const StaticModel& model, const glm::mat4& modelMatrix
     Shader& program = staticProgram;
     program.Use();
     program.SetFloat("uOpacity", opacity);
+    program.SetFloat("uShade", staticShade);
     program.SetMat4("uModel", glm::value_ptr(modelMatrix));
     program.SetMat4("uViewProj", glm::value_ptr(viewProj));
     program.SetFloat("uGloss", lighting.gloss);

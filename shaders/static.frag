@@ -11,6 +11,7 @@ uniform vec3 uEmissive;
 uniform float uLightBoost;   // how much scene light reaches the surface (below 1 for emissive-only)
 uniform int uAlphaBlend;
 uniform float uOpacity;
+uniform float uShade;        // scales the lit colour: below 1 draws the model darker
 uniform float uGloss;
 uniform float uSpecular;
 uniform float uRim;
@@ -41,7 +42,7 @@ void main() {
     vec3 light = SurfaceLight(vWorldPosition, vNormal, uGloss, uSpecular, uRim);
     // An emissive-only material's texture is its emission.
     vec3 emission = uEmissive * (uHasTexture == 1 ? texel.rgb : vec3(1.0));
-    vec3 colour = albedo.rgb * light * uLightBoost + emission;
+    vec3 colour = (albedo.rgb * light * uLightBoost + emission) * uShade;
     float alpha = uAlphaBlend == 1 ? albedo.a * uOpacity : uOpacity;
     fragColour = vec4(colour, alpha);
 }

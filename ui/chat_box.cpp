@@ -42,14 +42,17 @@ void DrawHistory(ui::Context& ctx, const std::vector<ChatEntry>& history, bool o
                  const ChatSettings& settings)
 {
     render::UiRenderer& batch = ctx.batch;
-    const float bottom = static_cast<float>(batch.height) - kAreaBottom;
+    // The rows reach as far above the newest line whether the box is open or closed, so opening
+    // the box to read shows no fewer lines.
     const float reach = kRowStep * static_cast<float>(std::max(settings.lines, 1));
-    // The area stays below the middle of the window, where the crosshair and the charge meter
-    // are: in a short window it holds fewer rows.
-    const float areaTop = std::floor(static_cast<float>(batch.height) / 2.0f) + 20.0f * PixelScale(ctx) + 8.0f;
+    // The closed area stays below the middle of the window, where the crosshair and the charge
+    // meter are: in a short window it holds fewer rows. While the player types (and does not aim),
+    // the history may rise above it by as much as it rose for the input bar.
+    const float areaTop = std::floor(static_cast<float>(batch.height) / 2.0f) + 20.0f * PixelScale(ctx) + 8.0f -
+                          (open ? kOpenHistoryRise : 0.0f);
     float y = newestY;
     for (auto it = history.rbegin(); it != history.rend(); ++it) {
-        if (bottom - y > reach || y - 4.0f < areaTop) {
+        if (newestY - y > reach || y - 4.0f < areaTop) {
             break;
         }
         const ChatEntry& entry = *it;

@@ -3,23 +3,38 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "render/ui_renderer.h"
 #include "ui/hud_drawing.h"
 #include "ui/ui_context.h"
 
 namespace hud {
 
+namespace {
+
+constexpr uint32_t kPlate = 0xeb100c0a;
+constexpr float kPlatePad = 8.0f;
+
+}  // namespace
+
 void DrawLives(ui::Context& ctx, float respawnSeconds, int32_t lives) {
     const float cx = float(ctx.batch.width) * 0.5f, y0 = float(ctx.batch.height) * 0.56f;
     ctx.LabelCentered(cx, y0, "DOWN", 4.0f, kDanger);
-    if (lives < 1) {
-        ctx.LabelCentered(cx, y0 + 48.0f, "OUT OF LIVES", WholeTextScale(1.75f), kMutedText);
-        return;
+    char respawn[48] = "OUT OF LIVES", left[48] = "";
+    if (lives >= 1) {
+        std::snprintf(respawn, sizeof respawn, "RESPAWNING IN %.1f", double(std::max(respawnSeconds, 0.0f)));
+        std::snprintf(left, sizeof left, "%d %s LEFT", lives, lives == 1 ? "LIFE" : "LIVES");
     }
-    char text[48];
-    std::snprintf(text, sizeof text, "RESPAWNING IN %.1f", double(std::max(respawnSeconds, 0.0f)));
-    ctx.LabelCentered(cx, y0 + 48.0f, text, WholeTextScale(1.75f), kText);
-    std::snprintf(text, sizeof text, "%d %s LEFT", lives, lives == 1 ? "LIFE" : "LIVES");
-    ctx.LabelCentered(cx, y0 + 76.0f, text, WholeTextScale(1.25f), kMutedText);
+    const float respawnScale = WholeTextScale(1.75f), leftScale = WholeTextScale(1.25f);
+    // The lines under "DOWN" stand on a dark plate: the floor under a fallen player may be as
+    // bright as the text.
+    const float plateWidth = std::max(render::UiRenderer::MeasureText(respawn, respawnScale),
+                                      render::UiRenderer::MeasureText(left, leftScale)) +
+                             2.0f * kPlatePad;
+    const float bottom = left[0] != '\0' ? y0 + 76.0f + 8.0f * leftScale : y0 + 48.0f + 8.0f * respawnScale;
+    ctx.batch.FillRect(cx - plateWidth / 2.0f, y0 + 48.0f - kPlatePad, plateWidth,
+                       bottom + 2.0f * kPlatePad - (y0 + 48.0f), kPlate);
+    ctx.LabelCentered(cx, y0 + 48.0f, respawn, respawnScale, lives >= 1 ? kText : kMutedText);
+    if (left[0] != '\0') ctx.LabelCentered(cx, y0 + 76.0f, left, leftScale, kMutedText);
 }
 
 }  // namespace hud

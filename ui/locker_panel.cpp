@@ -6,6 +6,7 @@
 
 #include "ui/loadout_screen.h"
 #include "ui/menu_palette.h"
+#include "ui/text_fit.h"
 #include "ui/ui_context.h"
 
 namespace menu {
@@ -130,7 +131,8 @@ void DrawFooter(ui::Context& ctx, float x, float y, float w, const LockerView& l
         }
     } else if (locker.signedIn == 0) {
         ctx.Label(x, y, "SIGN IN TO KEEP AN INVENTORY", 1.5f, kWhite);
-        ctx.Label(x, y + 24.0f, "ACCESSORIES BELONG TO AN ACCOUNT, AND GO WHERE IT GOES", 1.25f, kGrey);
+        const char* why = "ACCESSORIES BELONG TO AN ACCOUNT, AND GO WHERE IT GOES";
+        ctx.Label(x, y + 24.0f, why, FitScale(why, 1.25f, w, 1.0f), kGrey);
     } else if (locker.loaded == 0) {
         ctx.Label(x, y, "FETCHING YOUR INVENTORY...", 1.5f, kGrey);
     } else if (locker.items.empty()) {

@@ -41,6 +41,8 @@ void DrawScoreTable(ui::Context& ctx, const ScoreboardLayout& layout, float s, f
 {
     render::UiRenderer& batch = ctx.batch;
     const uint32_t c = TeamColour(team);
+    // The own row wears its side's colour; without a side, grey would hardly show, so green.
+    const uint32_t ownMark = team == kTeamNone ? kGood : c;
     const float headingScale = WholeTextScale(s * layout.headingScale);
     ctx.Label(x, y, heading, headingScale, c);
     batch.FillRect(x, y + layout.headerHeight * s - 2.0f * s, width, 2.0f * s, WithAlpha(c, 150));
@@ -59,8 +61,8 @@ void DrawScoreTable(ui::Context& ctx, const ScoreboardLayout& layout, float s, f
     float ry = y + (layout.rowGap * fit + layout.headerHeight) * s;
     for (const ScoreRow& row : rows) {
         if (row.isLocal != 0) {
-            batch.FillRect(x, ry, width, rowHeight, WithAlpha(c, 0x38));
-            batch.FillRect(x, ry, 3.0f * s, rowHeight, c);
+            batch.FillRect(x, ry, width, rowHeight, WithAlpha(ownMark, 0x38));
+            batch.FillRect(x, ry, 3.0f * s, rowHeight, ownMark);
         } else {
             batch.FillRect(x, ry, width, rowHeight, kRowFill);
         }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ui/menu_palette.h"
+#include "ui/text_fit.h"
 #include "ui/ui_context.h"
 
 namespace menu {
@@ -33,7 +34,7 @@ void DrawPulsingTitle(ui::Context& ctx, float cx, float centreY, double time)
 }  // namespace
 
 int32_t DrawTitleScreen(ui::Context& ctx, const char* joinTarget, const char* accountName, double time,
-                        const char* kickReason)
+                        const char* kickReason, bool demoShop)
 {
     const bool signedIn = !IsEmpty(accountName);
     const bool join = !IsEmpty(joinTarget);
@@ -65,14 +66,19 @@ int32_t DrawTitleScreen(ui::Context& ctx, const char* joinTarget, const char* ac
     bool joinClicked = false;
     if (join) {
         joinClicked = ctx.Button(13, left, y, 300.0f, 52.0f, "JOIN SERVER", true, kGreen, 2.0f);
-        ctx.LabelCentered(cx, py + 198.0f, joinTarget, 1.25f, kGrey);
+        // A long address is drawn smaller, and cut short when even that does not fit the panel.
+        const float room = kPanelWidth - 24.0f;
+        const float scale = FitScale(joinTarget, 1.25f, room, 1.0f);
+        ctx.LabelCentered(cx, py + 198.0f + 5.0f - 4.0f * scale, ShortenToFit(joinTarget, scale, room).c_str(), scale,
+                          kGrey);
         y = py + 226.0f;
     }
     const bool multiplayerClicked = ctx.Button(11, left, y, 300.0f, 52.0f, "MULTIPLAYER", true, kStandardFill, 2.0f);
     ctx.LabelCentered(cx, y + 58.0f, "host it on this machine instead", 1.25f, kGrey);
     y += 86.0f;
     const bool loadoutClicked = ctx.Button(14, left, y, 145.0f, 44.0f, "LOADOUT", true, kStandardFill, 2.0f);
-    const bool shopClicked = ctx.Button(16, px + 235.0f, y, 145.0f, 44.0f, "SHOP", signedIn, kStandardFill, 2.0f);
+    const bool shopClicked = ctx.Button(16, px + 235.0f, y, 145.0f, 44.0f, "SHOP", signedIn || demoShop, kStandardFill,
+                                         2.0f);
     const float quitY = py + panelHeight - 62.0f - (signedIn ? 56.0f : 0.0f);
     const bool quitClicked = ctx.Button(12, left, quitY, 300.0f, 44.0f, "QUIT", true, kRed, 2.0f);
     bool signOutClicked = false;

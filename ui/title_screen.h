@@ -20,9 +20,10 @@ enum TitleAction : int32_t {
 
 // joinTarget: the configured server's address (JOIN SERVER only when not null and not empty);
 // accountName: the signed-in account (null or empty when signed out); time: the clock in seconds,
-// which pulses the title; kickReason: null unless the player was kicked (it may be empty).
-// Returns a TitleAction.
+// which pulses the title; kickReason: null unless the player was kicked (it may be empty);
+// demoShop: the demonstration vault is on, so SHOP opens it without an account. Returns a
+// TitleAction.
 int32_t DrawTitleScreen(ui::Context& ctx, const char* joinTarget, const char* accountName, double time,
-                        const char* kickReason);
+                        const char* kickReason, bool demoShop = false);
 
 }  // namespace menu

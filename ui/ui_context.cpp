@@ -14,6 +14,8 @@ constexpr float kFieldTextHeight = 16.0f;
 constexpr uint32_t kCaretBlinkFrames = 30;
 constexpr uint32_t kNoteColour = 0xff5abef0;  // amber
 constexpr float kNoteGap = 8.0f;
+constexpr float kNotePad = 4.0f;
+constexpr uint32_t kNotePlate = 0xeb100c0a;
 
 // Each of red, green and blue raised by 40, saturating; alpha kept.
 uint32_t Brighten(uint32_t colour) {
@@ -231,14 +233,17 @@ bool Context::TextField(uint32_t id, float x, float y, float w, float h, std::st
         std::snprintf(note, sizeof note, "FULL: %d CHARACTERS", int(maxLength));
     }
     if (note[0] != '\0') {
-        // Right of the field when the window has room for it there, else just under it.
+        // Right of the field when the window has room for it there, else just under it; on a dark
+        // plate, so that it reads over a bright world as well as over a panel.
         const float noteWidth = render::UiRenderer::MeasureText(note, 1.0f);
-        if (x + w + kNoteGap + noteWidth <= float(batch.width) - kNoteGap) {
-            batch.DrawText(x + w + kNoteGap, y + (h - 8.0f) / 2.0f, note, 1.0f, kNoteColour);
-        } else {
-            const float under = std::max(0.0f, std::min(x, float(batch.width) - noteWidth));
-            batch.DrawText(under, y + h + 4.0f, note, 1.0f, kNoteColour);
+        float noteX = x + w + kNoteGap, noteY = y + (h - 8.0f) / 2.0f;
+        if (noteX + noteWidth > float(batch.width) - kNoteGap) {
+            noteX = std::max(kNotePad, std::min(x, float(batch.width) - noteWidth - kNotePad));
+            noteY = y + h + 4.0f + kNotePad;
         }
+        batch.FillRect(noteX - kNotePad, noteY - kNotePad, noteWidth + 2.0f * kNotePad, 8.0f + 2.0f * kNotePad,
+                       kNotePlate);
+        batch.DrawText(noteX, noteY, note, 1.0f, kNoteColour);
     }
     return entered;
 }

@@ -7,6 +7,7 @@
 
 #include "net/protocol.h"
 #include "ui/menu_palette.h"
+#include "ui/text_fit.h"
 #include "ui/ui_context.h"
 
 namespace menu {
@@ -16,6 +17,12 @@ namespace {
 using State = net::Updater::State;
 
 constexpr float kPanelWidth = 520.0f;
+constexpr float kButtonWidth = 240.0f;
+// Room for a button's label, with a margin on either side.
+constexpr float kLabelRoom = kButtonWidth - 16.0f;
+// The status line's room in the panel, and the pitch of its lines when it is broken.
+constexpr float kStatusRoom = kPanelWidth - 40.0f;
+constexpr float kStatusPitch = 16.0f;
 constexpr double kMegabyte = 1048576.0;
 
 const char* UpdateTitle(State state, bool required, bool progress)
@@ -52,34 +59,11 @@ UpdaterButton PrimaryButton(State state)
     }
 }
 
-// `text` in lines of at most `columns` characters, broken at blanks; a word longer than a line
-// (a path) is cut where the line ends.
-std::vector<std::string> WrapText(const std::string& text, size_t columns)
+// A button whose label shrinks until it fits, from the screen's scale of 2.
+bool FittedButton(ui::Context& ctx, uint32_t id, float x, float y, float h, const char* label, bool enabled,
+                   uint32_t fill)
 {
-    std::vector<std::string> lines;
-    std::string line;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find(' ', start);
-        if (end == std::string::npos) end = text.size();
-        std::string word = text.substr(start, end - start);
-        start = end + 1;
-        while (!word.empty()) {
-            const size_t room = line.empty() ? columns : (line.size() + 1 < columns ? columns - line.size() - 1 : 0);
-            if (word.size() <= room) {
-                line += (line.empty() ? "" : " ") + word;
-                word.clear();
-            } else if (!line.empty()) {
-                lines.push_back(line);
-                line.clear();
-            } else {
-                lines.push_back(word.substr(0, columns));
-                word.erase(0, columns);
-            }
-        }
-    }
-    if (!line.empty()) lines.push_back(line);
-    return lines;
+    return ctx.Button(id, x, y, kButtonWidth, h, label, enabled, fill, FitScale(label, 2.0f, kLabelRoom, 1.0f));
 }
 
 }  // namespace
@@ -89,8 +73,19 @@ int32_t DrawUpdateScreen(ui::Context& ctx, const net::Updater::Status& status, b
     const State state = status.state;
     const bool soft = !required && state == State::Failed;
     const bool progress = state == State::Downloading || state == State::Verifying;
-    const float panelHeight =
-        (status.latestBuild != 0 ? 162.0f : 132.0f) + (progress ? 78.0f : 54.0f) + (soft ? 122.0f : 72.0f);
+
+    char sizes[64];
+    const char* statusLine = status.message.empty() ? "asking the server what it has..." : status.message.c_str();
+    if (state == State::Downloading && status.bytesTotal != 0) {
+        std::snprintf(sizes, sizeof sizes, "%.0f of %.0f MB", static_cast<double>(status.bytesDone) / kMegabyte,
+                      static_cast<double>(status.bytesTotal) / kMegabyte);
+        statusLine = sizes;
+    }
+    // A long reason is broken into lines, and the panel grows by the lines beyond the first.
+    const std::vector<std::string> statusLines = WrapText(statusLine, 1.25f, kStatusRoom);
+    const float extra = kStatusPitch * static_cast<float>(std::max<size_t>(statusLines.size(), 1) - 1);
+    const float panelHeight = (status.latestBuild != 0 ? 162.0f : 132.0f) + (progress ? 78.0f : 54.0f) +
+                              (soft ? 122.0f : 72.0f) + extra;
     const float px = (static_cast<float>(ctx.batch.width) - kPanelWidth) / 2.0f;
     const float py = (static_cast<float>(ctx.batch.height) - panelHeight) / 2.0f;
     const float cx = px + kPanelWidth / 2.0f;
@@ -98,14 +93,12 @@ int32_t DrawUpdateScreen(ui::Context& ctx, const net::Updater::Status& status, b
     ctx.DimScreen();
     if (!status.installFailure.empty()) {
         // The game was started again by an installer that could not finish: the player hears why,
-        // across the top, in as many lines as the window's width asks.
-        constexpr float kFailureScale = 1.25f;
-        const float usable = std::max(static_cast<float>(ctx.batch.width) - 40.0f, 80.0f);
-        const size_t columns = static_cast<size_t>(usable / (8.0f * kFailureScale));
-        float lineY = 24.0f;
-        for (const std::string& line : WrapText(status.installFailure, columns)) {
-            ctx.LabelCentered(static_cast<float>(ctx.batch.width) / 2.0f, lineY, line.c_str(), kFailureScale, kRed);
-            lineY += 16.0f;
+        // across the top, broken into lines that fit the window.
+        const float width = static_cast<float>(ctx.batch.width);
+        float line = 24.0f;
+        for (const std::string& text : WrapText(status.installFailure, 1.25f, width - 48.0f)) {
+            ctx.LabelCentered(width / 2.0f, line, text.c_str(), 1.25f, kRed);
+            line += kStatusPitch;
         }
     }
     ctx.Panel(px, py, kPanelWidth, panelHeight);
@@ -120,14 +113,10 @@ int32_t DrawUpdateScreen(ui::Context& ctx, const net::Updater::Status& status, b
         y = py + 108.0f;
     }
 
-    char sizes[64];
-    const char* statusLine = status.message.empty() ? "asking the server what it has..." : status.message.c_str();
-    if (state == State::Downloading && status.bytesTotal != 0) {
-        std::snprintf(sizes, sizeof sizes, "%.0f of %.0f MB", static_cast<double>(status.bytesDone) / kMegabyte,
-                      static_cast<double>(status.bytesTotal) / kMegabyte);
-        statusLine = sizes;
+    for (size_t i = 0; i < statusLines.size(); ++i) {
+        ctx.LabelCentered(cx, y + kStatusPitch * static_cast<float>(i), statusLines[i].c_str(), 1.25f, kGrey);
     }
-    ctx.LabelCentered(cx, y, statusLine, 1.25f, kGrey);
+    y += extra;
 
     if (progress) {
         double fraction = 1.0;
@@ -147,22 +136,22 @@ int32_t DrawUpdateScreen(ui::Context& ctx, const net::Updater::Status& status, b
     int32_t result = kUpdateNothing;
     const UpdaterButton primary = PrimaryButton(state);
     if (primary.label != nullptr &&
-        ctx.Button(30, px + 140.0f, y, 240.0f, 44.0f, primary.label, primary.enabled,
-                   primary.enabled ? kGreen : kDisabledFill, 2.0f)) {
+        FittedButton(ctx, 30, px + 140.0f, y, 44.0f, primary.label, primary.enabled,
+                     primary.enabled ? kGreen : kDisabledFill)) {
         result = primary.action;
     }
     // The slot stays when a state has no button, so QUIT keeps its place at the panel's foot.
     y += 54.0f;
 
     if (soft) {
-        if (ctx.Button(31, px + 140.0f, y, 240.0f, 40.0f, "PLAY ANYWAY", true, kStandardFill, 2.0f)) {
+        if (FittedButton(ctx, 31, px + 140.0f, y, 40.0f, "PLAY ANYWAY", true, kStandardFill)) {
             result = kUpdatePlayAnyway;
         }
         y += 50.0f;
     }
 
     y += 8.0f;
-    if (ctx.Button(32, px + 140.0f, y, 240.0f, 40.0f, "QUIT", true, kStandardFill, 2.0f)) {
+    if (FittedButton(ctx, 32, px + 140.0f, y, 40.0f, "QUIT", true, kStandardFill)) {
         result = kUpdateQuit;
     }
     return result;

@@ -38,6 +38,8 @@ float Smoothstep(float t) {
     return t * t * (3.0f - 2.0f * t);
 }
 
+float MovedOutShade(float timer) { return std::isfinite(timer) ? std::clamp(1.0f - timer, 0.0f, 1.0f) : 0.0f; }
+
 bool VaultScene::Init(const VaultSettings* vaultSettings) {
     if (vaultSettings == nullptr) return false;
     Shutdown();

@@ -38,6 +38,9 @@ constexpr float kVaultItemSize = 0.6f;
 uint32_t HashItemName(const std::string& name);
 // t clamped to 0..1, then t²(3 − 2t).
 float Smoothstep(float t);
+// How bright an item moved to the inventory is drawn, by the seconds since it left: whole at
+// first, darkening to black at 1 s, when it goes.
+float MovedOutShade(float timer);
 
 // The scene's camera for a viewport: its eye and view-projection (with the renderer's depth
 // convention; a picking ray is the same either way).

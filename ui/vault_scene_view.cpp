@@ -223,10 +223,11 @@ void VaultScene::DrawItems(render::Renderer& renderer, const tune::LightingTunin
         renderer.outlineColour[0] = outline.r;
         renderer.outlineColour[1] = outline.g;
         renderer.outlineColour[2] = outline.b;
-        // An item moved to the inventory fades away over its last second.
-        const float opacity = item.movedOut ? std::max(0.0f, 1.0f - item.movedOutTimer) : 1.0f;
-        renderer.DrawStatic(*source.model, matrix, camera.viewProj, lighting, nullptr, true, opacity);
+        // An item moved to the inventory darkens over its last second.
+        renderer.staticShade = item.movedOut ? MovedOutShade(item.movedOutTimer) : 1.0f;
+        renderer.DrawStatic(*source.model, matrix, camera.viewProj, lighting, nullptr, true, 1.0f);
     }
+    renderer.staticShade = 1.0f;
     renderer.outlineWidth = normalWidth;
     std::copy(normalColour, normalColour + 3, renderer.outlineColour);
 }

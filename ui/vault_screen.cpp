@@ -6,6 +6,7 @@
 
 #include "render/ui_renderer.h"
 #include "ui/menu_palette.h"
+#include "ui/text_fit.h"
 #include "ui/title_block.h"
 #include "ui/ui_context.h"
 #include "ui/vault_settings.h"
@@ -186,10 +187,11 @@ uint32_t DrawVaultScreen(ui::Context& ctx, const vault::VaultSettings& settings,
             ctx.Label(PX + 38.0f, y + 50.0f, "YOUR VAULT IS FULL", 1.25f, kRed);
         } else if (mayShop && !afford) {
             ctx.Label(PX + 38.0f, y + 50.0f, "NOT ENOUGH COINS", 1.25f, kRed);
-        } else if (!mayShop) {
+        } else {
+            // What the card sells, whether or not the player can buy it now.
             char line[160];
             std::snprintf(line, sizeof line, "A RANDOM %s ACCESSORY", offer.slotWord.c_str());
-            ctx.Label(PX + 38.0f, y + 50.0f, line, 1.25f, kGrey);
+            ctx.Label(PX + 38.0f, y + 50.0f, line, FitScale(line, 1.25f, PW - 220.0f, 1.0f), kGrey);
         }
         y += 94.0f;
     }

@@ -302,4 +302,24 @@ TEST_F(WorldObjectIntake, GainsAndUpgradesSoundWhenTheirCountersRise)
     }
 }
 
+// Buying an upgrade raises the HUD's upgrade hint, with or without a sound device; a counter that
+// only stays or starts again from 0 does not.
+TEST_F(WorldObjectIntake, ARisingUpgradeCounterRaisesTheUpgradeHint)
+{
+    for (const bool withAudio : {true, false}) {
+        SCOPED_TRACE(withAudio ? "with audio" : "without audio");
+        WorldObjects fresh;
+        frame.audio = withAudio ? &audio : nullptr;
+        const struct {
+            int64_t spent;
+            bool hint;
+        } frames[] = {{0, false}, {0, false}, {40, true}};
+        for (const auto& f : frames) {
+            game.economy.metalSpent = f.spent;
+            PresentGains(fresh, frame);
+            EXPECT_EQ(fresh.upgradeHint, f.hint) << f.spent;
+        }
+    }
+}
+
 }  // namespace worldobjectstest

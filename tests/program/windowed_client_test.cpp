@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -446,6 +447,52 @@ TEST(WindowedClient, TheShopShowsTheVaultWithItsPanelAndAnItemThatArrived)
     EXPECT_GT(picture.Share(40, 230, 780, 330, purple), 0.003) << "the omega item's beam down to the floor";
     EXPECT_GT(picture.Share(660, 35, 790, 55, [](int r, int g, int b) { return std::min({r, g, b}) > 130; }), 0.05)
         << "the item count";
+}
+
+// The screen the game draws now, as it reports it when asked for its `number`th frame by SIGUSR1
+// (1 title, 5 shop); -1 when no frame came.
+int ScreenShown(ChildProgram& game, const std::string& prefix, int number)
+{
+    const std::string wrote = ": wrote " + prefix + std::to_string(number) + ".png\n";
+    if (!game.Signal(SIGUSR1) || !game.WaitForOutput(wrote, 60.0)) return -1;
+    const size_t at = game.Out().find(wrote);
+    const size_t screen = game.Out().rfind("screen ", at);
+    return screen == std::string::npos ? -1 : std::atoi(game.Out().c_str() + screen + 7);
+}
+
+// Asks for frames until one shows `screen`; false when none did within the time.
+bool ReachesScreen(ChildProgram& game, const std::string& prefix, int& frames, int screen, double seconds)
+{
+    const double end = MonotonicSeconds() + seconds;
+    while (MonotonicSeconds() < end) {
+        const int shown = ScreenShown(game, prefix, ++frames);
+        if (shown == screen) return true;
+        if (shown < 0) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    return false;
+}
+
+// The demonstration vault opens again from the title after Escape left it, without an account:
+// the classic title's SHOP (its centre at (717, 424) at 1280 x 720) is not dimmed.
+TEST(WindowedClient, TheDemonstrationVaultOpensAgainFromTheTitle)
+{
+    SKIP_WITHOUT_DISPLAY();
+    testsupport::TempFolder folder;
+    const std::string prefix = (std::filesystem::path(folder.Path()) / "frame").string();
+    ChildProgram client;
+    std::vector<std::string> environment = kWindowEnvironment;
+    environment.push_back("ZW_CAPTURE_ON_SIGNAL=" + prefix);
+    ASSERT_TRUE(client.Launch(TestBuildPath(), {"--shop-demo", "--size", "1280x720", "--seconds", "120"}, environment));
+    ASSERT_TRUE(client.WaitForOutput("click to recapture\n", kStartSeconds)) << client.Out() << client.Err();
+    int frames = 0;
+    ASSERT_TRUE(ReachesScreen(client, prefix, frames, 5, 60.0)) << client.Out();
+    ASSERT_TRUE(PressKey("Escape"));
+    ASSERT_TRUE(ReachesScreen(client, prefix, frames, 1, 30.0)) << client.Out();
+    ASSERT_TRUE(ClickAt(717, 424));
+    EXPECT_TRUE(ReachesScreen(client, prefix, frames, 5, 30.0)) << client.Out();
+    client.Signal(SIGTERM);
+    EXPECT_EQ(client.WaitForExit(60.0), 0) << client.Out() << client.Err();
 }
 
 // A team match at 1280 x 720 in which the own player, turned by the game's test hook, fires at the

@@ -51,6 +51,27 @@ std::vector<std::string> OverlappingTexts(const render::UiBoxRecord& boxes) {
     return faults;
 }
 
+std::vector<std::string> TextsOutsideTheirBoxes(const render::UiBoxRecord& boxes) {
+    std::vector<std::string> faults;
+    for (const render::UiBox& text : boxes) {
+        if (text.kind != render::UiBoxKind::Text) continue;
+        const float mx = text.x + text.w / 2.0f, my = text.y + text.h / 2.0f;
+        const render::UiBox* own = nullptr;
+        for (const render::UiBox& box : boxes) {
+            if (box.kind != render::UiBoxKind::Rect && box.kind != render::UiBoxKind::Outline) continue;
+            if (mx < box.x || mx > box.x + box.w || my < box.y || my > box.y + box.h) continue;
+            if (own == nullptr || box.w * box.h < own->w * own->h) own = &box;
+        }
+        if (own == nullptr) continue;
+        // A text that touches its box's side reads as spilling out of it.
+        const float clear = 0.5f;
+        if (text.x < own->x + clear || text.y < own->y + clear || text.x + text.w > own->x + own->w - clear ||
+            text.y + text.h > own->y + own->h - clear)
+            faults.push_back(DescribeBox(text) + " leaves its box " + DescribeBox(*own));
+    }
+    return faults;
+}
+
 std::vector<std::string> BoxesOutside(const render::UiBoxRecord& boxes, float width, float height) {
     std::vector<std::string> faults;
     for (const render::UiBox& box : boxes) {
@@ -58,6 +79,33 @@ std::vector<std::string> BoxesOutside(const render::UiBoxRecord& boxes, float wi
             faults.push_back(DescribeBox(box) + " leaves the framebuffer");
     }
     return faults;
+}
+
+testing::AssertionResult OnDarkPlate(const render::UiBoxRecord& boxes, const std::string& text) {
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const render::UiBox& line = boxes[i];
+        if (line.kind != render::UiBoxKind::Text || line.text != text) continue;
+        for (size_t j = 0; j < i; ++j) {
+            const render::UiBox& plate = boxes[j];
+            const uint32_t c = plate.colour;
+            const bool dark = (c & 0xff) <= 0x30 && (c >> 8 & 0xff) <= 0x30 && (c >> 16 & 0xff) <= 0x30 &&
+                              (c >> 24) >= 0xb3;
+            if (plate.kind == render::UiBoxKind::Rect && dark && plate.x <= line.x && plate.y <= line.y &&
+                plate.x + plate.w >= line.x + line.w && plate.y + plate.h >= line.y + line.h)
+                return testing::AssertionSuccess();
+        }
+        return testing::AssertionFailure() << DescribeBox(line) << " has no dark plate behind it";
+    }
+    return testing::AssertionFailure() << "\"" << text << "\" was not drawn";
+}
+
+testing::AssertionResult TextsFitTheirBoxes(const render::UiBoxRecord& boxes) {
+    const std::vector<std::string> faults = TextsOutsideTheirBoxes(boxes);
+    if (faults.empty()) return testing::AssertionSuccess();
+    testing::AssertionResult result = testing::AssertionFailure();
+    result << faults.size() << " texts outside their boxes:";
+    for (const std::string& fault : faults) result << "\n  " << fault;
+    return result;
 }
 
 testing::AssertionResult FitsFramebuffer(const render::UiBoxRecord& boxes, float width, float height) {

@@ -1,6 +1,6 @@
 #pragma once
-// Checks on the boxes a UI batch recorded during a frame: no two lines of text overlap, and nothing
-// leaves the framebuffer. Attach a record to the batch (batch.record = &boxes), draw the frame,
+// Checks on the boxes a UI batch recorded during a frame: no two lines of text overlap, each text
+// stays inside its own button or panel, and nothing leaves the framebuffer. Attach a record to the batch (batch.record = &boxes), draw the frame,
 // then ask.
 #include <string>
 #include <vector>
@@ -18,6 +18,18 @@ std::vector<std::string> OverlappingTexts(const render::UiBoxRecord& boxes);
 
 // One line per box of any kind that reaches past [0, width) x [0, height).
 std::vector<std::string> BoxesOutside(const render::UiBoxRecord& boxes, float width, float height);
+
+// One line per text that does not lie wholly inside its own box, not touching its sides: the
+// smallest filled or outlined rectangle that holds the text's middle (a button, a plate, a panel).
+// A text whose middle lies in no rectangle has no box of its own and is not counted.
+std::vector<std::string> TextsOutsideTheirBoxes(const render::UiBoxRecord& boxes);
+
+// Success when the text line `text` was drawn over a dark plate of its own: a filled rectangle drawn
+// before it, around it whole, near black (no colour channel above 0x30) and at least 70 % opaque.
+testing::AssertionResult OnDarkPlate(const render::UiBoxRecord& boxes, const std::string& text);
+
+// Success when no text leaves its own box; otherwise every fault, one a line.
+testing::AssertionResult TextsFitTheirBoxes(const render::UiBoxRecord& boxes);
 
 // Success when no text overlaps another and no box leaves the framebuffer; otherwise every fault,
 // one a line.

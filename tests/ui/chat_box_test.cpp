@@ -145,16 +145,19 @@ TEST_F(ChatBoxTest, OpeningMovesTheHistoryUpAndShowsEveryLineOpaque)
         history.push_back(Line(std::string(size_t(i + 1), 'x'), 50.0f));
     }
     Draw(true);
-    EXPECT_EQ(Rows(ctx, kLineText), (std::map<float, int>{{kHeight - 262.0f, 7},
-                                                          {kHeight - 240.0f, 8},
-                                                          {kHeight - 218.0f, 9},
-                                                          {kHeight - 196.0f, 10}}));
+    // Seven rows, as closed, the newest 52 pixels higher.
+    std::map<float, int> expected;
+    for (int row = 0; row < 7; ++row) expected[kHeight - 196.0f - 22.0f * float(row)] = 10 - row;
+    EXPECT_EQ(Rows(ctx, kLineText), expected);
 
-    // Two suggestions: their panel ends 4 pixels above the input bar, the newest line 22 above it.
+    // Two suggestions: their panel ends 4 pixels above the input bar, the newest line 22 above it;
+    // the rows above it stop where the open history's area ends.
     completion.suggestions = {Suggestion("/kick", ""), Suggestion("/mute", "")};
     Draw(true);
     const float panelTop = kHeight - 174.0f - 48.0f - 4.0f;
-    EXPECT_EQ(Rows(ctx, kLineText), (std::map<float, int>{{panelTop - 44.0f, 9}, {panelTop - 22.0f, 10}}));
+    expected.clear();
+    for (int row = 0; row < 5; ++row) expected[panelTop - 22.0f - 22.0f * float(row)] = 10 - row;
+    EXPECT_EQ(Rows(ctx, kLineText), expected);
     const std::vector<Quad> first = Glyphs(ctx, hud::kGood);
     const std::vector<Quad> second = Glyphs(ctx, hud::kMutedText);
     ASSERT_FALSE(first.empty());
@@ -162,6 +165,28 @@ TEST_F(ChatBoxTest, OpeningMovesTheHistoryUpAndShowsEveryLineOpaque)
     EXPECT_EQ(first[0].x, 24.0f);
     EXPECT_EQ(first[0].y, panelTop + 6.0f);
     EXPECT_EQ(second[0].y, panelTop + 26.0f);
+}
+
+// Opening the chat to read it shows at least the lines the closed chat showed, at every window the
+// game allows: the open history rises above the input bar and reaches as far above it.
+TEST_F(ChatBoxTest, TheOpenChatShowsAtLeastTheLinesOfTheClosedOne)
+{
+    for (int i = 0; i < 24; ++i) {
+        history.push_back(Line(std::string(size_t(i + 1), 'x'), 1.0f));
+    }
+    for (const int32_t height : {720, 810, 900, 1080}) {
+        SCOPED_TRACE(height);
+        std::map<float, int> shown[2];
+        for (const bool open : {false, true}) {
+            ctx.BeginFrame(height * 16 / 9, height, ui::Input{});
+            hud::DrawChatBox(ctx, history, open, input, 0, "Me", 0, completion, settings);
+            shown[open ? 1 : 0] = Rows(ctx, kLineText);
+        }
+        EXPECT_EQ(shown[0].size(), 7u);
+        EXPECT_GE(shown[1].size(), shown[0].size());
+        // The newest lines, the same in both.
+        EXPECT_EQ(shown[1].rbegin()->second, 24);
+    }
 }
 
 TEST_F(ChatBoxTest, NamesStartRightOfTheSendersTag)

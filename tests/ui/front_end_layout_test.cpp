@@ -46,9 +46,12 @@ render::UiBoxRecord Record(ScreenDriver& d, Size size, Draw draw, const ui::Inpu
     return boxes;
 }
 
+// Texts apart, inside the window and each inside its own button or panel.
 testing::AssertionResult Fits(const render::UiBoxRecord& boxes, Size size)
 {
-    return testsupport::FitsFramebuffer(boxes, float(size.width), float(size.height));
+    const testing::AssertionResult window = testsupport::FitsFramebuffer(boxes, float(size.width), float(size.height));
+    if (!window) return window;
+    return testsupport::TextsFitTheirBoxes(boxes);
 }
 
 const render::UiBox* FindText(const render::UiBoxRecord& boxes, const std::string& text)
@@ -80,27 +83,33 @@ TEST(FrontEndLayout, TitleUpdateAndConnectionScreensFit)
     for (const Size size : kSizes) {
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
         ScreenDriver d;
-        for (const bool everything : {true, false}) {
+        for (const char* server : {"", "203.0.113.77:27015", "zell-war-europe-west-frankfurt-02.servers.example.com:27015"}) {
+            const bool everything = server[0] != '\0';
             EXPECT_TRUE(Fits(Record(d, size,
                                     [&] {
                                         return menu::DrawTitleScreen(
-                                            d.ctx, everything ? "203.0.113.77:27015" : "",
-                                            everything ? "SOMEBODY WITH A LONG NAME" : "", 1.0,
+                                            d.ctx, server, everything ? "SOMEBODY WITH A LONG NAME" : "", 1.0,
                                             everything ? "kicked by the host for being away too long" : nullptr);
                                     }),
-                             size));
+                             size))
+                << "server " << server;
         }
-        for (int32_t state = 0; state <= 7; ++state) {
-            for (const bool required : {true, false}) {
-                net::Updater::Status status;
-                status.state = static_cast<net::Updater::State>(state);
-                status.latestBuild = 85;
-                status.bytesDone = 3u << 20;
-                status.bytesTotal = 40u << 20;
-                status.message = "the update server did not answer in time";
-                EXPECT_TRUE(Fits(Record(d, size, [&] { return menu::DrawUpdateScreen(d.ctx, status, required); }),
-                                 size))
-                    << "update state " << state << (required ? ", required" : "");
+        // Every state's labels, with a short status line and with the longest reason the updater
+        // gives for a refused archive.
+        for (const char* message : {"the update server did not answer in time",
+                                    "The update could not be installed. The archive holds a link, Zell-War/evil."}) {
+            for (int32_t state = 0; state <= 7; ++state) {
+                for (const bool required : {true, false}) {
+                    net::Updater::Status status;
+                    status.state = static_cast<net::Updater::State>(state);
+                    status.latestBuild = 85;
+                    status.bytesDone = 3u << 20;
+                    status.bytesTotal = 40u << 20;
+                    status.message = message;
+                    EXPECT_TRUE(Fits(Record(d, size, [&] { return menu::DrawUpdateScreen(d.ctx, status, required); }),
+                                     size))
+                        << "update state " << state << (required ? ", required" : "") << ", " << message;
+                }
             }
         }
         net::Updater::Status downloading;
@@ -145,8 +154,9 @@ TEST(FrontEndLayout, EveryViewOfTheSignInScreenFits)
             client.message = "The account server did not answer. Try again in a moment.";
             menu::AccountForm form;
             form.createMode = view.createMode;
-            EXPECT_TRUE(Fits(Record(d, size, [&] { return menu::DrawAccountScreen(d.ctx, client, form, false); }),
-                             size));
+            EXPECT_TRUE(testsupport::FitsFramebuffer(
+                Record(d, size, [&] { return menu::DrawAccountScreen(d.ctx, client, form, false); }),
+                float(size.width), float(size.height)));
         }
     }
 }

@@ -56,6 +56,16 @@ void SavePicture(const std::string& path, int width, int height)
     EXPECT_TRUE(stbi_write_png(path.c_str(), width, height, 3, flipped.data(), int(row))) << path;
 }
 
+// The updater's status in `state`, a new build out, with `message` as its line.
+net::Updater::Status UpdaterIn(int32_t state, const char* message)
+{
+    net::Updater::Status status;
+    status.state = static_cast<net::Updater::State>(state);
+    status.latestBuild = 85;
+    status.message = message;
+    return status;
+}
+
 TEST(FrontEndPictures, EveryScreenAtEverySize)
 {
     const char* folder = std::getenv("ZW_FRONT_END_PICTURES");
@@ -98,6 +108,20 @@ TEST(FrontEndPictures, EveryScreenAtEverySize)
     const Scene scenes[] = {
         {"title", [](ui::Context& ctx) { menu::DrawTitleScreen(ctx, "203.0.113.77:27015", "SOMEBODY", 1.0, "away"); }},
         {"update", [&](ui::Context& ctx) { menu::DrawUpdateScreen(ctx, updater, true); }},
+        {"update_available", [&](ui::Context& ctx) { menu::DrawUpdateScreen(ctx, UpdaterIn(3, ""), true); }},
+        {"update_verifying", [&](ui::Context& ctx) { menu::DrawUpdateScreen(ctx, UpdaterIn(5, ""), true); }},
+        {"update_ready", [&](ui::Context& ctx) { menu::DrawUpdateScreen(ctx, UpdaterIn(6, ""), true); }},
+        {"update_refused",
+         [&](ui::Context& ctx) {
+             menu::DrawUpdateScreen(
+                 ctx, UpdaterIn(7, "The update could not be installed. The archive holds a link, Zell-War/evil."),
+                 false);
+         }},
+        {"title_long_server",
+         [](ui::Context& ctx) {
+             menu::DrawTitleScreen(ctx, "zell-war-europe-west-frankfurt-02.servers.example.com:27015", "", 1.0,
+                                   nullptr);
+         }},
         {"sign_in", [&](ui::Context& ctx) { menu::DrawAccountScreen(ctx, account, form, false); }},
         {"store", [&](ui::Context& ctx) { menu::DrawStardustStore(ctx, store, 1.0); }},
         {"loadout",
@@ -107,6 +131,14 @@ TEST(FrontEndPictures, EveryScreenAtEverySize)
              menu::DrawLoadoutDragHint(ctx);
              int32_t armour = 2, primary = tune::Tuning::kWeaponCount - 1, secondary = 1, power = 0;
              menu::LoadoutScreenState state;
+             menu::DrawLoadoutScreen(ctx, tuning, armour, primary, secondary, power, state, menu::LockerView{}, 3.0,
+                                     {}, {}, {});
+         }},
+        {"loadout_accessories_signed_out",
+         [&](ui::Context& ctx) {
+             int32_t armour = 2, primary = tune::Tuning::kWeaponCount - 1, secondary = 1, power = 0;
+             menu::LoadoutScreenState state;
+             state.tab = menu::kLoadoutTabAccessories;
              menu::DrawLoadoutScreen(ctx, tuning, armour, primary, secondary, power, state, menu::LockerView{}, 3.0,
                                      {}, {}, {});
          }},

@@ -11,6 +11,7 @@
 #include "client/frame_capture.h"
 #include "client/gl_window_fixture.h"
 #include "match_screens_scenes.h"
+#include "ui/hud_lives.h"
 #include "ui/ui_context.h"
 
 namespace matchscreensgltest {
@@ -59,6 +60,7 @@ TEST_F(MatchScreensGl, EveryMatchScreenDrawsAtEverySize)
         struct Scene {
             const char* name;
             void (*draw)(ui::Context&, const SheetIcon&);
+            bool brightFloor = false;  // the palest tiled floor, where white text is hardest to read
         };
         const Scene scenes[] = {
             {"hud_chat_open",
@@ -80,12 +82,25 @@ TEST_F(MatchScreensGl, EveryMatchScreenDrawsAtEverySize)
             {"health_99_lives", [](ui::Context& c, const SheetIcon& i) {
                  matchscenes::HealthPanelWith99Lives(c, i, 0);
              }},
+            {"hud_chat_open_full_history", [](ui::Context& c, const SheetIcon&) {
+                 const std::vector<hud::ChatEntry> busy = matchscenes::BusyChat();
+                 std::vector<hud::ChatEntry> history;
+                 for (size_t i = 0; i < 24; ++i) history.push_back(busy[i % busy.size()]);
+                 std::string typed(hud::kChatInputLimit, 'x');
+                 hud::DrawChatBox(c, history, true, typed, 1, matchscenes::MemberName(1).c_str(), 0,
+                                  CompletionState{}, hud::ChatSettings{});
+             }},
+            {"death_bright_floor", [](ui::Context& c, const SheetIcon&) { hud::DrawLives(c, 2.4f, 3); }, true},
         };
         for (const Scene& scene : scenes) {
             SCOPED_TRACE(std::string(scene.name) + " " + size.name);
             glViewport(0, 0, size.width, size.height);
             // A pink floor: the colour a red name is hardest to read on.
-            glClearColor(0.85f, 0.55f, 0.6f, 1.0f);
+            if (scene.brightFloor) {
+                glClearColor(0.93f, 0.93f, 0.9f, 1.0f);
+            } else {
+                glClearColor(0.85f, 0.55f, 0.6f, 1.0f);
+            }
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             ctx.BeginFrame(size.width, size.height, ui::Input{});
             scene.draw(ctx, icon);

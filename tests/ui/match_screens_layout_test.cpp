@@ -87,6 +87,7 @@ TEST(MatchScreensLayout, TheHudWithABusyChatFitsEveryWindowInWholeScales)
             const UiBoxRecord boxes =
                 Record(size, [&](ui::Context& ctx) { matchscenes::HudWithChat(ctx, kIcon, open, typed); }, input);
             EXPECT_TRUE(testsupport::FitsFramebuffer(boxes, float(size.width), float(size.height)));
+        EXPECT_TRUE(testsupport::TextsFitTheirBoxes(boxes));
             EXPECT_TRUE(WholeScales(boxes));
         }
     }
@@ -134,6 +135,7 @@ TEST(MatchScreensLayout, TheEndBannerLeavesTheScoreboardOfTwoFullTeamsReadable)
         const UiBoxRecord boxes =
             Record(size, [&](ui::Context& ctx) { matchscenes::ScoreboardWithMatchEnd(ctx, kIcon, EmptyBatch); });
         EXPECT_TRUE(testsupport::FitsFramebuffer(boxes, float(size.width), float(size.height)));
+        EXPECT_TRUE(testsupport::TextsFitTheirBoxes(boxes));
         EXPECT_TRUE(WholeScales(boxes));
         // Two panels, the banner's and the scoreboard's, side by side in y: neither covers the other.
         std::vector<UiBox> panels;
@@ -160,6 +162,7 @@ TEST(MatchScreensLayout, AFreeForAllOf32HasEveryPlayerOnScreenAndNoEnemyTable)
         const UiBoxRecord boxes =
             Record(size, [&](ui::Context& ctx) { matchscenes::FreeForAllScoreboard(ctx, kIcon, names, EmptyBatch); });
         EXPECT_TRUE(testsupport::FitsFramebuffer(boxes, float(size.width), float(size.height)));
+        EXPECT_TRUE(testsupport::TextsFitTheirBoxes(boxes));
         EXPECT_TRUE(WholeScales(boxes));
         for (const std::string& name : names) EXPECT_NE(FindText(boxes, name), nullptr) << name;
         EXPECT_EQ(FindText(boxes, "ENEMY"), nullptr);
@@ -185,6 +188,7 @@ TEST(MatchScreensLayout, AFewPlayersWithoutSidesShareOneTable)
     EXPECT_EQ(tables, 1);
     EXPECT_EQ(FindText(boxes, "ENEMY"), nullptr);
     EXPECT_TRUE(testsupport::FitsFramebuffer(boxes, 1280.0f, 720.0f));
+        EXPECT_TRUE(testsupport::TextsFitTheirBoxes(boxes));
 }
 
 TEST(MatchScreensLayout, NinetyNineLivesAreCountedInTheHealthPanel)
@@ -195,6 +199,7 @@ TEST(MatchScreensLayout, NinetyNineLivesAreCountedInTheHealthPanel)
             const UiBoxRecord boxes = Record(
                 size, [&](ui::Context& ctx) { matchscenes::HealthPanelWith99Lives(ctx, kIcon, team); });
             EXPECT_TRUE(testsupport::FitsFramebuffer(boxes, float(size.width), float(size.height)));
+        EXPECT_TRUE(testsupport::TextsFitTheirBoxes(boxes));
             EXPECT_TRUE(WholeScales(boxes));
             const UiBox* count = FindText(boxes, "LIVES 99/99");
             ASSERT_NE(count, nullptr);
@@ -226,6 +231,7 @@ TEST(MatchScreensLayout, LivesArePipsWhileTheyFitAndANumberBeyond)
         EXPECT_EQ(pips, c.pips ? c.lives : 0);
         EXPECT_EQ(FindText(boxes, "LIVES 2/" + std::to_string(c.lives)) != nullptr, !c.pips);
         EXPECT_TRUE(testsupport::FitsFramebuffer(boxes, float(kSizes[1].width), float(kSizes[1].height)));
+        EXPECT_TRUE(testsupport::TextsFitTheirBoxes(boxes));
     }
 }
 

@@ -252,6 +252,29 @@ TEST(Scoreboard, LocalRowIsTintedAndAPortraitMovesTheNameRight)
     EXPECT_EQ(backing, 1);
 }
 
+// The own row is marked as plainly without sides as with them: a tint and an accent bar in a colour
+// of its own, green where the table has no side colour.
+TEST(Scoreboard, TheOwnRowIsMarkedAsPlainlyWithoutSidesAsWithThem)
+{
+    struct Case {
+        uint8_t localTeam;
+        uint32_t mark;
+    };
+    for (const Case& c : {Case{0, kRed}, Case{1, kBlue}, Case{255, hud::kGood}}) {
+        ScreenDriver d;
+        d.width = 1920;
+        d.height = 1080;
+        Draw(d, c.localTeam, {Row("ANN", 3, 0, true), Row("BEA", 1, 2)}, {});
+        int tinted = 0, accent = 0;
+        for (const uitest::SolidRect& rect : d.Rects()) {
+            tinted += rect.colour == ((c.mark & 0x00ffffffu) | 0x38000000u) && rect.w == 430.0f && rect.h == 44.0f;
+            accent += rect.colour == c.mark && rect.w == 3.0f && rect.h == 44.0f;
+        }
+        EXPECT_EQ(tinted, 1) << int(c.localTeam);
+        EXPECT_EQ(accent, 1) << int(c.localTeam);
+    }
+}
+
 net::LobbyMember Member(uint8_t slot, uint8_t side, const char* name, uint8_t armour, int kills, int deaths)
 {
     net::LobbyMember member = lobbytest::Member(slot, side, false, name);

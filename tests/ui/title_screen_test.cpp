@@ -17,11 +17,13 @@ struct TitleInputs {
     const char* accountName = nullptr;
     const char* kickReason = nullptr;
     double time = 0.0;
+    bool demoShop = false;
 };
 
 auto DrawTitle(ScreenDriver& d, const TitleInputs& in)
 {
-    return [&d, in] { return menu::DrawTitleScreen(d.ctx, in.joinTarget, in.accountName, in.time, in.kickReason); };
+    return [&d, in] { return menu::DrawTitleScreen(d.ctx, in.joinTarget, in.accountName, in.time, in.kickReason, in.demoShop);
+    };
 }
 
 TEST(TitleScreen, SigningOutDisablesShopDropsSignOutAndShortensThePanelUnderQuit)
@@ -129,6 +131,19 @@ TEST(TitleScreen, EachButtonReturnsItsAction)
     const auto draw = DrawTitle(signedOut, {});
     signedOut.Idle(draw);
     EXPECT_EQ(signedOut.ClickText("SHOP", draw), menu::kTitleNothing);
+}
+
+// With the demonstration vault on, SHOP opens it signed out, as often as the player comes back.
+TEST(TitleScreen, TheDemonstrationVaultOpensFromShopWithoutAnAccount)
+{
+    ScreenDriver d;
+    const auto draw = DrawTitle(d, {nullptr, "", nullptr, 0.0, true});
+    for (int visit = 0; visit < 2; ++visit) {
+        d.Idle(draw);
+        EXPECT_TRUE(d.AllLabels("SHOP", true));
+        EXPECT_EQ(d.ClickText("SHOP", draw), menu::kTitleShop) << visit;
+    }
+    EXPECT_FALSE(d.Has("SIGN OUT"));
 }
 
 }  // namespace titlescreentest

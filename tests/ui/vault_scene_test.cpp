@@ -238,6 +238,15 @@ TEST_F(VaultSceneTest, SyncedItemsLieAtRestAtTheSpotAndYawTheirNameGives) {
     EXPECT_FALSE(scene.world.bodies[size_t(betaBody)].active);
 }
 
+// An item moved to the inventory is drawn whole, darker by the time since it left, black when it goes.
+TEST(VaultSceneShade, AMovedOutItemDarkensByItsTimer) {
+    const struct {
+        float timer, shade;
+    } cases[] = {{0.0f, 1.0f}, {0.25f, 0.75f}, {0.5f, 0.5f}, {0.9f, 0.1f}, {1.0f, 0.0f}, {3.0f, 0.0f}, {-1.0f, 1.0f}};
+    for (const auto& c : cases) EXPECT_NEAR(vault::MovedOutShade(c.timer), c.shade, 1e-6f) << c.timer;
+    EXPECT_EQ(vault::MovedOutShade(std::nanf("")), 0.0f);
+}
+
 TEST_F(VaultSceneTest, AnItemModelIsFittedToTheItemSize) {
     render::StaticModel model;
     model.boundsMin = glm::vec3(-1.0f, 0.0f, -0.5f);

@@ -1,5 +1,6 @@
 // The vault screen: its layout, the odds, the offer cards and their BUY buttons, the picked items,
 // the confirmation dialog and the action each button returns.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,47 @@ TEST(VaultScreen, BuyButtonsFollowCoinsRoomAndBusy)
         if (c.note != nullptr) {
             EXPECT_EQ(s.d.Count(c.note), c.notes);
             EXPECT_EQ(s.d.Find(c.note)->colour, menu::kRed);
+        }
+    }
+}
+
+// Under a card the player can buy stands what it sells; under one he cannot, why not.
+TEST(VaultScreen, EveryCardThePlayerCanBuySaysWhatItSells)
+{
+    const struct {
+        const char* name;
+        int32_t coins;
+        bool signedIn, demo;
+        std::vector<const char*> lines;  // HEAD, BACK, WAIST
+    } cases[] = {
+        {"demo, rich", 1000, false, true,
+         {"A RANDOM HEAD ACCESSORY", "A RANDOM BACK ACCESSORY", "A RANDOM WAIST ACCESSORY"}},
+        {"signed in, short", 300, true, false, {"A RANDOM HEAD ACCESSORY", "NOT ENOUGH COINS", "NOT ENOUGH COINS"}},
+        {"signed out", 0, false, false,
+         {"A RANDOM HEAD ACCESSORY", "A RANDOM BACK ACCESSORY", "A RANDOM WAIST ACCESSORY"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen s;
+        // The smallest window, where the panel is narrowest: each line ends left of its BUY button.
+        s.d.width = 1280;
+        s.d.height = 720;
+        const menu::VaultLayout layout = menu::VaultPanelLayout(1280.0f, 720.0f);
+        s.view.coins = c.coins;
+        s.view.signedIn = c.signedIn;
+        s.view.demo = c.demo;
+        s.Idle();
+        float lastY = -1.0f;
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            // The lines in card order, down the panel.
+            std::optional<uitest::TextRun> found;
+            for (const uitest::TextRun& run : s.d.Texts()) {
+                if (run.text == c.lines[i] && run.y > lastY && (!found || run.y < found->y)) found = run;
+            }
+            ASSERT_TRUE(found) << c.lines[i];
+            EXPECT_LE(found->x + found->Width(), layout.panelX + layout.panelWidth - 168.0f) << c.lines[i];
+            EXPECT_EQ(found->colour, std::string(c.lines[i]).rfind("A RANDOM", 0) == 0 ? menu::kGrey : menu::kRed);
+            lastY = found->y;
         }
     }
 }
