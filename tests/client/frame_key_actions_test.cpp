@@ -100,4 +100,58 @@ TEST(FrameKeys, EscapeClosesAnOpenDialogBeforeTheScreenBehindIt)
     }
 }
 
+// In a match the upgrades panel is a dialog too: Escape closes it and gives the view back, the
+// match goes on; only a later Escape releases the cursor, and the one after that leaves.
+TEST(FrameKeys, EscapeClosesTheUpgradesPanelBeforeTheMatchIsLeft)
+{
+    const auto app = std::make_unique<ClientApp>();
+    app->join.screen = Screen::Joined;
+    app->session.hasLobbyView = true;
+    app->session.lobby.place = net::LobbyPlace::Match;
+    app->session.lobby.settings.metalOn = 1;
+    app->loop.playing = true;
+    app->window.cursorCaptured = true;
+    const int escape = tune::g_tuning.keyBindings[tune::kKeyMenu];
+    const int upgrades = tune::g_tuning.keyBindings[tune::kKeyUpgrades];
+
+    app->sampler.pressed[upgrades] = 1;
+    TakeFrameKeyActions(*app);
+    app->sampler.pressed[upgrades] = 0;
+    ASSERT_TRUE(app->loop.upgradesOpen);
+    EXPECT_FALSE(app->window.cursorCaptured);
+
+    app->sampler.pressed[escape] = 1;
+    TakeFrameKeyActions(*app);
+    EXPECT_FALSE(app->loop.upgradesOpen);
+    EXPECT_TRUE(app->window.cursorCaptured);
+    EXPECT_EQ(app->session.pendingAction, net::LobbyAction::KeepAlive) << "the match is not left";
+
+    TakeFrameKeyActions(*app);
+    EXPECT_FALSE(app->window.cursorCaptured);
+    EXPECT_EQ(app->session.pendingAction, net::LobbyAction::KeepAlive);
+    TakeFrameKeyActions(*app);
+    EXPECT_EQ(app->session.pendingAction, net::LobbyAction::LeaveRoom);
+}
+
+// Once the match is decided the final score takes the screen: the panel closes and F opens it no more.
+TEST(FrameKeys, TheUpgradesPanelClosesWhenTheMatchEnds)
+{
+    const auto app = std::make_unique<ClientApp>();
+    app->join.screen = Screen::Joined;
+    app->session.hasLobbyView = true;
+    app->session.lobby.place = net::LobbyPlace::Match;
+    app->session.lobby.settings.metalOn = 1;
+    app->loop.playing = true;
+    app->loop.upgradesOpen = true;
+    TakeFrameKeyActions(*app);
+    ASSERT_TRUE(app->loop.upgradesOpen) << "open while the match runs";
+
+    app->session.lobby.winningSide = 0;
+    TakeFrameKeyActions(*app);
+    EXPECT_FALSE(app->loop.upgradesOpen);
+    app->sampler.pressed[tune::g_tuning.keyBindings[tune::kKeyUpgrades]] = 1;
+    TakeFrameKeyActions(*app);
+    EXPECT_FALSE(app->loop.upgradesOpen);
+}
+
 }  // namespace framekeyactionstest
