@@ -69,7 +69,6 @@ ui::Input MatchInput(ClientApp& app)
         ui::Input input = PointerInput(app);
         input.text = typed;
         input.unshown = unshown ? 1 : 0;
-        input.backspace = app.sampler.WasPressed(kKeyBackspace) ? 1 : 0;
         // The Enter that opened the chat this frame must not also send its empty line.
         input.enter = app.sampler.WasPressed(kKeyEnter) && !loop.chatJustOpened ? 1 : 0;
         return input;
@@ -82,7 +81,6 @@ ui::Input MenuInput(ClientApp& app)
     ui::Input input = PointerInput(app);
     input.text = app.window.TakeTypedText();
     input.unshown = app.window.TakeUnshownTyping() ? 1 : 0;
-    input.backspace = app.sampler.WasPressed(kKeyBackspace) ? 1 : 0;
     input.tab = app.sampler.WasPressed(kKeyTab) ? 1 : 0;
     input.enter = app.sampler.WasPressed(kKeyEnter) ? 1 : 0;
     input.wheel = app.window.scroll;
