@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "client/chat_completion.h"
+#include "client/screen_focus.h"
 #include "render/sky_settings.h"
 #include "ui/vault_screen.h"
 
@@ -128,6 +129,7 @@ void TakeFrameKeyActions(ClientApp& app)
     const bool chatWasOpen = loop.chatOpen;
 
     loop.chatJustOpened = false;
+    ForgetFocusOfLeftScreen(app);
     if (Pressed(app, tuning, tune::kKeyMenu)) EscapeKey(app);
     if (loop.chatOpen && app.sampler.WasPressed(kKeyTab)) ApplyChatCompletion(loop.chatText, loop.completion.result);
 

@@ -8,6 +8,7 @@
 #include "client/chat_submission.h"
 #include "client/client_app.h"
 #include "client/match_hud.h"
+#include "client/screen_focus.h"
 #include "client/shop_screen.h"
 #include "client/store_panel.h"
 #include "client/title_notice.h"
@@ -327,6 +328,7 @@ void RunMenuPass(ClientApp& app, double now, float frameTime)
 
 void RunFrontEndPass(ClientApp& app, double now, float frameTime)
 {
+    ForgetFocusOfLeftScreen(app);
     if (app.loop.playing) {
         RunMatchPass(app, now, frameTime);
     } else {
