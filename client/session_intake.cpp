@@ -144,8 +144,13 @@ void GameSession::OnKicked(net::BitReader& reader)
     if (!net::ReadMessage(reader, message)) {
         return;
     }
-    kicked = true;
-    kickReason = std::move(message.reason);
+    // A server that shuts down says so to everyone: the player was not kicked, the server closed.
+    if (message.reason == net::kShutdownReason) {
+        titleNotice = "the server closed: " + message.reason;
+    } else {
+        kicked = true;
+        kickReason = std::move(message.reason);
+    }
     Disconnect();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// What the title says to a player who lands on it because the server went away: a short line near
-// the foot of the screen, shown until the player's next action there.
+// What the title says to a player who lands on it because the server went away, closed or could
+// not be reached: a short line near the foot of the screen, shown until the player's next action
+// there.
 
 namespace ui {
 struct Context;
@@ -13,7 +14,8 @@ constexpr const char* kLostConnectionNotice = "lost connection to the server";
 // The notice the title shows for this session, or null when there is none.
 const char* TitleNotice(const GameSession& session);
 
-// An action on the title puts away what the title was telling: a lost server and a kick.
+// An action on the title puts away what the title was telling: a lost or closed server, one that
+// could not be reached, and a kick.
 void DismissTitleNotices(GameSession& session);
 
 // Draws the notice centred near the foot of the window; nothing for null.
