@@ -17,6 +17,7 @@
 #include "net/protocol.h"
 #include "online/updater.h"
 #include "ui/chat_box.h"
+#include "ui/front_end_fit.h"
 #include "ui/menu_palette.h"
 #include "ui/multiplayer_screen.h"
 #include "ui/loadout_screen.h"
@@ -43,11 +44,13 @@ constexpr uint32_t kShopButtonId = 41;
 constexpr uint32_t kPaintedPlay = 1;
 constexpr uint32_t kPaintedSignOut = 5;
 
-ui::Input PointerInput(const ClientApp& app)
+// The mouse in the front end's units: window pixels, or more of them in a window below the
+// smallest size, where the front end is drawn scaled down.
+ui::Input PointerInput(const ClientApp& app, float pixelsPerUnit = 1.0f)
 {
     ui::Input input;
-    input.mouseX = float(app.sampler.lastCursorX);
-    input.mouseY = float(app.sampler.lastCursorY);
+    input.mouseX = float(app.sampler.lastCursorX) / pixelsPerUnit;
+    input.mouseY = float(app.sampler.lastCursorY) / pixelsPerUnit;
     input.mouseDown = app.sampler.IsMouseButtonDown(kMouseLeft) ? 1 : 0;
     input.mousePressed = app.sampler.MouseButtonPressed(kMouseLeft) ? 1 : 0;
     return input;
@@ -77,9 +80,9 @@ ui::Input MatchInput(ClientApp& app)
     return ui::Input{};
 }
 
-ui::Input MenuInput(ClientApp& app)
+ui::Input MenuInput(ClientApp& app, float pixelsPerUnit)
 {
-    ui::Input input = PointerInput(app);
+    ui::Input input = PointerInput(app, pixelsPerUnit);
     input.text = app.window.TakeTypedText();
     input.unshown = app.window.TakeUnshownTyping() ? 1 : 0;
     input.tab = app.sampler.WasPressed(kKeyTab) ? 1 : 0;
@@ -190,7 +193,7 @@ int32_t PaintedMenuAction(int32_t painted)
 void AccountCornerButtons(ClientApp& app, bool painted)
 {
     if (app.account.state != net::AccountClient::SignedIn) return;
-    const float right = float(app.window.framebufferWidth) - 24.0f;
+    const float right = float(app.ui.batch.width) - 24.0f;
     if (app.ui.Button(kStardustButtonId, right - 190.0f, 24.0f, 190.0f, 44.0f, "STARDUST", true, menu::kStandardFill, 2.0f)) {
         net::OpenStardustStore(app.store, menu::kStoreBundles, "");
     }
@@ -206,7 +209,7 @@ void TitleScreen(ClientApp& app, double now, float frameTime)
         const bool signedIn = app.account.state == net::AccountClient::SignedIn;
         app.menuArt.disabledActions = (app.configuredServer.empty() ? 1u << kPaintedPlay : 0u) |
                                       (signedIn ? 0u : 1u << kPaintedSignOut);
-        const int32_t painted = app.menuArt.Draw(app.window.framebufferWidth, app.window.framebufferHeight,
+        const int32_t painted = app.menuArt.Draw(app.ui.batch.width, app.ui.batch.height,
                                                  app.ui.input, float(now), frameTime);
         TitleAction(app, PaintedMenuAction(painted));
         AccountCornerButtons(app, true);
@@ -298,7 +301,8 @@ void JoinedScreen(ClientApp& app)
 void RunMenuPass(ClientApp& app, double now, float frameTime)
 {
     ClearMatchLeftovers(app);
-    app.ui.BeginFrame(app.window.framebufferWidth, app.window.framebufferHeight, MenuInput(app));
+    const ui::FrontEndFit fit = ui::FitFrontEnd(app.window.framebufferWidth, app.window.framebufferHeight);
+    app.ui.BeginFrame(fit.width, fit.height, MenuInput(app, fit.pixelsPerUnit));
     SuspendUnderStorePanel(app);
     switch (app.join.screen) {
     case Screen::Update:
