@@ -154,11 +154,12 @@ TEST(WindowedClient, EscapeClosesTheTitleAndTakesTwoPressesToLeaveAMatch)
     }
     ChildProgram match;
     ASSERT_TRUE(match.Launch(ProgramPath(), {"--autohost", "--add-bots", "1", "--demo", "--size", "640x360",
-                                             "--seconds", "40"}, kWindowEnvironment));
+                                             "--seconds", "90"}, kWindowEnvironment));
     ASSERT_TRUE(match.WaitForOutput(" started with 2 players ", kStartSeconds)) << match.Out() << match.Err();
     std::this_thread::sleep_for(std::chrono::seconds(1));
     // With the upgrades panel open (F), Escape closes the panel and the match goes on.
     ASSERT_TRUE(PressKey("f"));
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // F and Escape in separate frames
     ASSERT_TRUE(PressKey("Escape"));
     EXPECT_FALSE(match.WaitForOutput("[server] room 1 closed", 3.0)) << match.Out();
     // The next press only frees the mouse: the room stays.
@@ -167,6 +168,8 @@ TEST(WindowedClient, EscapeClosesTheTitleAndTakesTwoPressesToLeaveAMatch)
     // The second leaves it, and the room, left with its bot alone, closes.
     ASSERT_TRUE(PressKey("Escape"));
     EXPECT_TRUE(match.WaitForOutput("[server] room 1 closed (empty, 1 bot(s) removed)", 10.0)) << match.Out();
+    // --autohost has done its part: leaving reaches the room list, and no new room is made.
+    EXPECT_FALSE(match.WaitForOutput("[server] client 0 created room 2", 5.0)) << match.Out();
     match.Signal(SIGTERM);
 }
 
