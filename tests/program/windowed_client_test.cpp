@@ -264,8 +264,9 @@ TEST(WindowedClient, CapturesShowTheMatchFromBehindThePlayerAndTheGreyboxWithout
     // The player, in blue armour (dark under this sky), in the lower middle, the camera over its
     // shoulder; the desert around is red and orange.
     EXPECT_GT(match.ShareOfFraction(0.15, 0.4, 0.65, 1.0, [](int r, int g, int b) { return b > r + 15 && b > g + 8; }), 0.02);
-    // The green crosshair at the centre.
-    EXPECT_GT(match.ShareOfFraction(0.47, 0.45, 0.53, 0.55, [](int r, int g, int b) { return g > r + 60 && g > b + 60; }), 0.02);
+    // The green crosshair at the centre: it keeps its size in pixels, so the box is the 38 x 36
+    // pixels round the centre it was when this frame was 640 x 360.
+    EXPECT_GT(match.ShareOfFraction(0.485, 0.475, 0.515, 0.525, [](int r, int g, int b) { return g > r + 60 && g > b + 60; }), 0.02);
 
     // The same match without its map file: the greybox under its debug overlay.
     const std::filesystem::path root = folder.Path();
