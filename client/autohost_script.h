@@ -1,7 +1,8 @@
 #pragma once
 // The `--autohost` lobby script: into a room (joining an open one or creating one), then, as its
 // host and one request per frame, the `--map` and `--bot-skill` settings, `--add-bots` server bots
-// on alternating sides, and the start once `--autohost-delay` seconds have passed.
+// each on the side with fewer players, and the start once `--autohost-delay` seconds have passed.
+// It acts once: after asking for the start, or once the player left its room, it does nothing more.
 #include "client/game_session.h"
 #include "client/options.h"
 
@@ -10,7 +11,12 @@ struct AutoHostScript {
     double firstSeen = 0.0;    // when this client was first seen hosting the room lobby, 0 not yet
     double lastAction = 0.0;   // when the script last asked something
     bool started = false;
+    bool inRoom = false;       // the script has been in a room
+    bool finished = false;
 };
+
+// The side that has fewer players in the room (bots count), side 0 on a tie.
+uint8_t SideWithFewerPlayers(const net::LobbyStateMessage& lobby);
 
 // One pass of the script; nothing while a lobby action is still pending or no lobby view arrived.
 void RunAutoHostScript(AutoHostScript& script, GameSession& session, const Options& options, double now);

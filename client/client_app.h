@@ -21,6 +21,7 @@
 #include "client/joining.h"
 #include "client/map_loading.h"
 #include "client/match_frame.h"
+#include "client/screen_focus.h"
 #include "client/shot_presentation.h"
 #include "client/startup_sounds.h"
 #include "client/window.h"
@@ -92,6 +93,7 @@ struct FrameLoopState {
     menu::LoadoutScreenState loadoutScreen;
     double affordableSince = -1.0;  // when the cheapest upgrade became affordable; -1 while it is not
     bool upgradesOpen = false;
+    ShownScreen shownScreen;  // as the text fields' focus last saw it
     bool wireframe = false;
     double titleAccumulator = 0.0;
     int titleFrames = 0;

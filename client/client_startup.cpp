@@ -201,7 +201,7 @@ bool ChooseFirstScreen(ClientApp& app, const Options& options, const Config& con
     if (!options.connectAddress.empty()) {
         // A server that cannot be found leaves the player where the game starts, with its line.
         net::Address address;
-        if (net::ResolveAddress(options.connectAddress, tuning.network.port, address)) {
+        if (net::ResolveAddress(options.connectAddress, tuning.network.port, address, &app.session.titleNotice)) {
             if (!app.session.Connect(tuning, address)) {
                 std::fprintf(stderr, "[client] failed to open a socket\n");
                 return false;

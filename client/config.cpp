@@ -88,6 +88,7 @@ Config LoadConfigFile(const std::string& path)
         TrimWhitespace(key);
         TrimWhitespace(value);
         if (key.empty()) {
+            std::fprintf(stderr, "[config] %s:%d ignored, no key before '='\n", path.c_str(), lineNumber);
             continue;
         }
 
@@ -106,13 +107,26 @@ Config LoadConfigFile(const std::string& path)
         } else if (key == "depth_prepass") {
             config.depthPrepass = value != "off";
         } else if (key == "texture_size") {
-            config.textureSize = LeadingInteger(value);
+            // Empty means no size; a word that is no number is a mistake, and the size stays.
+            size_t pos = 0;
+            int32_t size = 0;
+            if (value.empty()) {
+                config.textureSize = 0;
+            } else if (ScanInteger(value, pos, size)) {
+                config.textureSize = size;
+            } else {
+                std::fprintf(stderr, "[config] %s:%d texture_size '%s' is not a number; keeping %d\n", path.c_str(),
+                             lineNumber, value.c_str(), int(config.textureSize));
+            }
         } else if (key == "account_host") {
             config.accountHost = value;
         } else if (key == "account_port") {
             const int32_t port = LeadingInteger(value);
             if (port >= 1 && port <= 65535) {
                 config.accountPort = static_cast<uint32_t>(port);
+            } else {
+                std::fprintf(stderr, "[config] %s:%d account_port '%s' is not a port (1..65535); keeping %u\n",
+                             path.c_str(), lineNumber, value.c_str(), unsigned(config.accountPort));
             }
         } else if (key == "account_key") {
             config.accountKey = value;

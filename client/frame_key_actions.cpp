@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "client/chat_completion.h"
+#include "client/screen_focus.h"
 #include "render/sky_settings.h"
 #include "ui/vault_screen.h"
 
@@ -42,6 +43,12 @@ bool CloseFrontEndDialog(ClientApp& app)
     return false;
 }
 
+// Once a side has won, the final score takes the screen and no panel covers it.
+bool MatchDecided(const ClientApp& app)
+{
+    return app.session.lobby.winningSide != kTeamNone;
+}
+
 void EscapeKey(ClientApp& app)
 {
     FrameLoopState& loop = app.loop;
@@ -49,6 +56,10 @@ void EscapeKey(ClientApp& app)
     if (loop.chatOpen) {
         loop.chatOpen = false;
         loop.chatText.clear();
+    } else if (loop.upgradesOpen) {
+        // Closed as F closes it: the view comes back, the match goes on.
+        loop.upgradesOpen = false;
+        app.window.SetCursorCaptured(true);
     } else if (CloseFrontEndDialog(app)) {
     } else if (loop.playing && app.window.cursorCaptured) {
         app.window.SetCursorCaptured(false);
@@ -70,7 +81,7 @@ void UpgradesKey(ClientApp& app)
     FrameLoopState& loop = app.loop;
     const bool joined = app.join.screen == Screen::Joined;
     const bool allowed = !joined || (app.session.hasLobbyView && app.session.lobby.settings.metalOn != 0);
-    if (!allowed) return;
+    if (!allowed || MatchDecided(app)) return;
     loop.upgradesOpen = !loop.upgradesOpen;
     app.window.SetCursorCaptured(!loop.upgradesOpen);
 }
@@ -118,6 +129,7 @@ void TakeFrameKeyActions(ClientApp& app)
     const bool chatWasOpen = loop.chatOpen;
 
     loop.chatJustOpened = false;
+    ForgetFocusOfLeftScreen(app);
     if (Pressed(app, tuning, tune::kKeyMenu)) EscapeKey(app);
     if (loop.chatOpen && app.sampler.WasPressed(kKeyTab)) ApplyChatCompletion(loop.chatText, loop.completion.result);
 
@@ -133,7 +145,7 @@ void TakeFrameKeyActions(ClientApp& app)
             app.window.SetCursorCaptured(true);
         }
     }
-    if (!loop.playing) loop.upgradesOpen = false;
+    if (!loop.playing || MatchDecided(app)) loop.upgradesOpen = false;
 
     // Typed into the chat or a menu's text field, these are letters and digits, not commands.
     if (!loop.chatOpen && !chatWasOpen && app.ui.focusedId == 0) {

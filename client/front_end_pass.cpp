@@ -8,6 +8,7 @@
 #include "client/chat_submission.h"
 #include "client/client_app.h"
 #include "client/match_hud.h"
+#include "client/screen_focus.h"
 #include "client/shop_screen.h"
 #include "client/store_panel.h"
 #include "client/title_notice.h"
@@ -16,6 +17,7 @@
 #include "net/protocol.h"
 #include "online/updater.h"
 #include "ui/chat_box.h"
+#include "ui/front_end_fit.h"
 #include "ui/menu_palette.h"
 #include "ui/multiplayer_screen.h"
 #include "ui/loadout_screen.h"
@@ -44,12 +46,14 @@ constexpr uint32_t kPaintedMenuId = 42;
 constexpr uint32_t kPaintedPlay = 1;
 constexpr uint32_t kPaintedSignOut = 5;
 
-ui::Input PointerInput(const ClientApp& app, double now)
+// The mouse in the front end's units: window pixels, or more of them in a window below the
+// smallest size, where the front end is drawn scaled down.
+ui::Input PointerInput(const ClientApp& app, double now, float pixelsPerUnit = 1.0f)
 {
     ui::Input input;
     input.time = now;
-    input.mouseX = float(app.sampler.lastCursorX);
-    input.mouseY = float(app.sampler.lastCursorY);
+    input.mouseX = float(app.sampler.lastCursorX) / pixelsPerUnit;
+    input.mouseY = float(app.sampler.lastCursorY) / pixelsPerUnit;
     input.mouseDown = app.sampler.IsMouseButtonDown(kMouseLeft) ? 1 : 0;
     input.mousePressed = app.sampler.MouseButtonPressed(kMouseLeft) ? 1 : 0;
     return input;
@@ -72,7 +76,6 @@ ui::Input MatchInput(ClientApp& app, double now)
         ui::Input input = PointerInput(app, now);
         input.text = typed;
         input.unshown = unshown ? 1 : 0;
-        input.backspace = app.sampler.WasPressed(kKeyBackspace) ? 1 : 0;
         // The Enter that opened the chat this frame must not also send its empty line.
         input.enter = app.sampler.WasPressed(kKeyEnter) && !loop.chatJustOpened ? 1 : 0;
         return input;
@@ -80,12 +83,11 @@ ui::Input MatchInput(ClientApp& app, double now)
     return ui::Input{};
 }
 
-ui::Input MenuInput(ClientApp& app, double now)
+ui::Input MenuInput(ClientApp& app, double now, float pixelsPerUnit)
 {
-    ui::Input input = PointerInput(app, now);
+    ui::Input input = PointerInput(app, now, pixelsPerUnit);
     input.text = app.window.TakeTypedText();
     input.unshown = app.window.TakeUnshownTyping() ? 1 : 0;
-    input.backspace = app.sampler.WasPressed(kKeyBackspace) ? 1 : 0;
     input.tab = app.sampler.WasPressed(kKeyTab) ? 1 : 0;
     input.enter = app.sampler.WasPressed(kKeyEnter) ? 1 : 0;
     input.wheel = app.window.scroll;
@@ -195,7 +197,7 @@ int32_t PaintedMenuAction(int32_t painted)
 void AccountCornerButtons(ClientApp& app, bool painted)
 {
     const bool signedIn = app.account.state == net::AccountClient::SignedIn;
-    const float right = float(app.window.framebufferWidth) - 24.0f;
+    const float right = float(app.ui.batch.width) - 24.0f;
     if (signedIn &&
         app.ui.Button(kStardustButtonId, right - 190.0f, 24.0f, 190.0f, 44.0f, "STARDUST", true, menu::kStandardFill, 2.0f)) {
         net::OpenStardustStore(app.store, menu::kStoreBundles, "");
@@ -217,12 +219,10 @@ void TitleScreen(ClientApp& app, double now, float frameTime)
         // It takes only the presses the widgets would: not one that opened the title, say.
         const uint32_t key = ui::WidgetKey(kPaintedMenuId, uint32_t(0));
         ui::Input input = app.ui.input;
-        if (!app.ui.PressReaches(key, 0.0f, 0.0f, float(app.window.framebufferWidth),
-                                 float(app.window.framebufferHeight))) {
+        if (!app.ui.PressReaches(key, 0.0f, 0.0f, float(app.ui.batch.width), float(app.ui.batch.height))) {
             input.mousePressed = 0;
         }
-        const int32_t painted = app.menuArt.Draw(app.window.framebufferWidth, app.window.framebufferHeight, input,
-                                                 float(now), frameTime);
+        const int32_t painted = app.menuArt.Draw(app.ui.batch.width, app.ui.batch.height, input, float(now), frameTime);
         if (painted != 0) app.ui.NoteClick(key);
         TitleAction(app, PaintedMenuAction(painted));
         AccountCornerButtons(app, true);
@@ -315,7 +315,8 @@ void JoinedScreen(ClientApp& app)
 void RunMenuPass(ClientApp& app, double now, float frameTime)
 {
     ClearMatchLeftovers(app);
-    app.ui.BeginFrame(app.window.framebufferWidth, app.window.framebufferHeight, MenuInput(app, now));
+    const ui::FrontEndFit fit = ui::FitFrontEnd(app.window.framebufferWidth, app.window.framebufferHeight);
+    app.ui.BeginFrame(fit.width, fit.height, MenuInput(app, now, fit.pixelsPerUnit));
     SuspendUnderStorePanel(app);
     switch (app.join.screen) {
     case Screen::Update:
@@ -345,6 +346,7 @@ void RunMenuPass(ClientApp& app, double now, float frameTime)
 
 void RunFrontEndPass(ClientApp& app, double now, float frameTime)
 {
+    ForgetFocusOfLeftScreen(app);
     if (app.loop.playing) {
         RunMatchPass(app, now, frameTime);
     } else {

@@ -74,6 +74,7 @@ bool GameSession::Connect(const tune::Tuning& settings, const net::Address& addr
     connectingSeconds = 0.0;
     lastHeard = 0.0;
     lost = false;
+    titleNotice.clear();
     hasLobbyView = false;
     lobby = net::LobbyStateMessage{};
     shotEvents.clear();

@@ -129,6 +129,9 @@ struct GameSession {
 
     bool kicked = false;
     std::string kickReason;
+    // What the title says about the last server besides a lost connection and a kick: that it
+    // closed, or why it could not be reached. Empty for nothing.
+    std::string titleNotice;
 
     // Prediction.
     std::array<PredictionEntry, kPredictionRingLength> predictions{};

@@ -26,7 +26,7 @@ void JoinServer(JoinState& join, GameSession& session, const tune::Tuning& tunin
     }
     join.shownAddress = join.typedAddress;
     net::Address address;
-    if (!net::ResolveAddress(join.typedAddress, tuning.network.port, address)) {
+    if (!net::ResolveAddress(join.typedAddress, tuning.network.port, address, &session.titleNotice)) {
         return;
     }
     if (!session.Connect(tuning, address)) {

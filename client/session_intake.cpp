@@ -2,6 +2,7 @@
 // that was not read whole changes nothing. Event lists keep their caps, so a list nobody takes
 // stops growing.
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "client/game_session.h"
@@ -144,8 +145,14 @@ void GameSession::OnKicked(net::BitReader& reader)
     if (!net::ReadMessage(reader, message)) {
         return;
     }
-    kicked = true;
-    kickReason = std::move(message.reason);
+    // A server that shuts down says so to everyone: the player was not kicked, the server closed.
+    if (message.reason == net::kShutdownReason) {
+        titleNotice = "the server closed: " + message.reason;
+        std::printf("[client] %s\n", titleNotice.c_str());
+    } else {
+        kicked = true;
+        kickReason = std::move(message.reason);
+    }
     Disconnect();
 }
 

@@ -1,5 +1,6 @@
 #include "client/shop_screen.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "client/client_app.h"
 #include "client/rand01.h"
 #include "ui/accessory_icons.h"
+#include "ui/front_end_fit.h"
 #include "ui/loadout_sync.h"
 #include "ui/vault_glue.h"
 #include "ui/vault_pointer.h"
@@ -50,10 +52,11 @@ constexpr VaultSound kVaultSounds[8] = {
     {kFlames, 0.6f, 1.0f, 0.15f},     // an item burns in the lava or dissolves
 };
 
+// In the front end's units, which the mouse and the screen's panels use.
 vault::VaultViewport SceneViewport(const ClientApp& app)
 {
-    const menu::VaultLayout layout = menu::VaultPanelLayout(float(app.window.framebufferWidth),
-                                                            float(app.window.framebufferHeight));
+    const ui::FrontEndFit fit = ui::FitFrontEnd(app.window.framebufferWidth, app.window.framebufferHeight);
+    const menu::VaultLayout layout = menu::VaultPanelLayout(float(fit.width), float(fit.height));
     return {int(layout.viewportX), int(layout.viewportY), int(layout.viewportWidth), int(layout.viewportHeight)};
 }
 
@@ -202,5 +205,17 @@ void RunShopScreen(ClientApp& app, double now, float frameTime)
 void DrawVaultRoom(ClientApp& app, const tune::LightingTuning& lighting, double now)
 {
     if (!app.vaultReady || app.join.screen != Screen::Shop) return;
-    app.vault.Draw(app.renderer, lighting, SceneViewport(app), app.window.framebufferHeight, float(now));
+    const ui::FrontEndFit fit = ui::FitFrontEnd(app.window.framebufferWidth, app.window.framebufferHeight);
+    const vault::VaultViewport units = SceneViewport(app);
+    if (fit.pixelsPerUnit == 1.0f) {
+        app.vault.Draw(app.renderer, lighting, units, app.window.framebufferHeight, float(now));
+        return;
+    }
+    // Drawn into the pixels the scaled-down screen leaves it; the pointer keeps the screen's units.
+    const float k = fit.pixelsPerUnit;
+    const vault::VaultViewport pixels = {int(std::lround(float(units.x) * k)), int(std::lround(float(units.y) * k)),
+                                         int(std::lround(float(units.width) * k)),
+                                         int(std::lround(float(units.height) * k))};
+    app.vault.Draw(app.renderer, lighting, pixels, app.window.framebufferHeight, float(now));
+    app.vault.viewport = units;
 }

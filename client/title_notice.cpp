@@ -9,11 +9,12 @@
 #include "render/ui_renderer.h"
 #include "ui/menu_palette.h"
 #include "ui/ui_context.h"
-#include "ui/wrapped_lines.h"
+#include "ui/text_fit.h"
 
 namespace {
 
 constexpr float kTextScale = 1.5f;
+constexpr float kMargin = 8.0f;
 constexpr float kPadding = 16.0f;
 constexpr float kBoxHeight = 40.0f;
 constexpr float kFromFoot = 72.0f;  // the box's top above the window's foot
@@ -25,7 +26,8 @@ constexpr float kMargin = 24.0f;  // between the box and the window's sides
 
 const char* TitleNotice(const GameSession& session)
 {
-    return session.lost ? kLostConnectionNotice : nullptr;
+    if (session.lost) return kLostConnectionNotice;
+    return session.titleNotice.empty() ? nullptr : session.titleNotice.c_str();
 }
 
 const char* TitleNotice(const GameSession& session, const net::AccountClient& account)
@@ -40,6 +42,7 @@ const char* TitleNotice(const GameSession& session, const net::AccountClient& ac
 void DismissTitleNotices(GameSession& session)
 {
     session.lost = false;
+    session.titleNotice.clear();
     session.kicked = false;
     session.kickReason.clear();
 }
@@ -50,7 +53,7 @@ void DrawTitleNotice(ui::Context& ctx, const char* notice)
         return;
     }
     const float room = static_cast<float>(ctx.batch.width) - 2.0f * (kMargin + kPadding);
-    const std::vector<std::string> lines = ui::WrapLines(notice, kTextScale, room);
+    const std::vector<std::string> lines = menu::WrapText(notice, kTextScale, room);
     float widest = 0.0f;
     for (const std::string& line : lines) {
         widest = std::max(widest, render::UiRenderer::MeasureText(line.c_str(), kTextScale));

@@ -1,7 +1,8 @@
 #pragma once
-// What the title says to a player who lands on it because the server went away: a short line near
-// the foot of the screen, shown until the player's next action there. Failing that, what the
-// account client has to say that holds for the whole run: a session it could not keep.
+// What the title says to a player who lands on it because the server went away, closed or could
+// not be reached: a short line near the foot of the screen, shown until the player's next action
+// there. Failing that, what the account client has to say that holds for the whole run: a session
+// it could not keep.
 
 namespace ui {
 struct Context;
@@ -19,7 +20,8 @@ const char* TitleNotice(const GameSession& session);
 // The same, or else the account's: the sentence of a sign-in whose session was not saved.
 const char* TitleNotice(const GameSession& session, const net::AccountClient& account);
 
-// An action on the title puts away what the title was telling: a lost server and a kick.
+// An action on the title puts away what the title was telling: a lost or closed server, one that
+// could not be reached, and a kick.
 void DismissTitleNotices(GameSession& session);
 
 // Draws the notice centred near the foot of the window, in lines that fit it; nothing for null.

@@ -12,6 +12,7 @@
 
 #include "render/software_rasteriser.h"
 #include "ui/smallest_window.h"
+#include "ui/ui_context.h"
 
 namespace {
 
@@ -276,6 +277,11 @@ void Window::OnKey(int code, int action)
         held[key] = 0;
     } else if (action == GLFW_REPEAT && code == kKeyBackspace) {
         pressed[key] = 1;
+    }
+    // Each Backspace, held ones too, takes its place among the typed characters, so a text field
+    // applies them in the order they came.
+    if (code == kKeyBackspace && action != GLFW_RELEASE && typedText.size() < kMaxTypedText) {
+        typedText.push_back(ui::kEraseEdit);
     }
 }
 

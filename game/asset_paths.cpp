@@ -106,24 +106,49 @@ std::string ShaderPath(const std::string& relative)
     return JoinPath(ShadersDir(), relative);
 }
 
+namespace {
+
+bool IsFolder(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
+}
+
+// One path per folder: the executable's folder is often the working directory.
+bool SameFolder(const std::string& a, const std::string& b)
+{
+    std::error_code error;
+    const std::filesystem::path first = std::filesystem::weakly_canonical(a, error);
+    if (error) return a == b;
+    const std::filesystem::path second = std::filesystem::weakly_canonical(b, error);
+    if (error) return a == b;
+    return first == second;
+}
+
+}  // namespace
+
 void PrintPaths()
 {
-    std::printf("[paths] assets  %s\n", AssetsDir().c_str());
-    std::printf("[paths] shaders %s\n", ShadersDir().c_str());
+    if (IsFolder(AssetsDir())) std::printf("[paths] assets  %s\n", AssetsDir().c_str());
+    if (IsFolder(ShadersDir())) std::printf("[paths] shaders %s\n", ShadersDir().c_str());
 }
 
 bool ReportMissingAssets()
 {
-    std::error_code error;
-    if (std::filesystem::is_directory(AssetsDir(), error)) {
+    if (IsFolder(AssetsDir())) {
         return true;
     }
-    const std::string beside = ExeDir().empty() ? std::string("(the executable's folder is unknown)")
-                                                : JoinPath(ExeDir(), "assets");
+    std::error_code error;
     const std::filesystem::path working = std::filesystem::current_path(error);
     const std::string here = error ? std::string("assets") : (working / "assets").string();
-    std::fprintf(stderr,
-                 "[paths] no assets folder beside the executable or in the working directory (looked at %s and %s)\n",
-                 beside.c_str(), here.c_str());
+    std::string looked;
+    if (ExeDir().empty()) {
+        looked = "(the executable's folder is unknown) and " + here;
+    } else {
+        const std::string beside = JoinPath(ExeDir(), "assets");
+        looked = SameFolder(beside, here) ? beside : beside + " and " + here;
+    }
+    std::fprintf(stderr, "[paths] no assets folder beside the executable or in the working directory (looked at %s)\n",
+                 looked.c_str());
     return false;
 }

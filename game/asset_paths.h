@@ -25,9 +25,11 @@ std::string JoinPath(const std::string& base, const std::string& relative);
 std::string AssetPath(const std::string& relative);
 std::string ShaderPath(const std::string& relative);
 
-// "[paths] assets  <dir>" and "[paths] shaders <dir>" on standard output.
+// "[paths] assets  <dir>" and "[paths] shaders <dir>" on standard output, each only when that
+// folder exists.
 void PrintPaths();
 
 // True when the assets folder exists; otherwise false, with one line on standard error that says
-// so in words and names the two places looked at.
+// so in words and names the places looked at (one when the executable runs from the working
+// directory).
 bool ReportMissingAssets();

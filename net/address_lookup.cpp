@@ -9,12 +9,22 @@
 
 namespace net {
 
-bool ResolveAddress(const std::string& text, uint16_t defaultPort, Address& out)
+namespace {
+
+bool Refuse(std::string* problem, const std::string& sentence)
+{
+    std::fprintf(stderr, "[net] %s\n", sentence.c_str());
+    if (problem != nullptr) *problem = sentence;
+    return false;
+}
+
+}  // namespace
+
+bool ResolveAddress(const std::string& text, uint16_t defaultPort, Address& out, std::string* problem)
 {
     const Address parsed = ParseAddress(text.c_str(), defaultPort);
     if (parsed.port == 0) {
-        std::fprintf(stderr, "[net] '%s': the port must be a number from 1 to 65535\n", text.c_str());
-        return false;
+        return Refuse(problem, "'" + text + "': the port must be a number from 1 to 65535");
     }
     const size_t colon = text.rfind(':');
     const std::string host = colon == std::string::npos ? text : text.substr(0, colon);
@@ -32,13 +42,11 @@ bool ResolveAddress(const std::string& text, uint16_t defaultPort, Address& out)
         freeaddrinfo(found);
     }
     if (error != 0) {
-        std::fprintf(stderr, "[net] cannot find the server '%s': %s\n", host.c_str(), gai_strerror(error));
-        return false;
+        return Refuse(problem, "cannot find the server '" + host + "': " + gai_strerror(error));
     }
     // 0.0.0.0 is no server: a send there reaches whatever listens on this machine.
     if (ip == 0) {
-        std::fprintf(stderr, "[net] '%s' is no server address\n", host.c_str());
-        return false;
+        return Refuse(problem, "'" + host + "' is no server address");
     }
     out = Address{ip, parsed.port};
     return true;

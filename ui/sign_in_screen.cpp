@@ -7,7 +7,7 @@
 #include "online/account_client.h"
 #include "ui/menu_palette.h"
 #include "ui/ui_context.h"
-#include "ui/wrapped_lines.h"
+#include "ui/text_fit.h"
 
 namespace menu {
 
@@ -90,7 +90,7 @@ AccountFrame DrawSignedIn(ui::Context& ctx, const net::AccountClient& client, Ac
     const bool signingOut = busy && client.signingOut;
     std::vector<std::string> warning;
     if (!signingOut && client.message == net::kSessionNotSavedMessage) {
-        warning = ui::WrapLines(client.message, kMessageScale, kFieldWidth);
+        warning = menu::WrapText(client.message, kMessageScale, kFieldWidth);
     }
     const float extra = warning.empty() ? 0.0f : float(warning.size()) * kMessageLinePitch + 8.0f;
     const float height = 260.0f + extra;

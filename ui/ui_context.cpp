@@ -183,17 +183,23 @@ bool Context::TextField(uint32_t id, float x, float y, float w, float h, std::st
 
     bool entered = false;
     if (focusedId == id) {
+        bool emptied = false;
         for (const char c : input.text) {
-            if (int64_t(value.size()) >= int64_t(maxLength)) break;
-            value.push_back(c);
+            if (c == kEraseEdit) {
+                if (!value.empty()) value.pop_back();
+                emptied = value.empty();
+            } else if (int64_t(value.size()) < int64_t(maxLength)) {
+                value.push_back(c);
+                emptied = false;
+            }
         }
-        // The note about a refused character stays until the player types on or erases.
+        // The field holds less than was typed for as long as the refused character's note shows:
+        // until the field is emptied (or loses the focus, below).
         if (input.unshown) {
             refusedFieldId = id;
-        } else if ((!input.text.empty() || input.backspace) && refusedFieldId == id) {
+        } else if (emptied && refusedFieldId == id) {
             refusedFieldId = 0;
         }
-        if (input.backspace && !value.empty()) value.pop_back();
         entered = input.enter != 0;
         if (input.tab && !tabConsumed) {
             focusedId = 0;

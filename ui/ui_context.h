@@ -18,14 +18,19 @@
 // the first click opened is deaf to the second).
 namespace ui {
 
+// In a frame's typed text, one Backspace: it takes the byte before it away.
+constexpr char kEraseEdit = '\b';
+
 // Window pixels, origin top-left; byte flags for keys pressed during this frame.
 struct Input {
     float mouseX = 0.0f, mouseY = 0.0f;
     uint8_t mouseDown = 0;
     uint8_t mousePressed = 0;
-    std::string text;  // bytes typed this frame
+    // The frame's edits in the order they were made: each byte typed, and kEraseEdit for each
+    // Backspace (held, once per repeat).
+    std::string text;
     uint8_t unshown = 0;  // a character was typed that the font cannot show (outside 32..126): not in `text`
-    uint8_t backspace = 0, tab = 0, enter = 0;
+    uint8_t tab = 0, enter = 0;
     float wheel = 0.0f;
     uint8_t shift = 0;
     double time = 0.0;  // the frame's clock in seconds: tells the second press of a double-click
@@ -103,9 +108,10 @@ struct Context {
     // True on the frame the button is released over itself after a press on it.
     bool Button(uint32_t id, float x, float y, float w, float h, const char* label, bool enabled, uint32_t fill,
                 float scale);
-    // Edits `value` in place while focused; true when Enter was pressed in it. While focused, a note
-    // beside the field says when it is full or when a character typed into it cannot be shown (it
-    // is not added: the text is what the field shows, a masked one too).
+    // Edits `value` in place while focused, in the order the keys were pressed; true when Enter was
+    // pressed in it. While focused, a note beside the field says when it is full, or that a
+    // character typed into it could not be shown (it is not added: the text is what the field
+    // shows, a masked one too); that note stays until the field loses the focus or is emptied.
     bool TextField(uint32_t id, float x, float y, float w, float h, std::string& value, const char* placeholder,
                    bool masked, int32_t maxLength);
 };

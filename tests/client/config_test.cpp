@@ -90,14 +90,28 @@ TEST(Config, LinesKeysAndValues)
          "server ''"},
         {"texture size read like atoi", "texture_size = 2048px\n",
          [](Config& c) { c.textureSize = 2048; }, "", "server ''"},
-        {"empty key ignored silently, lone word reported",
-         "= value\n# a comment line\n\n   lonely  \n", [](Config&) {},
-         "[config] @:4 ignored, expected key = value\n", "server ''"},
-        {"ports outside 1..65535 are ignored",
-         "account_port = 70000\naccount_port = 0\naccount_port = -5\naccount_port = abc\n",
-         [](Config&) {}, "", "server ''"},
-        {"a good port after a bad one", "account_port = 70000\naccount_port = 65535\n",
-         [](Config& c) { c.accountPort = 65535; }, "", "server ''"},
+        {"a line without a key and a lone word are reported",
+         "= value\n# a comment line\n\n   lonely  \n=novalue\n", [](Config&) {},
+         "[config] @:1 ignored, no key before '='\n[config] @:4 ignored, expected key = value\n"
+         "[config] @:5 ignored, no key before '='\n",
+         "server ''"},
+        {"ports that do not read or lie outside 1..65535 are named and ignored",
+         "account_port = 70000\naccount_port = 0\naccount_port = -5\naccount_port = abc\naccount_port = banana\n"
+         "account_port =\n",
+         [](Config&) {},
+         "[config] @:1 account_port '70000' is not a port (1..65535); keeping 8443\n"
+         "[config] @:2 account_port '0' is not a port (1..65535); keeping 8443\n"
+         "[config] @:3 account_port '-5' is not a port (1..65535); keeping 8443\n"
+         "[config] @:4 account_port 'abc' is not a port (1..65535); keeping 8443\n"
+         "[config] @:5 account_port 'banana' is not a port (1..65535); keeping 8443\n"
+         "[config] @:6 account_port '' is not a port (1..65535); keeping 8443\n",
+         "server ''"},
+        {"a good port after a bad one", "account_port = 9443\naccount_port = 70000\naccount_port = 65535\n",
+         [](Config& c) { c.accountPort = 65535; },
+         "[config] @:2 account_port '70000' is not a port (1..65535); keeping 9443\n", "server ''"},
+        {"a texture size that does not read is named and ignored", "texture_size = 512\ntexture_size = big\n",
+         [](Config& c) { c.textureSize = 512; },
+         "[config] @:2 texture_size 'big' is not a number; keeping 512\n", "server ''"},
         {"windows line endings", "server = host.lan:27020\r\nserver_name = LAN\r\n\r\n",
          [](Config& c) {
              c.server = "host.lan:27020";

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "client/frame_key_actions.h"
+#include "client/screen_focus.h"
 #include "ui/vault_screen.h"
 
 namespace framekeyactionstest {
@@ -89,6 +90,7 @@ TEST(FrameKeys, EscapeClosesAnOpenDialogBeforeTheScreenBehindIt)
         app->session.lobby.place = c.place;
         app->store.open = c.open == Open::Store;
         if (c.open == Open::Confirmation) app->vaultConfirmation = menu::kConfirmDestroyAll;
+        app->loop.shownScreen = CurrentShownScreen(*app);  // the field belongs to the screen shown
         if (c.open == Open::Field) app->ui.focusedId = 308;
         app->sampler.pressed[tune::g_tuning.keyBindings[tune::kKeyMenu]] = 1;
         TakeFrameKeyActions(*app);
@@ -97,6 +99,108 @@ TEST(FrameKeys, EscapeClosesAnOpenDialogBeforeTheScreenBehindIt)
         EXPECT_EQ(app->ui.focusedId, 0u) << c.name;
         EXPECT_EQ(app->join.screen, c.screenAfter) << c.name;
         EXPECT_EQ(app->session.pendingAction, c.queued) << c.name;
+    }
+}
+
+// In a match the upgrades panel is a dialog too: Escape closes it and gives the view back, the
+// match goes on; only a later Escape releases the cursor, and the one after that leaves.
+TEST(FrameKeys, EscapeClosesTheUpgradesPanelBeforeTheMatchIsLeft)
+{
+    const auto app = std::make_unique<ClientApp>();
+    app->join.screen = Screen::Joined;
+    app->session.hasLobbyView = true;
+    app->session.lobby.place = net::LobbyPlace::Match;
+    app->session.lobby.settings.metalOn = 1;
+    app->loop.playing = true;
+    app->window.cursorCaptured = true;
+    const int escape = tune::g_tuning.keyBindings[tune::kKeyMenu];
+    const int upgrades = tune::g_tuning.keyBindings[tune::kKeyUpgrades];
+
+    app->sampler.pressed[upgrades] = 1;
+    TakeFrameKeyActions(*app);
+    app->sampler.pressed[upgrades] = 0;
+    ASSERT_TRUE(app->loop.upgradesOpen);
+    EXPECT_FALSE(app->window.cursorCaptured);
+
+    app->sampler.pressed[escape] = 1;
+    TakeFrameKeyActions(*app);
+    EXPECT_FALSE(app->loop.upgradesOpen);
+    EXPECT_TRUE(app->window.cursorCaptured);
+    EXPECT_EQ(app->session.pendingAction, net::LobbyAction::KeepAlive) << "the match is not left";
+
+    TakeFrameKeyActions(*app);
+    EXPECT_FALSE(app->window.cursorCaptured);
+    EXPECT_EQ(app->session.pendingAction, net::LobbyAction::KeepAlive);
+    TakeFrameKeyActions(*app);
+    EXPECT_EQ(app->session.pendingAction, net::LobbyAction::LeaveRoom);
+}
+
+// Once the match is decided the final score takes the screen: the panel closes and F opens it no more.
+TEST(FrameKeys, TheUpgradesPanelClosesWhenTheMatchEnds)
+{
+    const auto app = std::make_unique<ClientApp>();
+    app->join.screen = Screen::Joined;
+    app->session.hasLobbyView = true;
+    app->session.lobby.place = net::LobbyPlace::Match;
+    app->session.lobby.settings.metalOn = 1;
+    app->loop.playing = true;
+    app->loop.upgradesOpen = true;
+    TakeFrameKeyActions(*app);
+    ASSERT_TRUE(app->loop.upgradesOpen) << "open while the match runs";
+
+    app->session.lobby.winningSide = 0;
+    TakeFrameKeyActions(*app);
+    EXPECT_FALSE(app->loop.upgradesOpen);
+    app->sampler.pressed[tune::g_tuning.keyBindings[tune::kKeyUpgrades]] = 1;
+    TakeFrameKeyActions(*app);
+    EXPECT_FALSE(app->loop.upgradesOpen);
+}
+
+// A field keeps the focus while its screen shows; once another screen is shown nothing holds the
+// typing, so in a match the weapon keys are the player's again.
+TEST(FrameKeys, LeavingAScreenTakesTheFocusFromItsFields)
+{
+    struct Case {
+        const char* name;
+        Screen screen;
+        net::LobbyPlace place;
+        bool playing;
+    };
+    const Case cases[] = {
+        {"the room's settings, then the match", Screen::Joined, net::LobbyPlace::Match, true},
+        {"the room list's password, then a room", Screen::Joined, net::LobbyPlace::RoomLobby, false},
+        {"the room list's password, then the title", Screen::Title, net::LobbyPlace::NoRoom, false},
+        {"a sign-in field, then the title", Screen::Title, net::LobbyPlace::NoRoom, false},
+    };
+    const Case before[] = {
+        {"", Screen::Joined, net::LobbyPlace::RoomLobby, false},
+        {"", Screen::Joined, net::LobbyPlace::NoRoom, false},
+        {"", Screen::Joined, net::LobbyPlace::NoRoom, false},
+        {"", Screen::SignIn, net::LobbyPlace::NoRoom, false},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const auto app = std::make_unique<ClientApp>();
+        app->loadout.primary = 2;
+        app->loadout.secondary = 8;
+        app->loop.selectedWeapon = 2;
+        app->session.hasLobbyView = true;
+        app->join.screen = before[i].screen;
+        app->session.lobby.place = before[i].place;
+        app->session.lobby.settings.metalOn = 1;
+        app->loop.playing = before[i].playing;
+        ForgetFocusOfLeftScreen(*app);  // the screen with the field shows
+        app->ui.focusedId = 308;
+        TakeFrameKeyActions(*app);
+        EXPECT_EQ(app->ui.focusedId, 308u) << c.name << ": kept while its screen shows";
+
+        app->join.screen = c.screen;
+        app->session.lobby.place = c.place;
+        app->loop.playing = c.playing;
+        app->sampler.pressed[tune::g_tuning.keyBindings[tune::kKeySecondary]] = 1;
+        TakeFrameKeyActions(*app);
+        EXPECT_EQ(app->ui.focusedId, 0u) << c.name;
+        EXPECT_EQ(app->loop.selectedWeapon, 8) << c.name << ": the weapon key acts";
     }
 }
 

@@ -388,15 +388,51 @@ TEST(SessionAgainstServer, TheAutohostScriptSetsUpItsRoomAndStartsIt)
     EXPECT_EQ(host.lobby.settings.mapIndex, 1);
     EXPECT_EQ(host.lobby.settings.botSkill, 2);
     EXPECT_EQ(host.lobby.members.size(), 4u);
-    int bots[2] = {0, 0};
+    // The bots even the sides: with the host, two against two.
+    int players[2] = {0, 0};
     for (const net::LobbyMember& member : host.lobby.members) {
-        if (member.isBot && member.side <= 1) {
-            bots[member.side] += 1;
+        if (member.side <= 1) {
+            players[member.side] += 1;
         }
     }
-    EXPECT_GE(bots[0], 1);
-    EXPECT_GE(bots[1], 1);
+    EXPECT_EQ(players[0], 2);
+    EXPECT_EQ(players[1], 2);
     EXPECT_GT(driven.now - 100.0, 0.5);  // not before the delay
+
+    // Its match started, the script lets go: the player who leaves the room stays in the room list.
+    host.QueueLobbyAction(net::LobbyAction::LeaveRoom, 0);
+    for (; step < 64 * 20 && !InPlace(host, net::LobbyPlace::NoRoom); ++step) {
+        driven.Step({&host}, world);
+        RunAutoHostScript(script, host, options, driven.now);
+    }
+    ASSERT_TRUE(InPlace(host, net::LobbyPlace::NoRoom));
+    for (int more = 0; more < 64 * 5; ++more) {
+        driven.Step({&host}, world);
+        RunAutoHostScript(script, host, options, driven.now);
+        ASSERT_TRUE(InPlace(host, net::LobbyPlace::NoRoom)) << "after " << more << " steps";
+        ASSERT_EQ(host.pendingAction, net::LobbyAction::KeepAlive);
+    }
+}
+
+// The side a bot takes is the one with fewer players, whoever they are; side 0 on a tie.
+TEST(AutoHost, BotsJoinTheSideWithFewerPlayers)
+{
+    struct Case {
+        std::vector<uint8_t> sides;
+        uint8_t expected;
+    };
+    const Case cases[] = {
+        {{}, 0}, {{0}, 1}, {{0, 1}, 0}, {{0, 1, 0}, 1}, {{1}, 0}, {{0, 0, 1}, 1}, {{1, 1, 0}, 0}, {{0, kTeamNone}, 1},
+    };
+    for (const Case& c : cases) {
+        net::LobbyStateMessage lobby;
+        for (const uint8_t side : c.sides) {
+            net::LobbyMember member;
+            member.side = side;
+            lobby.members.push_back(member);
+        }
+        EXPECT_EQ(SideWithFewerPlayers(lobby), c.expected) << testing::PrintToString(c.sides);
+    }
 }
 
 TEST(Joining, HostingStartsALocalServerAndLeavingStopsIt)

@@ -47,8 +47,8 @@ TEST(StartupOverrides, OptionsAndConfigurationInStartUpOrder) {
        1, 1024, 1},
       {"torso 1, bands 3", with([](StartupOverrides& o) { o.torso = 1; o.bands = 3; }), 1, 3,
        1600, 900, 12, 1, 1, 1, 1024, 1},
-      {"size only where above 0", with([](StartupOverrides& o) { o.width = 800; o.height = -5; }),
-       0, 0, 800, 900, 12, 1, 1, 1, 1024, 1},
+      {"size only where above 0", with([](StartupOverrides& o) { o.width = 1400; o.height = -5; }),
+       0, 0, 1400, 900, 12, 1, 1, 1, 1024, 1},
       {"cullcell", with([](StartupOverrides& o) { o.cullCell = 8.0f; }), 0, 0, 1600, 900, 8, 1, 1,
        1, 1024, 1},
       {"frustum_cull off beats cullcell",
@@ -86,6 +86,34 @@ TEST(StartupOverrides, OptionsAndConfigurationInStartUpOrder) {
     EXPECT_EQ(t.renderer.depthPrepass, c.prepass) << c.what;
     EXPECT_EQ(t.renderer.textureSizeCap, c.texture) << c.what;
     EXPECT_EQ(t.renderer.smoothing, c.smoothing) << c.what;
+  }
+}
+
+// The smallest window is a floor: a smaller --size is raised to it, with one line.
+TEST(StartupOverrides, ASizeBelowTheSmallestWindowIsRaisedToIt) {
+  struct Case {
+    int32_t width, height;
+    int32_t openedWidth, openedHeight;
+    const char* line;
+  };
+  const Case cases[] = {
+      {1024, 576, 1280, 720, "[window] --size 1024x576 is below the smallest window, 1280x720; opening 1280x720\n"},
+      {640, 900, 1280, 900, "[window] --size 640x900 is below the smallest window, 1280x720; opening 1280x900\n"},
+      {1920, 500, 1920, 720, "[window] --size 1920x500 is below the smallest window, 1280x720; opening 1920x720\n"},
+      {1000, 0, 1280, 900, "[window] --size 1000x900 is below the smallest window, 1280x720; opening 1280x900\n"},
+      {1280, 720, 1280, 720, ""},
+      {0, 0, 1600, 900, ""},
+  };
+  for (const Case& c : cases) {
+    tune::Tuning t;
+    StartupOverrides o;
+    o.width = c.width;
+    o.height = c.height;
+    testing::internal::CaptureStdout();
+    ApplyStartupOverrides(o, t);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line) << c.width << "x" << c.height;
+    EXPECT_EQ(t.loop.windowWidth, c.openedWidth) << c.width << "x" << c.height;
+    EXPECT_EQ(t.loop.windowHeight, c.openedHeight) << c.width << "x" << c.height;
   }
 }
 

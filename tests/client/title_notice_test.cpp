@@ -1,10 +1,14 @@
 // What the title says after the server went away: the lost connection as a line on the screen,
 // until the player's next action on the title.
+#include <chrono>
 #include <optional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "client/game_session.h"
+#include "client/joining.h"
+#include "net/chat_messages.h"
 #include "client/title_notice.h"
 #include "session_test_server.h"
 #include "ui/screen_driver.h"
@@ -43,6 +47,80 @@ TEST(TitleNotice, AServerThatStopsAnsweringIsSaidOnTheTitleUntilTheNextAction)
     EXPECT_TRUE(session.kickReason.empty());
     d.Idle([&] { DrawTitleNotice(d.ctx, TitleNotice(session)); });
     EXPECT_TRUE(d.Texts().empty());
+}
+
+// A server that shuts down tells every player so: the title says it closed, in the server's words,
+// and does not call the player kicked. A kick stays a kick.
+TEST(TitleNotice, AServerThatClosesIsNotAKick)
+{
+    struct Case {
+        const char* reason;
+        bool kicked;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {net::kShutdownReason, false, "the server closed: the server is shutting down"},
+        {"too rude", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        sessiontest::StandInServer server;
+        GameSession session;
+        sessiontest::ConnectAs(server, session, 2, 50.0);
+        net::KickedMessage message;
+        message.reason = c.reason;
+        server.SendTo(session, message);
+        for (int poll = 0; poll < 2000 && session.state != GameSession::State::Idle; ++poll) {
+            session.PollNetwork(50.0, nullptr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(session.state, GameSession::State::Idle) << c.reason;
+        EXPECT_EQ(session.kicked, c.kicked) << c.reason;
+        if (c.notice == nullptr) {
+            EXPECT_EQ(TitleNotice(session), nullptr) << c.reason;
+        } else {
+            ASSERT_NE(TitleNotice(session), nullptr) << c.reason;
+            EXPECT_STREQ(TitleNotice(session), c.notice);
+        }
+        DismissTitleNotices(session);
+        EXPECT_EQ(TitleNotice(session), nullptr);
+    }
+}
+
+// A server address that cannot be used is said on the title, not only on standard error.
+TEST(TitleNotice, AnAddressThatCannotBeReachedIsSaidOnTheTitle)
+{
+    struct Case {
+        std::string address;
+        std::string notice;
+    };
+    const std::string longName = std::string(120, 'n') + ".invalid";
+    const Case cases[] = {
+        {"nowhere.invalid", "cannot find the server 'nowhere.invalid'"},
+        {longName, "cannot find the server '" + longName + "'"},
+        {"127.0.0.1:70000", "'127.0.0.1:70000': the port must be a number from 1 to 65535"},
+        {"127.0.0.1:0", "'127.0.0.1:0': the port must be a number from 1 to 65535"},
+    };
+    for (const Case& c : cases) {
+        JoinState join;
+        GameSession session;
+        join.typedAddress = c.address;
+        testing::internal::CaptureStderr();
+        JoinServer(join, session, tune::Tuning{});
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(join.screen, Screen::Title) << c.address;
+        ASSERT_NE(TitleNotice(session), nullptr) << c.address;
+        EXPECT_EQ(std::string(TitleNotice(session)).rfind(c.notice, 0), 0u) << TitleNotice(session);
+        EXPECT_NE(err.find(c.notice), std::string::npos) << err;
+
+        // Drawn whole inside a small window, however long the name.
+        uitest::ScreenDriver d;
+        d.Idle([&] { DrawTitleNotice(d.ctx, TitleNotice(session)); });
+        ASSERT_FALSE(d.Texts().empty());
+        for (const uitest::TextRun& run : d.Texts()) {
+            EXPECT_GE(run.x, 0.0f);
+            EXPECT_LE(run.x + run.Width(), static_cast<float>(d.width));
+        }
+    }
 }
 
 }  // namespace titlenoticetest

@@ -29,6 +29,7 @@ TEST(WindowKeys, EdgesAreTakenOnceAndHeldBackspaceRepeats)
     EXPECT_TRUE(window.WasPressed(kKeyBackspace));
     window.OnKey(kKeyBackspace, GLFW_REPEAT);
     EXPECT_TRUE(window.WasPressed(kKeyBackspace));
+    EXPECT_EQ(window.TakeTypedText(), "\b\b") << "each Backspace is an edit of the typed text";
 
     window.OnKey(GLFW_KEY_W, GLFW_RELEASE);
     EXPECT_FALSE(window.IsKeyDown(GLFW_KEY_W));
@@ -53,6 +54,23 @@ TEST(WindowKeys, EdgesAreTakenOnceAndHeldBackspaceRepeats)
     EXPECT_TRUE(window.TakeUnshownTyping());
     EXPECT_EQ(window.TakeTypedText().size(), kMaxTypedText);
     EXPECT_TRUE(window.typedText.empty());
+}
+
+// Characters and Backspaces of one frame reach the text fields as one stream, in the order of the
+// keys: a correction typed quickly is the correction, not the letters and then one erase.
+TEST(WindowKeys, BackspacesKeepTheirPlaceAmongTheTypedCharacters)
+{
+    Window window;
+    window.OnChar('2');
+    window.OnChar('0');
+    window.OnKey(kKeyBackspace, GLFW_PRESS);
+    window.OnKey(kKeyBackspace, GLFW_RELEASE);
+    window.OnChar('5');
+    window.OnKey(kKeyBackspace, GLFW_PRESS);
+    window.OnKey(kKeyBackspace, GLFW_REPEAT);
+    window.OnKey(kKeyBackspace, GLFW_RELEASE);
+    window.OnChar('3');
+    EXPECT_EQ(window.TakeTypedText(), "20\b5\b\b3");
 }
 
 TEST(InputSampler, KeysBecomeCommandsAndATapReachesTheNextOne)

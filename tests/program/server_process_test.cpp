@@ -213,8 +213,12 @@ TEST(ProgramEntry, WithoutAnAssetsFolderItSaysWhereItLooked)
     ASSERT_TRUE(server.Launch(copy, {"--server", "--seconds", "2"}, {}, folder.Path()));
     EXPECT_EQ(server.WaitForExit(kStartSeconds), 1) << server.Out() << server.Err();
     const std::string looked = (root / "assets").string();
+    // The executable's folder is the working directory here: one folder, looked at and named once,
+    // and no line before it that reads as if a data folder had been found.
     EXPECT_THAT(server.Err(), HasSubstr("[paths] no assets folder beside the executable or in the working directory "
-                                        "(looked at " + looked + " and " + looked + ")\n"));
+                                        "(looked at " + looked + ")\n"));
+    EXPECT_THAT(server.Out(), Not(HasSubstr("[paths] assets")));
+    EXPECT_THAT(server.Out(), Not(HasSubstr("[paths] shaders")));
     EXPECT_THAT(server.Out(), Not(HasSubstr("[server] listening")));
 }
 

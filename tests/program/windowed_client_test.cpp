@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -154,15 +155,22 @@ TEST(WindowedClient, EscapeClosesTheTitleAndTakesTwoPressesToLeaveAMatch)
     }
     ChildProgram match;
     ASSERT_TRUE(match.Launch(ProgramPath(), {"--autohost", "--add-bots", "1", "--demo", "--size", "640x360",
-                                             "--seconds", "40"}, kWindowEnvironment));
+                                             "--seconds", "90"}, kWindowEnvironment));
     ASSERT_TRUE(match.WaitForOutput(" started with 2 players ", kStartSeconds)) << match.Out() << match.Err();
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    // The first press only frees the mouse: the room stays.
+    // With the upgrades panel open (F), Escape closes the panel and the match goes on.
+    ASSERT_TRUE(PressKey("f"));
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // F and Escape in separate frames
+    ASSERT_TRUE(PressKey("Escape"));
+    EXPECT_FALSE(match.WaitForOutput("[server] room 1 closed", 3.0)) << match.Out();
+    // The next press only frees the mouse: the room stays.
     ASSERT_TRUE(PressKey("Escape"));
     EXPECT_FALSE(match.WaitForOutput("[server] room 1 closed", 3.0)) << match.Out();
     // The second leaves it, and the room, left with its bot alone, closes.
     ASSERT_TRUE(PressKey("Escape"));
     EXPECT_TRUE(match.WaitForOutput("[server] room 1 closed (empty, 1 bot(s) removed)", 10.0)) << match.Out();
+    // --autohost has done its part: leaving reaches the room list, and no new room is made.
+    EXPECT_FALSE(match.WaitForOutput("[server] client 0 created room 2", 5.0)) << match.Out();
     match.Signal(SIGTERM);
 }
 
@@ -232,12 +240,15 @@ TEST(WindowedClient, CapturesShowTheMatchFromBehindThePlayerAndTheGreyboxWithout
                                    "--size", "640x360", "--capture", frame, "--frames", "30", "--seconds", "120"},
                                   kMatchCaptureEnvironment));
         EXPECT_EQ(client.WaitForExit(kStartSeconds), 0) << client.Out() << client.Err();
-        EXPECT_THAT(client.Out(), HasSubstr("[capture] wrote " + frame + " (640x360)\n"));
+        // Asked for less than the smallest window, the game opens that and says so.
+        EXPECT_THAT(client.Out(), HasSubstr("[window] --size 640x360 is below the smallest window, 1280x720; "
+                                            "opening 1280x720\n"));
+        EXPECT_THAT(client.Out(), HasSubstr("[capture] wrote " + frame + " (1280x720)\n"));
         EXPECT_THAT(client.Out(), HasSubstr(" started with 4 players on 'MESA'"));
     }
     SavedFrame match;
     ASSERT_TRUE(match.Load(frame));
-    ASSERT_EQ(match.width, 640);
+    ASSERT_EQ(match.width, 1280);
     // The map's sky covers the top band wherever no wall rises into it: none of the cleared
     // background shows there. The band's left third, clear of the HUD's panels, is read.
     const tune::Tuning defaults;
@@ -254,8 +265,9 @@ TEST(WindowedClient, CapturesShowTheMatchFromBehindThePlayerAndTheGreyboxWithout
     // The player, in blue armour (dark under this sky), in the lower middle, the camera over its
     // shoulder; the desert around is red and orange.
     EXPECT_GT(match.ShareOfFraction(0.15, 0.4, 0.65, 1.0, [](int r, int g, int b) { return b > r + 15 && b > g + 8; }), 0.02);
-    // The green crosshair at the centre.
-    EXPECT_GT(match.ShareOfFraction(0.47, 0.45, 0.53, 0.55, [](int r, int g, int b) { return g > r + 60 && g > b + 60; }), 0.02);
+    // The green crosshair at the centre: it keeps its size in pixels, so the box is the 38 x 36
+    // pixels round the centre it was when this frame was 640 x 360.
+    EXPECT_GT(match.ShareOfFraction(0.485, 0.475, 0.515, 0.525, [](int r, int g, int b) { return g > r + 60 && g > b + 60; }), 0.02);
 
     // The same match without its map file: the greybox under its debug overlay.
     const std::filesystem::path root = folder.Path();
@@ -609,6 +621,146 @@ TEST(WindowedClient, TheLoadoutScreensArmourTabShowsTheSuitsPortraits)
         const double x = 1016.0 + (i % 4) * 130.5;
         const double y = 236.0 + (i / 4) * 114.0;
         EXPECT_GT(picture.Share(x + 17, y + 4, x + 103, y + 86, suitColours[size_t(i)]), 0.05) << "suit " << i;
+    }
+}
+
+// Frames saved on SIGUSR1 (a hook of the test build): the next one, once the game says it wrote it.
+struct SignalCaptures {
+    std::string prefix;
+    int taken = 0;
+
+    std::vector<std::string> Environment() const
+    {
+        return {kWindowEnvironment[0], kWindowEnvironment[1], "ZW_CAPTURE_ON_SIGNAL=" + prefix};
+    }
+
+    bool Take(ChildProgram& client, SavedFrame& frame)
+    {
+        const std::string path = prefix + std::to_string(++taken) + ".png";
+        if (!client.Signal(SIGUSR1)) return false;
+        if (!client.WaitForOutput("wrote " + path + "\n", 60.0)) return false;
+        return frame.Load(path);
+    }
+};
+
+// The leftmost and rightmost column holding a pixel `test` accepts; {-1, -1} for none.
+template <class Test>
+std::pair<int, int> ColumnsWith(const SavedFrame& frame, Test test)
+{
+    std::pair<int, int> columns{-1, -1};
+    for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            const unsigned char* p = &frame.rgb[(size_t(y) * size_t(frame.width) + size_t(x)) * 3];
+            if (!test(p[0], p[1], p[2])) continue;
+            if (columns.first < 0 || x < columns.first) columns.first = x;
+            columns.second = std::max(columns.second, x);
+        }
+    }
+    return columns;
+}
+
+// The title's red QUIT button, 300 wide where the front end is drawn at its own size.
+bool QuitRed(int r, int g, int b)
+{
+    return r > 180 && g < 120 && b < 120;
+}
+
+// A window made smaller than the smallest size anyway (here with no window manager to refuse it)
+// shows the front end whole, drawn at a scale that fits: at 900 x 500 everything is 500/720 of its
+// size, the QUIT button 208 pixels wide.
+TEST(WindowedClient, AWindowBelowTheSmallestSizeShowsTheFrontEndScaledDownWhole)
+{
+    SKIP_WITHOUT_DISPLAY();
+    testsupport::TempFolder folder;
+    SignalCaptures captures{(std::filesystem::path(folder.Path()) / "small").string()};
+    ChildProgram client;
+    ASSERT_TRUE(client.Launch(TestBuildPath(), {"--size", "1024x576", "--seconds", "120"}, captures.Environment()));
+    ASSERT_TRUE(client.WaitForOutput("click to recapture\n", kStartSeconds)) << client.Out() << client.Err();
+    EXPECT_THAT(client.Out(), HasSubstr("[window] --size 1024x576 is below the smallest window, 1280x720; "
+                                        "opening 1280x720\n"));
+    SavedFrame frame;
+    ASSERT_TRUE(captures.Take(client, frame)) << client.Out();
+    EXPECT_EQ(frame.width, 1280);
+    EXPECT_EQ(frame.height, 720);
+    const std::pair<int, int> full = ColumnsWith(frame, QuitRed);
+    EXPECT_NEAR(full.second - full.first + 1, 300, 4);
+
+    ASSERT_EQ(std::system("xdotool search --sync --limit 1 --name '^Zell War' windowsize %1 900 500 >/dev/null 2>&1"),
+              0);
+    bool resized = false;
+    for (int attempt = 0; attempt < 30 && !resized; ++attempt) {
+        ASSERT_TRUE(captures.Take(client, frame)) << client.Out();
+        resized = frame.width == 900 && frame.height == 500;
+    }
+    ASSERT_TRUE(resized) << frame.width << "x" << frame.height;
+    const std::pair<int, int> small = ColumnsWith(frame, QuitRed);
+    EXPECT_NEAR(small.second - small.first + 1, 300.0 * 500.0 / 720.0, 4.0);
+    EXPECT_NEAR((small.first + small.second) / 2.0, 450.0, 4.0) << "centred";
+    client.Signal(SIGTERM);
+    EXPECT_EQ(client.WaitForExit(30.0), 0);
+}
+
+// What went wrong with a server is said on the title, not only on standard error: a name that does
+// not resolve, and a server that shut down (not a kick). Frames at 1280 x 720 and 1600 x 900 are
+// kept in ZW_SCREENSHOT_DIR when it is set.
+TEST(WindowedClient, TheTitleSaysWhenAServerCannotBeFoundOrClosed)
+{
+    SKIP_WITHOUT_DISPLAY();
+    testsupport::TempFolder folder;
+    const char* keep = std::getenv("ZW_SCREENSHOT_DIR");
+    const std::string dir = keep != nullptr && keep[0] != '\0' ? std::string(keep) : folder.Path();
+    // The notice's box: red outline near the foot of the window, centred.
+    const auto noticeShown = [](const SavedFrame& frame) {
+        return frame.Share(frame.width * 0.3, frame.height - 72.0, frame.width * 0.7, frame.height - 32.0,
+                           [](int r, int g, int b) { return r > 150 && g < 110 && b < 110; }) > 0.005;
+    };
+    for (const char* size : {"1280x720", "1600x900"}) {
+        SCOPED_TRACE(size);
+        {
+            SignalCaptures captures{dir + "/title-connect-failed-" + size + "-"};
+            ChildProgram client;
+            ASSERT_TRUE(client.Launch(TestBuildPath(), {"--connect", "nowhere.invalid", "--size", size, "--seconds", "120"},
+                                      captures.Environment()));
+            ASSERT_TRUE(client.WaitForOutput("click to recapture\n", kStartSeconds)) << client.Out() << client.Err();
+            EXPECT_THAT(client.Err(), HasSubstr("[net] cannot find the server 'nowhere.invalid'"));
+            SavedFrame frame;
+            ASSERT_TRUE(captures.Take(client, frame)) << client.Out();
+            EXPECT_TRUE(noticeShown(frame));
+            client.Signal(SIGTERM);
+            EXPECT_EQ(client.WaitForExit(30.0), 0);
+        }
+        {
+            ChildProgram server;
+            ASSERT_TRUE(server.Launch(ProgramPath(), {"--server", "--seconds", "120"}));
+            ASSERT_TRUE(server.WaitForOutput("[server] listening on port ", kStartSeconds)) << server.Err();
+            SignalCaptures captures{dir + "/title-server-closed-" + size + "-"};
+            ChildProgram client;
+            ASSERT_TRUE(client.Launch(TestBuildPath(), {"--connect", "127.0.0.1", "--size", size, "--seconds", "120"},
+                                      captures.Environment()));
+            ASSERT_TRUE(client.WaitForOutput("[client] connected as player 0\n", kStartSeconds)) << client.Out();
+            // The server counts the client as a player once it heard from it after its acceptance.
+            ASSERT_TRUE(server.WaitForOutput("[server] client 0 connected from ", 30.0)) << server.Out();
+            ASSERT_TRUE(server.Signal(SIGTERM));
+            EXPECT_EQ(server.WaitForExit(30.0), 0);
+            ASSERT_TRUE(client.WaitForOutput("[client] the server closed: the server is shutting down\n", 30.0))
+                << client.Out();
+            // On the title: the notice at its foot, no kick box over the panel.
+            bool onTitle = false;
+            SavedFrame frame;
+            for (int attempt = 0; attempt < 20 && !onTitle; ++attempt) {
+                ASSERT_TRUE(captures.Take(client, frame)) << client.Out();
+                onTitle = client.Out().find("[capture] screen 1: wrote " + captures.prefix +
+                                            std::to_string(captures.taken) + ".png") != std::string::npos;
+            }
+            ASSERT_TRUE(onTitle) << client.Out();
+            EXPECT_TRUE(noticeShown(frame));
+            // The kick box would stand above the panel, in the window's upper middle.
+            EXPECT_LT(frame.ShareOfFraction(0.35, 0.0, 0.65, 0.3,
+                                            [](int r, int g, int b) { return r > 150 && g < 110 && b < 110; }),
+                      0.002);
+            client.Signal(SIGTERM);
+            EXPECT_EQ(client.WaitForExit(30.0), 0);
+        }
     }
 }
 

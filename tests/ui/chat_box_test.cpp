@@ -285,8 +285,7 @@ TEST_F(ChatBoxTest, TheFieldTakesTypingWhileOpenUpToNinetySixCharacters)
     click.mouseY = 100.0f;
     Draw(true, click);
     ui::Input more;
-    more.text = "";
-    more.backspace = 1;
+    more.text = std::string(1, ui::kEraseEdit);
     Draw(true, more);
     EXPECT_EQ(input.size(), 95u);
 

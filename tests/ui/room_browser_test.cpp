@@ -140,7 +140,7 @@ TEST(RoomBrowser, PasswordFieldKeepsTwentyFourBytesAndCanBeCleared)
     }
 
     for (int i = 0; i < 24; ++i) {
-        d.PressKey(&ui::Input::backspace, draw);
+        d.Type(std::string(1, ui::kEraseEdit), draw);
     }
     EXPECT_EQ(session.roomPassword, "");
 }

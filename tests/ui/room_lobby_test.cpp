@@ -54,7 +54,7 @@ protected:
 
     void TypeAndEnter(const std::string& text)
     {
-        d.PressKey(&ui::Input::backspace, Draw());
+        d.Type(std::string(1, ui::kEraseEdit), Draw());
         d.Type(text, Draw());
         d.PressKey(&ui::Input::enter, Draw());
     }
@@ -499,7 +499,7 @@ TEST_F(RoomLobby, TypedMultipliersApplyOnEnterOrTabAndJunkKeepsTheValue)
 
     // Tab leaves the field for the next one and applies what was typed, as Enter does.
     ClickRowField(0);  // DAMAGE
-    d.PressKey(&ui::Input::backspace, Draw());
+    d.Type(std::string(1, ui::kEraseEdit), Draw());
     d.Type("0", Draw());
     d.PressKey(&ui::Input::tab, Draw());
     EXPECT_TRUE(Pending(net::LobbyAction::ChangeRoomSettings));

@@ -208,11 +208,39 @@ TEST(UiTextField, TypingStopsAtMaxLengthAndBackspaceRemovesTheLastByte) {
     EXPECT_EQ(fields.b, "") << "typing reaches only the focused field";
 
     ui::Input backspace = MouseAt(-1, -1);
-    backspace.backspace = 1;
+    backspace.text = std::string(1, ui::kEraseEdit);
     for (const char* expected : {"a", "", ""}) {
         FieldsFrame(ctx, backspace, fields);
         uitest::EndFrameWithoutDrawing(ctx);
         EXPECT_EQ(fields.a, expected);
+    }
+}
+
+// A frame's keys apply in the order they were pressed, each Backspace once: a quick correction
+// is what was typed.
+TEST(UiTextField, EditsApplyInTheOrderOfTheKeys) {
+    const std::string erase(1, ui::kEraseEdit);
+    struct Case {
+        const char* before;
+        std::string edits;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"abc", erase + "d", "abd"},
+        {"abc", "d" + erase, "abc"},
+        {"2", "0" + erase + "5", "25"},
+        {"abcd", erase + erase + erase, "a"},
+        {"ab", erase + erase + erase + "x", "x"},
+        {"abcdef", erase + "gh", "abcdeg"},  // the field holds 6: the erase makes room for one
+    };
+    for (const Case& c : cases) {
+        ui::Context ctx;
+        Fields fields;
+        FocusA(ctx, fields);
+        fields.a = c.before;
+        FieldsFrame(ctx, Typing(c.edits.c_str()), fields, 6);
+        uitest::EndFrameWithoutDrawing(ctx);
+        EXPECT_EQ(fields.a, c.after) << c.before << " + " << testing::PrintToString(c.edits);
     }
 }
 
@@ -511,21 +539,45 @@ TEST(UiTextFieldNotes, AFullFieldSaysSoBesideItself) {
     }
 }
 
-TEST(UiTextFieldNotes, ACharacterTheFontCannotShowIsNamedUntilThePlayerTypesOn) {
+// The field holds less than was typed as long as the note shows: while it keeps the focus, until
+// it is emptied, whatever else is typed or erased meanwhile.
+TEST(UiTextFieldNotes, ACharacterTheFontCannotShowIsNamedUntilTheFieldIsEmptied) {
+    const std::string erase(1, ui::kEraseEdit);
     for (const bool masked : {false, true}) {
         SCOPED_TRACE(masked ? "masked" : "plain");
         ui::Context ctx;
-        std::string value = "pa";
+        std::string value = "p";
         ui::Input refused = MouseAt(-1, -1);
         refused.unshown = 1;
-        EXPECT_NE(Note(FieldFrame(ctx, refused, value, masked), kRefused), nullptr);
-        EXPECT_EQ(value, "pa");
-        EXPECT_NE(Note(FieldFrame(ctx, MouseAt(-1, -1), value, masked), kRefused), nullptr) << "it stays";
+        EXPECT_NE(Note(FieldFrame(ctx, refused, value, masked, 32), kRefused), nullptr);
+        EXPECT_EQ(value, "p");
+        EXPECT_NE(Note(FieldFrame(ctx, MouseAt(-1, -1), value, masked, 32), kRefused), nullptr) << "it stays";
         ui::Input typing = MouseAt(-1, -1);
-        typing.text = "s";
-        EXPECT_EQ(Note(FieldFrame(ctx, typing, value, masked), kRefused), nullptr);
-        EXPECT_EQ(value, "pas");
+        for (const std::string& edits : {std::string("ss"), std::string("wort"), erase, erase + "rt"}) {
+            typing.text = edits;
+            EXPECT_NE(Note(FieldFrame(ctx, typing, value, masked, 32), kRefused), nullptr) << "after " << edits;
+        }
+        EXPECT_EQ(value, "psswort");
+        typing.text = std::string(7, ui::kEraseEdit);
+        EXPECT_EQ(Note(FieldFrame(ctx, typing, value, masked, 32), kRefused), nullptr) << "emptied";
+        EXPECT_EQ(value, "");
+        typing.text = "a";
+        EXPECT_EQ(Note(FieldFrame(ctx, typing, value, masked, 32), kRefused), nullptr);
     }
+}
+
+// Losing the focus ends the note too.
+TEST(UiTextFieldNotes, TheRefusedNoteEndsWithTheFocus) {
+    ui::Context ctx;
+    std::string value = "ab";
+    ui::Input refused = MouseAt(-1, -1);
+    refused.unshown = 1;
+    EXPECT_NE(Note(FieldFrame(ctx, refused, value, false, 32), kRefused), nullptr);
+    ctx.BeginFrame(uitest::kWidth, uitest::kHeight, MouseAt(-1, -1));
+    ctx.focusedId = 0;
+    ctx.TextField(kField, kX, kY, kW, kH, value, "", false, 32);
+    uitest::EndFrameWithoutDrawing(ctx);
+    EXPECT_EQ(Note(FieldFrame(ctx, MouseAt(-1, -1), value, false, 32), kRefused), nullptr);
 }
 
 // Where the window leaves no room right of the field, the note goes under it, inside the window.
