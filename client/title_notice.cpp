@@ -14,7 +14,6 @@
 namespace {
 
 constexpr float kTextScale = 1.5f;
-constexpr float kMargin = 8.0f;
 constexpr float kPadding = 16.0f;
 constexpr float kBoxHeight = 40.0f;
 constexpr float kFromFoot = 72.0f;  // the box's top above the window's foot
