@@ -116,9 +116,11 @@ void Server::HandleDatagram(const Address& from, const void* bytes, int length, 
         if (!ReadMessage(reader, connect)) {
             return;
         }
-        // A Connect that echoes a value that checks comes from an address that receives: it is
-        // not held to the strangers' Connect allowance, which forged ones use up.
-        if (!HandshakeCookieChecks(handshakeSecrets, from, connect.cookie)) {
+        // The pass's Connect allowance is for those that take a slot or a refusal. A Connect
+        // that only asks for the value is answered from the strangers' allowance: it costs one
+        // short reply and no state, and forged ones must not crowd out a real client's.
+        if (connect.protocolVersion != kProtocolVersion ||
+            HandshakeCookieChecks(handshakeSecrets, from, connect.cookie)) {
             if (connectsLeft <= 0) {
                 return;
             }

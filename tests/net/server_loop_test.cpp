@@ -197,6 +197,9 @@ TEST(ServerStatistics, LineEveryIntervalWithBehindWhenTicksFallShort)
         testing::internal::CaptureStdout();
         for (int i = 0; i < c.updates; ++i) {
             server->Update(10.0 + i * c.spacing);
+            if (i == 0) {
+                client.Poll();  // echoes the Accept's value; the next update takes the slot
+            }
         }
         const std::string log = testing::internal::GetCapturedStdout();
 
