@@ -628,6 +628,46 @@ TEST_F(ServerIntake, AFloodOfForgedConnectsNeverKeepsARealClientOut)
     EXPECT_EQ(server->CountClients(), 1);
 }
 
+// A client that connects and leaves in a loop writes a few lines a second, not one per event; the
+// rest are counted into the summary.
+TEST_F(ServerIntake, ConnectAndLeaveLinesPastAFewASecondAreCounted)
+{
+    testing::internal::CaptureStdout();
+    const int loops = 20;
+    for (int i = 0; i < loops; ++i) {
+        testnet::ScriptedClient& client = Connect();
+        Send(client, IntakeEncode(net::LeaveMessage{}));
+        NextTick();
+        Pass();
+        now += 0.5 / loops;
+    }
+    EXPECT_EQ(server->CountClients(), 0);
+    server->PrintIntakeSummary(now);
+    now += 1.0;
+    server->PrintIntakeSummary(now);
+    const std::string log = testing::internal::GetCapturedStdout();
+    const auto count = [&log](const std::string& text) {
+        int found = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+            ++found;
+        }
+        return found;
+    };
+    EXPECT_EQ(count(" connected from "), net::kConnectionLinesPerSecond) << log;
+    EXPECT_EQ(count(" disconnected (client left)"), net::kConnectionLinesPerSecond) << log;
+    const int rest = loops - net::kConnectionLinesPerSecond;
+    EXPECT_NE(log.find("[server] " + std::to_string(rest) + " more clients connected and " + std::to_string(rest) +
+                       " more disconnected in the last second than are listed one by one\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2 * net::kConnectionLinesPerSecond + 1) << log;
+
+    // A new second prints again.
+    testing::internal::CaptureStdout();
+    Connect();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(" connected from "), std::string::npos);
+}
+
 TEST_F(ServerIntake, RefusedConnectsMakeAtMostOneLineASecond)
 {
     net::UdpSocket raw;
