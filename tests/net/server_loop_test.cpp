@@ -449,6 +449,34 @@ TEST(DedicatedServerThreaded, StopSignalEndsARunningServerWithExitZero)
         ::testing::ExitedWithCode(0), "");
 }
 
+TEST(DedicatedServerThreaded, AStopOnASignalIsSaidBeforeTheServerEnds)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        int signal;
+        const char* line;
+    } cases[] = {{SIGTERM, "\\[server\\] stopping on SIGTERM\n$"}, {SIGINT, "\\[server\\] stopping on SIGINT\n$"}};
+    for (const auto& c : cases) {
+        // The child's standard output goes where the death test reads: its last line must be it.
+        EXPECT_EXIT(
+            {
+                dup2(STDERR_FILENO, STDOUT_FILENO);
+                InstallStopSignalHandlers();
+                tune::Tuning tuning = LoopTestTuning();
+                tuning.network.port = LoopTestFreePort();
+                std::thread([port = tuning.network.port, signal = c.signal] {
+                    testnet::ScriptedClient client;
+                    if (!client.Open(port) || !LoopTestConnect(client)) {
+                        std::_Exit(3);
+                    }
+                    kill(getpid(), signal);
+                }).detach();
+                std::exit(net::RunDedicatedServer(tuning, 0.0));
+            },
+            ::testing::ExitedWithCode(0), c.line);
+    }
+}
+
 TEST(DedicatedServerThreaded, AStopSignalTellsTheClientsWhyBeforeTheServerEnds)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
