@@ -50,6 +50,9 @@ constexpr int kPosedRingLength = 64;
 constexpr int kDamageCreditCount = 8;
 constexpr int kMaxMessagesPerClientTick = 4;
 constexpr size_t kMaxAccountNameLength = 64;
+// Connects handled a pass that may take a slot or get a refusal (those that echo a value that
+// checks, and those of another protocol); a Connect that only asks for the value is answered
+// within the strangers' allowance below.
 constexpr int kMaxConnectsPerPass = 4;
 // Datagrams from addresses that hold no slot are handled up to this many a pass; the rest are
 // read and thrown away, so that a flood neither fills the socket nor costs players their input.
