@@ -125,14 +125,29 @@ int main(int argc, char** argv)
         clients.push_back(std::move(client));
     }
 
-    // Connect in groups of 4: the server takes at most 4 Connect messages a frame.
+    // Connect in groups of 4: the server takes at most 4 Connect messages a frame that take a slot.
+    // Each client echoes the value of the server's first reply; those whose echo came after the
+    // frame's four repeat their Connect, 4 a frame, as a game client repeats it.
     for (size_t i = 0; i < clients.size(); ++i) {
         clients[i]->SendConnect();
         if (i % 4 == 3) tickServer();
     }
+    size_t nextRetry = 0;
+    const auto retryAndTick = [&] {
+        int sent = 0;
+        for (size_t tried = 0; tried < clients.size() && sent < 4; ++tried) {
+            testnet::ScriptedClient& client = *clients[nextRetry];
+            nextRetry = (nextRetry + 1) % clients.size();
+            if (!client.accepted && client.cookie != 0) {
+                client.SendConnect();
+                ++sent;
+            }
+        }
+        tickServer();
+    };
     const bool connected = testnet::PollUntil(
         all, [&] { return std::all_of(all.begin(), all.end(), [](auto* c) { return c->accepted; }); },
-        tickServer, 400);
+        retryAndTick, 400);
     if (!connected) {
         std::fprintf(stderr, "[load] not every client was accepted\n");
         return 1;

@@ -66,6 +66,7 @@ bool GameSession::Connect(const tune::Tuning& settings, const net::Address& addr
     state = State::Connecting;
     ResetMatchState();
     lastConnectSent = 0.0;
+    handshakeCookie = 0;  // a new socket has a new port: its value is another
     lastInputSent = 0.0;
     inputSent = false;
     keepAliveSent = false;
@@ -107,7 +108,9 @@ void GameSession::PollNetwork(double now, const CollisionWorld* world)
         }
         connectingSeconds = now - attemptStart;
         if (now - lastConnectSent > 0.25) {
-            Send(net::ConnectMessage{});
+            net::ConnectMessage connect;
+            connect.cookie = handshakeCookie;
+            Send(connect);
             lastConnectSent = now;
         }
     }
@@ -170,6 +173,15 @@ bool GameSession::HandleDatagram(const void* bytes, int length, double now, cons
     case net::MessageType::Accept: {
         net::AcceptMessage accept;
         if (state == State::Connecting && net::ReadMessage(reader, accept)) {
+            if (!accept.admitted) {
+                // The server takes a slot once this address echoes its value: at once.
+                handshakeCookie = accept.cookie;
+                net::ConnectMessage connect;
+                connect.cookie = handshakeCookie;
+                Send(connect);
+                lastConnectSent = now;
+                break;
+            }
             ownSlot = accept.slot;
             serverBuild = accept.build;
             state = State::Connected;

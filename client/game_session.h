@@ -114,6 +114,7 @@ struct GameSession {
     State state = State::Idle;
     int ownSlot = -1;
     double lastConnectSent = 0.0;
+    uint64_t handshakeCookie = 0;  // the value the server's Accept gave, echoed by every Connect
     double lastInputSent = 0.0;
     bool inputSent = false;
     double attemptStart = 0.0;

@@ -5,10 +5,25 @@
 namespace net {
 namespace {
 
+template <class S, class T>
+void SerializeCookie(S& stream, T& cookie)
+{
+    if constexpr (S::kReading) {
+        const uint64_t high = stream.reader.Read(32);
+        cookie = high << 32 | stream.reader.Read(32);
+    } else {
+        stream.writer.Write(static_cast<uint32_t>(cookie >> 32), 32);
+        stream.writer.Write(static_cast<uint32_t>(cookie), 32);
+    }
+}
+
 template <class S, class M>
 bool SerializeConnect(S& stream, M& message)
 {
     SerializeBits(stream, message.protocolVersion, 8);
+    if (message.protocolVersion == kProtocolVersion) {
+        SerializeCookie(stream, message.cookie);
+    }
     return true;
 }
 
@@ -18,6 +33,8 @@ bool SerializeAccept(S& stream, M& message)
     SerializeBits(stream, message.slot, 8);
     SerializeBits(stream, message.serverTick, 32);
     SerializeBits(stream, message.build, 24);
+    SerializeCookie(stream, message.cookie);
+    SerializeBool(stream, message.admitted);
     return true;
 }
 

@@ -7,19 +7,25 @@
 
 namespace net {
 
-// Client to server, every 0.25 s while connecting.
+// Client to server, every 0.25 s while connecting, and at once with the value an Accept gave it.
+// The value (64 bits) follows only the protocol version this build speaks: a client of another
+// version sends the version alone and is refused for it.
 struct ConnectMessage {
     static constexpr MessageType kType = MessageType::Connect;
     uint8_t protocolVersion = kProtocolVersion;
+    uint64_t cookie = 0;  // 0: none yet
 };
 
 // Server to one client: its slot (the player id of every later message), the server's tick and
-// build.
+// build, and the value its next Connect echoes. Without the admitted flag no slot was taken: the
+// client must echo the value first, and the slot field means nothing.
 struct AcceptMessage {
     static constexpr MessageType kType = MessageType::Accept;
     uint8_t slot = 0;
     uint32_t serverTick = 0;
     uint32_t build = kBuildNumber;  // 24 bits on the wire
+    uint64_t cookie = 0;
+    bool admitted = false;
 };
 
 enum class RefuseReason : uint8_t { ServerFull = 0, ProtocolMismatch = 1 };

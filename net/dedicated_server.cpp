@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -37,12 +39,17 @@ int RunDedicatedServer(const tune::Tuning& tuning, double seconds)
                     next = time;
                 }
             } else {
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                server->WaitForTraffic(std::min(next, end) - time);
             }
             time = SecondsSinceStart();
         }
     } else {
         server->Run();
+    }
+    if (StopSignalReceived()) {
+        // Said before anything else of the stop, so that a log that ends without it was cut short.
+        const int signal = StopSignalNumber();
+        std::printf("[server] stopping on %s\n", signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal");
     }
     server->Stop();
     StopOutputRelay();

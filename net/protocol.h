@@ -10,7 +10,7 @@
 namespace net {
 
 constexpr uint32_t kMagic = 0x5447;
-constexpr uint32_t kProtocolVersion = 41;
+constexpr uint32_t kProtocolVersion = 42;
 constexpr uint32_t kBuildNumber = 84;
 constexpr int kDatagramBytes = 1200;
 constexpr int kDatagramWords = kDatagramBytes / 4;
@@ -65,11 +65,11 @@ constexpr int kLobbyActionCount = 11;
 constexpr int MessageCapacityWords(MessageType type)
 {
     switch (type) {
-    case MessageType::Connect:
     case MessageType::Leave:
     case MessageType::BuyLevel: return 2;
-    case MessageType::Accept:
+    case MessageType::Connect:
     case MessageType::Refuse: return 4;
+    case MessageType::Accept: return 6;
     case MessageType::DropTaken:
     case MessageType::ProjectileDetonated: return 8;
     case MessageType::HitEvent:

@@ -111,11 +111,8 @@ void Server::Run()
                 next = after;
             }
         } else {
-            // Sleeping is coarse: the last 2 ms are spun so the tick period stays even.
-            const double wait = next - time;
-            if (wait > 0.002) {
-                std::this_thread::sleep_for(std::chrono::duration<double>(wait - 0.002));
-            }
+            // The wait reads the socket, so that a flood never fills it between two ticks.
+            WaitForTraffic(next - time);
         }
     }
 }
@@ -138,19 +135,9 @@ void Server::Update(double time)
     statsSendSeconds += t2 - t1;
 
     const double timeout = tuning.network.connectionTimeout;
-    const double unprovenTimeout = std::min(kUnprovenTimeout, static_cast<double>(timeout));
     for (size_t i = 0; i < slots.size(); ++i) {
-        ClientSlot& slot = slots[i];
-        if (!slot.inUse || slot.bot) {
-            continue;
-        }
-        if (slot.addressUnproven != 0) {
-            // Never announced, so never reported one by one: it may have been a forged Connect.
-            if (now - slot.lastHeard > unprovenTimeout) {
-                slot = ClientSlot{};
-                ++intakeCounts.unprovenExpired;
-            }
-        } else if (now - slot.lastHeard > timeout) {
+        const ClientSlot& slot = slots[i];
+        if (slot.inUse && !slot.bot && now - slot.lastHeard > timeout) {
             DisconnectClient(static_cast<int>(i), "timeout");
         }
     }

@@ -29,6 +29,7 @@
 #include "net/bot_brain.h"
 #include "net/combat_pose.h"
 #include "net/flame_particles.h"
+#include "net/handshake_cookie.h"
 #include "net/input_message.h"
 #include "net/moderators.h"
 #include "net/nav_graph.h"
@@ -49,16 +50,18 @@ constexpr int kPosedRingLength = 64;
 constexpr int kDamageCreditCount = 8;
 constexpr int kMaxMessagesPerClientTick = 4;
 constexpr size_t kMaxAccountNameLength = 64;
+// Connects handled a pass that may take a slot or get a refusal (those that echo a value that
+// checks, and those of another protocol); a Connect that only asks for the value is answered
+// within the strangers' allowance below.
 constexpr int kMaxConnectsPerPass = 4;
 // Datagrams from addresses that hold no slot are handled up to this many a pass; the rest are
 // read and thrown away, so that a flood neither fills the socket nor costs players their input.
 constexpr int kStrangerDatagramsPerPass = 64;
 // Every read of a pass is cheap, but the tick stays bounded under any flood.
 constexpr int kMaxReadsPerPass = 4096;
-// A slot whose address never spoke after its Accept: how often the Accept is repeated to it and
-// how soon it is freed.
-constexpr int kMaxAcceptsUnproven = 3;
-constexpr double kUnprovenTimeout = 3.0;
+// "connected" and "disconnected" lines printed one by one per second; the rest are counted into
+// the once-a-second summary.
+constexpr int kConnectionLinesPerSecond = 5;
 constexpr uint8_t kSideNone = kTeamNone;
 constexpr double kLobbyStateInterval = 0.2;
 constexpr double kLobbyNoticeSeconds = 6.0;
@@ -112,10 +115,7 @@ struct ClientSlot {
 
     Address address;          // zero for bots
     double lastHeard = 0.0;   // server time of the last accepted message
-    // Set from a Connect until the address sends anything else: a source address can be forged,
-    // so until it shows that it receives, it gets nothing but a few Accepts.
-    uint8_t addressUnproven = 0;
-    uint8_t acceptsSent = 0;
+    uint8_t queuedThisPass = 0;  // datagrams of this client waiting in the receive queue
     int32_t room = -1;        // room index, -1 in no room
     uint8_t chosenTeam = kSideNone;  // the side in the room; none lets the room choose at spawn
 
@@ -334,11 +334,20 @@ public:
     ServerMap& MapOfRoom(int room);
 
     // ---- Connection intake ----
+    // Handles what the receive queue holds and what is waiting on the socket, within the budgets
+    // of one pass.
     void ReceivePackets(double now);
+    // Reads what is waiting on the socket into the receive queue: players' datagrams up to their
+    // per-tick allowance, strangers' up to theirs; the rest is read and thrown away, so that the
+    // kernel's queue stays short under a flood.
+    void DrainSocket();
+    // Until `seconds` have passed (on Clock()): waits on the socket and drains what arrives.
+    void WaitForTraffic(double seconds);
     // One received datagram through the checks and the dispatch; `connectsLeft` is the pass's
     // Connect allowance, which a Connect uses up.
     void HandleDatagram(const Address& from, const void* bytes, int length, double now, int& connectsLeft);
-    void HandleConnect(const Address& from, double now, uint32_t protocol);
+    // `cookie` is the value the Connect echoed, 0 for none.
+    void HandleConnect(const Address& from, double now, uint32_t protocol, uint64_t cookie);
     void HandleInput(int slot, BitReader& reader, double now);
     // Reads and validates an input body; false refuses the whole message.
     static bool ReadInputCommands(BitReader& reader, InputMessage& batch, int32_t minimumPitch,
@@ -562,6 +571,16 @@ public:
     std::vector<std::string> armourNames;  // lower case, one per armour row
     uint32_t dropSequence = 0x9E3779B9u;
     UdpSocket socket;
+    HandshakeSecrets handshakeSecrets;
+    // Datagrams read between two passes, handled by the next one in arrival order.
+    struct QueuedDatagram {
+        Address from;
+        int length = 0;
+        std::array<uint32_t, kDatagramWords> words{};
+    };
+    std::vector<QueuedDatagram> receiveQueue;
+    size_t receiveQueued = 0;
+    int strangersQueued = 0;
     std::unique_ptr<WorkerPool> workers;
     // Job lists, rebuilt every tick.
     std::vector<int> activeSlots;
@@ -614,7 +633,11 @@ public:
         uint32_t lastRefusedProtocol = 0;
         uint64_t refusedFull = 0;
         uint64_t refusedAddressLimit = 0;
-        uint64_t unprovenExpired = 0;
+        uint64_t handshakeReplies = 0;  // Accepts that took no slot yet
+        int32_t connectedLines = 0;
+        uint64_t connectedUnprinted = 0;
+        int32_t disconnectedLines = 0;
+        uint64_t disconnectedUnprinted = 0;
         uint64_t chatDropped = 0;
         int32_t lastChatDropper = -1;
         std::string lastChatDropperName;

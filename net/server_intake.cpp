@@ -27,30 +27,79 @@ std::string GroupedCount(uint64_t value)
 
 }  // namespace
 
-void Server::ReceivePackets(double time)
+void Server::DrainSocket()
 {
-    // The socket is drained every pass: a datagram left waiting is one the kernel may drop when
-    // the socket overflows, and under a flood those would be the players' too. Players are bounded
-    // by their per-tick message count; strangers share a small allowance of their own.
-    int connectsLeft = kMaxConnectsPerPass;
-    int strangersLeft = kStrangerDatagramsPerPass;
-    std::array<uint32_t, kDatagramWords> words{};
+    if (receiveQueue.empty()) {
+        // Room for every client's allowance and the strangers': nothing the pass would handle is
+        // ever thrown away for want of space.
+        receiveQueue.resize(slots.size() * static_cast<size_t>(kMaxMessagesPerClientTick) +
+                            static_cast<size_t>(kStrangerDatagramsPerPass));
+    }
+    std::array<uint32_t, kDatagramWords> scratch{};
     for (int reads = 0; reads < kMaxReadsPerPass; ++reads) {
+        QueuedDatagram* entry = receiveQueued < receiveQueue.size() ? &receiveQueue[receiveQueued] : nullptr;
+        uint32_t* buffer = entry != nullptr ? entry->words.data() : scratch.data();
         Address from;
-        const int length = socket.ReceiveFrom(from, words.data(), kDatagramBytes);
+        const int length = socket.ReceiveFrom(from, buffer, kDatagramBytes);
         if (length == UdpSocket::kDropped) {
             continue;  // thrown away by the socket
         }
         if (length <= 0) {
             break;
         }
-        if (FindClientByAddress(from) < 0) {
-            if (strangersLeft <= 0) {
+        const int index = FindClientByAddress(from);
+        if (index >= 0) {
+            ClientSlot& slot = slots[static_cast<size_t>(index)];
+            if (slot.queuedThisPass >= kMaxMessagesPerClientTick) {
+                continue;  // the pass would drop it: over the client's allowance
+            }
+            ++slot.queuedThisPass;
+        } else {
+            if (strangersQueued >= kStrangerDatagramsPerPass) {
                 continue;
             }
-            --strangersLeft;
+            ++strangersQueued;
         }
-        HandleDatagram(from, words.data(), length, time, connectsLeft);
+        if (entry == nullptr) {
+            continue;  // cannot happen while the queue is sized for every allowance
+        }
+        entry->from = from;
+        entry->length = length;
+        ++receiveQueued;
+    }
+}
+
+void Server::WaitForTraffic(double seconds)
+{
+    const double end = Clock() + seconds;
+    for (;;) {
+        const double left = end - Clock();
+        if (left <= 0.0 || !socket.IsOpen()) {
+            return;
+        }
+        if (socket.WaitReadable(left)) {
+            DrainSocket();
+        }
+    }
+}
+
+void Server::ReceivePackets(double time)
+{
+    // The socket is drained between ticks as well (WaitForTraffic): a datagram left waiting is
+    // one the kernel may drop when the socket overflows, and under a flood those would be the
+    // players' too. Players are bounded by their per-tick message count; strangers share a small
+    // allowance of their own.
+    RenewHandshakeSecrets(handshakeSecrets, time);
+    DrainSocket();
+    int connectsLeft = kMaxConnectsPerPass;
+    for (size_t i = 0; i < receiveQueued; ++i) {
+        const QueuedDatagram& entry = receiveQueue[i];
+        HandleDatagram(entry.from, entry.words.data(), entry.length, time, connectsLeft);
+    }
+    receiveQueued = 0;
+    strangersQueued = 0;
+    for (ClientSlot& slot : slots) {
+        slot.queuedThisPass = 0;
     }
 }
 
@@ -63,14 +112,21 @@ void Server::HandleDatagram(const Address& from, const void* bytes, int length, 
     BitReader& reader = opened.reader;
 
     if (opened.type == MessageType::Connect) {
-        if (connectsLeft <= 0) {
+        ConnectMessage connect;
+        if (!ReadMessage(reader, connect)) {
             return;
         }
-        --connectsLeft;
-        ConnectMessage connect;
-        if (ReadMessage(reader, connect)) {
-            HandleConnect(from, time, connect.protocolVersion);
+        // The pass's Connect allowance is for those that take a slot or a refusal. A Connect
+        // that only asks for the value is answered from the strangers' allowance: it costs one
+        // short reply and no state, and forged ones must not crowd out a real client's.
+        if (connect.protocolVersion != kProtocolVersion ||
+            HandshakeCookieChecks(handshakeSecrets, from, connect.cookie)) {
+            if (connectsLeft <= 0) {
+                return;
+            }
+            --connectsLeft;
         }
+        HandleConnect(from, time, connect.protocolVersion, connect.cookie);
         return;
     }
 
@@ -87,13 +143,6 @@ void Server::HandleDatagram(const Address& from, const void* bytes, int length, 
         return;
     }
     ++slot.messagesThisTick;
-    if (slot.addressUnproven != 0) {
-        // Something other than a Connect came back from this address: it receives, so it is a
-        // player from now on.
-        slot.addressUnproven = 0;
-        std::printf("[server] client %d connected from %s (%d online)\n", index, FormatAddress(from).c_str(),
-                    CountClients());
-    }
 
     bool heard = false;  // the rule for the messages that keep a client alive without input
     switch (opened.type) {
@@ -127,33 +176,40 @@ void Server::HandleDatagram(const Address& from, const void* bytes, int length, 
     }
 }
 
-void Server::HandleConnect(const Address& from, double time, uint32_t protocol)
+void Server::HandleConnect(const Address& from, double time, uint32_t protocol, uint64_t cookie)
 {
+    RenewHandshakeSecrets(handshakeSecrets, time);
     const int existing = FindClientByAddress(from);
-    if (existing >= 0) {
-        // A repeated Connect means our Accept was lost: answer again, whatever it now claims. An
-        // address that never answered is not answered without end: it may be someone else's.
-        ClientSlot& slot = slots[static_cast<size_t>(existing)];
-        if (slot.addressUnproven != 0) {
-            if (slot.acceptsSent >= kMaxAcceptsUnproven) {
-                return;
-            }
-            ++slot.acceptsSent;
-        }
-        AcceptMessage accept;
-        accept.slot = static_cast<uint8_t>(existing);
-        accept.serverTick = tick;
-        SendMessage(from, accept);
-        return;
-    }
-    // Refusals reach strangers, who can send them by the thousand: they are counted for the
-    // once-a-second summary instead of printed one by one.
     if (protocol != kProtocolVersion) {
+        // A source address can be forged: a slot's own address is never sent a refusal that would
+        // end its connection.
+        if (existing >= 0) {
+            return;
+        }
+        // Refusals reach strangers, who can send them by the thousand: they are counted for the
+        // once-a-second summary instead of printed one by one.
         RefuseMessage refuse;
         refuse.reason = static_cast<uint8_t>(RefuseReason::ProtocolMismatch);
         SendMessage(from, refuse);
         ++intakeCounts.refusedProtocol;
         intakeCounts.lastRefusedProtocol = protocol;
+        return;
+    }
+
+    AcceptMessage accept;
+    accept.serverTick = tick;
+    accept.cookie = CurrentHandshakeCookie(handshakeSecrets, from);
+    if (!HandshakeCookieChecks(handshakeSecrets, from, cookie)) {
+        // Until the address echoes the value, it has nothing but this reply, and takes no slot.
+        SendMessage(from, accept);
+        ++intakeCounts.handshakeReplies;
+        return;
+    }
+    accept.admitted = true;
+    if (existing >= 0) {
+        // A repeated Connect means our Accept was lost: answer again.
+        accept.slot = static_cast<uint8_t>(existing);
+        SendMessage(from, accept);
         return;
     }
     const int perAddress = tuning.network.connectionsPerAddress;
@@ -184,8 +240,6 @@ void Server::HandleConnect(const Address& from, double time, uint32_t protocol)
     slot.inUse = 1;
     slot.address = from;
     slot.lastHeard = time;
-    slot.addressUnproven = 1;
-    slot.acceptsSent = 1;
     slot.room = -1;
     slot.acknowledgedTick = kNoTick;
     slot.state = PlayerState{};
@@ -194,11 +248,15 @@ void Server::HandleConnect(const Address& from, double time, uint32_t protocol)
         mask.reset();
     }
 
-    AcceptMessage accept;
     accept.slot = static_cast<uint8_t>(index);
-    accept.serverTick = tick;
     SendMessage(from, accept);
-    // The connection is reported once the address answers (HandleDatagram).
+    if (intakeCounts.connectedLines < kConnectionLinesPerSecond) {
+        ++intakeCounts.connectedLines;
+        std::printf("[server] client %d connected from %s (%d online)\n", index, FormatAddress(from).c_str(),
+                    CountClients());
+    } else {
+        ++intakeCounts.connectedUnprinted;
+    }
 }
 
 bool Server::ReadInputCommands(BitReader& reader, InputMessage& batch, int32_t minimumPitch, int32_t maximumPitch)
@@ -291,7 +349,12 @@ void Server::DisconnectClient(int index, const char* reason)
     }
     const bool bot = slots[static_cast<size_t>(index)].bot != 0;
     LeaveRoom(index);
-    std::printf("[server] client %d disconnected (%s)\n", index, reason);
+    if (bot || intakeCounts.disconnectedLines < kConnectionLinesPerSecond) {
+        intakeCounts.disconnectedLines += bot ? 0 : 1;
+        std::printf("[server] client %d disconnected (%s)\n", index, reason);
+    } else {
+        ++intakeCounts.disconnectedUnprinted;
+    }
     slots[static_cast<size_t>(index)] = ClientSlot{};
     if (bot) {
         RefreshHasBots();
@@ -319,14 +382,17 @@ void Server::PrintIntakeSummary(double time)
         return;
     }
     const uint64_t refused = counts.refusedProtocol + counts.refusedFull + counts.refusedAddressLimit;
-    if (refused > 0 || counts.unprovenExpired > 0) {
+    if (refused > 0) {
         std::printf("[server] refused %s connects in the last second (%s speaking another protocol than %u, the "
-                    "last %u; %s with the server full; %s over the per-address limit); %s accepted connects "
-                    "never answered\n",
+                    "last %u; %s with the server full; %s over the per-address limit)\n",
                     GroupedCount(refused).c_str(), GroupedCount(counts.refusedProtocol).c_str(),
                     static_cast<unsigned>(kProtocolVersion), static_cast<unsigned>(counts.lastRefusedProtocol),
-                    GroupedCount(counts.refusedFull).c_str(), GroupedCount(counts.refusedAddressLimit).c_str(),
-                    GroupedCount(counts.unprovenExpired).c_str());
+                    GroupedCount(counts.refusedFull).c_str(), GroupedCount(counts.refusedAddressLimit).c_str());
+    }
+    if (counts.connectedUnprinted > 0 || counts.disconnectedUnprinted > 0) {
+        std::printf("[server] %s more clients connected and %s more disconnected in the last second than are "
+                    "listed one by one\n",
+                    GroupedCount(counts.connectedUnprinted).c_str(), GroupedCount(counts.disconnectedUnprinted).c_str());
     }
     if (counts.chatDropped > 0) {
         std::printf("[chat] dropped %s lines over the chat allowance in the last second, the last from player %d "
@@ -348,7 +414,7 @@ void Server::NotifyClientsOfShutdown(const std::string& reason)
         return;
     }
     for (const ClientSlot& slot : slots) {
-        if (!slot.inUse || slot.bot || slot.addressUnproven != 0) {
+        if (!slot.inUse || slot.bot) {
             continue;
         }
         for (int i = 0; i < 3; ++i) {  // as a kick sends it: one of three should arrive

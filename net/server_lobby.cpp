@@ -91,7 +91,7 @@ void Server::BroadcastLobbyState(double time)
     LobbyStateMessage message;
     for (size_t index = 0; index < slots.size(); ++index) {
         const ClientSlot& client = slots[index];
-        if (!client.inUse || client.bot || client.addressUnproven != 0) {
+        if (!client.inUse || client.bot) {
             continue;
         }
         message = LobbyStateMessage{};

@@ -1,11 +1,14 @@
 #include "net/udp_socket.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
+#include <ctime>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <string_view>
 #include <sys/socket.h>
@@ -132,6 +135,22 @@ bool UdpSocket::SendTo(const Address& address, const void* bytes, int length)
     const ssize_t sent = sendto(Fd(handle_), bytes, static_cast<size_t>(length), MSG_NOSIGNAL,
                                 reinterpret_cast<const sockaddr*>(&to), sizeof to);
     return sent == static_cast<ssize_t>(length);
+}
+
+bool UdpSocket::WaitReadable(double seconds)
+{
+    if (!IsOpen()) {
+        return false;
+    }
+    pollfd entry{};
+    entry.fd = static_cast<int>(handle_);
+    entry.events = POLLIN;
+    const double wait = seconds > 0.0 ? std::min(seconds, 1.0) : 0.0;
+    timespec timeout{};
+    timeout.tv_sec = static_cast<time_t>(wait);
+    timeout.tv_nsec = static_cast<long>((wait - static_cast<double>(timeout.tv_sec)) * 1e9);
+    const int ready = ppoll(&entry, 1, &timeout, nullptr);
+    return ready > 0 && (entry.revents & POLLIN) != 0;
 }
 
 int UdpSocket::ReceiveFrom(Address& from, void* buffer, int capacity)

@@ -39,6 +39,10 @@ public:
     // kError on any other error or a closed socket. Never returns a datagram cut short.
     int ReceiveFrom(Address& from, void* buffer, int capacity);
 
+    // Waits up to `seconds` for a datagram to arrive; true when one is waiting. A closed socket
+    // or a wait of 0 returns at once.
+    bool WaitReadable(double seconds);
+
     bool IsOpen() const { return handle_ != kClosed; }
     uint16_t Port() const { return port_; }
 

@@ -11,3 +11,6 @@ void InstallStopSignalHandlers();
 
 // True once SIGINT or SIGTERM arrived after the handlers were installed. Thread-safe.
 bool StopSignalReceived();
+
+// The signal that asked to stop (SIGINT or SIGTERM), 0 while none arrived.
+int StopSignalNumber();

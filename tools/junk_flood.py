@@ -5,7 +5,7 @@ slot, and Connects that speak another protocol. Run it by hand against a server 
 network namespace (tools/junk_flood_run.sh does the whole experiment).
 
   tools/junk_flood.py [--to 127.0.0.1:27015] [--rate 60000] [--sockets 512] [--seconds 60]
-                      [--processes 4]
+                      [--processes 4] [--mix junk|mixed]
 """
 import argparse
 import multiprocessing
@@ -37,14 +37,34 @@ def junk_datagrams(seed):
     return out
 
 
-def flood(index, target, rate, sockets, seconds, counter):
+def mixed_datagrams(seed):
+    """The mixed flood: random bytes, truncated headers, datagrams longer than a game datagram may
+    be (1,201 to 8,000 bytes) and Connects that speak another protocol, a quarter each."""
+    rng = random.Random(seed)
+    out = []
+    header = struct.pack("<I", MAGIC | (1 << 16) | (40 << 24))
+    for i in range(4096):
+        kind = i % 4
+        if kind == 0:
+            out.append(bytes(rng.getrandbits(8) for _ in range(rng.randint(1, 64))))
+        elif kind == 1:
+            cut = rng.randint(1, 3)
+            out.append(header[:cut] if rng.random() < 0.5 else header + header[:cut])
+        elif kind == 2:
+            out.append(os.urandom(rng.randint(1201, 8000)))
+        else:
+            out.append(struct.pack("<I", MAGIC | (1 << 16) | (rng.choice((40, 41)) << 24)))
+    return out
+
+
+def flood(index, target, rate, sockets, seconds, counter, mix="junk"):
     socks = []
     for _ in range(sockets):
         s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         s.setblocking(False)
         s.bind(("127.0.0.1", 0))
         socks.append(s)
-    datagrams = junk_datagrams(index + 1)
+    datagrams = mixed_datagrams(index + 1) if mix == "mixed" else junk_datagrams(index + 1)
     sent = 0
     start = time.monotonic()
     end = start + seconds
@@ -76,6 +96,8 @@ def main():
     parser.add_argument("--sockets", type=int, default=512)
     parser.add_argument("--seconds", type=float, default=60.0)
     parser.add_argument("--processes", type=int, default=4)
+    parser.add_argument("--mix", choices=("junk", "mixed"), default="junk",
+                        help="junk: small junk and Connects; mixed: adds truncated headers and 1,201-8,000-byte datagrams")
     args = parser.parse_args()
     host, _, port = args.to.rpartition(":")
     target = (host or "127.0.0.1", int(port))
@@ -84,7 +106,8 @@ def main():
     workers = [
         multiprocessing.Process(
             target=flood,
-            args=(i, target, args.rate // processes, max(1, args.sockets // processes), args.seconds, counter),
+            args=(i, target, args.rate // processes, max(1, args.sockets // processes), args.seconds, counter,
+                  args.mix),
         )
         for i in range(processes)
     ]

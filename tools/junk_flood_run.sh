@@ -5,20 +5,25 @@
 # server's tick rate during it. Runs itself in a private network namespace (the game port is
 # fixed), so it needs the rights for `unshare -n`.
 #
-#   tools/junk_flood_run.sh [build-dir] [flood seconds] [rate]
+#   tools/junk_flood_run.sh [build-dir] [flood seconds] [rate] [junk|mixed]
+#
+# The server runs on the cores ZW_SERVER_CPUS names (default 0,1). Besides the drops at the
+# server's socket it reports the namespace's RcvbufErrors (/proc/net/snmp) for each phase.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:-$here/../build}" && pwd)"
 seconds="${2:-60}"
 rate="${3:-60000}"
+mix="${4:-junk}"
+cpus="${ZW_SERVER_CPUS:-0,1}"
 if [ -z "${ZW_FLOOD_NAMESPACE:-}" ]; then
-    exec env ZW_FLOOD_NAMESPACE=1 unshare -n "$0" "$build" "$seconds" "$rate"
+    exec env ZW_FLOOD_NAMESPACE=1 unshare -n "$0" "$build" "$seconds" "$rate" "$mix"
 fi
 ip link set lo up
 logs="$(mktemp -d)"
 cd "$build/bin"
 quiet=30
-./zellwar --server > "$logs/server.log" 2>&1 &
+taskset -c "$cpus" ./zellwar --server > "$logs/server.log" 2>&1 &
 server=$!
 for _ in $(seq 1 600); do
     grep -q "listening on port" "$logs/server.log" && break
@@ -29,11 +34,13 @@ bots=$!
 sleep 20  # connect, make the rooms, start the matches
 # The kernel's count of datagrams dropped at the server's full socket (port 27015 is 6987 in hex).
 drops() { awk '$2 ~ /:6987$/ { print $NF }' /proc/net/udp | head -1; }
-mark() { echo "$1 $(wc -l < "$logs/bots.log") $(wc -l < "$logs/server.log") $(drops)" >> "$logs/marks"; }
+# The namespace's count of datagrams the kernel dropped for a full receive buffer, any socket.
+rcvbuf() { awk '/^Udp:/ { if (!n) { for (i = 1; i <= NF; i++) if ($i == "RcvbufErrors") c = i; n = 1 } else print $c }' /proc/net/snmp; }
+mark() { echo "$1 $(wc -l < "$logs/bots.log") $(wc -l < "$logs/server.log") $(drops) $(rcvbuf)" >> "$logs/marks"; }
 mark before
 sleep "$quiet"
 mark flood
-python3 "$here/junk_flood.py" --rate "$rate" --sockets 512 --seconds "$seconds"
+python3 "$here/junk_flood.py" --rate "$rate" --sockets 512 --seconds "$seconds" --mix "$mix"
 mark after
 sleep "$quiet"
 mark end
@@ -48,8 +55,8 @@ bots = open(logs + "/bots.log").read().splitlines()
 server = open(logs + "/server.log").read().splitlines()
 marks = {}
 for line in open(logs + "/marks"):
-    name, b, s, d = line.split()
-    marks[name] = (int(b), int(s), int(d))
+    name, b, s, d, r = line.split()
+    marks[name] = (int(b), int(s), int(d), int(r))
 
 def corrections(upto):
     value = 0
@@ -73,8 +80,9 @@ for label, a, b in phases:
     rates = ticks(marks[a][1], marks[b][1])
     tick = "ticks/s min %.1f mean %.1f" % (min(rates), sum(rates) / len(rates)) if rates else "no tick lines"
     dropped = marks[b][2] - marks[a][2]
+    rcvbuf = marks[b][3] - marks[a][3]
     print("[flood] %s: %d corrections over ~%.0f s (%.2f a second), server %s, %d datagrams dropped at its socket"
-          % (label, c, seconds, c / seconds, tick, dropped))
+          ", RcvbufErrors +%d" % (label, c, seconds, c / seconds, tick, dropped, rcvbuf))
 connected = [l for l in bots if "connected," in l]
 print("[flood] last bots line: " + (connected[-1] if connected else "none"))
 for line in server:

@@ -36,10 +36,28 @@ TEST(GameSessionConnection, AsksEveryQuarterSecondUntilAcceptedOnce)
     }
     EXPECT_NEAR(session.connectingSeconds, 0.6, 1e-9);
 
+    // The server's first Accept asks for its value back: the session echoes it at once, and in
+    // every later Connect of the attempt, and is not connected yet.
+    net::AcceptMessage challenge;
+    challenge.cookie = 0x1122334455667788ull;
+    server.SendTo(session, challenge);
+    session.PollNetwork(100.65, nullptr);
+    EXPECT_FALSE(session.IsConnected());
+    for (const double at : {100.65, 100.95}) {
+        session.PollNetwork(at, nullptr);
+        const auto echoes = server.DrainOfType(net::MessageType::Connect);
+        ASSERT_EQ(echoes.size(), 1u) << at;
+        net::BitReader reader = echoes[0].Reader();
+        EXPECT_EQ(reader.Read(8), net::kProtocolVersion);
+        EXPECT_EQ(reader.Read(32), 0x11223344u);
+        EXPECT_EQ(reader.Read(32), 0x55667788u);
+    }
+
     testing::internal::CaptureStdout();
     net::AcceptMessage accept;
     accept.slot = 7;
     accept.build = 99;
+    accept.admitted = true;
     server.SendTo(session, accept);
     session.PollNetwork(100.7, nullptr);
     accept.slot = 9;
@@ -63,7 +81,7 @@ TEST(GameSessionConnection, RefusalsEndTheAttemptAndSayWhy)
         const char* line;
     } cases[] = {
         {1, GameSession::Refusal::VersionMismatch, 40, 83,
-         "[client] version mismatch: this build speaks 41, the server speaks 40\n"},
+         "[client] version mismatch: this build speaks 42, the server speaks 40\n"},
         {0, GameSession::Refusal::ServerFull, 0, 0, "[client] server full\n"},
         {7, GameSession::Refusal::ServerFull, 0, 0, "[client] server full\n"},
     };

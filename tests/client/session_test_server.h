@@ -100,6 +100,7 @@ inline void ConnectAs(StandInServer& server, GameSession& session, uint8_t slot,
     session.PollNetwork(now, nullptr);
     net::AcceptMessage accept;
     accept.slot = slot;
+    accept.admitted = true;
     server.SendTo(session, accept);
     session.PollNetwork(now, nullptr);
     ASSERT_TRUE(session.IsConnected());

@@ -13,7 +13,12 @@ using Bytes = std::vector<uint8_t>;
 
 TEST(ConnectionMessages, GoldenBytes)
 {
-    EXPECT_EQ(wiretest::Encode(net::ConnectMessage{}), (Bytes{0x47, 0x54, 0x01, 0x29}));
+    EXPECT_EQ(wiretest::Encode(net::ConnectMessage{}), (Bytes{0x47, 0x54, 0x01, 0x2A, 0, 0, 0, 0, 0, 0, 0, 0}));
+    net::ConnectMessage echo;
+    echo.cookie = 0x0102030405060708ull;
+    EXPECT_EQ(wiretest::Encode(echo), (Bytes{0x47, 0x54, 0x01, 0x2A, 0x04, 0x03, 0x02, 0x01, 0x08, 0x07, 0x06, 0x05}));
+    // A client of another protocol sends the version alone; so does the older handshake.
+    EXPECT_EQ(wiretest::Encode(net::ConnectMessage{41}), (Bytes{0x47, 0x54, 0x01, 0x29}));
     EXPECT_EQ(wiretest::Encode(net::LeaveMessage{}), (Bytes{0x47, 0x54, 0x04, 0x00}));
 
     net::RefuseMessage full;
@@ -22,13 +27,15 @@ TEST(ConnectionMessages, GoldenBytes)
 
     net::RefuseMessage mismatch;
     mismatch.reason = static_cast<uint8_t>(net::RefuseReason::ProtocolMismatch);
-    EXPECT_EQ(wiretest::Encode(mismatch), (Bytes{0x47, 0x54, 0x03, 0x01, 0x29, 0x54, 0x00, 0x00}));
+    EXPECT_EQ(wiretest::Encode(mismatch), (Bytes{0x47, 0x54, 0x03, 0x01, 0x2A, 0x54, 0x00, 0x00}));
 
     net::AcceptMessage accept;
     accept.slot = 5;
     accept.serverTick = 0x12345678;
-    EXPECT_EQ(wiretest::Encode(accept),
-              (Bytes{0x47, 0x54, 0x02, 0x05, 0x78, 0x56, 0x34, 0x12, 0x54, 0x00, 0x00, 0x00}));
+    accept.cookie = 0x0102030405060708ull;
+    accept.admitted = true;
+    EXPECT_EQ(wiretest::Encode(accept), (Bytes{0x47, 0x54, 0x02, 0x05, 0x78, 0x56, 0x34, 0x12, 0x54, 0x00,
+                                               0x00, 0x04, 0x03, 0x02, 0x01, 0x08, 0x07, 0x06, 0x05, 0x01}));
 }
 
 TEST(ConnectionMessages, RoundTripAtTheFieldLimits)
@@ -38,13 +45,21 @@ TEST(ConnectionMessages, RoundTripAtTheFieldLimits)
     net::ConnectMessage connectBack;
     ASSERT_TRUE(wiretest::Decode(wiretest::Encode(connect), connectBack));
     EXPECT_EQ(connectBack.protocolVersion, 255);
+    connect.protocolVersion = net::kProtocolVersion;
+    connect.cookie = ~uint64_t{0};
+    ASSERT_TRUE(wiretest::Decode(wiretest::Encode(connect), connectBack));
+    EXPECT_EQ(connectBack.cookie, ~uint64_t{0});
 
     net::AcceptMessage accept;
     accept.slot = 255;
     accept.serverTick = 0xFFFFFFFF;
     accept.build = 0xFFFFFF;
+    accept.cookie = ~uint64_t{0};
+    accept.admitted = true;
     net::AcceptMessage acceptBack;
     ASSERT_TRUE(wiretest::Decode(wiretest::Encode(accept), acceptBack));
+    EXPECT_EQ(acceptBack.cookie, ~uint64_t{0});
+    EXPECT_TRUE(acceptBack.admitted);
     EXPECT_EQ(acceptBack.slot, 255);
     EXPECT_EQ(acceptBack.serverTick, 0xFFFFFFFFu);
     EXPECT_EQ(acceptBack.build, 0xFFFFFFu);
@@ -66,7 +81,7 @@ TEST(ConnectionMessages, RoundTripAtTheFieldLimits)
 TEST(ConnectionMessages, TruncatedAcceptIsIgnored)
 {
     Bytes bytes = wiretest::Encode(net::AcceptMessage{});
-    bytes.resize(8);
+    bytes.resize(16);  // the older Accept's length and a little more: the value is cut short
     net::AcceptMessage back;
     EXPECT_FALSE(wiretest::Decode(bytes, back));
 }

@@ -144,8 +144,9 @@ protected:
         EXPECT_TRUE(client.Open(server->socket.Port()));
         client.SendConnect();
         Pass();
-        client.Poll();  // answers the Accept with a lobby request
+        client.Poll();  // echoes the Accept's value in a second Connect
         Pass();
+        client.Poll();
         EXPECT_TRUE(client.accepted);
         return client;
     }
@@ -216,7 +217,7 @@ TEST_F(ServerIntake, ConnectIsAcceptedWithSlotTickAndBuild)
         << log;
 }
 
-TEST_F(ServerIntake, RepeatedConnectGetsTheSameSlotWhateverItsProtocol)
+TEST_F(ServerIntake, RepeatedConnectGetsTheSameSlotAndAnotherProtocolFromASlotGetsNoRefusal)
 {
     Connect();
     testnet::ScriptedClient& client = Connect();
@@ -224,15 +225,23 @@ TEST_F(ServerIntake, RepeatedConnectGetsTheSameSlotWhateverItsProtocol)
     server->tick = 9;
     now += 3.0;
     client.accepted = false;
-    client.SendConnect(7);  // a protocol this server does not speak
+    client.SendConnect();  // our Accept was lost: the same value again
     Pass();
     client.Poll();
     EXPECT_TRUE(client.accepted);
-    EXPECT_FALSE(client.refused);
     EXPECT_EQ(client.accept.slot, 1);
     EXPECT_EQ(client.accept.serverTick, 9u);
     EXPECT_EQ(server->CountClients(), 2);
     EXPECT_EQ(server->slots[1].lastHeard, heard);  // nothing else changes
+
+    // Anyone can write a slot's address as the source: a refusal would end the player's game.
+    client.accepted = false;
+    client.SendConnect(7);
+    Pass();
+    client.Poll();
+    EXPECT_FALSE(client.accepted);
+    EXPECT_FALSE(client.refused);
+    EXPECT_EQ(server->CountClients(), 2);
 }
 
 TEST_F(ServerIntake, WrongProtocolIsRefusedWithVersionAndBuild)
@@ -258,7 +267,7 @@ TEST_F(ServerIntake, WrongProtocolIsRefusedWithVersionAndBuild)
     net::RefuseMessage refuse;
     ASSERT_TRUE(net::ReadMessage(opened.reader, refuse));
     EXPECT_EQ(refuse.reason, 1);
-    EXPECT_EQ(refuse.protocolVersion, 41);
+    EXPECT_EQ(refuse.protocolVersion, 42);
     EXPECT_EQ(refuse.build, 84u);
     EXPECT_EQ(server->CountClients(), 0);
     // A stranger's refusal is counted, not printed: it shows in the next summary.
@@ -267,8 +276,8 @@ TEST_F(ServerIntake, WrongProtocolIsRefusedWithVersionAndBuild)
     server->PrintIntakeSummary(now);
     server->PrintIntakeSummary(now + 1.0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "[server] refused 1 connects in the last second (1 speaking another protocol than 41, the last 40; "
-              "0 with the server full; 0 over the per-address limit); 0 accepted connects never answered\n");
+              "[server] refused 1 connects in the last second (1 speaking another protocol than 42, the last 40; "
+              "0 with the server full; 0 over the per-address limit)\n");
 }
 
 TEST_F(ServerIntake, FullServerRefusesWithReasonZeroOnly)
@@ -284,7 +293,20 @@ TEST_F(ServerIntake, FullServerRefusesWithReasonZeroOnly)
     Pass();
     std::array<uint32_t, net::kDatagramWords> words{};
     net::Address from;
-    const int length = raw.ReceiveFrom(from, words.data(), net::kDatagramBytes);
+    int length = raw.ReceiveFrom(from, words.data(), net::kDatagramBytes);
+    ASSERT_EQ(length, 20);  // the Accept that asks for its value
+    net::OpenedDatagram challenge;
+    ASSERT_TRUE(net::OpenClientDatagram(words.data(), length, challenge));
+    net::AcceptMessage accept;
+    ASSERT_TRUE(net::ReadMessage(challenge.reader, accept));
+    EXPECT_FALSE(accept.admitted);
+    net::ConnectMessage echo;
+    echo.cookie = accept.cookie;
+    const std::vector<uint8_t> echoBytes = IntakeEncode(echo);
+    ASSERT_TRUE(
+        raw.SendTo(net::LoopbackAddress(server->socket.Port()), echoBytes.data(), static_cast<int>(echoBytes.size())));
+    Pass();
+    length = raw.ReceiveFrom(from, words.data(), net::kDatagramBytes);
     ASSERT_EQ(length, 4);  // header and reason: no version, no build
     net::OpenedDatagram opened;
     ASSERT_TRUE(net::OpenClientDatagram(words.data(), length, opened));
@@ -301,6 +323,12 @@ TEST_F(ServerIntake, AtMostFourConnectsAreHandledInOnePass)
     for (testnet::ScriptedClient& client : waiting) {
         ASSERT_TRUE(client.Open(server->socket.Port()));
         client.SendConnect();
+    }
+    Pass();
+    EXPECT_EQ(server->CountClients(), 0);  // a Connect without the value takes no slot
+    for (testnet::ScriptedClient& client : waiting) {
+        client.Poll();  // each echoes the value
+        EXPECT_EQ(client.handshakeReplies, 1);
     }
     Pass();
     EXPECT_EQ(server->CountClients(), 4);
@@ -332,6 +360,8 @@ TEST_F(ServerIntake, StrangersShareASmallBudgetAndThePassDrainsTheSocket)
     EXPECT_EQ(server->socket.ReceiveFrom(from, words.data(), net::kDatagramBytes), net::UdpSocket::kNothingWaiting);
     client.SendConnect();
     Pass();
+    client.Poll();
+    Pass();
     EXPECT_EQ(server->CountClients(), 1);
 }
 
@@ -362,6 +392,8 @@ TEST_F(ServerIntake, DatagramsTheSocketThrowsAwayNeitherEndNorEscapeThePass)
     ASSERT_TRUE(client.SendBytes(overLong.data(), static_cast<int>(overLong.size())));
     client.SendConnect();
     Pass();
+    client.Poll();
+    Pass();
     EXPECT_EQ(server->CountClients(), 1);
 
     // They are read past without using up what strangers may send: a Connect behind 64 of them
@@ -372,6 +404,8 @@ TEST_F(ServerIntake, DatagramsTheSocketThrowsAwayNeitherEndNorEscapeThePass)
         ASSERT_TRUE(late.SendBytes(overLong.data(), 0));
     }
     late.SendConnect();
+    Pass();
+    EXPECT_EQ(late.Poll(), 1);
     Pass();
     EXPECT_EQ(server->CountClients(), 2);
 }
@@ -399,10 +433,14 @@ struct HostSocket {
             close(fd);
         }
     }
+    bool echo = true;  // off: a forged source address, whose owner never answers
+    mutable uint16_t serverPort = 0;
+    mutable int handshakeReplies = 0;
     HostSocket(const HostSocket&) = delete;
     HostSocket& operator=(const HostSocket&) = delete;
     bool Send(uint16_t port, const std::vector<uint8_t>& bytes) const
     {
+        serverPort = port;
         sockaddr_in to{};
         to.sin_family = AF_INET;
         to.sin_addr.s_addr = htonl(0x7F000001u);
@@ -421,52 +459,213 @@ struct HostSocket {
                 return types;
             }
             net::OpenedDatagram opened;
-            if (net::OpenClientDatagram(words.data(), static_cast<int>(length), opened)) {
-                types.push_back(opened.type);
+            if (!net::OpenClientDatagram(words.data(), static_cast<int>(length), opened)) {
+                continue;
             }
+            net::AcceptMessage accept;
+            if (opened.type == net::MessageType::Accept && net::ReadMessage(opened.reader, accept) &&
+                !accept.admitted) {
+                // The handshake's first reply: counted apart, and echoed as a client echoes it.
+                ++handshakeReplies;
+                if (echo) {
+                    net::ConnectMessage connect;
+                    connect.cookie = accept.cookie;
+                    Send(serverPort, IntakeEncode(connect));
+                }
+                continue;
+            }
+            types.push_back(opened.type);
         }
     }
 };
 
-TEST_F(ServerIntake, AConnectThatNeverSpeaksAgainGetsOnlyAFewAcceptsAndIsFreedWithinSeconds)
+// Whatever a forger sends after a Connect (a type the server ignores, a lobby request, a Connect
+// with a made-up value, a Connect with a value the server gave another address) buys nothing but
+// the Accept that asks for the value, and no slot.
+TEST_F(ServerIntake, ADatagramThatDoesNotEchoTheAcceptsValueGetsNothingButThatAccept)
 {
-    testnet::ScriptedClient silent;
-    silent.answerAccept = false;  // a forged source address: the real owner never answers
-    ASSERT_TRUE(silent.Open(server->socket.Port()));
-    testnet::ScriptedClient player;
-    ASSERT_TRUE(player.Open(server->socket.Port()));
+    testnet::ScriptedClient other;
+    ASSERT_TRUE(other.Open(server->socket.Port()));
+    other.answerAccept = false;
+    other.SendConnect();
+    Pass();
+    other.Poll();
+    ASSERT_EQ(other.handshakeReplies, 1);
+
+    net::LobbyRequestMessage lobby;
+    lobby.action = net::LobbyAction::CreateRoom;
+    net::ConnectMessage madeUp;
+    madeUp.cookie = 0x0123456789ABCDEFull;
+    net::ConnectMessage borrowed;
+    borrowed.cookie = other.cookie;
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } followUps[] = {
+        {"an unused type", {0x47, 0x54, 0x09, 0x00}},
+        {"a lobby request", IntakeEncode(lobby)},
+        {"a leave", IntakeEncode(net::LeaveMessage{})},
+        {"a made-up value", IntakeEncode(madeUp)},
+        {"another address's value", IntakeEncode(borrowed)},
+    };
+    for (const auto& followUp : followUps) {
+        SCOPED_TRACE(followUp.name);
+        testnet::ScriptedClient forger;
+        forger.answerAccept = false;
+        ASSERT_TRUE(forger.Open(server->socket.Port()));
+        testing::internal::CaptureStdout();
+        forger.SendConnect();
+        for (int frame = 0; frame < 64 * 3; ++frame) {
+            if (frame % 8 == 1) {
+                Send(forger, followUp.bytes);
+            }
+            server->Update(now);
+            now += 1.0 / 64.0;
+        }
+        const std::string log = testing::internal::GetCapturedStdout();
+        forger.Poll();
+        EXPECT_EQ(forger.accepts, 0);
+        EXPECT_FALSE(forger.accepted);
+        EXPECT_EQ(forger.lobbyStates, 0);
+        EXPECT_EQ(forger.otherDatagrams, 0);
+        EXPECT_EQ(forger.snapshots.size(), 0u);
+        // Its Connect, and each Connect it sent, got the one reply; nothing else came.
+        const int connects = followUp.bytes[2] == 0x01 ? 1 + (64 * 3 + 6) / 8 : 1;
+        EXPECT_EQ(forger.handshakeReplies, connects);
+        EXPECT_EQ(server->FindClientByAddress(net::LoopbackAddress(forger.LocalPort())), -1);
+        EXPECT_EQ(server->CountClients(), 0);
+        EXPECT_EQ(log.find(" connected from "), std::string::npos) << log;
+    }
+
+    // The value echoed by the address it was given to takes the slot, and only then is the
+    // connection reported.
     testing::internal::CaptureStdout();
-    silent.SendConnect();
-    player.SendConnect();
-    int freedAfterFrames = -1;
-    for (int frame = 0; frame < 64 * 6; ++frame) {
-        if (frame % 16 == 0 && frame < 64 * 2) {
-            silent.SendConnect();  // repeated, as a client or a forger would
+    other.SendConnect();
+    Pass();
+    other.Poll();
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(other.accepted);
+    EXPECT_EQ(server->CountClients(), 1);
+    EXPECT_NE(log.find(" connected from 127.0.0.1:" + std::to_string(other.LocalPort())), std::string::npos) << log;
+}
+
+// An address keeps nothing of the server's: a value still checks after the secret is renewed once,
+// and no longer after twice.
+TEST_F(ServerIntake, TheValueChecksForOneRenewalOfTheSecret)
+{
+    const struct {
+        double later;
+        bool admitted;
+    } cases[] = {{0.0, true}, {net::kHandshakeSecretSeconds + 1.0, true}, {2.0 * net::kHandshakeSecretSeconds + 2.0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.later);
+        StartServer(4);
+        now = 100.0;
+        testnet::ScriptedClient client;
+        client.answerAccept = false;
+        ASSERT_TRUE(client.Open(server->socket.Port()));
+        client.SendConnect();
+        server->Update(now);
+        client.Poll();
+        ASSERT_NE(client.cookie, 0u);
+        for (double t = 0.0; t < c.later; t += 1.0) {
+            server->Update(now + t);  // the secret is renewed as time passes, not at the Connect
+        }
+        now += c.later;
+        client.SendConnect();
+        Pass();
+        client.Poll();
+        EXPECT_EQ(client.accepted, c.admitted);
+        EXPECT_EQ(server->CountClients(), c.admitted ? 1 : 0);
+        server->Stop();
+    }
+}
+
+// Forged Connects from many addresses of this machine, faster than a server has slots: none takes
+// one, and a real client that starts connecting in the middle of them is in within a second.
+TEST_F(ServerIntake, AFloodOfForgedConnectsNeverKeepsARealClientOut)
+{
+    StartServer(16);
+    const uint16_t port = server->socket.Port();
+    std::vector<std::unique_ptr<HostSocket>> forgers;
+    for (uint32_t host = 0; host < 64; ++host) {
+        forgers.push_back(std::make_unique<HostSocket>(0x7F000000u | (10u + host / 8) << 16 | (host % 8 + 2)));
+        ASSERT_GE(forgers.back()->fd, 0);
+        forgers.back()->echo = false;
+    }
+    const std::vector<uint8_t> connect = IntakeEncode(net::ConnectMessage{});
+    testnet::ScriptedClient player;
+    ASSERT_TRUE(player.Open(port));
+    const int start = 64 * 2;
+    int admittedFrame = -1;
+    size_t next = 0;
+    for (int frame = 0; frame < 64 * 5 && admittedFrame < 0; ++frame) {
+        for (int i = 0; i < 4; ++i) {  // 256 a second, from 64 addresses
+            ASSERT_TRUE(forgers[next % forgers.size()]->Send(port, connect));
+            ++next;
+        }
+        if (frame >= start && (frame - start) % 16 == 0) {
+            player.SendConnect();  // as the game's client repeats it, every 0.25 s
         }
         server->Update(now);
-        silent.Poll();
-        player.Poll();
-        if (frame % 32 == 0) {
-            player.SendLobby(net::LobbyAction::KeepAlive);
-        }
-        if (freedAfterFrames < 0 && server->FindClientByAddress(net::LoopbackAddress(silent.LocalPort())) < 0) {
-            freedAfterFrames = frame;
-        }
         now += 1.0 / 64.0;
+        player.Poll();
+        if (player.accepted) {
+            admittedFrame = frame;
+        }
+        if (frame < start) {
+            EXPECT_EQ(server->CountClients(), 0);
+        }
     }
-    const std::string log = testing::internal::GetCapturedStdout();
-    EXPECT_GE(silent.accepts, 1);
-    EXPECT_LE(silent.accepts, net::kMaxAcceptsUnproven);
-    EXPECT_EQ(silent.lobbyStates, 0);
-    EXPECT_EQ(silent.otherDatagrams, 0);
-    EXPECT_GE(freedAfterFrames, 0);
-    EXPECT_LE(freedAfterFrames, 64 * 4);
-    // The player who answered is a player as before: announced, sent the lobby and kept.
-    EXPECT_GT(player.lobbyStates, 20);
+    int replies = 0;
+    for (const auto& forger : forgers) {
+        forger->Receive();
+        replies += forger->handshakeReplies;
+    }
+    EXPECT_GT(replies, 0);
+    ASSERT_GE(admittedFrame, start);
+    EXPECT_LE(admittedFrame - start, 64);
     EXPECT_EQ(server->CountClients(), 1);
-    EXPECT_NE(log.find(" connected from 127.0.0.1:" + std::to_string(player.LocalPort())), std::string::npos) << log;
-    EXPECT_EQ(log.find(" connected from 127.0.0.1:" + std::to_string(silent.LocalPort())), std::string::npos) << log;
-    EXPECT_NE(log.find("; 1 accepted connects never answered\n"), std::string::npos) << log;
+}
+
+// A client that connects and leaves in a loop writes a few lines a second, not one per event; the
+// rest are counted into the summary.
+TEST_F(ServerIntake, ConnectAndLeaveLinesPastAFewASecondAreCounted)
+{
+    testing::internal::CaptureStdout();
+    const int loops = 20;
+    for (int i = 0; i < loops; ++i) {
+        testnet::ScriptedClient& client = Connect();
+        Send(client, IntakeEncode(net::LeaveMessage{}));
+        NextTick();
+        Pass();
+        now += 0.5 / loops;
+    }
+    EXPECT_EQ(server->CountClients(), 0);
+    server->PrintIntakeSummary(now);
+    now += 1.0;
+    server->PrintIntakeSummary(now);
+    const std::string log = testing::internal::GetCapturedStdout();
+    const auto count = [&log](const std::string& text) {
+        int found = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+            ++found;
+        }
+        return found;
+    };
+    EXPECT_EQ(count(" connected from "), net::kConnectionLinesPerSecond) << log;
+    EXPECT_EQ(count(" disconnected (client left)"), net::kConnectionLinesPerSecond) << log;
+    const int rest = loops - net::kConnectionLinesPerSecond;
+    EXPECT_NE(log.find("[server] " + std::to_string(rest) + " more clients connected and " + std::to_string(rest) +
+                       " more disconnected in the last second than are listed one by one\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2 * net::kConnectionLinesPerSecond + 1) << log;
+
+    // A new second prints again.
+    testing::internal::CaptureStdout();
+    Connect();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(" connected from "), std::string::npos);
 }
 
 TEST_F(ServerIntake, RefusedConnectsMakeAtMostOneLineASecond)
@@ -517,6 +716,16 @@ TEST_F(ServerIntake, OneHostHoldsAtMostItsLimitOfSlotsAndLoopbackIsExempt)
         }
     }
     Pass();
+    // Each has only the value to echo, and echoes it; four Connects that take a slot or a
+    // refusal are handled a pass.
+    for (size_t i = 0; i < host.size(); ++i) {
+        EXPECT_TRUE(host[i]->Receive().empty());
+        EXPECT_EQ(host[i]->handshakeReplies, 1);
+        if (i % 4 == 3) {
+            Pass();
+        }
+    }
+    Pass();
     int accepted = 0;
     int refused = 0;
     for (const auto& socket : host) {
@@ -538,6 +747,8 @@ TEST_F(ServerIntake, OneHostHoldsAtMostItsLimitOfSlotsAndLoopbackIsExempt)
         Connect();
     }
     Pass();
+    EXPECT_TRUE(other.Receive().empty());
+    Pass();
     EXPECT_EQ(other.Receive(), std::vector<net::MessageType>{net::MessageType::Accept});
     EXPECT_EQ(server->CountClientsFromHost(0x7F000001u), 12);
     EXPECT_EQ(server->CountClients(), 21);
@@ -546,6 +757,8 @@ TEST_F(ServerIntake, OneHostHoldsAtMostItsLimitOfSlotsAndLoopbackIsExempt)
     server->tuning.network.connectionsPerAddress = 0;
     HostSocket ninth(0x7F000002u);
     ASSERT_TRUE(ninth.Send(port, connect));
+    Pass();
+    EXPECT_TRUE(ninth.Receive().empty());
     Pass();
     EXPECT_EQ(ninth.Receive(), std::vector<net::MessageType>{net::MessageType::Accept});
 }
@@ -559,7 +772,7 @@ TEST_F(ServerIntake, AStoppingServerTellsItsPlayersWhy)
     silent.SendConnect();
     Pass();
     silent.Poll();
-    ASSERT_TRUE(silent.accepted);
+    ASSERT_EQ(silent.handshakeReplies, 1);
 
     server->Stop();
     player.Poll();

@@ -197,6 +197,9 @@ TEST(ServerStatistics, LineEveryIntervalWithBehindWhenTicksFallShort)
         testing::internal::CaptureStdout();
         for (int i = 0; i < c.updates; ++i) {
             server->Update(10.0 + i * c.spacing);
+            if (i == 0) {
+                client.Poll();  // echoes the Accept's value; the next update takes the slot
+            }
         }
         const std::string log = testing::internal::GetCapturedStdout();
 
@@ -284,6 +287,93 @@ TEST(ServerLoopThreaded, RunServesUntilTheRunningFlagIsCleared)
     server->Stop();
 }
 
+// Bytes waiting in the receive queue of the socket bound to `port` on this network, from the
+// kernel's own table; -1 when no such socket is listed.
+long LoopTestReceiveQueueBytes(uint16_t port)
+{
+    FILE* table = std::fopen("/proc/net/udp", "r");
+    if (table == nullptr) {
+        return -1;
+    }
+    char line[512];
+    long queued = -1;
+    std::fgets(line, sizeof line, table);  // the heading
+    while (std::fgets(line, sizeof line, table) != nullptr) {
+        unsigned localIp = 0;
+        unsigned localPort = 0;
+        unsigned long txQueue = 0;
+        unsigned long rxQueue = 0;
+        if (std::sscanf(line, " %*d: %x:%x %*x:%*x %*x %lx:%lx", &localIp, &localPort, &txQueue, &rxQueue) == 4 &&
+            localPort == port) {
+            queued = static_cast<long>(rxQueue);
+            break;
+        }
+    }
+    std::fclose(table);
+    return queued;
+}
+
+// Between two ticks a flood brings more than the socket holds; the loop reads it while it waits,
+// so a player's request that arrives behind it is still there for the next tick.
+TEST(ServerLoopThreaded, APlayersDatagramSurvivesABurstLargerThanTheSocketBetweenTicks)
+{
+    tune::Tuning tuning = LoopTestTuning();
+    tuning.loop.tickRate = 1;  // a long wait between two ticks
+    net::ServerHost host;
+    testnet::ScriptedClient player;
+    {
+        auto server = std::make_unique<net::Server>();
+        ASSERT_TRUE(server->Start(tuning));
+        ASSERT_TRUE(player.Open(server->socket.Port()));
+        player.SendConnect();
+        for (int i = 0; i < 4 && !player.accepted; ++i) {
+            server->Update(net::Server::Clock());
+            player.Poll();
+        }
+        ASSERT_TRUE(player.accepted);
+        host.server = std::move(server);
+        host.port = host.server->socket.Port();
+        net::Server* running = host.server.get();
+        host.thread = std::thread([running] { running->Run(); });
+    }
+    const uint16_t port = host.port;
+
+    // A tick has just been made when a lobby state arrives: the wait for the next one begins.
+    const int statesBefore = player.lobbyStates;
+    for (int i = 0; i < 2000 && player.lobbyStates == statesBefore; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        player.Poll();
+    }
+    ASSERT_GT(player.lobbyStates, statesBefore);
+
+    // Three times what the socket can hold, in steps the server can keep up with: each step waits
+    // until the queue is back under half of it (or for a while, when nobody reads it).
+    net::UdpSocket flood;
+    ASSERT_TRUE(flood.Open(0));
+    const std::vector<uint8_t> junk(1200, 0xA5);
+    const long capacity = 2L * 1048576L;
+    long sentBytes = 0;
+    while (sentBytes < 3 * capacity) {
+        for (int i = 0; i < 200; ++i) {
+            flood.SendTo(net::LoopbackAddress(port), junk.data(), static_cast<int>(junk.size()));
+            sentBytes += static_cast<long>(junk.size()) + 1100;  // with what the kernel adds to each
+        }
+        for (int wait = 0; wait < 20 && LoopTestReceiveQueueBytes(port) > capacity / 2; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    ASSERT_TRUE(player.SendLobby(net::LobbyAction::CreateRoom));
+
+    bool inRoom = false;
+    for (int i = 0; i < 2000 && !inRoom; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        player.Poll();
+        inRoom = player.lobby.place != net::LobbyPlace::NoRoom;
+    }
+    EXPECT_TRUE(inRoom);
+    net::LocalServer::Stop(host);
+}
+
 TEST(ServerLoopThreaded, LocalServerStartsOnceAndStops)
 {
     net::ServerHost host;
@@ -357,6 +447,34 @@ TEST(DedicatedServerThreaded, StopSignalEndsARunningServerWithExitZero)
             std::exit(net::RunDedicatedServer(tuning, 0.0));
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+TEST(DedicatedServerThreaded, AStopOnASignalIsSaidBeforeTheServerEnds)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        int signal;
+        const char* line;
+    } cases[] = {{SIGTERM, "\\[server\\] stopping on SIGTERM\n$"}, {SIGINT, "\\[server\\] stopping on SIGINT\n$"}};
+    for (const auto& c : cases) {
+        // The child's standard output goes where the death test reads: its last line must be it.
+        EXPECT_EXIT(
+            {
+                dup2(STDERR_FILENO, STDOUT_FILENO);
+                InstallStopSignalHandlers();
+                tune::Tuning tuning = LoopTestTuning();
+                tuning.network.port = LoopTestFreePort();
+                std::thread([port = tuning.network.port, signal = c.signal] {
+                    testnet::ScriptedClient client;
+                    if (!client.Open(port) || !LoopTestConnect(client)) {
+                        std::_Exit(3);
+                    }
+                    kill(getpid(), signal);
+                }).detach();
+                std::exit(net::RunDedicatedServer(tuning, 0.0));
+            },
+            ::testing::ExitedWithCode(0), c.line);
+    }
 }
 
 TEST(DedicatedServerThreaded, AStopSignalTellsTheClientsWhyBeforeTheServerEnds)

@@ -160,6 +160,7 @@ TEST(ServerProcess, RunsForItsTimeRefusesASecondServerAndStopsOnSignal)
 
     ASSERT_TRUE(first.Signal(SIGTERM));
     EXPECT_EQ(first.WaitForExit(30.0), 0) << first.Out() << first.Err();
+    EXPECT_THAT(first.Out(), HasSubstr("[server] stopping on SIGTERM\n")) << first.Out();
 }
 
 TEST(ServerProcess, DataFolderWithoutTheCombatRigStopsStartUp)

@@ -19,6 +19,7 @@ bool ScriptedClient::SendConnect(uint8_t protocol)
 {
     net::ConnectMessage connect;
     connect.protocolVersion = protocol;
+    connect.cookie = cookie;
     return Send(connect);
 }
 
@@ -74,12 +75,21 @@ int ScriptedClient::Poll()
         }
         switch (opened.type) {
         case net::MessageType::Accept: {
-            const bool first = !accepted;
-            accepted = net::ReadMessage(opened.reader, accept);
-            ++accepts;
-            // As the game's client does: its first lobby request shows the server that it hears.
-            if (first && accepted && answerAccept) {
-                SendLobby(net::LobbyAction::KeepAlive);
+            net::AcceptMessage message;
+            if (!net::ReadMessage(opened.reader, message)) {
+                ++undecodable;
+                break;
+            }
+            cookie = message.cookie;
+            if (message.admitted) {
+                accepted = true;
+                accept = message;
+                ++accepts;
+            } else {
+                ++handshakeReplies;
+                if (answerAccept && !accepted) {
+                    SendConnect();  // as the game's client does: echo the value at once
+                }
             }
             break;
         }

@@ -56,12 +56,16 @@ public:
     // The profile every lobby request carries.
     net::LobbyRequestMessage profile;
 
-    // What arrived.
+    // What arrived. `accepted` and `accept` are those of an Accept that gave a slot; the value
+    // of every Accept is kept and echoed by the next Connect.
     bool accepted = false;
     net::AcceptMessage accept;
-    int accepts = 0;
-    // Whether the first Accept is answered with a keep-alive lobby request, as the game's client
-    // answers it; off, the client is one that never speaks again after its Connect.
+    int accepts = 0;          // Accepts that gave a slot
+    int handshakeReplies = 0;  // Accepts that asked for the value to be echoed
+    uint64_t cookie = 0;
+    // Whether an Accept that asks for its value is answered at once with a Connect that echoes
+    // it, as the game's client answers it; off, the client is one that never speaks again after
+    // its Connect (a forged source address).
     bool answerAccept = true;
     bool refused = false;
     net::RefuseMessage refuse;

@@ -1,0 +1,32 @@
+#pragma once
+// The value a server's Accept carries and a joining client echoes: a keyed hash of the client's
+// address and port under a secret of the server's own, so that the server needs to remember
+// nothing about an address until it has shown that it receives what is sent to it. The secret is
+// renewed from time to time; a value made under the previous secret still checks until the next
+// renewal.
+#include <array>
+#include <cstdint>
+
+#include "net/udp_socket.h"
+
+namespace net {
+
+constexpr double kHandshakeSecretSeconds = 30.0;
+
+struct HandshakeSecrets {
+    std::array<uint8_t, 32> current{};
+    std::array<uint8_t, 32> previous{};
+    bool hasPrevious = false;
+    double renewedAt = 0.0;
+    bool made = false;
+};
+
+// Draws the first secret, and a new one (keeping the last as previous) once `now` has moved
+// kHandshakeSecretSeconds past the last renewal, or back before it.
+void RenewHandshakeSecrets(HandshakeSecrets& secrets, double now);
+// Never 0, which on the wire means "no value yet".
+uint64_t HandshakeCookie(const std::array<uint8_t, 32>& secret, const Address& address);
+uint64_t CurrentHandshakeCookie(const HandshakeSecrets& secrets, const Address& address);
+bool HandshakeCookieChecks(const HandshakeSecrets& secrets, const Address& address, uint64_t cookie);
+
+}  // namespace net
