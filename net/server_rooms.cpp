@@ -225,6 +225,8 @@ int Server::CreateRoom(int slot)
         }
     }
     if (index < 0) {
+        // Without a word the player could not tell a full server from a dead button.
+        SetLobbyNotice(slot, "the server has no free room");
         return -1;
     }
 

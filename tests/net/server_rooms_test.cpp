@@ -88,18 +88,30 @@ TEST_F(ServerRoomsTest, CreatingARoomMakesTheCreatorItsHostAndTwiceGivesTheSameR
     EXPECT_EQ(server->rooms[1].name, "Player 7's Room");
 }
 
-TEST_F(ServerRoomsTest, TheThirtyThirdRoomCannotBeCreatedAndItsCreatorStaysWhereItIs)
+// The 33rd room is refused with a notice, whether its creator stands in a room or in none.
+TEST_F(ServerRoomsTest, TheThirtyThirdRoomIsRefusedWithANoticeAndItsCreatorStaysWhereItIs)
 {
     for (int slot = 0; slot < net::kMaxRooms; ++slot) {
         Human(slot);
         ASSERT_EQ(server->CreateRoom(slot), slot);
     }
     Human(35);
+    Human(36);
     ASSERT_TRUE(server->JoinRoom(35, server->rooms[4].id, ""));
-    EXPECT_EQ(server->CreateRoom(35), -1);
-    EXPECT_EQ(server->slots[35].room, 4);
+    const struct {
+        int slot;
+        int room;
+    } cases[] = {{35, 4}, {36, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.slot);
+        EXPECT_EQ(server->CreateRoom(c.slot), -1);
+        const net::ClientSlot& creator = server->slots[static_cast<size_t>(c.slot)];
+        EXPECT_EQ(creator.room, c.room);
+        EXPECT_EQ(creator.notice, "the server has no free room");
+        EXPECT_DOUBLE_EQ(creator.noticeUntil, server->now + net::kLobbyNoticeSeconds);
+    }
     EXPECT_EQ(server->MemberCount(4), 2);
-    EXPECT_TRUE(server->slots[35].notice.empty());
+    EXPECT_EQ(RoomsInUse(), net::kMaxRooms);
 }
 
 TEST_F(ServerRoomsTest, RoomIdsRunTo65535ThenStartAgainAt1PassingOverIdsInUse)
