@@ -260,7 +260,23 @@ struct HealingField {
     glm::vec3 position = glm::vec3(0.0f);
     float age = 0.0f;             // seconds
     float sinceLastPulse = 0.0f;  // seconds
+    uint8_t ownerLeft = 0;        // its owner left: it heals as nobody's
 };
+
+// The slot a deployable's work is credited to: its owner, or -1 once the owner left, so that
+// whoever takes the slot next inherits nothing. The owner's slot still travels, for drawing.
+inline int CreditedOwner(const Sentry& sentry)
+{
+    return sentry.ownerLeft != 0 ? -1 : static_cast<int>(sentry.owner);
+}
+inline int CreditedOwner(const Shield& shield)
+{
+    return shield.ownerLeft != 0 ? -1 : static_cast<int>(shield.owner);
+}
+inline int CreditedOwner(const HealingField& field)
+{
+    return field.ownerLeft != 0 ? -1 : field.owner;
+}
 
 // Every field ages by dt (its pulse timer too); fields at the end of their lifetime are removed.
 void AgeHealingFields(std::vector<HealingField>& fields, float dt, float lifetime);

@@ -177,6 +177,22 @@ void Server::ForgetAuthor(int slot)
             }
         }
     }
+    // Deployables keep their owner's slot for drawing and stand on as nobody's.
+    for (IdList<Sentry>& sentries : roomSentries) {
+        for (Sentry& sentry : sentries.items) {
+            sentry.ownerLeft = sentry.owner == owner ? 1 : sentry.ownerLeft;
+        }
+    }
+    for (IdList<Shield>& shields : roomShields) {
+        for (Shield& shield : shields.items) {
+            shield.ownerLeft = shield.owner == owner ? 1 : shield.ownerLeft;
+        }
+    }
+    for (std::vector<HealingField>& fields : roomHealingFields) {
+        for (HealingField& field : fields) {
+            field.ownerLeft = field.owner == slot ? 1 : field.ownerLeft;
+        }
+    }
     for (ClientSlot& other : slots) {
         if (other.burner == slot) {
             other.burner = -1;
