@@ -13,6 +13,8 @@ namespace net {
 constexpr uint32_t kMaxChatLength = 96;
 constexpr uint32_t kMaxCommandLength = 128;
 constexpr uint32_t kMaxKickReasonLength = 64;
+// The kick notice every client gets when the server stops; the bots harness ends on it.
+constexpr const char* kShutdownReason = "the server is shutting down";
 
 // Client to server. The writer cuts the text to 96 characters and refuses an empty one; the
 // reader refuses a length above 96 and a text with no printable character. Trimming spaces is the

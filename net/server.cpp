@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "game/asset_paths.h"
+#include "net/chat_messages.h"
 #include "platform/stop_signal.h"
 
 namespace net {
@@ -164,7 +165,7 @@ void Server::Stop()
     running.exchange(false);
     // Without this every client would wait out its time-out before it learnt why it hears nothing.
     if (socket.IsOpen()) {
-        NotifyClientsOfShutdown("the server is shutting down");
+        NotifyClientsOfShutdown(kShutdownReason);
     }
     socket.Close();
     CleanupSockets();
