@@ -14,6 +14,7 @@
 
 #include "client/game_session.h"
 #include "client/input_commands.h"
+#include "net/chat_messages.h"
 #include "game/asset_paths.h"
 #include "net/address_lookup.h"
 #include "game/collision_world.h"
@@ -138,6 +139,22 @@ struct Harness {
         }
     }
 
+    // Whether the server went away under the bots: none of them is connected any more and the
+    // server told some of them (`told`) that it is shutting down. Nothing reconnects a bot, so
+    // the run is over.
+    bool ServerShutDown(int& told) const
+    {
+        told = 0;
+        for (int i = 0; i < count; ++i) {
+            const GameSession& session = bots[static_cast<size_t>(i)].session;
+            if (session.IsConnected()) {
+                return false;
+            }
+            told += session.kicked && session.kickReason == net::kShutdownReason ? 1 : 0;
+        }
+        return told > 0;
+    }
+
     // Bots room `room` waits for before its host starts: ceil((N - r) / R).
     int RoomShare(int room) const { return (count - room + rooms - 1) / rooms; }
 
@@ -244,6 +261,12 @@ int RunBots(const tune::Tuning& tuning, const Options& options)
             session.PollNetwork(now, &h.world);
             h.Act(i, now);
             DropEvents(session);
+        }
+        int told = 0;
+        if (h.ServerShutDown(told)) {
+            std::printf("[bots] the server sent its clients away: \"%s\" (%d of %d told); ending\n",
+                        net::kShutdownReason, told, h.count);
+            break;
         }
         now = SecondsSinceStart();
         if (now - lastReport >= 2.0) {

@@ -23,6 +23,7 @@ struct Sentry {
   float fireCooldown = 0.0f;
   float age = 0.0f;
   uint32_t shotCount = 0;
+  uint8_t ownerLeft = 0;  // kept by the server: its owner left, so its shots are nobody's
 };
 
 Sentry& SpawnSentry(IdList<Sentry>& sentries, uint32_t owner, uint8_t team, const glm::vec3& position, float yaw,

@@ -116,7 +116,7 @@ uint32_t TraceShields(const IdList<Shield>& shields, uint8_t shooterTeam, uint32
   float best = length;
   uint32_t result = 0;
   for (const Shield& shield : shields.items) {
-    if (shield.owner == shooterId) continue;
+    if (shield.owner == shooterId && shield.ownerLeft == 0) continue;
     if (shooterTeam != 255 && shield.team == shooterTeam) continue;
     const ShieldTrace trace = TraceShield(shield, tuning, from, direction, best);
     if (!trace.hit) continue;

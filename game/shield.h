@@ -21,6 +21,7 @@ struct Shield {
   uint16_t hitPoints = 0;    // 0 = broken
   float age = 0.0f;          // seconds
   double lastFlameDamageTime = 0.0;
+  uint8_t ownerLeft = 0;  // kept by the server: its owner left, so it is nobody's own any more
 };
 
 // Radians of the wall's frame for a shield yaw in degrees (the model faces the other way).

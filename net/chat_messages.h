@@ -13,7 +13,8 @@ namespace net {
 constexpr uint32_t kMaxChatLength = 96;
 constexpr uint32_t kMaxCommandLength = 128;
 constexpr uint32_t kMaxKickReasonLength = 64;
-// The reason a server that shuts down sends every player, so a client can tell it from a kick.
+// The reason a server that shuts down sends every player: a client tells it from a kick, and the
+// bots harness ends on it.
 constexpr const char* kShutdownReason = "the server is shutting down";
 
 // Client to server. The writer cuts the text to 96 characters and refuses an empty one; the

@@ -87,19 +87,30 @@ struct DamageCredit {
     double time = 0.0;
 };
 
-// A player's place in one match: lives, upgrade levels and the match's currency. It belongs to
-// the match (room id and match number), not to the player.
+// Who a player is, as far as the server can tell across a reconnect: his account when the
+// server knows it, else his address without the port (a new connection comes from a new port).
+struct PlayerKey {
+    std::string account;
+    uint32_t ip = 0;  // only without an account
+    bool operator==(const PlayerKey& other) const = default;
+};
+
+// A player's place in one match: lives, upgrade levels, score and the match's currency. The
+// running match keeps it when he leaves, so that leaving never buys a fresh set of lives.
 struct MatchStanding {
-    uint16_t roomId = 0;  // 0: none kept
-    uint32_t match = 0;
+    PlayerKey who;
     uint8_t side = kSideNone;
     uint8_t lives = 0;
     std::array<uint8_t, kUpgradeTrackCount> upgradeLevels{};
+    uint16_t kills = 0;
+    uint16_t deaths = 0;
     uint32_t points = 0;
     uint32_t pointsSpent = 0;
     uint32_t pointsEarned = 0;
     double incomeRemainder = 0.0;
 };
+// The standings a match keeps of those who left it; past this the oldest is forgotten.
+constexpr size_t kMaxLeftStandings = 256;
 
 // One player id. Bots are slots too. Freeing a slot assigns a default record, so nothing of a
 // former occupant survives.
@@ -184,9 +195,6 @@ struct ClientSlot {
     double incomeRemainder = 0.0;
     uint32_t bounty = 0;
     std::array<DamageCredit, kDamageCreditCount> damageCredits{};
-    // What the player had when he last left a running match; given back only when he comes
-    // back to that very match, so that leaving never buys a fresh set of lives.
-    MatchStanding leftStanding;
 
     PlayerState state;
 
@@ -223,12 +231,14 @@ struct Room {
     uint8_t winningSide = kSideNone;
     double wonAt = 0.0;
     uint16_t matchSeed = 0;
-    uint32_t match = 0;       // the server's count of started matches when this one started
     RoomSettings settings;
     std::string password;     // at most 24 characters; empty = none
     // The spawn rotation SpawnPlayer keeps: each side's spawn points and a counter.
     std::array<std::vector<SpawnPoint>, 2> teamSpawns;
     uint32_t spawnRotation = 0;
+    // Of the running match: what each player who left it had, the latest last. A player who
+    // comes back takes his own back, whatever slot he now has.
+    std::vector<MatchStanding> leftStandings;
 };
 
 // Where a room's bots have been lately and where they are headed: per navigation node of the
@@ -260,7 +270,23 @@ struct HealingField {
     glm::vec3 position = glm::vec3(0.0f);
     float age = 0.0f;             // seconds
     float sinceLastPulse = 0.0f;  // seconds
+    uint8_t ownerLeft = 0;        // its owner left: it heals as nobody's
 };
+
+// The slot a deployable's work is credited to: its owner, or -1 once the owner left, so that
+// whoever takes the slot next inherits nothing. The owner's slot still travels, for drawing.
+inline int CreditedOwner(const Sentry& sentry)
+{
+    return sentry.ownerLeft != 0 ? -1 : static_cast<int>(sentry.owner);
+}
+inline int CreditedOwner(const Shield& shield)
+{
+    return shield.ownerLeft != 0 ? -1 : static_cast<int>(shield.owner);
+}
+inline int CreditedOwner(const HealingField& field)
+{
+    return field.ownerLeft != 0 ? -1 : field.owner;
+}
 
 // Every field ages by dt (its pulse timer too); fields at the end of their lifetime are removed.
 void AgeHealingFields(std::vector<HealingField>& fields, float dt, float lifetime);
@@ -484,9 +510,12 @@ public:
     // `wanted` when no other member of the room bears it (letter case aside), else the lowest
     // free number appended ("GUEST2") with the name cut to keep within 14 characters.
     std::string UniqueName(int room, int slot, const std::string& wanted) const;
-    // The slot's standing on entering a room: what it had when it left this very match, else
-    // the room's defaults.
+    // The slot's standing on entering a room: what its player had when he left this very match,
+    // else the room's defaults.
     void EnterStanding(int slot, int room);
+    // The running match of the slot's room keeps what the slot's player has there.
+    void KeepLeftStanding(int slot, int room);
+    PlayerKey KeyOf(int slot) const;
     // Everything in the world that names `slot` as its author stops doing so: the slot's next
     // occupant, or its occupant in another room, must never be credited with it.
     void ForgetAuthor(int slot);
@@ -612,7 +641,6 @@ public:
         return times;
     }
     uint16_t nextRoomId = 1;
-    uint32_t matchesStarted = 0;
     std::string lobbyNotice;
     std::array<HistoryEntry, kHistoryLength> history;
     uint32_t tick = 0;

@@ -139,7 +139,7 @@ void Server::StepFlames(float dt, double time)
             }
             for (const FlameParticle& particle : particles) {
                 Shield& shield = shields.items[i];
-                if (IsFriendlyDeployable(room, particle.owner, shield.team, static_cast<int>(shield.owner))) {
+                if (IsFriendlyDeployable(room, particle.owner, shield.team, CreditedOwner(shield))) {
                     continue;
                 }
                 const glm::vec3 nearest = ClosestPointOnShield(shield, tuning.shield, particle.position);

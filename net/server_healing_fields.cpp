@@ -118,7 +118,7 @@ void Server::StepHealingFields()
                 PlayerState& state = client.state;
                 const int player = static_cast<int>(s);
                 if (!client.inUse || client.room != room || state.respawnTicks != 0 || state.health == 0 ||
-                    !IsFriendlyDeployable(room, player, field.team, field.owner)) {
+                    !IsFriendlyDeployable(room, player, field.team, CreditedOwner(field))) {
                     continue;
                 }
                 const glm::vec3 centre = state.position + glm::vec3(0.0f, state.height * 0.5f, 0.0f);
@@ -142,9 +142,10 @@ void Server::StepHealingFields()
                 if (health > most) {
                     state.overhealHoldTicks = hold;
                 }
-                if (field.owner >= 0 && static_cast<size_t>(field.owner) < slots.size()) {
+                const int owner = CreditedOwner(field);
+                if (owner >= 0 && static_cast<size_t>(owner) < slots.size()) {
                     HitEventMessage hit;
-                    hit.attacker = field.owner;
+                    hit.attacker = owner;
                     hit.victim = static_cast<uint8_t>(player);
                     hit.kind = kHealingHitKind;
                     hit.amount = rise;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "game/match_options.h"
@@ -131,22 +132,68 @@ std::string Server::UniqueName(int room, int slot, const std::string& wanted) co
     }
 }
 
+PlayerKey Server::KeyOf(int slot) const
+{
+    const ClientSlot& client = slots[static_cast<size_t>(slot)];
+    PlayerKey key;
+    if (!client.accountName.empty()) {
+        key.account = client.accountName;
+    } else {
+        key.ip = client.address.ip;
+    }
+    return key;
+}
+
+void Server::KeepLeftStanding(int slot, int room)
+{
+    const ClientSlot& client = slots[static_cast<size_t>(slot)];
+    std::vector<MatchStanding>& kept = rooms[static_cast<size_t>(room)].leftStandings;
+    if (client.bot) {
+        return;  // a bot leaves only with its room
+    }
+    if (kept.size() >= kMaxLeftStandings) {
+        kept.erase(kept.begin());
+    }
+    MatchStanding& standing = kept.emplace_back();
+    standing.who = KeyOf(slot);
+    standing.side = client.state.team;
+    standing.lives = client.state.lives;
+    std::copy(std::begin(client.state.upgradeLevels), std::end(client.state.upgradeLevels),
+              standing.upgradeLevels.begin());
+    standing.kills = client.kills;
+    standing.deaths = client.deaths;
+    standing.points = client.points;
+    standing.pointsSpent = client.pointsSpent;
+    standing.pointsEarned = client.pointsEarned;
+    standing.incomeRemainder = client.incomeRemainder;
+}
+
 void Server::EnterStanding(int slot, int room)
 {
     ClientSlot& client = slots[static_cast<size_t>(slot)];
-    const Room& entered = rooms[static_cast<size_t>(room)];
-    const MatchStanding kept = client.leftStanding;
-    client.leftStanding = MatchStanding{};
+    Room& entered = rooms[static_cast<size_t>(room)];
     client.state = PlayerState{};
+    client.kills = 0;
+    client.deaths = 0;
     client.points = 0;
     client.pointsSpent = 0;
     client.pointsEarned = 0;
     client.incomeRemainder = 0.0;
     client.bounty = 0;
     client.damageCredits.fill(DamageCredit{});
-    if (!entered.started || kept.roomId != entered.id || kept.match != entered.match) {
+    if (!entered.started || client.bot) {
         return;
     }
+    // The latest standing of this player: two players behind one address take back theirs in
+    // turn, and neither can make lives out of nothing.
+    const PlayerKey who = KeyOf(slot);
+    std::vector<MatchStanding>& left = entered.leftStandings;
+    auto found = std::find_if(left.rbegin(), left.rend(), [&](const MatchStanding& s) { return s.who == who; });
+    if (found == left.rend()) {
+        return;
+    }
+    const MatchStanding kept = *found;
+    left.erase(std::next(found).base());
     // Back in the match he left: the spawn keeps lives of a player who has a side.
     if (kept.side != kSideNone) {
         client.chosenTeam = kept.side;
@@ -154,6 +201,8 @@ void Server::EnterStanding(int slot, int room)
     client.state.team = client.chosenTeam;
     client.state.lives = kept.lives;
     std::copy(kept.upgradeLevels.begin(), kept.upgradeLevels.end(), std::begin(client.state.upgradeLevels));
+    client.kills = kept.kills;
+    client.deaths = kept.deaths;
     client.points = kept.points;
     client.pointsSpent = kept.pointsSpent;
     client.pointsEarned = kept.pointsEarned;
@@ -175,6 +224,22 @@ void Server::ForgetAuthor(int slot)
             if (particle.owner == slot) {
                 particle.owner = -1;
             }
+        }
+    }
+    // Deployables keep their owner's slot for drawing and stand on as nobody's.
+    for (IdList<Sentry>& sentries : roomSentries) {
+        for (Sentry& sentry : sentries.items) {
+            sentry.ownerLeft = sentry.owner == owner ? 1 : sentry.ownerLeft;
+        }
+    }
+    for (IdList<Shield>& shields : roomShields) {
+        for (Shield& shield : shields.items) {
+            shield.ownerLeft = shield.owner == owner ? 1 : shield.ownerLeft;
+        }
+    }
+    for (std::vector<HealingField>& fields : roomHealingFields) {
+        for (HealingField& field : fields) {
+            field.ownerLeft = field.owner == slot ? 1 : field.ownerLeft;
         }
     }
     for (ClientSlot& other : slots) {
@@ -225,6 +290,8 @@ int Server::CreateRoom(int slot)
         }
     }
     if (index < 0) {
+        // Without a word the player could not tell a full server from a dead button.
+        SetLobbyNotice(slot, "the server has no free room");
         return -1;
     }
 
@@ -317,18 +384,7 @@ void Server::LeaveRoom(int slot)
     }
     Room& room = rooms[static_cast<size_t>(index)];
     if (room.started) {
-        MatchStanding& kept = client.leftStanding;
-        kept = MatchStanding{};
-        kept.roomId = room.id;
-        kept.match = room.match;
-        kept.side = side;
-        kept.lives = client.state.lives;
-        std::copy(std::begin(client.state.upgradeLevels), std::end(client.state.upgradeLevels),
-                  kept.upgradeLevels.begin());
-        kept.points = client.points;
-        kept.pointsSpent = client.pointsSpent;
-        kept.pointsEarned = client.pointsEarned;
-        kept.incomeRemainder = client.incomeRemainder;
+        KeepLeftStanding(slot, index);
     }
     ForgetAuthor(slot);
 
@@ -468,7 +524,7 @@ void Server::StartMatch(int slot)
     room.teamSpawns[0].clear();
     room.teamSpawns[1].clear();
     room.spawnRotation = 0;
-    room.match = ++matchesStarted;
+    room.leftStandings.clear();  // a new match: nobody has anything in it yet
     // What flies in the room belongs to the match that made it.
     roomProjectiles[static_cast<size_t>(index)].items.clear();
     roomFlames[static_cast<size_t>(index)].clear();

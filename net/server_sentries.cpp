@@ -84,11 +84,11 @@ bool Server::DestroySentry(int room, uint32_t sentryId, int damage, int attacker
     if (sentry == nullptr || sentry->hitPoints == 0) {
         return false;
     }
-    if (attacker >= 0 && sentry->owner == static_cast<uint32_t>(attacker)) {
+    const int owner = CreditedOwner(*sentry);
+    if (attacker >= 0 && owner == attacker) {
         return false;
     }
-    if (tuning.match.friendlyFire == 0 && attacker >= 0 &&
-        IsFriendlyDeployable(room, attacker, sentry->team, static_cast<int>(sentry->owner))) {
+    if (tuning.match.friendlyFire == 0 && attacker >= 0 && IsFriendlyDeployable(room, attacker, sentry->team, owner)) {
         return false;
     }
     const int amount = std::clamp(damage, 0, kMaxHitAmount);
@@ -129,7 +129,7 @@ void Server::StepSentries(float dt)
                 continue;
             }
             ++i;
-            const int owner = static_cast<int>(sentry.owner);
+            const int owner = CreditedOwner(sentry);
             const glm::vec3 eye = sentry.position + glm::vec3(0.0f, eyeHeight, 0.0f);
             int target = -1;
             float nearest = 0.0f;
@@ -178,7 +178,8 @@ void Server::StepSentries(float dt)
             const glm::vec3 muzzle = SentryMuzzle(sentry, sentryTuning);
             const uint8_t shooterTeam = HasTeams(room) ? sentry.team : kSideNone;
             glm::vec3 shieldPoint(0.0f);
-            const uint32_t shieldId = TraceShields(roomShields[static_cast<size_t>(room)], shooterTeam, sentry.owner,
+            const uint32_t shooterId = owner >= 0 ? static_cast<uint32_t>(owner) : kNoProjectileOwner;
+            const uint32_t shieldId = TraceShields(roomShields[static_cast<size_t>(room)], shooterTeam, shooterId,
                                                    muzzle, aimPoint, tuning.shield, &shieldPoint);
             HitEventMessage hit;
             hit.attacker = owner;

@@ -68,7 +68,7 @@ bool Server::BreakShield(int room, uint32_t shieldId, int damage, int attacker)
         return false;
     }
     // Its owner and, in a room with sides, its side never hurt it, whatever the friendly-fire setting.
-    if (attacker >= 0 && IsFriendlyDeployable(room, attacker, shield->team, static_cast<int>(shield->owner))) {
+    if (attacker >= 0 && IsFriendlyDeployable(room, attacker, shield->team, CreditedOwner(*shield))) {
         return false;
     }
     const int amount = std::clamp(damage, 0, kMaxHitAmount);
@@ -94,7 +94,7 @@ void Server::DamageShieldsInRadius(int room, uint8_t exemptTeam, const glm::vec3
         const Shield& shield = shields.items[i];
         // Without sides the exempt team protects nobody but the attacker's own shields.
         const bool exempt = (teams && exemptTeam != kSideNone && shield.team == exemptTeam) ||
-                            (attacker >= 0 && shield.owner == static_cast<uint32_t>(attacker));
+                            (attacker >= 0 && CreditedOwner(shield) == attacker);
         if (shield.hitPoints == 0 || exempt) {
             continue;
         }

@@ -190,7 +190,7 @@ void Server::TraceShot(int shooter, ShotTrace& record)
         for (const Sentry& sentry : roomSentries[static_cast<size_t>(client.room)].items) {
             if (sentry.hitPoints == 0 ||
                 (!friendlyFire &&
-                 IsFriendlyDeployable(client.room, shooter, sentry.team, static_cast<int>(sentry.owner)))) {
+                 IsFriendlyDeployable(client.room, shooter, sentry.team, CreditedOwner(sentry)))) {
                 continue;
             }
             const glm::vec3 boxMin = sentry.position - glm::vec3(sentryTuning.probeRadius, 0.0f, sentryTuning.probeRadius);
@@ -207,7 +207,7 @@ void Server::TraceShot(int shooter, ShotTrace& record)
         // Shields stop the shots of everyone they are not friendly to, whatever friendly fire says.
         for (const Shield& shield : roomShields[static_cast<size_t>(client.room)].items) {
             if (shield.hitPoints == 0 ||
-                IsFriendlyDeployable(client.room, shooter, shield.team, static_cast<int>(shield.owner))) {
+                IsFriendlyDeployable(client.room, shooter, shield.team, CreditedOwner(shield))) {
                 continue;
             }
             const ShieldTrace wall = TraceShield(shield, tuning.shield, origin, direction, reach);

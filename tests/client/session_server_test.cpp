@@ -3,6 +3,8 @@
 // hosting, joining and leaving with the in-process server on its own thread.
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <string>
 #include <thread>
 
@@ -20,6 +22,10 @@
 #include "game/angles.h"
 #include "net/server.h"
 #include "platform/clock.h"
+#include "support/net/scripted_client.h"
+#include "ui/menu_palette.h"
+#include "ui/room_browser.h"
+#include "ui/screen_driver.h"
 
 namespace sessionservertest {
 
@@ -433,6 +439,67 @@ TEST(AutoHost, BotsJoinTheSideWithFewerPlayers)
         }
         EXPECT_EQ(SideWithFewerPlayers(lobby), c.expected) << testing::PrintToString(c.sides);
     }
+}
+
+// With every room of the server taken, CREATE ROOM is answered: the room browser shows the
+// server's notice that no room is free, and the player stays in the list.
+TEST(SessionAgainstServer, WithEveryRoomTakenTheRoomBrowserSaysSo)
+{
+    DrivenServer driven;
+    std::vector<std::unique_ptr<testnet::ScriptedClient>> holders;
+    std::vector<testnet::ScriptedClient*> polled;
+    for (int i = 0; i < net::kMaxRooms; ++i) {
+        auto holder = std::make_unique<testnet::ScriptedClient>();
+        ASSERT_TRUE(holder->Open(driven.server->socket.Port()));
+        holder->profile.name = "H" + std::to_string(i);
+        holder->keepSnapshots = false;
+        polled.push_back(holder.get());
+        holders.push_back(std::move(holder));
+    }
+    const auto step = [&] { driven.Step({}, nullptr); };
+    // The server's lines are kept out of the test's output until every room is taken.
+    testing::internal::CaptureStdout();
+    int roomsTaken = 0;
+    for (testnet::ScriptedClient* holder : polled) {
+        holder->SendConnect();
+        const bool accepted = testnet::PollUntil(polled, [&] { return holder->accepted; }, step);
+        holder->SendLobby(net::LobbyAction::CreateRoom);
+        const bool inRoom =
+            accepted &&
+            testnet::PollUntil(polled, [&] { return holder->lobby.place == net::LobbyPlace::RoomLobby; }, step);
+        roomsTaken += inRoom ? 1 : 0;
+    }
+    GameSession player;
+    const bool connected = player.Connect(driven.tuning, driven.Address());
+    player.SetPlayerName("LATE");
+    for (int i = 0; i < 64 * 5 && !(InPlace(player, net::LobbyPlace::NoRoom) &&
+                                     player.lobby.rooms.size() == static_cast<size_t>(net::kMaxRooms));
+         ++i) {
+        driven.Step({&player}, nullptr);
+    }
+    const std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(roomsTaken, net::kMaxRooms) << log;
+    ASSERT_TRUE(connected);
+    ASSERT_TRUE(InPlace(player, net::LobbyPlace::NoRoom)) << log;
+    ASSERT_EQ(player.lobby.rooms.size(), static_cast<size_t>(net::kMaxRooms));
+
+    const std::string notice = "the server has no free room";
+    uitest::ScreenDriver d;
+    const auto draw = [&] { return menu::DrawRoomBrowser(d.ctx, player, false); };
+    d.Idle(draw);
+    EXPECT_FALSE(d.Has(notice));
+    d.ClickText("CREATE ROOM", draw);
+    ASSERT_EQ(player.pendingAction, net::LobbyAction::CreateRoom);
+    for (int i = 0; i < 64 * 5 && player.lobby.notice != notice; ++i) {
+        driven.Step({&player}, nullptr);
+    }
+    EXPECT_EQ(player.lobby.notice, notice);
+    EXPECT_EQ(player.lobby.place, net::LobbyPlace::NoRoom);
+    d.Idle(draw);
+    const std::optional<uitest::TextRun> shown = d.Find(notice);
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->colour, menu::kAmber);
+    EXPECT_EQ(driven.server->slots[static_cast<size_t>(player.ownSlot)].room, -1);
 }
 
 TEST(Joining, HostingStartsALocalServerAndLeavingStopsIt)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include <glm/geometric.hpp>
@@ -10,6 +11,7 @@
 #include "game/shot_geometry.h"
 #include "net/server.h"
 #include "net/world_messages.h"
+#include "server_bare_setup.h"
 #include "server_rules_rig.h"
 
 namespace deployablestest {
@@ -437,6 +439,91 @@ TEST(ServerDeployables, AnEnemySentryInTheLineOfFireTakesTheShot)
         }
         EXPECT_GT(hits[0].amount, 0);
     }
+}
+
+// Slot 0's player leaves the server and a newcomer takes his slot, on `team`, standing where the
+// leaver stood; the server's lines of the leave stay out of the test's output.
+net::ClientSlot& ReplaceOccupant(Rig& rig, uint8_t team)
+{
+    const glm::vec3 position = rig.Slot(0).state.position;
+    testing::internal::CaptureStdout();
+    rig.server->DisconnectClient(0, "client left");
+    testing::internal::GetCapturedStdout();
+    net::ClientSlot& newcomer = baresrv::Occupy(*rig.server, 0, 0, team);
+    newcomer.address = net::LoopbackAddress(rig.inboxes[0]->socket.Port());
+    StandAt(rig, 0, position);
+    return newcomer;
+}
+
+// A sentry outlives its owner, but its kills are nobody's: not those of whoever takes the owner's
+// slot next. The owner's slot still travels with the sentry, for drawing.
+TEST(ServerDeployables, ASentryKillAfterItsOwnerLeftCreditsNobody)
+{
+    // Slot 2 keeps the owner's side standing, out of the sentry's way.
+    Rig rig(kTeamsMode, 3, {0, 1, 0});
+    StandAt(rig, 0, glm::vec3(-3.0f, 0.0f, -8.0f));
+    StandAt(rig, 2, glm::vec3(-4.0f, 0.0f, -8.0f));
+    PlaceSentryOf(rig, 0, glm::vec3(0.0f, 0.0f, 0.0f));
+    const net::ClientSlot& newcomer = ReplaceOccupant(rig, 0);
+    StandAt(rig, 1, glm::vec3(6.0f, 0.0f, -6.0f));
+    rig.Slot(1).state.health = 6;  // one shot
+    rig.ClearAll();
+
+    testing::internal::CaptureStdout();
+    StepSentriesFor(rig, 2.0f);
+    const std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(rig.server->roomSentries[0].items.size(), 1u);
+    const Sentry& sentry = rig.server->roomSentries[0].items[0];
+    ASSERT_GE(sentry.shotCount, 1u);
+    EXPECT_EQ(rig.Slot(1).state.health, 0);
+    EXPECT_EQ(rig.Slot(1).deaths, 1);
+    EXPECT_EQ(newcomer.kills, 0);
+    EXPECT_EQ(newcomer.points, 0u);
+    EXPECT_EQ(newcomer.pointsEarned, 0u);
+    EXPECT_EQ(log.find(" killed player 1 "), std::string::npos) << log;
+    for (const net::HitEventMessage& hit : rig.inboxes[1]->All<net::HitEventMessage>()) {
+        EXPECT_NE(hit.attacker, 0);
+    }
+    EXPECT_EQ(rig.inboxes[1]->All<net::KillEventMessage>().size(), 1u);
+
+    rig.server->now += 1.0;
+    rig.server->SendSentryStates(0);
+    const auto states = rig.inboxes[1]->All<net::SentryStatesMessage>();
+    ASSERT_FALSE(states.empty());
+    ASSERT_EQ(states.back().sentries.size(), 1u);
+    EXPECT_EQ(states.back().sentries[0].owner, 0);
+}
+
+// A shield and a healing field whose owner left in a room without sides belong to nobody: the
+// newcomer in the owner's slot may break the shield, his shots do not pass it, and the field does
+// not heal him.
+TEST(ServerDeployables, AShieldAndAFieldWhoseOwnerLeftAreNotTheNextOccupantsOfHisSlot)
+{
+    Rig rig(kFreeForAllMode, 3, {0, 0});
+    StandAt(rig, 0, glm::vec3(0.0f, 0.0f, -5.0f));
+    rig.server->PutUpShield(0);
+    rig.Slot(0).state.power = 4;  // the healing field
+    rig.server->UsePower(0);
+    ASSERT_EQ(rig.server->roomShields[0].items.size(), 1u);
+    ASSERT_EQ(rig.server->roomHealingFields[0].size(), 1u);
+    const Shield& shield = rig.server->roomShields[0].items[0];
+    const uint32_t id = shield.id;
+    const glm::vec3 before = shield.position + glm::vec3(0.0f, 1.0f, 4.0f);
+    const glm::vec3 behind = shield.position + glm::vec3(0.0f, 1.0f, -4.0f);
+    ASSERT_EQ(TraceShields(rig.server->roomShields[0], kTeamNone, 0, before, behind, rig.server->tuning.shield), 0u);
+
+    net::ClientSlot& newcomer = ReplaceOccupant(rig, 0);
+    EXPECT_EQ(TraceShields(rig.server->roomShields[0], kTeamNone, 0, before, behind, rig.server->tuning.shield), id);
+    EXPECT_FALSE(rig.server->BreakShield(0, id, 100, 0));
+    EXPECT_EQ(shield.hitPoints, 50);
+
+    newcomer.state.health = 50;
+    rig.ClearAll();
+    for (int i = 0; i < 64; ++i) {
+        rig.server->SimulateTick();
+    }
+    EXPECT_EQ(newcomer.state.health, 50);
+    EXPECT_TRUE(rig.inboxes[0]->All<net::HitEventMessage>().empty());
 }
 
 }  // namespace deployablestest

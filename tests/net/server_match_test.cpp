@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "game/player_movement.h"
@@ -447,6 +448,79 @@ TEST_F(ServerMatchTest, RejoiningTheMatchDoesNotGiveBackLostLives)
     EXPECT_EQ(leaver->snapshots.back().body.own.health, 0);
     EXPECT_EQ(leaver->snapshots.back().body.own.lives, 0);
     EXPECT_EQ(host->lobby.winningSide, net::kSideNone);
+}
+
+// A player who leaves the server and comes back on a new connection to the same running match
+// takes back the lives he had there, whatever slot he gets now: 49 of 50 stay 49, and a player
+// out of lives stays out.
+TEST_F(ServerMatchTest, ReconnectingToTheSameMatchKeepsTheLivesLeft)
+{
+    const struct {
+        uint8_t lives;
+        uint8_t left;
+    } cases[] = {{50, 49}, {1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.lives));
+        auto host = Connect("host");
+        auto leaver = Connect("leaver");
+        auto third = Connect("third");
+        auto fourth = Connect("fourth");
+        const std::vector<ScriptedClient*> all = {host.get(), leaver.get(), third.get(), fourth.get()};
+        Lobby(*host, net::LobbyAction::CreateRoom, 0, 0, all);
+        host->profile.settings.lives = c.lives;
+        host->profile.settings.joiningAllowed = 1;
+        Lobby(*host, net::LobbyAction::ChangeRoomSettings, 0, 0, all);
+        const uint16_t room = host->lobby.roomId;
+        for (ScriptedClient* client : {leaver.get(), third.get(), fourth.get()}) {
+            Lobby(*client, net::LobbyAction::JoinRoom, room, 0, all);
+        }
+        Lobby(*host, net::LobbyAction::StartMatch, 0, 0, all);
+        ASSERT_EQ(leaver->lobby.place, net::LobbyPlace::Match);
+        // Blue keeps a member while the leaver is away, so the match runs on.
+        ASSERT_EQ(FindMember(leaver->lobby, leaver->accept.slot)->side, 1);
+        ASSERT_EQ(FindMember(leaver->lobby, fourth->accept.slot)->side, 1);
+
+        const int leaverSlot = leaver->accept.slot;
+        server->KillPlayer(leaverSlot, now, host->accept.slot);
+        Ticks(64 * 4, all);
+        ASSERT_FALSE(leaver->snapshots.empty());
+        ASSERT_EQ(leaver->snapshots.back().body.own.lives, c.left);
+
+        leaver->Send(net::LeaveMessage{});
+        const std::vector<ScriptedClient*> stayed = {host.get(), third.get(), fourth.get()};
+        Ticks(4, stayed);
+        ASSERT_FALSE(server->slots[static_cast<size_t>(leaverSlot)].inUse);
+        // Somebody else takes the freed slot first, so he comes back in another one.
+        auto other = Connect("other");
+        ASSERT_EQ(other->accept.slot, leaverSlot);
+        auto back = Connect("leaver");
+        ASSERT_NE(back->accept.slot, leaverSlot);
+        const std::vector<ScriptedClient*> present = {host.get(), third.get(), fourth.get(), other.get(), back.get()};
+        Lobby(*back, net::LobbyAction::JoinRoom, room, 0, present);
+        ASSERT_EQ(back->lobby.place, net::LobbyPlace::Match);
+        EXPECT_EQ(FindMember(back->lobby, back->accept.slot)->side, 1);
+        Ticks(64 * 4, present);
+        ASSERT_FALSE(back->snapshots.empty());
+        const PlayerState& own = back->snapshots.back().body.own;
+        EXPECT_EQ(own.lives, c.left);
+        EXPECT_EQ(own.health > 0, c.left > 0);
+        const net::LobbyMember* member = FindMember(host->lobby, back->accept.slot);
+        ASSERT_NE(member, nullptr);
+        EXPECT_EQ(member->deaths, 1);
+        if (c.left > 0) {
+            testing::internal::CaptureStdout();
+            server->KillPlayer(back->accept.slot, now, host->accept.slot);
+            const std::string log = testing::internal::GetCapturedStdout();
+            EXPECT_NE(log.find(" killed player " + std::to_string(back->accept.slot) + " (BLUE, " +
+                               std::to_string(c.left - 1) + " lives left)"),
+                      std::string::npos)
+                << log;
+        }
+        EXPECT_EQ(host->lobby.winningSide, net::kSideNone);
+
+        for (ScriptedClient* client : present) client->Send(net::LeaveMessage{});
+        Ticks(4);
+    }
 }
 
 // A burn outlives the player who lit it, but its kill is nobody's: not the credit of whoever

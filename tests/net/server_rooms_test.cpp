@@ -88,18 +88,30 @@ TEST_F(ServerRoomsTest, CreatingARoomMakesTheCreatorItsHostAndTwiceGivesTheSameR
     EXPECT_EQ(server->rooms[1].name, "Player 7's Room");
 }
 
-TEST_F(ServerRoomsTest, TheThirtyThirdRoomCannotBeCreatedAndItsCreatorStaysWhereItIs)
+// The 33rd room is refused with a notice, whether its creator stands in a room or in none.
+TEST_F(ServerRoomsTest, TheThirtyThirdRoomIsRefusedWithANoticeAndItsCreatorStaysWhereItIs)
 {
     for (int slot = 0; slot < net::kMaxRooms; ++slot) {
         Human(slot);
         ASSERT_EQ(server->CreateRoom(slot), slot);
     }
     Human(35);
+    Human(36);
     ASSERT_TRUE(server->JoinRoom(35, server->rooms[4].id, ""));
-    EXPECT_EQ(server->CreateRoom(35), -1);
-    EXPECT_EQ(server->slots[35].room, 4);
+    const struct {
+        int slot;
+        int room;
+    } cases[] = {{35, 4}, {36, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.slot);
+        EXPECT_EQ(server->CreateRoom(c.slot), -1);
+        const net::ClientSlot& creator = server->slots[static_cast<size_t>(c.slot)];
+        EXPECT_EQ(creator.room, c.room);
+        EXPECT_EQ(creator.notice, "the server has no free room");
+        EXPECT_DOUBLE_EQ(creator.noticeUntil, server->now + net::kLobbyNoticeSeconds);
+    }
     EXPECT_EQ(server->MemberCount(4), 2);
-    EXPECT_TRUE(server->slots[35].notice.empty());
+    EXPECT_EQ(RoomsInUse(), net::kMaxRooms);
 }
 
 TEST_F(ServerRoomsTest, RoomIdsRunTo65535ThenStartAgainAt1PassingOverIdsInUse)
@@ -544,8 +556,9 @@ TEST_F(ServerRoomsTest, AMapFileThatCannotBeReadGivesTheGreyboxLevel)
     EXPECT_FLOAT_EQ(map->floorHeight, -1000.0f);
 }
 
-// Lives, levels and the match's currency belong to the match: another room starts a player from
-// its own defaults, and only coming back to the match he left gives him back what he had.
+// Lives, levels, score and the match's currency belong to the match: another room starts a player
+// from its own defaults, and coming back to a match he left gives him back what he had in it, even
+// after a match elsewhere in between.
 TEST_F(ServerRoomsTest, MatchStandingStaysWithTheMatch)
 {
     for (const int slot : {0, 1, 2, 3, 4, 5}) Human(slot);
@@ -566,6 +579,8 @@ TEST_F(ServerRoomsTest, MatchStandingStaysWithTheMatch)
         net::ClientSlot& player = server->slots[1];
         player.state.lives = static_cast<uint8_t>(lives);
         player.state.upgradeLevels[kTrackDamage] = level;
+        player.kills = static_cast<uint16_t>(level + 10);
+        player.deaths = static_cast<uint16_t>(level + 20);
         player.points = points;
         player.pointsSpent = points + 1;
         player.pointsEarned = points + 2;
@@ -574,6 +589,8 @@ TEST_F(ServerRoomsTest, MatchStandingStaysWithTheMatch)
         const net::ClientSlot& player = server->slots[1];
         EXPECT_EQ(player.state.lives, lives);
         EXPECT_EQ(player.state.upgradeLevels[kTrackDamage], level);
+        EXPECT_EQ(player.kills, points == 0 ? 0 : level + 10);
+        EXPECT_EQ(player.deaths, points == 0 ? 0 : level + 20);
         EXPECT_EQ(player.points, points);
         EXPECT_EQ(player.pointsSpent, points == 0 ? 0u : points + 1);
         EXPECT_EQ(player.pointsEarned, points == 0 ? 0u : points + 2);
@@ -584,8 +601,11 @@ TEST_F(ServerRoomsTest, MatchStandingStaysWithTheMatch)
     ASSERT_TRUE(server->JoinRoom(1, second.id, ""));
     expect(2, 0, 0);
     give(1, 4, 90);
-    ASSERT_TRUE(server->JoinRoom(1, first.id, ""));  // the last match left was the other one
-    expect(4, 0, 0);
+    ASSERT_TRUE(server->JoinRoom(1, first.id, ""));  // a detour through another match buys nothing
+    expect(3, 5, 700);
+    ASSERT_TRUE(server->JoinRoom(1, second.id, ""));
+    expect(1, 4, 90);
+    ASSERT_TRUE(server->JoinRoom(1, first.id, ""));
     give(3, 2, 50);
     server->LeaveRoom(1);
     ASSERT_TRUE(server->JoinRoom(1, first.id, ""));

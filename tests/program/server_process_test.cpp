@@ -158,9 +158,29 @@ TEST(ServerProcess, RunsForItsTimeRefusesASecondServerAndStopsOnSignal)
         EXPECT_EQ(refusals, 5u) << crowd.Err();
     }
 
+    // A harness with no time limit of its own ends when the server stops under its bots: it says
+    // why once, and exits with 0 instead of counting unconnected bots for ever.
+    ChildProgram lasting;
+    ASSERT_TRUE(lasting.Launch(program, {"--bots", "4"}));
+    const std::string allConnected = "[bots] 4/4 connected, ";
+    const double connectUntil = MonotonicSeconds() + kStartSeconds;
+    while (!lasting.WaitForOutput(allConnected, 0.02) && MonotonicSeconds() < connectUntil) {
+        host.NextCommand();
+        host.SendInput();
+        host.Poll();
+    }
+    ASSERT_THAT(lasting.Out(), HasSubstr(allConnected)) << lasting.Err();
+
     ASSERT_TRUE(first.Signal(SIGTERM));
     EXPECT_EQ(first.WaitForExit(30.0), 0) << first.Out() << first.Err();
     EXPECT_THAT(first.Out(), HasSubstr("[server] stopping on SIGTERM\n")) << first.Out();
+    // Every bot is told at once; one whose notice went astray is lost after the 10 s time-out.
+    EXPECT_EQ(lasting.WaitForExit(60.0), 0) << lasting.Out() << lasting.Err();
+    const std::string ending = "[bots] the server sent its clients away: \"the server is shutting down\" (";
+    EXPECT_THAT(lasting.Out(), HasSubstr(ending));
+    EXPECT_EQ(lasting.Out().find(ending), lasting.Out().rfind(ending));
+    EXPECT_THAT(lasting.Out(), HasSubstr(" of 4 told); ending\n"));
+    EXPECT_THAT(lasting.Out(), HasSubstr(" ms of CPU per session per second over "));
 }
 
 TEST(ServerProcess, DataFolderWithoutTheCombatRigStopsStartUp)

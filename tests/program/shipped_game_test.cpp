@@ -1,6 +1,7 @@
 // The game players run holds nothing of what the tests use to drive or watch it: no ZW_* variable
 // is read, and the code that aims for the player is not in it. The test build beside it holds all
 // of them, so a hook renamed or moved without this list fails here too.
+#include <cctype>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -22,8 +23,18 @@ TEST(ShippedGame, HoldsNoTestHookWhereTheTestBuildHoldsEach)
         EXPECT_EQ(shipped.find(hook), std::string::npos) << hook;
         EXPECT_NE(testBuild.find(hook), std::string::npos) << hook;
     }
-    // No other variable of that family slipped in beside the known ones.
-    EXPECT_EQ(shipped.find("ZW_"), std::string::npos);
+    // No other variable of that family slipped in beside the known ones: a name is a whole string
+    // of capitals, digits and underscores, so bytes of the debug information that merely spell
+    // "ZW_" are no variable.
+    for (size_t at = shipped.find("ZW_"); at != std::string::npos; at = shipped.find("ZW_", at + 1)) {
+        size_t end = at + 3;
+        while (end < shipped.size() && (std::isupper(static_cast<unsigned char>(shipped[end])) ||
+                                        std::isdigit(static_cast<unsigned char>(shipped[end])) || shipped[end] == '_')) {
+            ++end;
+        }
+        const bool name = end > at + 3 && end < shipped.size() && shipped[end] == '\0';
+        EXPECT_FALSE(name) << shipped.substr(at, end - at);
+    }
 }
 
 }  // namespace shippedgametest
