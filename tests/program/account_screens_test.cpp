@@ -109,13 +109,15 @@ struct AccountWorld {
     }
 };
 
-// Has the game save its next frame and reads it back, once the game says the frame showed `shown`:
-// "screen <n>", and " under the store" while the store is open. A slow machine may still draw the
-// screen before the last step's for a while, and then the next frame is asked for.
+// Has the game save its next frame and reads it back, once the game says two frames in a row showed
+// `shown`: "screen <n>", and " under the store" while the store is open. A slow machine may still
+// draw the screen before the last step's for a while, and the frame in which the screen changes is
+// drawn as the one before it, so the frame read is the one after.
 SavedFrame Snapshot(ChildProgram& game, AccountWorld& world, const std::string& shown)
 {
     SavedFrame frame;
     const double deadline = testsupport::MonotonicSeconds() + 120.0;
+    bool seen = false;
     for (;;) {
         const std::string path = world.framePrefix + std::to_string(++world.captures) + ".png";
         EXPECT_TRUE(game.Signal(SIGUSR1));
@@ -123,17 +125,19 @@ SavedFrame Snapshot(ChildProgram& game, AccountWorld& world, const std::string& 
             ADD_FAILURE() << "no frame " << world.captures << "\n" << game.Out() << game.Err();
             return frame;
         }
-        if (game.Out().find("[capture] " + shown + ": wrote " + path + "\n") != std::string::npos) {
+        const bool showed = game.Out().find("[capture] " + shown + ": wrote " + path + "\n") != std::string::npos;
+        if (showed && seen) {
             EXPECT_TRUE(frame.Load(path)) << path;
             EXPECT_EQ(frame.width, 1280);
             EXPECT_EQ(frame.height, 720);
             return frame;
         }
+        seen = showed;
         if (testsupport::MonotonicSeconds() > deadline) {
             ADD_FAILURE() << "no frame showed " << shown << "\n" << game.Out();
             return frame;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (!showed) std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
 }
 
