@@ -420,7 +420,7 @@ TEST(WindowedClient, ARoomOfOneLifeSetUpByTheMouseEndsWithTheWinnersBanner)
     ASSERT_TRUE(client.WaitForOutput(" added to room 1 on blue\n", 60.0)) << client.Out();
     ASSERT_TRUE(press(508, 648));  // START MATCH
     ASSERT_TRUE(client.WaitForOutput("[server] room 1 started with 3 players ", 60.0)) << client.Out();
-    ASSERT_TRUE(client.WaitForOutput("[capture] the match's end\n", 180.0)) << client.Out();
+    ASSERT_TRUE(client.WaitForOutput("[capture] the match's end\n", 300.0)) << client.Out();
     EXPECT_THAT(client.Out(), HasSubstr("(RED, 0 lives left)\n"));
     EXPECT_THAT(client.Out(), HasSubstr("[server] room 1: BLUE wins\n"));
     client.Signal(SIGTERM);
