@@ -113,6 +113,7 @@ struct FrameLoopState {
     int signalCaptures = 0;
     glm::vec3 firstHitPoint{0.0f};
     bool aimAtEnemies = false;        // test builds: the own player turns to enemies in sight and fires
+    bool meetEnemies = false;         // test builds: the same without firing, to be found and beaten
     std::string nameTagCapture;       // test builds: where the first frame with a team-mate's name tag goes
     bool nameTagPending = false;
     glm::vec3 nameTagAnchor{0.0f};

@@ -13,6 +13,8 @@
 #include "client/test_aim.h"
 #include "game/progression.h"
 #include "game/team.h"
+#include "game/tuning.h"
+#include "ui/hud_popups.h"
 
 void InstallTestHooks(ClientApp& app)
 {
@@ -26,6 +28,9 @@ void InstallTestHooks(ClientApp& app)
     app.loop.signalCapture = InstallSignalCapture();
     // The own player aims at the nearest enemy in sight and fires, so that hits come soon.
     app.loop.aimAtEnemies = std::getenv("ZW_AIM_AT_ENEMIES") != nullptr;
+    // Or walks to meet them and stands in their sight without firing, so that a match the enemies
+    // must win ends as soon as they can, not when they happen to come by.
+    app.loop.meetEnemies = std::getenv("ZW_MEET_ENEMIES") != nullptr;
     if (const char* path = std::getenv("ZW_CAPTURE_NAME_TAG")) app.loop.nameTagCapture = path;
     app.loop.reportUpgrades = std::getenv("ZW_PRINT_UPGRADES") != nullptr;
     app.loop.captureAfterClick = std::getenv("ZW_CAPTURE_AFTER_CLICK") != nullptr;
@@ -33,6 +38,11 @@ void InstallTestHooks(ClientApp& app)
 
 bool AimCommandForTest(ClientApp& app, InputCommand& command, const tune::Tuning& tuning)
 {
+    if (app.loop.meetEnemies) {
+        const bool turned = AimAtNearestEnemy(command, app.session, tuning, app.map.world);
+        command.buttons = 0;
+        return turned;
+    }
     return app.loop.aimAtEnemies && AimAtNearestEnemy(command, app.session, tuning, app.map.world);
 }
 
@@ -80,9 +90,19 @@ void CaptureFramesForTest(ClientApp& app, double now)
         glFinish();
         const glm::vec4 hit = app.frame.viewProj * glm::vec4(loop.firstHitPoint, 1.0f);
         const glm::vec4 muzzle = app.frame.viewProj * glm::vec4(app.characters.own.muzzle, 1.0f);
+        // The hit's damage number has risen and drifted for as long as this frame took to come: where
+        // it stands is read from the number itself, the newest one over the hit's point.
+        glm::vec2 number(-1.0f);
+        for (auto popup = loop.damageNumbers.entries.rbegin(); popup != loop.damageNumbers.entries.rend(); ++popup) {
+            if (popup->heal == 0 && glm::vec3(popup->x, popup->y, popup->z) == loop.firstHitPoint) {
+                if (!hud::PopupPlace(*popup, app.ui, app.frame.viewProj, tune::g_tuning, number)) number = glm::vec2(-1.0f);
+                break;
+            }
+        }
         if (CaptureFrame(loop.firstHitCapture, app.window.framebufferWidth, app.window.framebufferHeight)) {
-            std::printf("[capture] first own hit: muzzle at %d %d, hit at %d %d\n", pixel(muzzle, 0), pixel(muzzle, 1),
-                        pixel(hit, 0), pixel(hit, 1));
+            std::printf("[capture] first own hit: muzzle at %d %d, hit at %d %d, its number at %d %d\n",
+                        pixel(muzzle, 0), pixel(muzzle, 1), pixel(hit, 0), pixel(hit, 1), int(std::lround(number.x)),
+                        int(std::lround(number.y)));
             std::fflush(stdout);
         }
         loop.firstHitCapture.clear();

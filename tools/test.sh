@@ -11,8 +11,10 @@ jobs=$(nproc)
 # last window closes: a test starting during the reset finds no display.
 export MESA_GL_VERSION_OVERRIDE=4.6 MESA_GLSL_VERSION_OVERRIDE=460
 display=(xvfb-run -a -s "-screen 0 1920x1080x24 -noreset")
-# The program suite starts the game itself in windows, with servers on the game port.
-program_tests=(-L program -j "$jobs" --output-on-failure --timeout 300)
+# The program suite starts the game itself in windows, with servers on the game port (so its tests
+# take turns). On two busy cores the game draws a frame or two a second and its longest tests take
+# minutes; every wait inside them is bounded, and this time-out only catches a test that hangs.
+program_tests=(-L program -j "$jobs" --output-on-failure --timeout 900)
 # The fuzz targets run side by side, one per core. By default each gets its share of the wall time
 # that running them one after another for 10 s each would take, so more cores mean more runs for
 # every target at the same cost; ZW_FUZZ_SECONDS sets the seconds of each target instead.

@@ -60,6 +60,16 @@ void AddPopup(PopupList<Popup>& list, const glm::vec3& position, int32_t amount,
 
 void AgePopups(PopupList<Popup>& list, float dt) { Age(list, dt); }
 
+bool PopupPlace(const Popup& popup, const ui::Context& ctx, const glm::mat4& viewProj, const tune::Tuning& tuning,
+                glm::vec2& place) {
+    const float t = Progress(popup.age, popup.lifetime);
+    const glm::vec3 point(popup.x, popup.y + Rise(t) * tuning.shotFeedback.damageNumberRise, popup.z);
+    glm::vec2 screen;
+    if (!ProjectToWindow(ctx, viewProj, point, kOnScreenLimit, screen)) return false;
+    place = glm::vec2(screen.x + popup.jitter * kJitterStep, screen.y);
+    return true;
+}
+
 void DrawPopups(const PopupList<Popup>& list, ui::Context& ctx, const glm::mat4& viewProj,
                 const tune::Tuning& tuning) {
     const tune::ShotFeedbackTuning& feedback = tuning.shotFeedback;
@@ -67,10 +77,9 @@ void DrawPopups(const PopupList<Popup>& list, ui::Context& ctx, const glm::mat4&
     char text[16];
     for (const Popup& popup : list.entries) {
         const float t = Progress(popup.age, popup.lifetime);
-        const glm::vec3 point(popup.x, popup.y + Rise(t) * feedback.damageNumberRise, popup.z);
-        glm::vec2 screen;
-        if (!ProjectToWindow(ctx, viewProj, point, kOnScreenLimit, screen)) continue;
-        const float sx = screen.x + popup.jitter * kJitterStep, sy = screen.y;
+        glm::vec2 place;
+        if (!PopupPlace(popup, ctx, viewProj, tuning, place)) continue;
+        const float sx = place.x, sy = place.y;
 
         const float alpha = t < 0.5f ? 1.0f : 2.0f - 2.0f * t;
         const float shadowAlpha = t < 0.5f ? 0.65f : 1.3f - 1.3f * t;

@@ -57,6 +57,10 @@ void AddPopup(PopupList<Popup>& list, const glm::vec3& position, int32_t amount,
 void AgePopups(PopupList<Popup>& list, float dt);
 void DrawPopups(const PopupList<Popup>& list, ui::Context& ctx, const glm::mat4& viewProj,
                 const tune::Tuning& tuning);
+// Where a number's text is centred in the window as it is drawn now: over its point, risen with its
+// age and moved sideways by its jitter. False while the point is off the screen.
+bool PopupPlace(const Popup& popup, const ui::Context& ctx, const glm::mat4& viewProj, const tune::Tuning& tuning,
+                glm::vec2& place);
 
 // Nothing for an amount of 0 or less. The list has no cap: gains come a few a minute.
 void AddFlash(PopupList<Flash>& list, int32_t amount);

@@ -96,10 +96,10 @@ protected:
         client.Start("127.0.0.1", double_.Port(), double_.Pin());
         client.signInLimits.roundSeconds = 0.05;
     }
-    // Frames until `done` holds, one Pump each; false after ten seconds.
+    // Frames until `done` holds, one Pump each; false after a minute.
     static bool PumpUntil(Client& client, const std::function<bool()>& done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             client.Pump();
@@ -395,7 +395,7 @@ TEST_F(AccountThreadedScenario, TwoEditsMakeOneSaveAndATransientFailureKeepsTheN
     client.Pump();
     edit.armor = 1;
     client.SetLoadout(0, edit);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     bool resultWaiting = false;
     while (!resultWaiting && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

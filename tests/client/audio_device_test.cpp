@@ -74,7 +74,7 @@ ProbeRun RunProbe(const std::string& folder, const std::string& drivers, const s
         ADD_FAILURE() << "could not start " << argv[0] << ": " << std::strerror(spawned);
         return run;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(80);
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {

@@ -38,8 +38,11 @@ TEST(HostingThreaded, SwitchesFlipTheGlobalSettingsWhileTheServerPlays)
     uint32_t tick = 0;
     int flips = 0;
     bool played = false;
-    const double end = SecondsSinceStart() + 6.0;
-    while (SecondsSinceStart() < end) {
+    // Until the switches have flipped through a thousand rounds of the match, however long the way
+    // into it takes; a minute and a half at most.
+    constexpr uint32_t kRoundsInTheMatch = 1000;
+    const double end = SecondsSinceStart() + 90.0;
+    while (tick < kRoundsInTheMatch && SecondsSinceStart() < end) {
         const double now = SecondsSinceStart();
         session.PollNetwork(now, nullptr);
         RunAutoHostScript(script, session, options, now);

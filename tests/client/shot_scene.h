@@ -14,6 +14,7 @@
 #include "client/game_session.h"
 #include "client/match_frame.h"
 #include "client/rand01.h"
+#include "game/asset_paths.h"
 #include "game/collision_world.h"
 #include "game/hit_volumes.h"
 #include "game/rig_loader.h"
@@ -38,7 +39,7 @@ struct ShotScene : testing::Test {
     {
         ResetRand01();
         testing::internal::CaptureStdout();
-        const bool loaded = anim::LoadRig(rig, "assets/models/characters/character_blue.glb");
+        const bool loaded = anim::LoadRig(rig, AssetPath("models/characters/character_blue.glb"));
         testing::internal::GetCapturedStdout();
         ASSERT_TRUE(loaded);
         ASSERT_TRUE(BuildHitboxes(hitboxes, rig.skeleton));

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "game/asset_paths.h"
 #include "game/character_animator.h"
 #include "game/rig_loader.h"
 #include "game/tuning.h"
@@ -65,7 +66,7 @@ TEST(AnimatorThreaded, EightAnimatorsOverOneRigMatchASingleThread) {
     const tune::Tuning tuning{};
     anim::Rig rig;
     testing::internal::CaptureStdout();
-    ASSERT_TRUE(anim::LoadRig(rig, "assets/models/characters/character_blue.glb"));
+    ASSERT_TRUE(anim::LoadRig(rig, AssetPath("models/characters/character_blue.glb")));
     testing::internal::GetCapturedStdout();
     const anim::Rig& shared = rig;
 

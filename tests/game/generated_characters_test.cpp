@@ -8,6 +8,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "game/asset_paths.h"
 #include "game/character_animator.h"
 #include "game/hit_volumes.h"
 #include "game/rig_loader.h"
@@ -17,7 +18,7 @@ namespace {
 
 const char* const kArmours[] = {"blue", "green", "orange", "pink", "white"};
 
-std::string CharacterPath(const std::string& armour) { return "assets/models/characters/character_" + armour + ".glb"; }
+std::string CharacterPath(const std::string& armour) { return AssetPath("models/characters/character_" + armour + ".glb"); }
 
 int CountOccurrences(const std::string& text, const std::string& what) {
     int count = 0;
@@ -30,7 +31,7 @@ TEST(GeneratedCharacters, EachLoadsWithItsClipsAndThirteenVolumes) {
     for (int row = 0; row < 5; ++row) {
         const char* armour = kArmours[row];
         // The armour table names the same files.
-        EXPECT_EQ(CharacterPath(armour), std::string("assets/") + tuning.Armor(row).model);
+        EXPECT_EQ(CharacterPath(armour), AssetPath(tuning.Armor(row).model));
 
         anim::Rig rig;
         testing::internal::CaptureStdout();
@@ -65,7 +66,7 @@ TEST(GeneratedCharacters, EachLoadsWithItsClipsAndThirteenVolumes) {
 TEST(GeneratedCharacters, SkinFoldersHoldEveryArmourOrSome) {
     namespace fs = std::filesystem;
     int complete = 0, partial = 0;
-    for (const fs::directory_entry& folder : fs::directory_iterator("assets/models/characters/skins")) {
+    for (const fs::directory_entry& folder : fs::directory_iterator(AssetPath("models/characters/skins"))) {
         ASSERT_TRUE(folder.is_directory());
         int present = 0;
         for (const char* armour : kArmours) {

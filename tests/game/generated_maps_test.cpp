@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/asset_paths.h"
 #include "game/collision_world.h"
 #include "game/map_geometry.h"
 #include "game/tuning.h"
@@ -25,8 +26,8 @@ struct MapCase {
 };
 
 const MapCase kMaps[] = {
-    {"assets/maps/Map One/map_one.glb", 4, 4, 6, 7.9f},
-    {"assets/maps/Map Two/Map_Two.glb", 4, 4, 6, 100.0f},
+    {"maps/Map One/map_one.glb", 4, 4, 6, 7.9f},
+    {"maps/Map Two/Map_Two.glb", 4, 4, 6, 100.0f},
 };
 
 struct LoadedMap {
@@ -39,7 +40,7 @@ LoadedMap LoadMapCapturingLog(const char* path) {
     LoadedMap loaded;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    loaded.ok = LoadMapGeometry(loaded.map, path, MapScale(tune::Tuning{}));
+    loaded.ok = LoadMapGeometry(loaded.map, AssetPath(path), MapScale(tune::Tuning{}));
     loaded.out = testing::internal::GetCapturedStdout();
     loaded.err = testing::internal::GetCapturedStderr();
     return loaded;
@@ -56,7 +57,7 @@ TEST(GeneratedMaps, LoadWithTheirReport) {
         char second[256];
         const Aabb& b = l.map.bounds;
         std::snprintf(second, sizeof second, "[map] %s: %zu triangles, %zu spawns, %zu lights, bounds %.1f x %.1f x %.1f m\n",
-                      c.path, l.map.triangles.size(), l.map.spawns.size(), l.map.lights.size(),
+                      AssetPath(c.path).c_str(), l.map.triangles.size(), l.map.spawns.size(), l.map.lights.size(),
                       double(b.max.x - b.min.x), double(b.max.y - b.min.y), double(b.max.z - b.min.z));
         EXPECT_NE(l.out.find(second), std::string::npos) << l.out;
         int spawnLines = 0;
@@ -162,7 +163,7 @@ TEST(GeneratedMaps, HaveSlopesAndStepsOnBothSidesOfTheLimits) {
 // A damaged file fails with one line and without reading past its bytes: cut short, or with an
 // accessor's count raised past its buffer view.
 TEST(GeneratedMaps, DamagedCopiesFailWithOneLine) {
-    std::ifstream in(kMaps[0].path, std::ios::binary);
+    std::ifstream in(AssetPath(kMaps[0].path), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(bytes.size(), 1000u);
     const testsupport::TempFolder folder;

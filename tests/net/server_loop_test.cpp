@@ -30,10 +30,10 @@ tune::Tuning LoopTestTuning()
 }
 
 // Sends Connect until an Accept comes back from a server that runs on another thread (or
-// process); gives up after about ten seconds.
+// process); gives up after about a minute.
 bool LoopTestConnect(testnet::ScriptedClient& client)
 {
-    for (int attempt = 0; attempt < 2000 && !client.accepted; ++attempt) {
+    for (int attempt = 0; attempt < 12000 && !client.accepted; ++attempt) {
         client.SendConnect();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         client.Poll();
@@ -493,12 +493,12 @@ TEST(DedicatedServerThreaded, AStopSignalTellsTheClientsWhyBeforeTheServerEnds)
                 if (!client.Open(port) || !LoopTestConnect(client)) {
                     std::_Exit(3);
                 }
-                for (int i = 0; i < 2000 && client.lobbyStates == 0; ++i) {
+                for (int i = 0; i < 12000 && client.lobbyStates == 0; ++i) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
                     client.Poll();
                 }
                 kill(getpid(), SIGTERM);
-                for (int i = 0; i < 2000 && client.kickedReasons.empty(); ++i) {
+                for (int i = 0; i < 12000 && client.kickedReasons.empty(); ++i) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
                     client.Poll();
                 }

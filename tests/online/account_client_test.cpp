@@ -113,7 +113,7 @@ TEST(AccountClientTest, TheWorkerRunsAJobAndPumpAppliesItsResult)
     client.Start("127.0.0.1", 9, "");
     ASSERT_TRUE(client.enabled);
     client.Submit([] { return SignedInResult("42"); });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (client.state != Client::SignedIn && std::chrono::steady_clock::now() < deadline) {
         client.Pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -66,10 +66,10 @@ protected:
         unsetenv("ZELLWAR_BROWSER_LOG");
     }
 
-    // The log once it holds a whole line, or what it holds after ten seconds.
+    // The log once it holds a whole line, or what it holds after a minute.
     std::string WaitForLog() const
     {
-        const double giveUp = testsupport::MonotonicSeconds() + 10.0;
+        const double giveUp = testsupport::MonotonicSeconds() + 60.0;
         std::string log;
         while (testsupport::MonotonicSeconds() < giveUp) {
             log = std::filesystem::exists(logPath_) ? testsupport::ReadTextFile(logPath_) : std::string();

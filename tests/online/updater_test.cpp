@@ -34,7 +34,7 @@ using testsupport::LoggedRequest;
 using State = net::Updater::State;
 
 // Polls until `done` holds or the time runs out; false when it ran out.
-bool WaitUntil(const std::function<bool()>& done, double seconds = 20.0)
+bool WaitUntil(const std::function<bool()>& done, double seconds = 60.0)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {

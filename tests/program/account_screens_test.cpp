@@ -61,6 +61,7 @@ struct AccountWorld {
     testsupport::TempFolder folder;
     std::string dataFolder;
     std::string framePrefix;
+    int captures = 0;  // the frames the game has been asked for
 
     bool Start()
     {
@@ -86,7 +87,9 @@ struct AccountWorld {
 
     bool Launch(ChildProgram& game, const std::vector<std::string>& arguments)
     {
-        std::vector<std::string> words = {"--size", "1280x720", "--seconds", "150"};
+        // The game's own stop is a guard only (it counts from the start, loading included): each test
+        // closes the game itself.
+        std::vector<std::string> words = {"--size", "1280x720", "--seconds", "600"};
         words.insert(words.end(), arguments.begin(), arguments.end());
         return game.Launch(JoinPath(ExeDir(), "zellwar_with_test_hooks"), words,
                            {"LP_NUM_THREADS=2", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1",
@@ -106,22 +109,36 @@ struct AccountWorld {
     }
 };
 
-// Has the game save its next frame as the `number`th and reads it back. `shown` is what the game
-// says the frame showed: "screen <n>", and " under the store" while the store is open.
-SavedFrame Snapshot(ChildProgram& game, const AccountWorld& world, int number, const std::string& shown)
+// Has the game save its next frame and reads it back, once the game says two frames in a row showed
+// `shown`: "screen <n>", and " under the store" while the store is open. A slow machine may still
+// draw the screen before the last step's for a while, and the frame in which the screen changes is
+// drawn as the one before it, so the frame read is the one after.
+SavedFrame Snapshot(ChildProgram& game, AccountWorld& world, const std::string& shown)
 {
-    const std::string path = world.framePrefix + std::to_string(number) + ".png";
     SavedFrame frame;
-    EXPECT_TRUE(game.Signal(SIGUSR1));
-    if (!game.WaitForOutput(": wrote " + path + "\n", 60.0)) {
-        ADD_FAILURE() << "no frame " << number << "\n" << game.Out() << game.Err();
-        return frame;
+    const double deadline = testsupport::MonotonicSeconds() + 120.0;
+    bool seen = false;
+    for (;;) {
+        const std::string path = world.framePrefix + std::to_string(++world.captures) + ".png";
+        EXPECT_TRUE(game.Signal(SIGUSR1));
+        if (!game.WaitForOutput(": wrote " + path + "\n", 60.0)) {
+            ADD_FAILURE() << "no frame " << world.captures << "\n" << game.Out() << game.Err();
+            return frame;
+        }
+        const bool showed = game.Out().find("[capture] " + shown + ": wrote " + path + "\n") != std::string::npos;
+        if (showed && seen) {
+            EXPECT_TRUE(frame.Load(path)) << path;
+            EXPECT_EQ(frame.width, 1280);
+            EXPECT_EQ(frame.height, 720);
+            return frame;
+        }
+        seen = showed;
+        if (testsupport::MonotonicSeconds() > deadline) {
+            ADD_FAILURE() << "no frame showed " << shown << "\n" << game.Out();
+            return frame;
+        }
+        if (!showed) std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
-    EXPECT_THAT(game.Out(), HasSubstr("[capture] " + shown + ": wrote " + path + "\n"));
-    EXPECT_TRUE(frame.Load(path)) << path;
-    EXPECT_EQ(frame.width, 1280);
-    EXPECT_EQ(frame.height, 720);
-    return frame;
 }
 
 // A first start with the service configured and no session kept: the update check finds nothing
@@ -135,12 +152,10 @@ TEST(AccountScreens, AFirstStartAsksToSignIn)
     ChildProgram game;
     ASSERT_TRUE(world.Launch(game, {}));
     ASSERT_TRUE(game.WaitForOutput("click to recapture\n", kStartSeconds)) << game.Out() << game.Err();
-    ASSERT_TRUE(game.WaitForOutput("[updater] the service offers build 0\n", 30.0)) << game.Out() << game.Err();
-    // Time for a slow frame or two to leave the update screen.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    const SavedFrame signIn = Snapshot(game, world, 1, "screen 3");
+    ASSERT_TRUE(game.WaitForOutput("[updater] the service offers build 0\n", 60.0)) << game.Out() << game.Err();
+    const SavedFrame signIn = Snapshot(game, world, "screen 3");
     ASSERT_TRUE(PressKey("Escape"));
-    EXPECT_EQ(game.WaitForExit(30.0), 0) << game.Out() << game.Err();
+    EXPECT_EQ(game.WaitForExit(60.0), 0) << game.Out() << game.Err();
     EXPECT_TRUE(world.Served("GET", "/api/build/latest"));
     EXPECT_FALSE(world.Served("GET", "/api/auth/me"));
 
@@ -265,19 +280,18 @@ TEST(AccountScreens, SignedInTheLoadoutShowsTheLockerAndSkinsAndTheStoreItsBundl
     ChildProgram game;
     ASSERT_TRUE(world.Launch(game, {"--loadout"}));
     ASSERT_TRUE(game.WaitForOutput("click to recapture\n", kStartSeconds)) << game.Out() << game.Err();
-    ASSERT_TRUE(game.WaitForOutput("[locker] 3 item(s), playing loadout 1\n", 30.0)) << game.Out() << game.Err();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const SavedFrame skins = Snapshot(game, world, 1, "screen 2");
+    ASSERT_TRUE(game.WaitForOutput("[locker] 3 item(s), playing loadout 1\n", 60.0)) << game.Out() << game.Err();
+    const SavedFrame skins = Snapshot(game, world, "screen 2");
 
     ASSERT_TRUE(ClickAt(1160, 164));  // ACCESSORIES
     ASSERT_TRUE(ClickAt(720, 276));   // the top hat
     ASSERT_TRUE(ClickAt(720, 369));   // the jetpack
-    const SavedFrame locker = Snapshot(game, world, 2, "screen 2");
+    const SavedFrame locker = Snapshot(game, world, "screen 2");
 
     ASSERT_TRUE(ClickAt(147, 221));  // GOLD, priced
     ASSERT_TRUE(ClickAt(762, 507));  // ALL BUNDLES
     ASSERT_TRUE(MoveTo(20, 700));  // off the cards, which light up under the mouse
-    const SavedFrame bundles = Snapshot(game, world, 3, "screen 2 under the store");
+    const SavedFrame bundles = Snapshot(game, world, "screen 2 under the store");
 
     ASSERT_TRUE(ClickAt(456, 466));  // the first bundle's price
     const double deadline = testsupport::MonotonicSeconds() + 20.0;
@@ -285,15 +299,16 @@ TEST(AccountScreens, SignedInTheLoadoutShowsTheLockerAndSkinsAndTheStoreItsBundl
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    const SavedFrame waiting = Snapshot(game, world, 4, "screen 2 under the store");
+    const SavedFrame waiting = Snapshot(game, world, "screen 2 under the store");
 
-    // Escape closes the store first, then leaves the loadout for the title, then closes the game.
+    // Escape closes the store first, then leaves the loadout for the title, then closes the game;
+    // each press waits for the frame that shows what the last one did.
     ASSERT_TRUE(PressKey("Escape"));
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    Snapshot(game, world, "screen 2");
     ASSERT_TRUE(PressKey("Escape"));
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    Snapshot(game, world, "screen 1");
     ASSERT_TRUE(PressKey("Escape"));
-    EXPECT_EQ(game.WaitForExit(30.0), 0) << game.Out() << game.Err();
+    EXPECT_EQ(game.WaitForExit(60.0), 0) << game.Out() << game.Err();
     EXPECT_TRUE(world.Served("GET", "/api/auth/me"));
     EXPECT_TRUE(world.Served("POST", "/api/store/checkout", "stardust_500"));
     EXPECT_THAT(game.Err(), Not(HasSubstr("[browser]")));

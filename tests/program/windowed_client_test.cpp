@@ -5,11 +5,13 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <utility>
 #include <string>
 #include <system_error>
@@ -26,6 +28,7 @@
 #include "support/game_window.h"
 #include "support/saved_frame.h"
 #include "support/temp_folder.h"
+#include "ui/ui_context.h"
 
 namespace windowedclienttest {
 
@@ -40,6 +43,12 @@ using testsupport::PressKey;
 using testsupport::SavedFrame;
 
 constexpr double kStartSeconds = 120.0;  // generous: sanitizer builds start slowly
+// The game's own stop (--seconds counts from its start, loading included), a guard only: every
+// test ends its game itself once it has seen what it waits for, or the game ends on its cue.
+const std::string kGuardSeconds = "600";
+// A game that saves a frame on its cue and closes: its start, and room for the way to the cue on a
+// machine that draws a frame or two a second.
+constexpr double kCueSeconds = kStartSeconds + 180.0;
 
 std::string ProgramPath()
 {
@@ -68,16 +77,20 @@ TEST(WindowedClient, HostsAMatchWithBotsPlaysItAndStopsItsServer)
     SKIP_WITHOUT_DISPLAY();
     ChildProgram client;
     ASSERT_TRUE(client.Launch(ProgramPath(), {"--autohost", "--add-bots", "3", "--demo", "--profile", "--seconds",
-                                              "30", "--size", "640x360"}, kWindowEnvironment));
+                                              kGuardSeconds, "--size", "640x360"}, kWindowEnvironment));
     ASSERT_TRUE(client.WaitForOutput(" started with 4 players ", kStartSeconds)) << client.Out() << client.Err();
     // The joined title, refreshed twice a second while the match runs.
     std::string title;
-    const double deadline = MonotonicSeconds() + 20.0;
+    const double deadline = MonotonicSeconds() + 60.0;
     while (MonotonicSeconds() < deadline && title.find("| online | 4 players |") == std::string::npos) {
         title = GameWindowTitle();
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
     }
     EXPECT_THAT(title, HasSubstr("| online | 4 players |"));
+    // The profile's report of a second of the match, with the level drawn; then the game is stopped
+    // as a closed window stops it.
+    EXPECT_TRUE(client.WaitForOutput("  level: ", 60.0)) << client.Out();
+    ASSERT_TRUE(client.Signal(SIGTERM));
     // An exit code of 0 also says the in-process server's thread was stopped and joined: a thread
     // still running at exit ends the program abnormally.
     EXPECT_EQ(client.WaitForExit(60.0), 0) << client.Out() << client.Err();
@@ -104,16 +117,17 @@ TEST(WindowedClient, HostingJoinsTheServerThatHoldsThePort)
 {
     SKIP_WITHOUT_DISPLAY();
     ChildProgram server;
-    ASSERT_TRUE(server.Launch(ProgramPath(), {"--server", "--seconds", "90"}));
+    ASSERT_TRUE(server.Launch(ProgramPath(), {"--server", "--seconds", kGuardSeconds}));
     ASSERT_TRUE(server.WaitForOutput("[server] listening on port ", kStartSeconds)) << server.Out() << server.Err();
 
     ChildProgram client;
-    ASSERT_TRUE(client.Launch(ProgramPath(), {"--autohost", "--add-bots", "1", "--demo", "--seconds", "25", "--size",
-                                              "640x360"}, kWindowEnvironment));
-    EXPECT_EQ(client.WaitForExit(kStartSeconds), 0) << client.Out() << client.Err();
+    ASSERT_TRUE(client.Launch(ProgramPath(), {"--autohost", "--add-bots", "1", "--demo", "--seconds", kGuardSeconds,
+                                              "--size", "640x360"}, kWindowEnvironment));
+    EXPECT_TRUE(client.WaitForOutput("[client] connected as player 0\n", kStartSeconds)) << client.Out() << client.Err();
+    EXPECT_TRUE(server.WaitForOutput(" started with 2 players ", 60.0)) << server.Out();
+    ASSERT_TRUE(client.Signal(SIGTERM));
+    EXPECT_EQ(client.WaitForExit(60.0), 0) << client.Out() << client.Err();
     EXPECT_THAT(client.Out(), HasSubstr("[client] port 27015 already in use, joining the local server\n"));
-    EXPECT_THAT(client.Out(), HasSubstr("[client] connected as player 0\n"));
-    EXPECT_TRUE(server.WaitForOutput(" started with 2 players ", 5.0)) << server.Out();
     ASSERT_TRUE(server.Signal(SIGTERM));
     EXPECT_EQ(server.WaitForExit(30.0), 0);
 }
@@ -124,17 +138,17 @@ TEST(WindowedClient, SigtermLeavesTheServerAndExitsAsAClosedWindowDoes)
 {
     SKIP_WITHOUT_DISPLAY();
     ChildProgram server;
-    ASSERT_TRUE(server.Launch(ProgramPath(), {"--server", "--seconds", "90"}));
+    ASSERT_TRUE(server.Launch(ProgramPath(), {"--server", "--seconds", kGuardSeconds}));
     ASSERT_TRUE(server.WaitForOutput("[server] listening on port ", kStartSeconds)) << server.Out() << server.Err();
 
     ChildProgram client;
-    ASSERT_TRUE(client.Launch(ProgramPath(), {"--connect", "127.0.0.1", "--size", "640x360", "--seconds", "90"},
+    ASSERT_TRUE(client.Launch(ProgramPath(), {"--connect", "127.0.0.1", "--size", "640x360", "--seconds", kGuardSeconds},
                               kWindowEnvironment));
     ASSERT_TRUE(client.WaitForOutput("[client] connected as player 0\n", kStartSeconds)) << client.Out() << client.Err();
     ASSERT_TRUE(client.Signal(SIGTERM));
-    EXPECT_EQ(client.WaitForExit(30.0), 0) << client.Out() << client.Err();
+    EXPECT_EQ(client.WaitForExit(60.0), 0) << client.Out() << client.Err();
     EXPECT_THAT(client.Out(), HasSubstr("[client] stop signal received; closing\n"));
-    EXPECT_TRUE(server.WaitForOutput("[server] client 0 disconnected (client left)\n", 5.0)) << server.Out();
+    EXPECT_TRUE(server.WaitForOutput("[server] client 0 disconnected (client left)\n", 20.0)) << server.Out();
     EXPECT_THAT(server.Out(), Not(HasSubstr("(timeout)")));
     ASSERT_TRUE(server.Signal(SIGTERM));
     EXPECT_EQ(server.WaitForExit(30.0), 0);
@@ -145,17 +159,18 @@ TEST(WindowedClient, EscapeClosesTheTitleAndTakesTwoPressesToLeaveAMatch)
     SKIP_WITHOUT_DISPLAY();
     {
         ChildProgram title;
-        ASSERT_TRUE(title.Launch(ProgramPath(), {"--size", "640x360", "--seconds", "60"}, kWindowEnvironment));
+        ASSERT_TRUE(title.Launch(ProgramPath(), {"--size", "640x360", "--seconds", kGuardSeconds}, kWindowEnvironment));
         ASSERT_TRUE(title.WaitForOutput("click to recapture\n", kStartSeconds)) << title.Out() << title.Err();
         std::this_thread::sleep_for(std::chrono::seconds(1));
         ASSERT_TRUE(PressKey("Escape"));
+        // Closed by the key, long before the game's own stop.
         const double start = MonotonicSeconds();
-        EXPECT_EQ(title.WaitForExit(30.0), 0) << title.Out() << title.Err();
-        EXPECT_LT(MonotonicSeconds() - start, 30.0);
+        EXPECT_EQ(title.WaitForExit(120.0), 0) << title.Out() << title.Err();
+        EXPECT_LT(MonotonicSeconds() - start, 120.0);
     }
     ChildProgram match;
     ASSERT_TRUE(match.Launch(ProgramPath(), {"--autohost", "--add-bots", "1", "--demo", "--size", "640x360",
-                                             "--seconds", "90"}, kWindowEnvironment));
+                                             "--seconds", kGuardSeconds}, kWindowEnvironment));
     ASSERT_TRUE(match.WaitForOutput(" started with 2 players ", kStartSeconds)) << match.Out() << match.Err();
     std::this_thread::sleep_for(std::chrono::seconds(1));
     // With the upgrades panel open (F), Escape closes the panel and the match goes on.
@@ -168,7 +183,7 @@ TEST(WindowedClient, EscapeClosesTheTitleAndTakesTwoPressesToLeaveAMatch)
     EXPECT_FALSE(match.WaitForOutput("[server] room 1 closed", 3.0)) << match.Out();
     // The second leaves it, and the room, left with its bot alone, closes.
     ASSERT_TRUE(PressKey("Escape"));
-    EXPECT_TRUE(match.WaitForOutput("[server] room 1 closed (empty, 1 bot(s) removed)", 10.0)) << match.Out();
+    EXPECT_TRUE(match.WaitForOutput("[server] room 1 closed (empty, 1 bot(s) removed)", 60.0)) << match.Out();
     // --autohost has done its part: leaving reaches the room list, and no new room is made.
     EXPECT_FALSE(match.WaitForOutput("[server] client 0 created room 2", 5.0)) << match.Out();
     match.Signal(SIGTERM);
@@ -181,16 +196,16 @@ TEST(WindowedClient, TheMenusTakeAPlayerFromTheTitleIntoAMatch)
 {
     SKIP_WITHOUT_DISPLAY();
     ChildProgram client;
-    ASSERT_TRUE(client.Launch(ProgramPath(), {"--size", "1280x720", "--seconds", "90"}, kWindowEnvironment));
+    ASSERT_TRUE(client.Launch(ProgramPath(), {"--size", "1280x720", "--seconds", kGuardSeconds}, kWindowEnvironment));
     ASSERT_TRUE(client.WaitForOutput("click to recapture\n", kStartSeconds)) << client.Out() << client.Err();
     ASSERT_TRUE(ClickAt(640, 343));
     ASSERT_TRUE(client.WaitForOutput("[client] connected as player 0\n", kStartSeconds)) << client.Out();
     std::this_thread::sleep_for(std::chrono::seconds(1));
     ASSERT_TRUE(ClickAt(640, 309));
-    ASSERT_TRUE(client.WaitForOutput("[server] client 0 created room 1 ", 20.0)) << client.Out();
+    ASSERT_TRUE(client.WaitForOutput("[server] client 0 created room 1 ", 60.0)) << client.Out();
     std::this_thread::sleep_for(std::chrono::seconds(1));
     ASSERT_TRUE(ClickAt(508, 648));
-    EXPECT_TRUE(client.WaitForOutput("[server] room 1 started with 1 players ", 20.0)) << client.Out();
+    EXPECT_TRUE(client.WaitForOutput("[server] room 1 started with 1 players ", 60.0)) << client.Out();
     client.Signal(SIGTERM);
 }
 
@@ -237,9 +252,9 @@ TEST(WindowedClient, CapturesShowTheMatchFromBehindThePlayerAndTheGreyboxWithout
         ChildProgram client;
         ASSERT_TRUE(client.Launch(TestBuildPath(),
                                   {"--autohost", "--add-bots", "3", "--autohost-delay", "1", "--map", "1", "--demo",
-                                   "--size", "640x360", "--capture", frame, "--frames", "30", "--seconds", "120"},
+                                   "--size", "640x360", "--capture", frame, "--frames", "30", "--seconds", kGuardSeconds},
                                   kMatchCaptureEnvironment));
-        EXPECT_EQ(client.WaitForExit(kStartSeconds), 0) << client.Out() << client.Err();
+        EXPECT_EQ(client.WaitForExit(kCueSeconds), 0) << client.Out() << client.Err();
         // Asked for less than the smallest window, the game opens that and says so.
         EXPECT_THAT(client.Out(), HasSubstr("[window] --size 640x360 is below the smallest window, 1280x720; "
                                             "opening 1280x720\n"));
@@ -285,9 +300,9 @@ TEST(WindowedClient, CapturesShowTheMatchFromBehindThePlayerAndTheGreyboxWithout
         ChildProgram client;
         ASSERT_TRUE(client.Launch((root / "zellwar").string(),
                                   {"--autohost", "--add-bots", "1", "--map", "1", "--demo", "--size", "640x360",
-                                   "--capture", greyFrame, "--frames", "30", "--seconds", "90"},
+                                   "--capture", greyFrame, "--frames", "30", "--seconds", kGuardSeconds},
                                   kMatchCaptureEnvironment));
-        EXPECT_EQ(client.WaitForExit(kStartSeconds), 0) << client.Out() << client.Err();
+        EXPECT_EQ(client.WaitForExit(kCueSeconds), 0) << client.Out() << client.Err();
         EXPECT_THAT(client.Err(), HasSubstr("[map] falling back to the greybox test level\n"));
     }
     SavedFrame greybox;
@@ -312,7 +327,8 @@ TEST(WindowedClient, TheHudShowsHealthRoundsPowerAndMetalAndTabTheScoreboard)
         ChildProgram client;
         EXPECT_TRUE(client.Launch(TestBuildPath(),
                                   {"--autohost", "--add-bots", "3", "--autohost-delay", "1", "--map", "1", "--demo",
-                                   "--size", "1280x720", "--capture", frame, "--frames", "10", "--seconds", "120"},
+                                   "--size", "1280x720", "--capture", frame, "--frames", "10", "--seconds",
+                                   kGuardSeconds},
                                   kMatchCaptureEnvironment));
         if (holdTab) {
             EXPECT_TRUE(client.WaitForOutput("click to recapture\n", kStartSeconds)) << client.Out();
@@ -320,7 +336,7 @@ TEST(WindowedClient, TheHudShowsHealthRoundsPowerAndMetalAndTabTheScoreboard)
                                   " >/dev/null 2>&1"),
                       0);
         }
-        EXPECT_EQ(client.WaitForExit(kStartSeconds), 0) << client.Out() << client.Err();
+        EXPECT_EQ(client.WaitForExit(kCueSeconds), 0) << client.Out() << client.Err();
         if (holdTab) std::system("xdotool keyup Tab >/dev/null 2>&1");
         SavedFrame picture;
         EXPECT_TRUE(picture.Load(frame)) << client.Out();
@@ -359,9 +375,9 @@ TEST(WindowedClient, TheLoadoutScreenShowsTheWeaponsAndThePreviewCharacter)
     const std::string frame = (std::filesystem::path(folder.Path()) / "loadout.png").string();
     ChildProgram client;
     ASSERT_TRUE(client.Launch(ProgramPath(), {"--loadout", "--hat", "top_hat", "--size", "1600x900", "--capture",
-                                              frame, "--frames", "20", "--seconds", "60"},
+                                              frame, "--frames", "20", "--seconds", kGuardSeconds},
                               kWindowEnvironment));
-    EXPECT_EQ(client.WaitForExit(kStartSeconds), 0) << client.Out() << client.Err();
+    EXPECT_EQ(client.WaitForExit(kCueSeconds), 0) << client.Out() << client.Err();
     EXPECT_THAT(client.Out() + client.Err(), Not(HasSubstr("no such accessory")));
     SavedFrame picture;
     ASSERT_TRUE(picture.Load(frame));
@@ -382,9 +398,11 @@ TEST(WindowedClient, TheLoadoutScreenShowsTheWeaponsAndThePreviewCharacter)
 }
 
 // A room set up by the mouse alone at 1280 x 720: one life each on the ADVANCED page (its LIVES
-// row's "<" at (819, 431), pressed twice from 3), two bots on the blue side, START MATCH. The player
-// stands still until the bots find it; blue wins, and the first frame after the end shows the
-// banner ("BLUE TEAM WINS" in the blue team colour over the dimmed match) and DEFEAT under it.
+// row's "<" at (819, 431), pressed twice from 3), two bots on the blue side, START MATCH. The player,
+// led by the game's test hook, walks to meet the bots and stands in their sight without firing, so
+// the match ends as soon as they have shot it, however slowly the frames come; blue wins, and the
+// first frame after the end shows the banner ("BLUE TEAM WINS" in the blue team colour over the
+// dimmed match) and DEFEAT under it.
 TEST(WindowedClient, ARoomOfOneLifeSetUpByTheMouseEndsWithTheWinnersBanner)
 {
     SKIP_WITHOUT_DISPLAY();
@@ -392,14 +410,15 @@ TEST(WindowedClient, ARoomOfOneLifeSetUpByTheMouseEndsWithTheWinnersBanner)
     const std::string frame = (std::filesystem::path(folder.Path()) / "end.png").string();
     std::vector<std::string> environment = kWindowEnvironment;
     environment.push_back("ZW_CAPTURE_MATCH_END=" + frame);
+    environment.push_back("ZW_MEET_ENEMIES=1");
     ChildProgram client;
-    ASSERT_TRUE(client.Launch(TestBuildPath(), {"--size", "1280x720", "--seconds", "240"}, environment));
+    ASSERT_TRUE(client.Launch(TestBuildPath(), {"--size", "1280x720", "--seconds", kGuardSeconds}, environment));
     ASSERT_TRUE(client.WaitForOutput("click to recapture\n", kStartSeconds)) << client.Out() << client.Err();
     ASSERT_TRUE(ClickAt(640, 343));  // MULTIPLAYER
     ASSERT_TRUE(client.WaitForOutput("[client] connected as player 0\n", kStartSeconds)) << client.Out();
     std::this_thread::sleep_for(std::chrono::seconds(1));
     ASSERT_TRUE(ClickAt(640, 309));  // CREATE ROOM
-    ASSERT_TRUE(client.WaitForOutput("[server] client 0 created room 1 ", 20.0)) << client.Out();
+    ASSERT_TRUE(client.WaitForOutput("[server] client 0 created room 1 ", 60.0)) << client.Out();
     // Each press waits for the screen to show what the last one changed.
     const auto press = [](int x, int y) {
         std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -411,10 +430,10 @@ TEST(WindowedClient, ARoomOfOneLifeSetUpByTheMouseEndsWithTheWinnersBanner)
     ASSERT_TRUE(press(540, 125));  // ROOM, where ADVANCED was
     ASSERT_TRUE(press(923, 413));  // + BOT on blue
     ASSERT_TRUE(press(923, 413));
-    ASSERT_TRUE(client.WaitForOutput(" added to room 1 on blue\n", 10.0)) << client.Out();
+    ASSERT_TRUE(client.WaitForOutput(" added to room 1 on blue\n", 60.0)) << client.Out();
     ASSERT_TRUE(press(508, 648));  // START MATCH
-    ASSERT_TRUE(client.WaitForOutput("[server] room 1 started with 3 players ", 20.0)) << client.Out();
-    ASSERT_TRUE(client.WaitForOutput("[capture] the match's end\n", 180.0)) << client.Out();
+    ASSERT_TRUE(client.WaitForOutput("[server] room 1 started with 3 players ", 60.0)) << client.Out();
+    ASSERT_TRUE(client.WaitForOutput("[capture] the match's end\n", 300.0)) << client.Out();
     EXPECT_THAT(client.Out(), HasSubstr("(RED, 0 lives left)\n"));
     EXPECT_THAT(client.Out(), HasSubstr("[server] room 1: BLUE wins\n"));
     client.Signal(SIGTERM);
@@ -430,6 +449,34 @@ TEST(WindowedClient, ARoomOfOneLifeSetUpByTheMouseEndsWithTheWinnersBanner)
     EXPECT_GT(end.ShareOfFraction(0.465, 0.195, 0.535, 0.214, red), 0.05);
 }
 
+// A fill of the interface (0xAABBGGRR, sRGB bytes) blended in linear light over whatever lies behind
+// it: each channel of every pixel lies between the fill over black and the fill over white.
+std::function<bool(int, int, int)> OverAnyWorld(uint32_t fill)
+{
+    const auto linear = [](double byte) {
+        const double c = byte / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const auto encoded = [](double c) {
+        return 255.0 * (c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055);
+    };
+    const double alpha = double(fill >> 24) / 255.0;
+    std::array<double, 3> low{};
+    std::array<double, 3> high{};
+    for (int channel = 0; channel < 3; ++channel) {
+        const double own = alpha * linear(double((fill >> (8 * channel)) & 0xffu));
+        low[size_t(channel)] = encoded(own) - 4.0;
+        high[size_t(channel)] = encoded(own + (1.0 - alpha)) + 4.0;
+    }
+    return [low, high](int r, int g, int b) {
+        const int rgb[3] = {r, g, b};
+        for (size_t channel = 0; channel < 3; ++channel) {
+            if (rgb[channel] < low[channel] || rgb[channel] > high[channel]) return false;
+        }
+        return true;
+    };
+}
+
 // The shop's demonstration vault with one omega item bought at once, a second after it landed: the
 // room in its green frame on the left, the shop panel with its BUY buttons on the right, the item
 // counted and its purple beam still over it on the floor.
@@ -441,8 +488,9 @@ TEST(WindowedClient, TheShopShowsTheVaultWithItsPanelAndAnItemThatArrived)
     ChildProgram client;
     std::vector<std::string> environment = kWindowEnvironment;
     environment.push_back("ZW_CAPTURE_VAULT_LANDING=" + frame);
-    ASSERT_TRUE(client.Launch(TestBuildPath(), {"--shop-buy", "3", "--size", "1280x720", "--seconds", "90"}, environment));
-    EXPECT_EQ(client.WaitForExit(kStartSeconds), 0) << client.Out() << client.Err();
+    ASSERT_TRUE(client.Launch(TestBuildPath(), {"--shop-buy", "3", "--size", "1280x720", "--seconds", kGuardSeconds},
+                              environment));
+    EXPECT_EQ(client.WaitForExit(kCueSeconds), 0) << client.Out() << client.Err();
     EXPECT_THAT(client.Out(), HasSubstr("[capture] a vault item at rest"));
     SavedFrame picture;
     ASSERT_TRUE(picture.Load(frame));
@@ -450,9 +498,9 @@ TEST(WindowedClient, TheShopShowsTheVaultWithItsPanelAndAnItemThatArrived)
     const auto green = [](int r, int g, int b) { return g > r + 60 && g > b + 40; };
     EXPECT_GT(picture.Share(22, 100, 24, 600, green), 0.9) << "the room's frame";
     EXPECT_GT(picture.Share(1090, 258, 1218, 298, green), 0.5) << "the first offer's BUY button";
-    EXPECT_GT(picture.Share(900, 560, 1200, 620, [](int r, int g, int b) { return r < 90 && b > r + 5 && std::abs(r - g) < 10; }),
-              0.9)
-        << "the panel's slate fill";
+    // The panel's see-through slate fill, with the title's world moving behind it: where that world
+    // has got to depends on the frame rate, so each pixel is read for what the fill makes of any world.
+    EXPECT_GT(picture.Share(900, 560, 1200, 620, OverAnyWorld(ui::kPanelFill)), 0.9) << "the panel's slate fill";
     // The mystery hat is a top hat or a halo, wherever it lands; its omega beam stands on the floor
     // over it, and the room's header counts it.
     const auto purple = [](int r, int g, int b) { return b > g + 40 && r > g + 20; };
@@ -524,7 +572,7 @@ TEST(WindowedClient, AMatchShowsNameTagsAndTheFirstHitsNumberAndBuysALevel)
                                            "ZW_CAPTURE_FIRST_HIT=" + hitFrame, "ZW_CAPTURE_NAME_TAG=" + tagFrame});
     ChildProgram client;
     ASSERT_TRUE(client.Launch(TestBuildPath(), {"--autohost", "--add-bots", "4", "--bot-skill", "0", "--autohost-delay",
-                                              "1", "--map", "1", "--size", "1280x720", "--seconds", "240"},
+                                              "1", "--map", "1", "--size", "1280x720", "--seconds", kGuardSeconds},
                               environment));
     ASSERT_TRUE(client.WaitForOutput("[client] connected as player ", kStartSeconds)) << client.Out() << client.Err();
     ASSERT_TRUE(client.WaitForOutput("[capture] first own hit: ", 150.0)) << client.Out();
@@ -535,25 +583,34 @@ TEST(WindowedClient, AMatchShowsNameTagsAndTheFirstHitsNumberAndBuysALevel)
     ASSERT_TRUE(PressKey("f"));
     std::this_thread::sleep_for(std::chrono::seconds(1));
     ASSERT_TRUE(ClickAt(895, 265));
-    EXPECT_TRUE(client.WaitForOutput("[upgrades] own levels 1 0 0 0 0\n", 20.0)) << client.Out();
+    EXPECT_TRUE(client.WaitForOutput("[upgrades] own levels 1 0 0 0 0\n", 60.0)) << client.Out();
     client.Signal(SIGTERM);
     const std::string out = client.Out();
 
-    // The first hit: where it landed, and the number of its damage over that point.
+    // The first hit: where it landed, and the number of its damage over that point. The frame that
+    // shows it comes some frames after the shot (a slow machine draws few a second): the view has
+    // followed the moving target since, and the number has risen and drifted for that long, so both
+    // are read where the frame itself puts them.
     int muzzleX = 0;
     int muzzleY = 0;
     int hitX = 0;
     int hitY = 0;
+    int numberX = 0;
+    int numberY = 0;
     const size_t hitLine = out.find("[capture] first own hit: ");
-    ASSERT_EQ(std::sscanf(out.c_str() + hitLine, "[capture] first own hit: muzzle at %d %d, hit at %d %d", &muzzleX,
-                          &muzzleY, &hitX, &hitY),
-              4);
+    ASSERT_EQ(std::sscanf(out.c_str() + hitLine,
+                          "[capture] first own hit: muzzle at %d %d, hit at %d %d, its number at %d %d", &muzzleX,
+                          &muzzleY, &hitX, &hitY, &numberX, &numberY),
+              6);
     SavedFrame hit;
     ASSERT_TRUE(hit.Load(hitFrame));
     ASSERT_EQ(hit.width, 1280);
-    // The shot went where the crosshair points.
-    EXPECT_NEAR(hitX, 640, 64);
-    EXPECT_NEAR(hitY, 360, 64);
+    // The hit is in sight, and its number stands over it: risen, never below it, and moved sideways
+    // by at most its largest jitter (0.65 of 34 pixels).
+    EXPECT_THAT(hitX, testing::AllOf(testing::Ge(0), testing::Lt(1280)));
+    EXPECT_THAT(hitY, testing::AllOf(testing::Ge(0), testing::Lt(720)));
+    EXPECT_NEAR(numberX, hitX, 23);
+    EXPECT_LE(numberY, hitY + 1);
     const tune::ShotFeedbackTuning& feedback = tune::Tuning{}.shotFeedback;
     const auto shade = [](const float (&rgb)[3]) {
         return [=](int r, int g, int b) {
@@ -564,7 +621,7 @@ TEST(WindowedClient, AMatchShowsNameTagsAndTheFirstHitsNumberAndBuysALevel)
     const auto number = shade(feedback.damageNumberColour);
     const auto headshotNumber = shade(feedback.headshotNumberColour);
     const auto numberPixel = [&](int r, int g, int b) { return number(r, g, b) || headshotNumber(r, g, b); };
-    EXPECT_GT(hit.Share(hitX - 40, hitY - 12, hitX + 40, hitY + 30, numberPixel), 0.05) << out;
+    EXPECT_GT(hit.Share(numberX - 40, numberY - 12, numberX + 40, numberY + 30, numberPixel), 0.05) << out;
 
     // The name tag: the name in its team's colour around the printed point.
     int tagX = 0;
@@ -595,12 +652,12 @@ TEST(WindowedClient, TheLoadoutScreensArmourTabShowsTheSuitsPortraits)
     environment.push_back("ZW_CAPTURE_AFTER_CLICK=1");
     ChildProgram client;
     ASSERT_TRUE(client.Launch(TestBuildPath(), {"--loadout", "--size", "1600x900", "--capture", frame, "--frames", "10",
-                                              "--seconds", "90"},
+                                              "--seconds", kGuardSeconds},
                               environment));
     ASSERT_TRUE(client.WaitForOutput("click to recapture\n", kStartSeconds)) << client.Out() << client.Err();
     std::this_thread::sleep_for(std::chrono::seconds(1));
     ASSERT_TRUE(ClickAt(1272, 200));
-    EXPECT_EQ(client.WaitForExit(60.0), 0) << client.Out() << client.Err();
+    EXPECT_EQ(client.WaitForExit(180.0), 0) << client.Out() << client.Err();
     SavedFrame picture;
     ASSERT_TRUE(picture.Load(frame));
     ASSERT_EQ(picture.width, 1600);

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "game/asset_paths.h"
 #include "game/gltf_document.h"
 #include "support/temp_folder.h"
 #include "tools/assetgen/generators.h"
@@ -37,7 +38,7 @@ TEST(MapsGenerator, WritesTheSameBytesEveryRun) {
 TEST(MapsGenerator, LevelMeshesHaveTexturedMaterials) {
     for (const char* file : {kFiles[0], kFiles[3]}) {
         GltfDocument doc;
-        ASSERT_TRUE(LoadGltfDocument(doc, std::string("assets/") + file, "[test]")) << file;
+        ASSERT_TRUE(LoadGltfDocument(doc, AssetPath(file), "[test]")) << file;
         ASSERT_FALSE(doc.model.meshes.empty());
         for (const tinygltf::Mesh& mesh : doc.model.meshes) {
             for (const tinygltf::Primitive& primitive : mesh.primitives) {
