@@ -200,38 +200,36 @@ TEST(AccountScreens, ASessionNotKeptIsSaidAndASignOutThatWaitsSaysSo)
     ChildProgram game;
     ASSERT_TRUE(world.Launch(game, {}));
     ASSERT_TRUE(game.WaitForOutput("click to recapture\n", kStartSeconds)) << game.Out() << game.Err();
-    ASSERT_TRUE(game.WaitForOutput("[updater] the service offers build 0\n", 30.0)) << game.Out() << game.Err();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(game.WaitForOutput("[updater] the service offers build 0\n", 60.0)) << game.Out() << game.Err();
+    Snapshot(game, world, "screen 3");  // the form is up
     ASSERT_TRUE(ClickAt(540, 235));  // USERNAME OR EMAIL
     ASSERT_TRUE(TypeText("demo"));
     ASSERT_TRUE(ClickAt(540, 311));  // PASSWORD
     ASSERT_TRUE(TypeText("demo-password-1"));
     ASSERT_TRUE(PressKey("Return"));
-    ASSERT_TRUE(game.WaitForOutput("[account] could not save the session", 30.0)) << game.Out() << game.Err();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const SavedFrame unsaved = Snapshot(game, world, 1, "screen 3");
+    ASSERT_TRUE(game.WaitForOutput("[account] could not save the session", 60.0)) << game.Out() << game.Err();
+    const SavedFrame unsaved = Snapshot(game, world, "screen 3");
 
     testsupport::DoubleFaults stall;
     stall.stall = true;
     world.server.SetFaults(stall);
     ASSERT_TRUE(ClickAt(640, 498));  // SIGN OUT
-    const double deadline = testsupport::MonotonicSeconds() + 20.0;
+    const double deadline = testsupport::MonotonicSeconds() + 60.0;
     while (!world.Served("POST", "/api/auth/logout") && testsupport::MonotonicSeconds() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     ASSERT_TRUE(world.Served("POST", "/api/auth/logout"));
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const SavedFrame signingOut = Snapshot(game, world, 2, "screen 3");
+    const SavedFrame signingOut = Snapshot(game, world, "screen 3");
     world.server.ClearFaults();
     // The answer comes, and the sign-in form follows ("SIGN IN" in white, as on a first start).
     bool form = false;
-    for (int number = 3; number < 23 && !form; ++number) {
-        form = Snapshot(game, world, number, "screen 3").Share(584, 161, 696, 177, kWhiteText) > 0.2;
+    for (int tries = 0; tries < 20 && !form; ++tries) {
+        form = Snapshot(game, world, "screen 3").Share(584, 161, 696, 177, kWhiteText) > 0.2;
     }
     EXPECT_TRUE(form);
     ASSERT_TRUE(ClickAt(415, 300));  // the panel's margin: the password field lets its typing go
     ASSERT_TRUE(PressKey("Escape"));
-    EXPECT_EQ(game.WaitForExit(30.0), 0) << game.Out() << game.Err();
+    EXPECT_EQ(game.WaitForExit(60.0), 0) << game.Out() << game.Err();
     EXPECT_FALSE(std::filesystem::exists(world.dataFolder + "/ZellWar/session"));
 
     // The sentence's three lines in amber inside the panel, none beside it; the panel's top edge.

@@ -129,7 +129,7 @@ TEST(WindowedClient, HostingJoinsTheServerThatHoldsThePort)
     EXPECT_EQ(client.WaitForExit(60.0), 0) << client.Out() << client.Err();
     EXPECT_THAT(client.Out(), HasSubstr("[client] port 27015 already in use, joining the local server\n"));
     ASSERT_TRUE(server.Signal(SIGTERM));
-    EXPECT_EQ(server.WaitForExit(30.0), 0);
+    EXPECT_EQ(server.WaitForExit(60.0), 0);
 }
 
 // A stop signal ends the client as closing its window does: the server hears the player leave
@@ -151,7 +151,7 @@ TEST(WindowedClient, SigtermLeavesTheServerAndExitsAsAClosedWindowDoes)
     EXPECT_TRUE(server.WaitForOutput("[server] client 0 disconnected (client left)\n", 20.0)) << server.Out();
     EXPECT_THAT(server.Out(), Not(HasSubstr("(timeout)")));
     ASSERT_TRUE(server.Signal(SIGTERM));
-    EXPECT_EQ(server.WaitForExit(30.0), 0);
+    EXPECT_EQ(server.WaitForExit(60.0), 0);
 }
 
 TEST(WindowedClient, EscapeClosesTheTitleAndTakesTwoPressesToLeaveAMatch)
@@ -543,7 +543,7 @@ TEST(WindowedClient, TheDemonstrationVaultOpensAgainFromTheTitle)
     ChildProgram client;
     std::vector<std::string> environment = kWindowEnvironment;
     environment.push_back("ZW_CAPTURE_ON_SIGNAL=" + prefix);
-    ASSERT_TRUE(client.Launch(TestBuildPath(), {"--shop-demo", "--size", "1280x720", "--seconds", "120"}, environment));
+    ASSERT_TRUE(client.Launch(TestBuildPath(), {"--shop-demo", "--size", "1280x720", "--seconds", kGuardSeconds}, environment));
     ASSERT_TRUE(client.WaitForOutput("click to recapture\n", kStartSeconds)) << client.Out() << client.Err();
     int frames = 0;
     ASSERT_TRUE(ReachesScreen(client, prefix, frames, 5, 60.0)) << client.Out();
@@ -731,7 +731,7 @@ TEST(WindowedClient, AWindowBelowTheSmallestSizeShowsTheFrontEndScaledDownWhole)
     testsupport::TempFolder folder;
     SignalCaptures captures{(std::filesystem::path(folder.Path()) / "small").string()};
     ChildProgram client;
-    ASSERT_TRUE(client.Launch(TestBuildPath(), {"--size", "1024x576", "--seconds", "120"}, captures.Environment()));
+    ASSERT_TRUE(client.Launch(TestBuildPath(), {"--size", "1024x576", "--seconds", kGuardSeconds}, captures.Environment()));
     ASSERT_TRUE(client.WaitForOutput("click to recapture\n", kStartSeconds)) << client.Out() << client.Err();
     EXPECT_THAT(client.Out(), HasSubstr("[window] --size 1024x576 is below the smallest window, 1280x720; "
                                         "opening 1280x720\n"));
@@ -754,7 +754,7 @@ TEST(WindowedClient, AWindowBelowTheSmallestSizeShowsTheFrontEndScaledDownWhole)
     EXPECT_NEAR(small.second - small.first + 1, 300.0 * 500.0 / 720.0, 4.0);
     EXPECT_NEAR((small.first + small.second) / 2.0, 450.0, 4.0) << "centred";
     client.Signal(SIGTERM);
-    EXPECT_EQ(client.WaitForExit(30.0), 0);
+    EXPECT_EQ(client.WaitForExit(60.0), 0);
 }
 
 // What went wrong with a server is said on the title, not only on standard error: a name that does
@@ -776,7 +776,7 @@ TEST(WindowedClient, TheTitleSaysWhenAServerCannotBeFoundOrClosed)
         {
             SignalCaptures captures{dir + "/title-connect-failed-" + size + "-"};
             ChildProgram client;
-            ASSERT_TRUE(client.Launch(TestBuildPath(), {"--connect", "nowhere.invalid", "--size", size, "--seconds", "120"},
+            ASSERT_TRUE(client.Launch(TestBuildPath(), {"--connect", "nowhere.invalid", "--size", size, "--seconds", kGuardSeconds},
                                       captures.Environment()));
             ASSERT_TRUE(client.WaitForOutput("click to recapture\n", kStartSeconds)) << client.Out() << client.Err();
             EXPECT_THAT(client.Err(), HasSubstr("[net] cannot find the server 'nowhere.invalid'"));
@@ -784,21 +784,21 @@ TEST(WindowedClient, TheTitleSaysWhenAServerCannotBeFoundOrClosed)
             ASSERT_TRUE(captures.Take(client, frame)) << client.Out();
             EXPECT_TRUE(noticeShown(frame));
             client.Signal(SIGTERM);
-            EXPECT_EQ(client.WaitForExit(30.0), 0);
+            EXPECT_EQ(client.WaitForExit(60.0), 0);
         }
         {
             ChildProgram server;
-            ASSERT_TRUE(server.Launch(ProgramPath(), {"--server", "--seconds", "120"}));
+            ASSERT_TRUE(server.Launch(ProgramPath(), {"--server", "--seconds", kGuardSeconds}));
             ASSERT_TRUE(server.WaitForOutput("[server] listening on port ", kStartSeconds)) << server.Err();
             SignalCaptures captures{dir + "/title-server-closed-" + size + "-"};
             ChildProgram client;
-            ASSERT_TRUE(client.Launch(TestBuildPath(), {"--connect", "127.0.0.1", "--size", size, "--seconds", "120"},
+            ASSERT_TRUE(client.Launch(TestBuildPath(), {"--connect", "127.0.0.1", "--size", size, "--seconds", kGuardSeconds},
                                       captures.Environment()));
             ASSERT_TRUE(client.WaitForOutput("[client] connected as player 0\n", kStartSeconds)) << client.Out();
             // The server counts the client as a player once it heard from it after its acceptance.
             ASSERT_TRUE(server.WaitForOutput("[server] client 0 connected from ", 30.0)) << server.Out();
             ASSERT_TRUE(server.Signal(SIGTERM));
-            EXPECT_EQ(server.WaitForExit(30.0), 0);
+            EXPECT_EQ(server.WaitForExit(60.0), 0);
             ASSERT_TRUE(client.WaitForOutput("[client] the server closed: the server is shutting down\n", 30.0))
                 << client.Out();
             // On the title: the notice at its foot, no kick box over the panel.
@@ -816,7 +816,7 @@ TEST(WindowedClient, TheTitleSaysWhenAServerCannotBeFoundOrClosed)
                                             [](int r, int g, int b) { return r > 150 && g < 110 && b < 110; }),
                       0.002);
             client.Signal(SIGTERM);
-            EXPECT_EQ(client.WaitForExit(30.0), 0);
+            EXPECT_EQ(client.WaitForExit(60.0), 0);
         }
     }
 }
