@@ -150,7 +150,7 @@ struct Harness {
             if (session.IsConnected()) {
                 return false;
             }
-            told += session.kicked && session.kickReason == net::kShutdownReason ? 1 : 0;
+            told += session.serverShutDown ? 1 : 0;
         }
         return told > 0;
     }

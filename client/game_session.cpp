@@ -76,6 +76,7 @@ bool GameSession::Connect(const tune::Tuning& settings, const net::Address& addr
     lastHeard = 0.0;
     lost = false;
     titleNotice.clear();
+    serverShutDown = false;
     hasLobbyView = false;
     lobby = net::LobbyStateMessage{};
     shotEvents.clear();

@@ -133,6 +133,8 @@ struct GameSession {
     // What the title says about the last server besides a lost connection and a kick: that it
     // closed, or why it could not be reached. Empty for nothing.
     std::string titleNotice;
+    // The server told this session it is shutting down.
+    bool serverShutDown = false;
 
     // Prediction.
     std::array<PredictionEntry, kPredictionRingLength> predictions{};

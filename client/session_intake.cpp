@@ -147,6 +147,7 @@ void GameSession::OnKicked(net::BitReader& reader)
     }
     // A server that shuts down says so to everyone: the player was not kicked, the server closed.
     if (message.reason == net::kShutdownReason) {
+        serverShutDown = true;
         titleNotice = "the server closed: " + message.reason;
         std::printf("[client] %s\n", titleNotice.c_str());
     } else {

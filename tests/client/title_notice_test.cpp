@@ -75,6 +75,7 @@ TEST(TitleNotice, AServerThatClosesIsNotAKick)
         }
         ASSERT_EQ(session.state, GameSession::State::Idle) << c.reason;
         EXPECT_EQ(session.kicked, c.kicked) << c.reason;
+        EXPECT_EQ(session.serverShutDown, !c.kicked) << c.reason;
         if (c.notice == nullptr) {
             EXPECT_EQ(TitleNotice(session), nullptr) << c.reason;
         } else {
