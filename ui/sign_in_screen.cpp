@@ -51,6 +51,20 @@ void Panel(ui::Context& ctx, const Layout& at, float top, float height)
     ctx.Panel(at.cx - kPanelWidth / 2.0f, at.cy + top, kPanelWidth, height);
 }
 
+// A sentence centred in the panel at scale 1.5, smaller when it is wider than the fields, and on two
+// lines about the same place when even the smallest letters do not fit one.
+void PanelSentence(ui::Context& ctx, float cx, float y, const char* text, uint32_t colour)
+{
+    const float scale = FitScale(text, kMessageScale, kFieldWidth, 1.0f);
+    const std::vector<std::string> lines = WrapText(text, scale, kFieldWidth);
+    const float pitch = 8.0f * scale + 2.0f;
+    float lineY = y - float(lines.size() > 1 ? lines.size() - 1 : 0) * pitch / 2.0f;
+    for (const std::string& line : lines) {
+        ctx.LabelCentered(cx, lineY, line.c_str(), scale, colour);
+        lineY += pitch;
+    }
+}
+
 bool Button(ui::Context& ctx, uint32_t id, float x, float y, float w, const char* label, bool enabled,
             uint32_t fill = kStandardFill)
 {
@@ -73,8 +87,8 @@ AccountFrame DrawUnavailable(ui::Context& ctx, const Layout& at)
 {
     Panel(ctx, at, -90.0f, 180.0f);
     ctx.LabelCentered(at.cx, at.cy - 60.0f, "ACCOUNTS UNAVAILABLE", 2.0f, kWhite);
-    ctx.LabelCentered(at.cx, at.cy - 20.0f, "This build has no account server configured.", 1.5f, kGrey);
-    ctx.LabelCentered(at.cx, at.cy + 2.0f, "You can still play offline and on direct connections.", 1.5f, kGrey);
+    PanelSentence(ctx, at.cx, at.cy - 20.0f, "This build has no account server configured.", kGrey);
+    PanelSentence(ctx, at.cx, at.cy + 2.0f, "You can still play offline and on direct connections.", kGrey);
     const bool back = ctx.Button(kBackButton, at.cx - 80.0f, at.cy + 35.0f, 160.0f, 40.0f, "BACK", true,
                                  kStandardFill, kTextScale);
     return {back ? kAccountLeave : kAccountStay, kRequestNone};
@@ -130,7 +144,7 @@ AccountFrame DrawScreenNameView(ui::Context& ctx, const net::AccountClient& clie
     const float cx = at.cx, cy = at.cy;
     Panel(ctx, at, -155.0f, 310.0f);
     ctx.LabelCentered(cx, cy - 129.0f, "PICK A SCREEN NAME", 2.0f, kWhite);
-    ctx.LabelCentered(cx, cy - 99.0f, "This is the name other players see. It cannot be changed.", 1.5f, kGrey);
+    PanelSentence(ctx, cx, cy - 99.0f, "This is the name other players see. It cannot be changed.", kGrey);
     DrawFieldLabel(ctx, at.fx, cy - 63.0f, "SCREEN NAME");
     const bool enter = Field(ctx, at, kScreenNameField, cy - 45.0f, form.screenName, "3-24 characters", false, 24);
     DrawAccountMessage(ctx, cx, cy + 7.0f, client);
@@ -150,7 +164,7 @@ AccountFrame DrawCodeView(ui::Context& ctx, const net::AccountClient& client, Ac
     Panel(ctx, at, -160.0f, 320.0f);
     ctx.LabelCentered(cx, cy - 134.0f, "CHECK YOUR EMAIL", 2.0f, kWhite);
     ctx.LabelCentered(cx, cy - 104.0f, "We sent you a ten-character code.", 1.5f, kGrey);
-    ctx.LabelCentered(cx, cy - 82.0f, "Type it in below -- capitals and dashes do not matter.", 1.5f, kGrey);
+    PanelSentence(ctx, cx, cy - 82.0f, "Type it in below -- capitals and dashes do not matter.", kGrey);
     DrawFieldLabel(ctx, at.fx, cy - 48.0f, "CODE");
     // The service ignores capitals and dashes, so the code goes as typed.
     const bool enter = Field(ctx, at, kCodeField, cy - 30.0f, form.code, "XXXXX-XXXXX", false, 16);
@@ -243,12 +257,12 @@ AccountFrame DrawSignInView(ui::Context& ctx, const net::AccountClient& client, 
 
 void DrawFieldLabel(ui::Context& ctx, float x, float y, const char* text)
 {
-    ctx.Label(x, y, text, 1.5f, kFieldLabel);
+    ctx.Label(x, y, text, FitScale(text, 1.5f, kFieldWidth, 1.0f), kFieldLabel);
 }
 
 void DrawAccountMessage(ui::Context& ctx, float cx, float y, const net::AccountClient& client)
 {
-    if (!client.message.empty()) ctx.LabelCentered(cx, y, client.message.c_str(), 1.5f, client.lastOk ? kGreen : kRed);
+    if (!client.message.empty()) PanelSentence(ctx, cx, y, client.message.c_str(), client.lastOk ? kGreen : kRed);
 }
 
 AccountFrame DrawSignInScreen(ui::Context& ctx, const net::AccountClient& client, AccountForm& form, bool atStartup)

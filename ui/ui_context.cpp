@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ui/text_fit.h"
+
 namespace ui {
 
 namespace {
@@ -218,7 +220,9 @@ bool Context::TextField(uint32_t id, float x, float y, float w, float h, std::st
     const float ty = y + (h - kFieldTextHeight) / 2.0f;
     const bool caretShown = focused && (frameCounter / kCaretBlinkFrames) % 2 == 0;
     if (shown.empty() && placeholder != nullptr && placeholder[0] != '\0') {
-        batch.DrawText(x + 8.0f, ty, placeholder, kFieldTextScale, kDisabledText);
+        // A hint longer than the field is written smaller, centred on the same line.
+        const float scale = menu::FitScale(placeholder, kFieldTextScale, w - 16.0f, 1.0f);
+        batch.DrawText(x + 8.0f, y + (h - 8.0f * scale) / 2.0f, placeholder, scale, kDisabledText);
     } else {
         // The end of the text stays in view: leading bytes go until the rest fits.
         const char* visible = shown.c_str();

@@ -154,9 +154,8 @@ TEST(FrontEndLayout, EveryViewOfTheSignInScreenFits)
             client.message = "The account server did not answer. Try again in a moment.";
             menu::AccountForm form;
             form.createMode = view.createMode;
-            EXPECT_TRUE(testsupport::FitsFramebuffer(
-                Record(d, size, [&] { return menu::DrawAccountScreen(d.ctx, client, form, false); }),
-                float(size.width), float(size.height)));
+            EXPECT_TRUE(Fits(Record(d, size, [&] { return menu::DrawAccountScreen(d.ctx, client, form, false); }),
+                             size));
         }
     }
 }
