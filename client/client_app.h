@@ -121,6 +121,7 @@ struct FrameLoopState {
     bool reportUpgrades = false;      // test builds: the own levels are printed when they change
     std::array<uint8_t, kUpgradeTrackCount> reportedLevels{};
     bool reportedAffordable = false;
+    bool reportedUpgradesOpen = false;
     bool captureAfterClick = false;   // test builds: --frames counts from the end of the first left click
     int clickStage = 0;               // 0 no click yet, 1 the button is down, 2 it was let go
     uint32_t levelChunksDrawn = 0;   // of the last level draw

@@ -33,6 +33,11 @@ void InstallTestHooks(ClientApp& app)
     app.loop.meetEnemies = std::getenv("ZW_MEET_ENEMIES") != nullptr;
     if (const char* path = std::getenv("ZW_CAPTURE_NAME_TAG")) app.loop.nameTagCapture = path;
     app.loop.reportUpgrades = std::getenv("ZW_PRINT_UPGRADES") != nullptr;
+    // The lives `--autohost` sets its room to (100 and more: unlimited), so that a match the test
+    // needs running is still running however slowly the machine plays it.
+    if (const char* lives = std::getenv("ZW_AUTOHOST_LIVES")) {
+        app.loop.autohost.lives = std::clamp(std::atoi(lives), 0, 255);
+    }
     app.loop.captureAfterClick = std::getenv("ZW_CAPTURE_AFTER_CLICK") != nullptr;
 }
 
@@ -57,6 +62,11 @@ void ReportOwnUpgradesForTest(ClientApp& app)
         std::copy(own.upgradeLevels, own.upgradeLevels + kUpgradeTrackCount, loop.reportedLevels.begin());
         std::printf("[upgrades] own levels %d %d %d %d %d\n", own.upgradeLevels[0], own.upgradeLevels[1],
                     own.upgradeLevels[2], own.upgradeLevels[3], own.upgradeLevels[4]);
+        std::fflush(stdout);
+    }
+    if (loop.upgradesOpen != loop.reportedUpgradesOpen) {
+        loop.reportedUpgradesOpen = loop.upgradesOpen;
+        std::printf("[upgrades] the panel is %s\n", loop.upgradesOpen ? "open" : "closed");
         std::fflush(stdout);
     }
     const int cheapest = CheapestUpgradeCost(own.upgradeLevels, kUpgradeTrackCount);

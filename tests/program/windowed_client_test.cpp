@@ -556,10 +556,11 @@ TEST(WindowedClient, TheDemonstrationVaultOpensAgainFromTheTitle)
 }
 
 // A team match at 1280 x 720 in which the own player, turned by the game's test hook, fires at the
-// nearest enemy in sight and walks toward one while none is (recruit bots, two a side). One run
-// gives three frames and a purchase: the first frame with a near team-mate's name tag (drawn at
-// full strength) well inside the window, the frame of the first own hit, and, once a level is
-// affordable, F opens the upgrades panel and the HEALTH line's BUY button (its centre at
+// nearest enemy in sight and walks toward one while none is (recruit bots, three against two, with
+// unlimited lives: the match must still run when a slow machine's player first meets an enemy).
+// One run gives three frames and a purchase: the first frame with a near team-mate's name tag
+// (drawn at full strength) well inside the window, the frame of the first own hit, and, once a
+// level is affordable, F opens the upgrades panel and the HEALTH line's BUY button (its centre at
 // (895, 265)) buys a level, which the hook reports from the server's word.
 TEST(WindowedClient, AMatchShowsNameTagsAndTheFirstHitsNumberAndBuysALevel)
 {
@@ -568,7 +569,7 @@ TEST(WindowedClient, AMatchShowsNameTagsAndTheFirstHitsNumberAndBuysALevel)
     const std::string hitFrame = (std::filesystem::path(folder.Path()) / "hit.png").string();
     const std::string tagFrame = (std::filesystem::path(folder.Path()) / "tag.png").string();
     std::vector<std::string> environment = kWindowEnvironment;
-    environment.insert(environment.end(), {"ZW_AIM_AT_ENEMIES=1", "ZW_PRINT_UPGRADES=1",
+    environment.insert(environment.end(), {"ZW_AIM_AT_ENEMIES=1", "ZW_PRINT_UPGRADES=1", "ZW_AUTOHOST_LIVES=100",
                                            "ZW_CAPTURE_FIRST_HIT=" + hitFrame, "ZW_CAPTURE_NAME_TAG=" + tagFrame});
     ChildProgram client;
     ASSERT_TRUE(client.Launch(TestBuildPath(), {"--autohost", "--add-bots", "4", "--bot-skill", "0", "--autohost-delay",
@@ -579,9 +580,10 @@ TEST(WindowedClient, AMatchShowsNameTagsAndTheFirstHitsNumberAndBuysALevel)
     ASSERT_TRUE(client.WaitForOutput("[capture] a team-mate's name tag: ", 60.0)) << client.Out();
     ASSERT_TRUE(client.WaitForOutput("[upgrades] a level is affordable", 90.0)) << client.Out();
     EXPECT_THAT(client.Out(), Not(HasSubstr("[upgrades] own levels ")));
-    std::this_thread::sleep_for(std::chrono::seconds(1));
     ASSERT_TRUE(PressKey("f"));
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(client.WaitForOutput("[upgrades] the panel is open\n", 60.0)) << client.Out();
+    // The hook reports the panel in the frame that opens it, before drawing it: the click is taken in
+    // a later frame, after the panel was drawn.
     ASSERT_TRUE(ClickAt(895, 265));
     EXPECT_TRUE(client.WaitForOutput("[upgrades] own levels 1 0 0 0 0\n", 60.0)) << client.Out();
     client.Signal(SIGTERM);
