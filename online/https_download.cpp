@@ -102,12 +102,10 @@ std::string FailureSentence(const DownloadSink& sink, ExchangeFailure failure) {
     case ExchangeFailure::NotBuilt:
         return "Could not build the request.";
     case ExchangeFailure::WrongKey:
-        return "The update server's identity did not match.";
     case ExchangeFailure::Unreachable:
     case ExchangeFailure::SendFailed:
-        return "Could not reach the update server.";
     case ExchangeFailure::NoReply:
-        return "No reply from the update server.";
+        return UpdateServerFailureSentence(failure);
     case ExchangeFailure::ReplyCut:
         break;
     }

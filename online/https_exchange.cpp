@@ -132,6 +132,20 @@ ExchangeFailure HttpsExchange::Failure(CURLcode code) const {
     return ExchangeFailure::ReplyCut;
 }
 
+std::string UpdateServerFailureSentence(ExchangeFailure failure) {
+    switch (failure) {
+    case ExchangeFailure::WrongKey:
+        return "The update server's identity did not match.";
+    case ExchangeFailure::Unreachable:
+    case ExchangeFailure::SendFailed:
+        return "Could not reach the update server.";
+    case ExchangeFailure::NoReply:
+        return "No reply from the update server.";
+    default:
+        return "";
+    }
+}
+
 size_t HttpsExchange::OnHeaderLine(char* data, size_t size, size_t count, void* self) {
     auto& exchange = *static_cast<HttpsExchange*>(self);
     const size_t length = size * count;

@@ -32,6 +32,10 @@ enum class ExchangeFailure {
     ReplyCut,     // the reply's headers arrived, its body did not
 };
 
+// What the update check and the download say when the update server could not be reached or
+// trusted; empty for the failures that are not the server's.
+std::string UpdateServerFailureSentence(ExchangeFailure failure);
+
 class HttpsExchange {
 public:
     HttpsExchange();

@@ -48,17 +48,8 @@ bool SetMethodAndBody(CURL* handle, const std::string& method, const std::string
 
 std::string FailureSentence(ExchangeFailure failure, bool bodyToSend, HttpsService service) {
     if (service == HttpsService::Update) {
-        switch (failure) {
-        case ExchangeFailure::WrongKey:
-            return "The update server's identity did not match.";
-        case ExchangeFailure::Unreachable:
-        case ExchangeFailure::SendFailed:
-            return "Could not reach the update server.";
-        case ExchangeFailure::NoReply:
-            return "No reply from the update server.";
-        default:
-            break;
-        }
+        std::string sentence = UpdateServerFailureSentence(failure);
+        if (!sentence.empty()) return sentence;
     }
     switch (failure) {
     case ExchangeFailure::Stopped:
