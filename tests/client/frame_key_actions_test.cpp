@@ -102,16 +102,22 @@ TEST(FrameKeys, EscapeClosesAnOpenDialogBeforeTheScreenBehindIt)
     }
 }
 
-// In a match the upgrades panel is a dialog too: Escape closes it and gives the view back, the
-// match goes on; only a later Escape releases the cursor, and the one after that leaves.
-TEST(FrameKeys, EscapeClosesTheUpgradesPanelBeforeTheMatchIsLeft)
+std::unique_ptr<ClientApp> AppPlayingAMatchWithMetal()
 {
-    const auto app = std::make_unique<ClientApp>();
+    auto app = std::make_unique<ClientApp>();
     app->join.screen = Screen::Joined;
     app->session.hasLobbyView = true;
     app->session.lobby.place = net::LobbyPlace::Match;
     app->session.lobby.settings.metalOn = 1;
     app->loop.playing = true;
+    return app;
+}
+
+// In a match the upgrades panel is a dialog too: Escape closes it and gives the view back, the
+// match goes on; only a later Escape releases the cursor, and the one after that leaves.
+TEST(FrameKeys, EscapeClosesTheUpgradesPanelBeforeTheMatchIsLeft)
+{
+    const auto app = AppPlayingAMatchWithMetal();
     app->window.cursorCaptured = true;
     const int escape = tune::g_tuning.keyBindings[tune::kKeyMenu];
     const int upgrades = tune::g_tuning.keyBindings[tune::kKeyUpgrades];
@@ -138,12 +144,7 @@ TEST(FrameKeys, EscapeClosesTheUpgradesPanelBeforeTheMatchIsLeft)
 // Once the match is decided the final score takes the screen: the panel closes and F opens it no more.
 TEST(FrameKeys, TheUpgradesPanelClosesWhenTheMatchEnds)
 {
-    const auto app = std::make_unique<ClientApp>();
-    app->join.screen = Screen::Joined;
-    app->session.hasLobbyView = true;
-    app->session.lobby.place = net::LobbyPlace::Match;
-    app->session.lobby.settings.metalOn = 1;
-    app->loop.playing = true;
+    const auto app = AppPlayingAMatchWithMetal();
     app->loop.upgradesOpen = true;
     TakeFrameKeyActions(*app);
     ASSERT_TRUE(app->loop.upgradesOpen) << "open while the match runs";

@@ -89,6 +89,21 @@ protected:
         for (ScriptedClient* client : clients) ASSERT_EQ(client->lobby.place, net::LobbyPlace::Match);
     }
 
+    // Creates a room with the first client, set to `lives` and open to joining in a match, lets the
+    // others join and starts the match; returns the room's id.
+    uint16_t PlayJoinableMatch(const std::vector<ScriptedClient*>& clients, uint8_t lives)
+    {
+        ScriptedClient& host = *clients[0];
+        Lobby(host, net::LobbyAction::CreateRoom, 0, 0, clients);
+        host.profile.settings.lives = lives;
+        host.profile.settings.joiningAllowed = 1;
+        Lobby(host, net::LobbyAction::ChangeRoomSettings, 0, 0, clients);
+        const uint16_t room = host.lobby.roomId;
+        for (size_t i = 1; i < clients.size(); ++i) Lobby(*clients[i], net::LobbyAction::JoinRoom, room, 0, clients);
+        Lobby(host, net::LobbyAction::StartMatch, 0, 0, clients);
+        return room;
+    }
+
     // Each client makes its next command (from `script`) and sends it, then the server ticks.
     template <class Script>
     void Play(const std::vector<ScriptedClient*>& clients, int ticks, Script script)
@@ -419,15 +434,7 @@ TEST_F(ServerMatchTest, RejoiningTheMatchDoesNotGiveBackLostLives)
     auto third = Connect("third");
     auto fourth = Connect("fourth");
     const std::vector<ScriptedClient*> all = {host.get(), leaver.get(), third.get(), fourth.get()};
-    Lobby(*host, net::LobbyAction::CreateRoom, 0, 0, all);
-    host->profile.settings.lives = 1;
-    host->profile.settings.joiningAllowed = 1;
-    Lobby(*host, net::LobbyAction::ChangeRoomSettings, 0, 0, all);
-    const uint16_t room = host->lobby.roomId;
-    for (ScriptedClient* client : {leaver.get(), third.get(), fourth.get()}) {
-        Lobby(*client, net::LobbyAction::JoinRoom, room, 0, all);
-    }
-    Lobby(*host, net::LobbyAction::StartMatch, 0, 0, all);
+    const uint16_t room = PlayJoinableMatch(all, 1);
     ASSERT_EQ(leaver->lobby.place, net::LobbyPlace::Match);
     // Blue keeps a standing member, so the match runs on after the leaver's only life.
     ASSERT_EQ(FindMember(leaver->lobby, leaver->accept.slot)->side, 1);
@@ -466,15 +473,7 @@ TEST_F(ServerMatchTest, ReconnectingToTheSameMatchKeepsTheLivesLeft)
         auto third = Connect("third");
         auto fourth = Connect("fourth");
         const std::vector<ScriptedClient*> all = {host.get(), leaver.get(), third.get(), fourth.get()};
-        Lobby(*host, net::LobbyAction::CreateRoom, 0, 0, all);
-        host->profile.settings.lives = c.lives;
-        host->profile.settings.joiningAllowed = 1;
-        Lobby(*host, net::LobbyAction::ChangeRoomSettings, 0, 0, all);
-        const uint16_t room = host->lobby.roomId;
-        for (ScriptedClient* client : {leaver.get(), third.get(), fourth.get()}) {
-            Lobby(*client, net::LobbyAction::JoinRoom, room, 0, all);
-        }
-        Lobby(*host, net::LobbyAction::StartMatch, 0, 0, all);
+        const uint16_t room = PlayJoinableMatch(all, c.lives);
         ASSERT_EQ(leaver->lobby.place, net::LobbyPlace::Match);
         // Blue keeps a member while the leaver is away, so the match runs on.
         ASSERT_EQ(FindMember(leaver->lobby, leaver->accept.slot)->side, 1);

@@ -60,6 +60,18 @@ std::string ReadUntilClosed(int fd)
     return reply;
 }
 
+// A browser's whole request on a connection of its own: what the listener sent back until it
+// closed the connection.
+std::string Browse(int port, const std::string& request)
+{
+    const int fd = ConnectTo(port);
+    if (fd < 0) return "(no connection)";
+    const bool sent = send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
+    const std::string page = sent ? ReadUntilClosed(fd) : "(not sent)";
+    close(fd);
+    return page;
+}
+
 struct Browser {
     net::BrowserCallback callback;
     std::string page;  // what the browser was sent
@@ -196,13 +208,8 @@ TEST(SignInListener, ASilentConnectionFirstDoesNotHoldUpTheCallback)
     Waiting waiting("right");
     const int silent = ConnectTo(waiting.listener.port);
     ASSERT_GE(silent, 0);
-    const std::string request = Request("code=abc&state=right");
-    const int browser = ConnectTo(waiting.listener.port);
-    ASSERT_GE(browser, 0);
-    ASSERT_EQ(send(browser, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
-    const std::string page = ReadUntilClosed(browser);
+    const std::string page = Browse(waiting.listener.port, Request("code=abc&state=right"));
     waiting.Join();
-    close(browser);
 
     EXPECT_TRUE(waiting.callback.completed) << waiting.callback.message;
     EXPECT_EQ(waiting.callback.code, "abc");
@@ -219,13 +226,8 @@ TEST(SignInListener, AConnectionThatSendsNothingIsDroppedAfterItsLimitAndTheWait
     EXPECT_EQ(ReadUntilClosed(silent), "");
     close(silent);
 
-    const std::string request = Request("code=abc&state=right");
-    const int browser = ConnectTo(waiting.listener.port);
-    ASSERT_GE(browser, 0);
-    ASSERT_EQ(send(browser, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
-    const std::string page = ReadUntilClosed(browser);
+    const std::string page = Browse(waiting.listener.port, Request("code=abc&state=right"));
     waiting.Join();
-    close(browser);
     EXPECT_TRUE(waiting.callback.completed) << waiting.callback.message;
     EXPECT_NE(page.find("<title>Signed in</title>"), std::string::npos);
 }
