@@ -4,7 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include <glad/gl.h>
 
@@ -15,6 +20,47 @@
 #include "game/team.h"
 #include "game/tuning.h"
 #include "ui/hud_popups.h"
+
+#include <arpa/inet.h>
+
+namespace {
+
+// Server names answered from a file of the test's, in the manner of a hosts file: lines of an
+// address and the names it answers for. The address "stall" stands for a name server that never
+// answers: its lookup blocks until the process ends. Any other name is not found. Nothing is
+// asked of the machine's name service.
+net::NameResolver LocalAnswers(const std::string& path)
+{
+    auto answers = std::make_shared<std::map<std::string, std::string>>();
+    std::ifstream file(path);
+    std::string line;
+    while (std::getline(file, line)) {
+        std::istringstream words(line.substr(0, line.find('#')));
+        std::string address;
+        std::string name;
+        if (!(words >> address)) continue;
+        while (words >> name) (*answers)[name] = address;
+    }
+    return [answers](const std::string& host, uint32_t& ip, std::string& failure) {
+        const auto found = answers->find(host);
+        if (found == answers->end()) {
+            failure = "not in the test's answers";
+            return false;
+        }
+        if (found->second == "stall") {
+            for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+        }
+        in_addr parsed{};
+        if (inet_pton(AF_INET, found->second.c_str(), &parsed) != 1) {
+            failure = "the test's answer is no address";
+            return false;
+        }
+        ip = ntohl(parsed.s_addr);
+        return true;
+    };
+}
+
+}  // namespace
 
 void InstallTestHooks(ClientApp& app)
 {
@@ -39,6 +85,8 @@ void InstallTestHooks(ClientApp& app)
         app.loop.autohost.lives = std::clamp(std::atoi(lives), 0, 255);
     }
     app.loop.captureAfterClick = std::getenv("ZW_CAPTURE_AFTER_CLICK") != nullptr;
+    // Server names are answered from this file alone, so that no test's lookup leaves the machine.
+    if (const char* path = std::getenv("ZW_HOSTS")) app.join.resolver = LocalAnswers(path);
 }
 
 bool AimCommandForTest(ClientApp& app, InputCommand& command, const tune::Tuning& tuning)
