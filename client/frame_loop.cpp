@@ -255,8 +255,7 @@ void CaptureAndTimedClose(ClientApp& app, const Options& options, double now)
 {
     FrameLoopState& loop = app.loop;
     CaptureFramesForTest(app, now);
-    const bool clicked = !loop.captureAfterClick || loop.clickStage == 2;
-    if (!options.capturePath.empty() && (loop.playing || !loop.captureMatchFramesOnly) && clicked) {
+    if (!options.capturePath.empty() && CaptureCountsFrameForTest(app)) {
         ++loop.captureFrames;
         if (loop.captureFrames == std::max(options.frames, 1)) {
             glFinish();
