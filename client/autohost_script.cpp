@@ -1,5 +1,6 @@
 #include "client/autohost_script.h"
 
+#include "client/test_hooks.h"
 #include "game/match_options.h"
 
 namespace {
@@ -67,8 +68,8 @@ void RunAutoHostScript(AutoHostScript& script, GameSession& session, const Optio
     } else if (options.botSkill >= 0 && options.botSkill <= 2 && lobby.settings.botSkill != options.botSkill) {
         settings.botSkill = static_cast<uint8_t>(options.botSkill);
         session.RequestRoomSettings(settings);
-    } else if (script.lives > 0 && lobby.settings.lives != script.lives) {
-        settings.lives = static_cast<uint8_t>(script.lives);
+    } else if (const int lives = AutoHostLivesForTest(); lives > 0 && lobby.settings.lives != lives) {
+        settings.lives = static_cast<uint8_t>(lives);
         session.RequestRoomSettings(settings);
     } else if (script.botsAdded < options.addBots) {
         // Each bot goes where it evens the sides, so the room must show the last one first.

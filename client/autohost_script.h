@@ -13,9 +13,6 @@ struct AutoHostScript {
     bool started = false;
     bool inRoom = false;       // the script has been in a room
     bool finished = false;
-    // The lives the room is set to before the start; 0 keeps the room's own. Only the tests' hook
-    // sets it, so that a match a test plays through cannot end before the test has seen it.
-    int lives = 0;
 };
 
 // The side that has fewer players in the room (bots count), side 0 on a tie.

@@ -103,27 +103,6 @@ struct FrameLoopState {
     float previewTurn = 0.0f;    // the loadout preview's turn, degrees
     double lastCursorX = 0.0;
     bool previewDragging = false;
-    std::string firstHitCapture;  // test builds: where the frame of the first own hit goes
-    bool firstHitPending = false;
-    bool captureMatchFramesOnly = false;  // test builds: --frames counts the match's frames alone
-    std::string matchEndCapture;          // test builds: where the first frame after the match's end goes
-    std::string vaultLandingCapture;      // test builds: where a frame a second after a vault item lands goes
-    double vaultLandedAt = -1.0;
-    std::string signalCapture;            // test builds: the prefix of the frames SIGUSR1 asks for
-    int signalCaptures = 0;
-    glm::vec3 firstHitPoint{0.0f};
-    bool aimAtEnemies = false;        // test builds: the own player turns to enemies in sight and fires
-    bool meetEnemies = false;         // test builds: the same without firing, to be found and beaten
-    std::string nameTagCapture;       // test builds: where the first frame with a team-mate's name tag goes
-    bool nameTagPending = false;
-    glm::vec3 nameTagAnchor{0.0f};
-    std::string nameTagName;
-    bool reportUpgrades = false;      // test builds: the own levels are printed when they change
-    std::array<uint8_t, kUpgradeTrackCount> reportedLevels{};
-    bool reportedAffordable = false;
-    bool reportedUpgradesOpen = false;
-    bool captureAfterClick = false;   // test builds: --frames counts from the end of the first left click
-    int clickStage = 0;               // 0 no click yet, 1 the button is down, 2 it was let go
     uint32_t levelChunksDrawn = 0;   // of the last level draw
     uint32_t levelChunksTotal = 0;
     bool ticketRequested = false;  // a game ticket was asked for during this connection

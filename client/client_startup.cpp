@@ -199,15 +199,11 @@ bool ChooseFirstScreen(ClientApp& app, const Options& options, const Config& con
     // With an account service the update check comes first, unless an option leads elsewhere.
     app.join.screen = config.accountHost.empty() ? Screen::Title : Screen::Update;
     if (!options.connectAddress.empty()) {
-        // A server that cannot be found leaves the player where the game starts, with its line.
-        net::Address address;
-        if (net::ResolveAddress(options.connectAddress, tuning.network.port, address, &app.session.titleNotice)) {
-            if (!app.session.Connect(tuning, address)) {
-                std::fprintf(stderr, "[client] failed to open a socket\n");
-                return false;
-            }
-            app.join.shownAddress = options.connectAddress;
-            app.join.screen = Screen::Joined;
+        // A server that cannot be found leaves the player where the game starts, with its line; a
+        // name is looked up while the window draws, and the frame loop carries the join on.
+        app.join.typedAddress = options.connectAddress;
+        if (JoinServer(app.join, app.session, tuning) == LookupOutcome::NoSocket) {
+            return false;
         }
     } else if (options.join) {
         app.join.typedAddress = config.server;
@@ -331,11 +327,12 @@ bool StartWindowedClient(ClientApp& app, const Options& options, const Config& c
     app.updater.ReadInstallOutcome();
     StartUpdateCheck(app);
 
+    // Before the first screen: a test build may answer the lookup of a --connect name itself.
+    InstallTestHooks(app);
     if (!ChooseFirstScreen(app, options, config)) {
         return false;
     }
     app.loop.previousScreen = app.join.screen;
-    InstallTestHooks(app);
     PrintControls();
     return true;
 }

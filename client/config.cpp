@@ -10,6 +10,10 @@
 
 namespace {
 
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+// No graphics card takes a larger texture edge; a larger limit would limit nothing.
+constexpr int32_t kLargestTextureSize = 16384;
+
 bool IsTrimmed(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -19,6 +23,58 @@ bool IsRegularFile(const std::string& path)
 {
     std::error_code error;
     return std::filesystem::is_regular_file(path, error);
+}
+
+// The one reading rule for every number in the file: the whole value is a decimal integer (an
+// optional sign, then digits, nothing after them) from `lowest` to `highest`.
+bool ReadWholeNumber(const std::string& text, int32_t lowest, int32_t highest, int32_t& value)
+{
+    size_t pos = 0;
+    int32_t read = 0;
+    if (text.empty() || IsTrimmed(text[0]) || !ScanInteger(text, pos, read) || pos != text.size()) {
+        return false;
+    }
+    if (read < lowest || read > highest) {
+        return false;
+    }
+    value = read;
+    return true;
+}
+
+// A switch of two words: `offWord` turns it off, `onWord` on, and an empty value leaves it on as
+// it always has. Any other word is named with its line and the setting stays as it was.
+void ReadSwitch(const std::string& path, int lineNumber, const std::string& key, const std::string& value,
+                const char* offWord, const char* onWord, bool& setting)
+{
+    if (value == offWord) {
+        setting = false;
+    } else if (value == onWord || value.empty()) {
+        setting = true;
+    } else {
+        std::fprintf(stderr, "[config] %s:%d %s '%s' is not %s or %s; keeping %s\n", path.c_str(), lineNumber,
+                     key.c_str(), value.c_str(), offWord, onWord, setting ? onWord : offWord);
+    }
+}
+
+// Why a `server` value cannot be joined before any name is looked up, or empty when it may be:
+// a port that is not read whole, or no host. Only the lookup itself, when joining, can say more.
+std::string ServerValueProblem(const std::string& value)
+{
+    if (value.empty()) {
+        return "";
+    }
+    const size_t colon = value.rfind(':');
+    const std::string host = colon == std::string::npos ? value : value.substr(0, colon);
+    int32_t port = 0;
+    if (colon != std::string::npos && !ReadWholeNumber(value.substr(colon + 1), 1, 65535, port)) {
+        return "has no port 1..65535 after its ':'";
+    }
+    std::string trimmedHost = host;
+    TrimWhitespace(trimmedHost);
+    if (trimmedHost.empty()) {
+        return "names no host";
+    }
+    return "";
 }
 
 }  // namespace
@@ -70,6 +126,10 @@ Config LoadConfigFile(const std::string& path)
     int lineNumber = 0;
     while (std::getline(file, line)) {
         ++lineNumber;
+        // A file saved by an editor that marks UTF-8 starts with the mark: it is no part of the key.
+        if (lineNumber == 1 && line.rfind(kByteOrderMark, 0) == 0) {
+            line.erase(0, sizeof(kByteOrderMark) - 1);
+        }
         const size_t comment = line.find('#');
         if (comment != std::string::npos) {
             line.resize(comment);
@@ -93,36 +153,40 @@ Config LoadConfigFile(const std::string& path)
         }
 
         if (key == "server") {
-            config.server = value;
+            const std::string problem = ServerValueProblem(value);
+            if (problem.empty()) {
+                config.server = value;
+            } else {
+                std::fprintf(stderr, "[config] %s:%d server '%s' %s; keeping '%s'\n", path.c_str(), lineNumber,
+                             value.c_str(), problem.c_str(), config.server.c_str());
+            }
         } else if (key == "server_name") {
             config.serverName = value;
         } else if (key == "menu_style") {
-            config.paintedMenu = value != "classic";
+            ReadSwitch(path, lineNumber, key, value, "classic", "painted", config.paintedMenu);
         } else if (key == "lighting") {
-            config.fullLighting = value != "fast";
+            ReadSwitch(path, lineNumber, key, value, "fast", "full", config.fullLighting);
         } else if (key == "tracers") {
-            config.drawnTracers = value != "instant";
+            ReadSwitch(path, lineNumber, key, value, "instant", "drawn", config.drawnTracers);
         } else if (key == "frustum_cull") {
-            config.frustumCulling = value != "off";
+            ReadSwitch(path, lineNumber, key, value, "off", "on", config.frustumCulling);
         } else if (key == "depth_prepass") {
-            config.depthPrepass = value != "off";
+            ReadSwitch(path, lineNumber, key, value, "off", "on", config.depthPrepass);
         } else if (key == "texture_size") {
-            // Empty means no size; a word that is no number is a mistake, and the size stays.
-            size_t pos = 0;
-            int32_t size = 0;
+            // Empty, like 0, sets no limit.
             if (value.empty()) {
                 config.textureSize = 0;
-            } else if (ScanInteger(value, pos, size)) {
-                config.textureSize = size;
-            } else {
-                std::fprintf(stderr, "[config] %s:%d texture_size '%s' is not a number; keeping %d\n", path.c_str(),
-                             lineNumber, value.c_str(), int(config.textureSize));
+            } else if (!ReadWholeNumber(value, 0, kLargestTextureSize, config.textureSize)) {
+                std::fprintf(stderr,
+                             "[config] %s:%d texture_size '%s' is not a texture size (0..%d, 0 for no limit); "
+                             "keeping %d\n",
+                             path.c_str(), lineNumber, value.c_str(), kLargestTextureSize, int(config.textureSize));
             }
         } else if (key == "account_host") {
             config.accountHost = value;
         } else if (key == "account_port") {
-            const int32_t port = LeadingInteger(value);
-            if (port >= 1 && port <= 65535) {
+            int32_t port = 0;
+            if (ReadWholeNumber(value, 1, 65535, port)) {
                 config.accountPort = static_cast<uint32_t>(port);
             } else {
                 std::fprintf(stderr, "[config] %s:%d account_port '%s' is not a port (1..65535); keeping %u\n",

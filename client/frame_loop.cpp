@@ -255,8 +255,7 @@ void CaptureAndTimedClose(ClientApp& app, const Options& options, double now)
 {
     FrameLoopState& loop = app.loop;
     CaptureFramesForTest(app, now);
-    const bool clicked = !loop.captureAfterClick || loop.clickStage == 2;
-    if (!options.capturePath.empty() && (loop.playing || !loop.captureMatchFramesOnly) && clicked) {
+    if (!options.capturePath.empty() && CaptureCountsFrameForTest(app)) {
         ++loop.captureFrames;
         if (loop.captureFrames == std::max(options.frames, 1)) {
             glFinish();
@@ -339,12 +338,15 @@ void RunFramePass(ClientApp& app, const Options& options)
     SampleMouseLook(app.sampler, tuning.camera, tuning.keyBindings,
                     WeaponAllowsAimZoom(tuning, StateWeaponRow(loop.display)));
 
+    // A server's name looked up on its thread: once the address has come, the join goes on.
+    const bool lookingUp = FinishServerLookup(app.join, session, tuning) == LookupOutcome::Waiting;
     bool joined = app.join.screen == Screen::Joined;
     if (joined) {
         session.PollNetwork(SecondsSinceStart(), &app.map.world);
         TakeOwnState(app);
     }
-    if (joined && session.state == GameSession::State::Idle && session.refusal == GameSession::Refusal::None) {
+    if (joined && !lookingUp && session.state == GameSession::State::Idle &&
+        session.refusal == GameSession::Refusal::None) {
         LeaveGame(app.join, session);
         joined = false;
     }

@@ -20,6 +20,7 @@
 #include "ui/front_end_fit.h"
 #include "ui/menu_palette.h"
 #include "ui/multiplayer_screen.h"
+#include "ui/server_lookup_screen.h"
 #include "ui/loadout_screen.h"
 #include "ui/loadout_sync.h"
 #include "ui/sign_in_screen.h"
@@ -296,6 +297,12 @@ void LoadoutScreen(ClientApp& app, double now)
 
 void JoinedScreen(ClientApp& app)
 {
+    if (app.join.lookup.Pending()) {
+        if (menu::DrawServerLookup(app.ui, app.join.shownAddress.c_str())) {
+            CancelServerLookup(app.join);
+        }
+        return;
+    }
     if (app.session.serverBuild > net::kBuildNumber && app.updater.GetStatus().state == net::Updater::State::Idle) {
         StartUpdateCheck(app);
     }

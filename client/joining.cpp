@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "client/startup_overrides.h"
-#include "net/address_lookup.h"
 #include "net/udp_socket.h"
 
 namespace {
@@ -19,24 +18,57 @@ bool PortTaken(uint16_t port)
 
 }  // namespace
 
-void JoinServer(JoinState& join, GameSession& session, const tune::Tuning& tuning)
+LookupOutcome JoinServer(JoinState& join, GameSession& session, const tune::Tuning& tuning)
 {
     if (join.typedAddress.empty()) {
-        return;
+        return LookupOutcome::None;
     }
     join.shownAddress = join.typedAddress;
-    net::Address address;
-    if (!net::ResolveAddress(join.typedAddress, tuning.network.port, address, &session.titleNotice)) {
-        return;
+    join.screenBeforeLookup = join.screen;
+    join.lookup.Start(join.typedAddress, tuning.network.port, join.resolver);
+    const LookupOutcome outcome = FinishServerLookup(join, session, tuning);
+    if (outcome == LookupOutcome::Waiting) {
+        join.screen = Screen::Joined;
+        std::printf("[client] looking up %s\n", join.typedAddress.c_str());
     }
-    if (!session.Connect(tuning, address)) {
+    return outcome;
+}
+
+LookupOutcome FinishServerLookup(JoinState& join, GameSession& session, const tune::Tuning& tuning)
+{
+    if (!join.lookup.Pending()) {
+        return LookupOutcome::None;
+    }
+    net::AddressAnswer answer;
+    if (!join.lookup.Take(answer)) {
+        return LookupOutcome::Waiting;
+    }
+    if (!answer.found) {
+        std::fprintf(stderr, "[net] %s\n", answer.problem.c_str());
+        session.titleNotice = answer.problem;
+        join.screen = join.screenBeforeLookup;
+        return LookupOutcome::NotFound;
+    }
+    if (!session.Connect(tuning, answer.address)) {
         std::fprintf(stderr, "[client] failed to open a socket\n");
-        return;
+        join.screen = join.screenBeforeLookup;
+        return LookupOutcome::NoSocket;
     }
     join.localServerRunning = false;
     join.startRequested = false;
     join.screen = Screen::Joined;
     std::printf("[client] joining %s\n", join.typedAddress.c_str());
+    return LookupOutcome::Joined;
+}
+
+void CancelServerLookup(JoinState& join)
+{
+    if (!join.lookup.Pending()) {
+        return;
+    }
+    std::printf("[client] stopped looking up %s\n", join.lookup.Text().c_str());
+    join.lookup.Cancel();
+    join.screen = join.screenBeforeLookup;
 }
 
 void HostAndJoinLocal(JoinState& join, GameSession& session, const tune::Tuning& tuning)
@@ -67,6 +99,7 @@ void HostAndJoinLocal(JoinState& join, GameSession& session, const tune::Tuning&
 
 void LeaveGame(JoinState& join, GameSession& session)
 {
+    CancelServerLookup(join);
     if (join.screen == Screen::Joined) {
         session.Disconnect();
         if (join.localServerRunning) {

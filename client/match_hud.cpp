@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "client/client_app.h"
+#include "client/test_hooks.h"
 #include "game/match_options.h"
 #include "game/progression.h"
 #include "game/ticks.h"
@@ -61,17 +62,7 @@ void DrawTeamNameTags(ClientApp& app, uint8_t ownTeam)
         const float distance = glm::length(app.camera.eye - player.position);
         const bool drawn = hud::DrawNameTags(app.ui, app.frame.viewProj, anchor, member->name.c_str(), team,
                                              member->role, distance, hud::kNameTagSettings);
-        FrameLoopState& loop = app.loop;
-        if (!drawn || loop.nameTagCapture.empty() || loop.nameTagPending) continue;
-        // The test hook's capture waits for a tag well inside the window and near enough to be drawn
-        // at full strength, where a test finds all of it in its team's colour.
-        const glm::vec4 clip = app.frame.viewProj * glm::vec4(anchor, 1.0f);
-        if (distance <= hud::kNameTagSettings.fadeStart && clip.w > 0.0f && std::abs(clip.x) < 0.7f * clip.w &&
-            std::abs(clip.y) < 0.7f * clip.w) {
-            loop.nameTagPending = true;
-            loop.nameTagAnchor = anchor;
-            loop.nameTagName = member->name;
-        }
+        if (drawn) NoteNameTagForTest(app, anchor, member->name, distance);
     }
 }
 

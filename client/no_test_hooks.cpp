@@ -12,3 +12,19 @@ bool AimCommandForTest(ClientApp&, InputCommand&, const tune::Tuning&)
 void ReportOwnUpgradesForTest(ClientApp&) {}
 
 void CaptureFramesForTest(ClientApp&, double) {}
+
+void NoteHitsForTest(ClientApp&, const std::vector<net::HitEventMessage>&) {}
+
+void NoteNameTagForTest(ClientApp&, const glm::vec3&, const std::string&, float) {}
+
+void NoteVaultItemLandedForTest(double) {}
+
+bool CaptureCountsFrameForTest(const ClientApp&)
+{
+    return true;
+}
+
+int AutoHostLivesForTest()
+{
+    return 0;
+}

@@ -7,6 +7,7 @@
 
 #include "client/client_app.h"
 #include "client/rand01.h"
+#include "client/test_hooks.h"
 #include "ui/accessory_icons.h"
 #include "ui/front_end_fit.h"
 #include "ui/loadout_sync.h"
@@ -76,7 +77,7 @@ void PlayVaultEvents(ClientApp& app, LootContext& loot)
         }
         if (event.kind == vault::kVaultItemLanded) {
             ShowRevealedItem(loot, event.name);
-            if (app.loop.vaultLandedAt < 0.0) app.loop.vaultLandedAt = loot.now;
+            NoteVaultItemLandedForTest(loot.now);
         }
     }
 }

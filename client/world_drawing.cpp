@@ -10,6 +10,7 @@
 #include "client/frame_lights.h"
 #include "client/healing_fields.h"
 #include "client/map_lights.h"
+#include "client/test_hooks.h"
 #include "client/weapons_pass.h"
 #include "client/world_effects.h"
 #include "game/match_options.h"
@@ -74,20 +75,6 @@ void TakeViewAxes(FrameView& frame)
     frame.up = glm::vec3(frame.view[0][1], frame.view[1][1], frame.view[2][1]);
 }
 
-// The test-only trigger: the first hit of the own shots is captured in the frame that shows it.
-void NoteFirstOwnHit(ClientApp& app, const std::vector<net::HitEventMessage>& hits)
-{
-    FrameLoopState& loop = app.loop;
-    if (loop.firstHitCapture.empty() || loop.firstHitPending) return;
-    for (const net::HitEventMessage& hit : hits) {
-        if (hit.attacker == app.session.ownSlot && hit.amount > 0 && !hit.healing) {
-            loop.firstHitPending = true;
-            loop.firstHitPoint = hit.position;
-            return;
-        }
-    }
-}
-
 // Shots, hits, characters, what they hold, the effects and the sprites of a match (or the
 // loadout preview), in their profiler phases.
 void DrawMatch(ClientApp& app, const FrameView& view)
@@ -103,7 +90,7 @@ void DrawMatch(ClientApp& app, const FrameView& view)
     PresentShotEvents(frame, app.characters, session.TakeShotEvents());
     const std::vector<net::HitEventMessage> hits = session.TakeHitEvents();
     PresentHits(frame, app.characters, hits);
-    NoteFirstOwnHit(app, hits);
+    NoteHitsForTest(app, hits);
     DecayHitFlashes(app.characters, frame.dt);
     UploadCharacterInstances(app.characters, app.characterAssets, renderer);
 

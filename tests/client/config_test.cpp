@@ -81,15 +81,57 @@ TEST(Config, LinesKeysAndValues)
         {"comment cut, value trimmed", "lighting = fast   # quicker on laptops\n",
          [](Config& c) { c.fullLighting = false; }, "", "server ''"},
         {"only the exact words switch off",
-         "lighting = Fast\ntracers = INSTANT\nfrustum_cull = no\ndepth_prepass =\nmenu_style = "
+         "lighting = fast\nlighting = Fast\ntracers = instant\ntracers = INSTANT\ndepth_prepass =\nmenu_style = "
          "classic\n",
-         [](Config&) {}, "", "server ''"},
+         [](Config& c) {
+             c.fullLighting = false;
+             c.drawnTracers = false;
+         },
+         "[config] @:2 lighting 'Fast' is not fast or full; keeping fast\n"
+         "[config] @:4 tracers 'INSTANT' is not instant or drawn; keeping instant\n",
+         "server ''"},
         {"any other menu style paints the menu", "menu_style = \n",
          [](Config& c) { c.paintedMenu = true; }, "", "server ''"},
         {"empty texture size is 0", "texture_size =\n", [](Config& c) { c.textureSize = 0; }, "",
          "server ''"},
-        {"texture size read like atoi", "texture_size = 2048px\n",
-         [](Config& c) { c.textureSize = 2048; }, "", "server ''"},
+        {"a byte-order mark before the first line is read past", "\xEF\xBB\xBFserver = 10.0.0.2\nlighting = fast\n",
+         [](Config& c) {
+             c.server = "10.0.0.2";
+             c.fullLighting = false;
+         },
+         "", "server '10.0.0.2'"},
+        {"a byte-order mark before an empty first line", "\xEF\xBB\xBF\r\nserver = a\n",
+         [](Config& c) { c.server = "a"; }, "", "server 'a'"},
+        {"numbers are read whole or named with what is kept",
+         "account_port = 8443abc\ntexture_size = 512px\ntexture_size = -7\ntexture_size = 99999999999\n"
+         "texture_size = 2048\naccount_port = 9443 \naccount_port = 94 43\ntexture_size = 0\n",
+         [](Config& c) {
+             c.accountPort = 9443;
+             c.textureSize = 0;
+         },
+         "[config] @:1 account_port '8443abc' is not a port (1..65535); keeping 8443\n"
+         "[config] @:2 texture_size '512px' is not a texture size (0..16384, 0 for no limit); keeping 1024\n"
+         "[config] @:3 texture_size '-7' is not a texture size (0..16384, 0 for no limit); keeping 1024\n"
+         "[config] @:4 texture_size '99999999999' is not a texture size (0..16384, 0 for no limit); keeping 1024\n"
+         "[config] @:7 account_port '94 43' is not a port (1..65535); keeping 9443\n",
+         "server ''"},
+        {"a server whose port cannot be used is named and not offered",
+         "server = localhost:99999\nserver = 10.0.0.2:27016\nserver = 10.0.0.3:27aa\nserver = :27015\n",
+         [](Config& c) { c.server = "10.0.0.2:27016"; },
+         "[config] @:1 server 'localhost:99999' has no port 1..65535 after its ':'; keeping ''\n"
+         "[config] @:3 server '10.0.0.3:27aa' has no port 1..65535 after its ':'; keeping '10.0.0.2:27016'\n"
+         "[config] @:4 server ':27015' names no host; keeping '10.0.0.2:27016'\n",
+         "server '10.0.0.2:27016'"},
+        {"a misspelt word is named and the setting kept",
+         "menu_style = clasic\nlighting = fsat\ntracers = instnat\nfrustum_cull = of\ndepth_prepass = no\n"
+         "menu_style = painted\nlighting = full\ntracers = drawn\nfrustum_cull = on\ndepth_prepass = on\n",
+         [](Config& c) { c.paintedMenu = true; },
+         "[config] @:1 menu_style 'clasic' is not classic or painted; keeping classic\n"
+         "[config] @:2 lighting 'fsat' is not fast or full; keeping full\n"
+         "[config] @:3 tracers 'instnat' is not instant or drawn; keeping drawn\n"
+         "[config] @:4 frustum_cull 'of' is not off or on; keeping on\n"
+         "[config] @:5 depth_prepass 'no' is not off or on; keeping on\n",
+         "server ''"},
         {"a line without a key and a lone word are reported",
          "= value\n# a comment line\n\n   lonely  \n=novalue\n", [](Config&) {},
          "[config] @:1 ignored, no key before '='\n[config] @:4 ignored, expected key = value\n"
@@ -111,7 +153,8 @@ TEST(Config, LinesKeysAndValues)
          "[config] @:2 account_port '70000' is not a port (1..65535); keeping 9443\n", "server ''"},
         {"a texture size that does not read is named and ignored", "texture_size = 512\ntexture_size = big\n",
          [](Config& c) { c.textureSize = 512; },
-         "[config] @:2 texture_size 'big' is not a number; keeping 512\n", "server ''"},
+         "[config] @:2 texture_size 'big' is not a texture size (0..16384, 0 for no limit); keeping 512\n",
+         "server ''"},
         {"windows line endings", "server = host.lan:27020\r\nserver_name = LAN\r\n\r\n",
          [](Config& c) {
              c.server = "host.lan:27020";

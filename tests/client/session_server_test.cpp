@@ -22,6 +22,7 @@
 #include "game/angles.h"
 #include "net/server.h"
 #include "platform/clock.h"
+#include "support/net/gated_resolver.h"
 #include "support/net/scripted_client.h"
 #include "ui/menu_palette.h"
 #include "ui/room_browser.h"
@@ -279,12 +280,21 @@ TEST(SessionAgainstServer, JoiningByNameFindsTheServerAndAnUnknownNameStaysOnThe
         EXPECT_EQ(session.server, driven.Address());
         session.Disconnect();
     }
-    for (const std::string& text : {"nonexistent.invalid:" + port, std::string("localhost:99999")}) {
+    // The name service is the test's own: nothing asked leaves the machine.
+    testsupport::GatedResolver names;
+    names.OpenAndWaitForAnswers(0);
+    for (const std::string& text : {"nonexistent.test:" + port, std::string("localhost:99999")}) {
         JoinState join;
+        join.resolver = names.Resolver();
         GameSession session;
         join.typedAddress = text;
+        testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        JoinServer(join, session, driven.tuning);
+        for (LookupOutcome outcome = JoinServer(join, session, driven.tuning); outcome == LookupOutcome::Waiting;
+             outcome = FinishServerLookup(join, session, driven.tuning)) {
+            std::this_thread::yield();
+        }
+        testing::internal::GetCapturedStdout();
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_THAT(err, testing::StartsWith("[net] ")) << text;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
@@ -294,13 +304,71 @@ TEST(SessionAgainstServer, JoiningByNameFindsTheServerAndAnUnknownNameStaysOnThe
     // --connect with such a name: start-up goes on, on the title.
     const auto app = std::make_unique<ClientApp>();
     Options options;
-    options.connectAddress = "nonexistent.invalid";
+    options.connectAddress = "nonexistent.test";
+    app->join.resolver = names.Resolver();
+    testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     EXPECT_TRUE(ChooseFirstScreen(*app, options, Config{}));
+    while (FinishServerLookup(app->join, app->session, driven.tuning) == LookupOutcome::Waiting) {
+        std::this_thread::yield();
+    }
+    testing::internal::GetCapturedStdout();
     EXPECT_THAT(testing::internal::GetCapturedStderr(),
-                HasSubstr("[net] cannot find the server 'nonexistent.invalid': "));
+                HasSubstr("[net] cannot find the server 'nonexistent.test': "));
     EXPECT_EQ(app->join.screen, Screen::Title);
     EXPECT_EQ(app->session.state, GameSession::State::Idle);
+}
+
+// A name whose name server is slow: the join waits on its own thread while the joined screen says
+// so; BACK gives it up and its late answer changes nothing; an answer that comes joins the server.
+TEST(SessionAgainstServer, ASlowNameIsAwaitedAndBackGivesItUp)
+{
+    DrivenServer driven;
+    const std::string port = std::to_string(driven.server->socket.Port());
+    {
+        testsupport::GatedResolver names;
+        JoinState join;
+        join.resolver = names.Resolver();
+        GameSession session;
+        join.typedAddress = "here.test:" + port;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(JoinServer(join, session, driven.tuning), LookupOutcome::Waiting);
+        names.WaitForWaiting(1);
+        EXPECT_EQ(FinishServerLookup(join, session, driven.tuning), LookupOutcome::Waiting);
+        EXPECT_EQ(join.screen, Screen::Joined);
+        EXPECT_TRUE(join.lookup.Pending());
+        EXPECT_EQ(join.shownAddress, join.typedAddress);
+        CancelServerLookup(join);
+        EXPECT_EQ(join.screen, Screen::Title);
+        names.OpenAndWaitForAnswers(1);
+        EXPECT_EQ(FinishServerLookup(join, session, driven.tuning), LookupOutcome::None);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "[client] looking up " + join.typedAddress +
+                                                              "\n[client] stopped looking up " + join.typedAddress + "\n");
+        EXPECT_EQ(session.state, GameSession::State::Idle) << "the late answer is ignored";
+        EXPECT_EQ(join.screen, Screen::Title);
+    }
+    {
+        testsupport::GatedResolver names;
+        JoinState join;
+        join.resolver = names.Resolver();
+        GameSession session;
+        join.typedAddress = "here.test:" + port;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(JoinServer(join, session, driven.tuning), LookupOutcome::Waiting);
+        names.OpenAndWaitForAnswers(1);
+        LookupOutcome outcome = LookupOutcome::Waiting;
+        while ((outcome = FinishServerLookup(join, session, driven.tuning)) == LookupOutcome::Waiting) {
+            std::this_thread::yield();
+        }
+        EXPECT_EQ(outcome, LookupOutcome::Joined);
+        for (int step = 0; step < 64 * 5 && !session.IsConnected(); ++step) {
+            driven.Step({&session}, nullptr);
+        }
+        EXPECT_THAT(testing::internal::GetCapturedStdout(), HasSubstr("[client] joining " + join.typedAddress + "\n"));
+        EXPECT_TRUE(session.IsConnected());
+        EXPECT_EQ(session.server, driven.Address());
+        session.Disconnect();
+    }
 }
 
 // One player plays the scripted demo input for eight seconds in frames of `frameSeconds`, the way

@@ -11,6 +11,7 @@
 #include "net/chat_messages.h"
 #include "client/title_notice.h"
 #include "session_test_server.h"
+#include "support/net/gated_resolver.h"
 #include "ui/screen_driver.h"
 
 namespace titlenoticetest {
@@ -94,19 +95,28 @@ TEST(TitleNotice, AnAddressThatCannotBeReachedIsSaidOnTheTitle)
         std::string address;
         std::string notice;
     };
-    const std::string longName = std::string(120, 'n') + ".invalid";
+    const std::string longName = std::string(120, 'n') + ".test";
     const Case cases[] = {
-        {"nowhere.invalid", "cannot find the server 'nowhere.invalid'"},
+        {"nowhere.test", "cannot find the server 'nowhere.test'"},
         {longName, "cannot find the server '" + longName + "'"},
         {"127.0.0.1:70000", "'127.0.0.1:70000': the port must be a number from 1 to 65535"},
         {"127.0.0.1:0", "'127.0.0.1:0': the port must be a number from 1 to 65535"},
     };
     for (const Case& c : cases) {
         JoinState join;
+        // The test's own name service, which knows none of these names.
+        testsupport::GatedResolver names;
+        names.OpenAndWaitForAnswers(0);
+        join.resolver = names.Resolver();
         GameSession session;
         join.typedAddress = c.address;
+        testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        JoinServer(join, session, tune::Tuning{});
+        for (LookupOutcome outcome = JoinServer(join, session, tune::Tuning{}); outcome == LookupOutcome::Waiting;
+             outcome = FinishServerLookup(join, session, tune::Tuning{})) {
+            std::this_thread::yield();
+        }
+        testing::internal::GetCapturedStdout();
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(join.screen, Screen::Title) << c.address;
         ASSERT_NE(TitleNotice(session), nullptr) << c.address;

@@ -777,13 +777,26 @@ TEST(WindowedClient, TheTitleSaysWhenAServerCannotBeFoundOrClosed)
         SCOPED_TRACE(size);
         {
             SignalCaptures captures{dir + "/title-connect-failed-" + size + "-"};
+            // The names are answered from the test's own file, which knows none: nothing is asked
+            // of the machine's name service.
+            const std::string hosts = folder.Path() + "/hosts";
+            testsupport::WriteTextFile(hosts, "");
+            std::vector<std::string> environment = captures.Environment();
+            environment.push_back("ZW_HOSTS=" + hosts);
             ChildProgram client;
-            ASSERT_TRUE(client.Launch(TestBuildPath(), {"--connect", "nowhere.invalid", "--size", size, "--seconds", kGuardSeconds},
-                                      captures.Environment()));
+            ASSERT_TRUE(client.Launch(TestBuildPath(), {"--connect", "nowhere.test", "--size", size, "--seconds", kGuardSeconds},
+                                      environment));
             ASSERT_TRUE(client.WaitForOutput("click to recapture\n", kStartSeconds)) << client.Out() << client.Err();
-            EXPECT_THAT(client.Err(), HasSubstr("[net] cannot find the server 'nowhere.invalid'"));
+            // The answer comes on the lookup's thread: frames until the title shows.
+            bool onTitle = false;
             SavedFrame frame;
-            ASSERT_TRUE(captures.Take(client, frame)) << client.Out();
+            for (int attempt = 0; attempt < 20 && !onTitle; ++attempt) {
+                ASSERT_TRUE(captures.Take(client, frame)) << client.Out();
+                onTitle = client.Out().find("[capture] screen 1: wrote " + captures.prefix +
+                                            std::to_string(captures.taken) + ".png") != std::string::npos;
+            }
+            ASSERT_TRUE(onTitle) << client.Out();
+            EXPECT_THAT(client.Err(), HasSubstr("[net] cannot find the server 'nowhere.test'"));
             EXPECT_TRUE(noticeShown(frame));
             client.Signal(SIGTERM);
             EXPECT_EQ(client.WaitForExit(60.0), 0);
@@ -821,6 +834,64 @@ TEST(WindowedClient, TheTitleSaysWhenAServerCannotBeFoundOrClosed)
             EXPECT_EQ(client.WaitForExit(60.0), 0);
         }
     }
+}
+
+// A name server that never answers: the window goes on drawing the joined screen, which says the
+// server is being looked up, and BACK gives the lookup up and returns to the title; the game then
+// closes at once although the lookup's thread is still blocked. The frame at 1280 x 720 is kept in
+// ZW_SCREENSHOT_DIR when it is set.
+TEST(WindowedClient, AStalledLookupKeepsTheWindowDrawingAndBackGivesItUp)
+{
+    SKIP_WITHOUT_DISPLAY();
+    testsupport::TempFolder folder;
+    const char* keep = std::getenv("ZW_SCREENSHOT_DIR");
+    const std::string dir = keep != nullptr && keep[0] != '\0' ? std::string(keep) : folder.Path();
+    const std::string hosts = folder.Path() + "/hosts";
+    testsupport::WriteTextFile(hosts, "stall stalled.server.test\n");
+    SignalCaptures captures{dir + "/lookup-stalled-1280x720-"};
+    std::vector<std::string> environment = captures.Environment();
+    environment.push_back("ZW_HOSTS=" + hosts);
+    ChildProgram client;
+    ASSERT_TRUE(client.Launch(TestBuildPath(),
+                              {"--connect", "stalled.server.test", "--size", "1280x720", "--seconds", kGuardSeconds},
+                              environment));
+    ASSERT_TRUE(client.WaitForOutput("click to recapture\n", kStartSeconds)) << client.Out() << client.Err();
+    EXPECT_THAT(client.Out(), HasSubstr("[client] looking up stalled.server.test\n"));
+    // Frame after frame is drawn while the lookup waits: each capture is a frame of its own.
+    SavedFrame frame;
+    for (int capture = 0; capture < 3; ++capture) {
+        ASSERT_TRUE(captures.Take(client, frame)) << client.Out();
+        EXPECT_THAT(client.Out(), HasSubstr("[capture] screen 4: wrote " + captures.prefix +
+                                            std::to_string(captures.taken) + ".png"));
+    }
+    ASSERT_EQ(frame.width, 1280);
+    // The panel's BACK button, centred 419 px down (the 190-px panel centred, the button 56 px above
+    // its foot): pressed, held for a frame, released.
+    ASSERT_EQ(std::system("xdotool search --sync --limit 1 --name '^Zell War' mousemove --window %1 640 419 "
+                          "mousedown 1 >/dev/null 2>&1"),
+              0);
+    ASSERT_TRUE(captures.Take(client, frame)) << client.Out();
+    ASSERT_TRUE(captures.Take(client, frame)) << client.Out();
+    ASSERT_EQ(std::system("xdotool mouseup 1 >/dev/null 2>&1"), 0);
+    ASSERT_TRUE(client.WaitForOutput("[client] stopped looking up stalled.server.test\n", 60.0)) << client.Out();
+    bool onTitle = false;
+    for (int attempt = 0; attempt < 20 && !onTitle; ++attempt) {
+        ASSERT_TRUE(captures.Take(client, frame)) << client.Out();
+        onTitle = client.Out().find("[capture] screen 1: wrote " + captures.prefix + std::to_string(captures.taken) +
+                                    ".png") != std::string::npos;
+    }
+    ASSERT_TRUE(onTitle) << client.Out();
+    // The frame that took the release was drawn before the screen changed; the next shows the title
+    // with its red QUIT button.
+    ASSERT_TRUE(captures.Take(client, frame)) << client.Out();
+    EXPECT_THAT(client.Out(), HasSubstr("[capture] screen 1: wrote " + captures.prefix +
+                                        std::to_string(captures.taken) + ".png"));
+    const std::pair<int, int> quit = ColumnsWith(frame, QuitRed);
+    EXPECT_NEAR(quit.second - quit.first + 1, 300, 4);
+    EXPECT_THAT(client.Out(), testing::Not(HasSubstr("[client] joining")));
+    // The blocked lookup holds nothing the shutdown waits for.
+    client.Signal(SIGTERM);
+    EXPECT_EQ(client.WaitForExit(60.0), 0);
 }
 
 }  // namespace windowedclienttest
