@@ -205,8 +205,10 @@ Address ParseAddress(const char* text, uint16_t defaultPort)
     if (colon != std::string_view::npos) {
         size_t pos = colon + 1;
         const int64_t port = ReadDecimal(host, pos);
-        // A port written wrong is no reason to try another: 0 says so to the caller.
-        result.port = port >= 1 && port <= 65535 ? static_cast<uint16_t>(port) : 0;
+        // A port written wrong is no reason to try another: 0 says so to the caller. The
+        // number is the whole rest of the text ("27015abc" is no port).
+        const bool whole = pos == host.size();
+        result.port = whole && port >= 1 && port <= 65535 ? static_cast<uint16_t>(port) : 0;
         host = host.substr(0, colon);
     }
     if (host == "localhost") {
