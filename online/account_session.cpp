@@ -91,6 +91,11 @@ std::string SessionFilePath() {
     return path;
 }
 
+std::string GameDataFolder() {
+    const std::string base = UserDataFolder();
+    return base.empty() ? std::string() : base + "/ZellWar";
+}
+
 std::string AccountClient::LoadSession() const {
     std::string path = SessionFilePath();
     if (path.empty()) return {};
