@@ -185,8 +185,8 @@ void Server::EnterStanding(int slot, int room)
     if (!entered.started || client.bot) {
         return;
     }
-    // The latest standing of this player: two players behind one address take back theirs in
-    // turn, and neither can make lives out of nothing.
+    // The latest standing of this player (his account, else his address and installation), taken
+    // out of the list so that it cannot be taken back twice.
     const PlayerKey who = KeyOf(slot);
     std::vector<MatchStanding>& left = entered.leftStandings;
     auto found = std::find_if(left.rbegin(), left.rend(), [&](const MatchStanding& s) { return s.who == who; });

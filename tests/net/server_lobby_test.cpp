@@ -424,4 +424,18 @@ TEST_F(ServerLobbyTest, ARoomHoldsThirtyTwoMembersAndListsThemAll)
     }
 }
 
+// The installation's value rides on every request: it is what tells players behind one address
+// apart when they come back to a match.
+TEST_F(ServerLobbyTest, EveryRequestCarriesTheInstallationsValue)
+{
+    LobbyHuman(0, "Ann");
+    net::LobbyRequestMessage request;
+    request.installation = 0x0123456789ABCDEFull;
+    Request(0, request);
+    EXPECT_EQ(server->slots[0].installation, 0x0123456789ABCDEFull);
+    EXPECT_EQ(server->KeyOf(0).installation, 0x0123456789ABCDEFull);
+    server->slots[0].accountName = "ann@example";
+    EXPECT_EQ(server->KeyOf(0).installation, 0u);  // an account says who he is by itself
+}
+
 }  // namespace
