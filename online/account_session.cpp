@@ -96,6 +96,12 @@ std::string GameDataFolder() {
     return base.empty() ? std::string() : base + "/ZellWar";
 }
 
+std::string MakeGameDataFolder() {
+    std::string path;
+    if (!FindSessionPath(path) || path.empty()) return {};
+    return path.substr(0, path.rfind('/'));
+}
+
 std::string AccountClient::LoadSession() const {
     std::string path = SessionFilePath();
     if (path.empty()) return {};

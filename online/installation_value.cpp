@@ -93,8 +93,7 @@ uint64_t LoadInstallationValue()
         return value;
     }
     // The session's folder, made private and checked as the session file's own.
-    const std::string session = SessionFilePath();
-    if (session.empty() || !KeepValue(path, value)) {
+    if (MakeGameDataFolder().empty() || !KeepValue(path, value)) {
         std::printf("[account] could not keep this installation's value in %s; a new one is made each run\n",
                     path.c_str());
     }
