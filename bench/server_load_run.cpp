@@ -33,7 +33,8 @@ struct LoadOptions {
 constexpr const char* kUsage =
     "usage: zw_server_load [--clients N] [--rooms R] [--seconds S] [--workers W] [--bots B]\n"
     "  scripted clients fill R rooms of an in-process server over loopback and play for S seconds;\n"
-    "  defaults: 128 clients, 4 rooms, 60 s, workers from the CPUs, no bots\n";
+    "  defaults: 128 clients, 4 rooms, 60 s, workers from the CPUs, no bots (at most 128);\n"
+    "  more rooms are used when R would put more than 32 members, bots included, in one\n";
 
 enum class Parse { Run, Help, Refused };
 
@@ -60,7 +61,14 @@ Parse ParseLoadOptions(int argc, char** argv, LoadOptions& options)
         else if (std::strcmp(name, "--rooms") == 0) options.rooms = std::clamp(value, 1, 32);
         else if (std::strcmp(name, "--seconds") == 0) options.seconds = std::clamp(value, 1, 3600);
         else if (std::strcmp(name, "--workers") == 0) options.workers = value;
-        else options.bots = std::clamp(value, 0, 255);
+        else options.bots = std::clamp(value, 0, 128);  // bots hold at most half of the slots
+    }
+    // A room holds 32 members, bots included: enough rooms for everybody.
+    const auto fits = [&](int rooms) {
+        return (options.clients + rooms - 1) / rooms + (options.bots + rooms - 1) / rooms <= 32;
+    };
+    while (options.rooms < 32 && !fits(options.rooms)) {
+        ++options.rooms;
     }
     options.rooms = std::min(options.rooms, options.clients);
     return Parse::Run;
@@ -89,7 +97,7 @@ int main(int argc, char** argv)
     }
     tune::Tuning tuning = tune::Tuning::CopyForServer(tune::g_tuning);
     tuning.network.port = 0;
-    tuning.network.maxClients = std::min(options.clients + options.bots, 256);
+    tuning.network.maxClients = std::min(std::max(options.clients + options.bots, 2 * options.bots), 256);
     tuning.loop.workerThreads = options.workers;
     tuning.network.serverStatistics = 1;
 

@@ -14,9 +14,9 @@
 
 #include "client/game_session.h"
 #include "client/input_commands.h"
-#include "net/chat_messages.h"
 #include "game/asset_paths.h"
 #include "net/address_lookup.h"
+#include "online/installation_value.h"
 #include "game/collision_world.h"
 #include "game/map_geometry.h"
 #include "platform/clock.h"
@@ -26,6 +26,7 @@ namespace {
 
 constexpr int kMaxBots = 256;
 constexpr int kMaxBotRooms = 32;
+constexpr int kMaxRoomMembers = 32;  // the server's limit, bots included
 constexpr double kStartWithoutFullRoom = 15.0;
 constexpr int kConnectSpread = 16;  // steps over which the bots' first polls are spread
 
@@ -34,6 +35,7 @@ struct Bot {
     uint64_t tickCounter = 0;
     float phase = 0.0f;
     int room = 0;
+    bool kickReported = false;
 };
 
 // The collision world every bot predicts against: the tuning's map, else the greybox.
@@ -140,9 +142,9 @@ struct Harness {
     }
 
     // Whether the server went away under the bots: none of them is connected any more and the
-    // server told some of them (`told`) that it is shutting down. Nothing reconnects a bot, so
-    // the run is over.
-    bool ServerShutDown(int& told) const
+    // server told some of them (`told`) that it is shutting down, in the words of `reason`.
+    // Nothing reconnects a bot, so the run is over.
+    bool ServerShutDown(int& told, std::string& reason) const
     {
         told = 0;
         for (int i = 0; i < count; ++i) {
@@ -150,9 +152,22 @@ struct Harness {
             if (session.IsConnected()) {
                 return false;
             }
-            told += session.serverShutDown ? 1 : 0;
+            if (session.serverShutDown) {
+                told += 1;
+                reason = session.shutdownReason;
+            }
         }
         return told > 0;
+    }
+
+    // A bot kicked from the server says so once, with the moderator's words; the others play on.
+    void ReportKick(int index)
+    {
+        Bot& bot = bots[static_cast<size_t>(index)];
+        if (bot.session.kicked && !bot.kickReported) {
+            bot.kickReported = true;
+            std::printf("[bots] client %d was kicked: \"%s\"\n", index, bot.session.kickReason.c_str());
+        }
     }
 
     // Bots room `room` waits for before its host starts: ceil((N - r) / R).
@@ -207,6 +222,12 @@ int RunBots(const tune::Tuning& tuning, const Options& options)
         std::printf("[bots] at most %d rooms; using %d\n", kMaxBotRooms, kMaxBotRooms);
         h.rooms = kMaxBotRooms;
     }
+    // A room holds 32 members: more bots need more rooms.
+    const int roomsNeeded = (h.count + kMaxRoomMembers - 1) / kMaxRoomMembers;
+    if (h.rooms < roomsNeeded) {
+        std::printf("[bots] a room holds %d members; using %d rooms\n", kMaxRoomMembers, roomsNeeded);
+        h.rooms = roomsNeeded;
+    }
     const std::string target = options.connectAddress.empty() ? "127.0.0.1" : options.connectAddress;
     net::Address address;
     if (!net::ResolveAddress(target, tuning.network.port, address)) {
@@ -229,6 +250,7 @@ int RunBots(const tune::Tuning& tuning, const Options& options)
         char name[16];
         std::snprintf(name, sizeof name, "BOT %d", i);
         bot.session.SetPlayerName(name);
+        bot.session.installation = net::NewInstallationValue();  // each bot is a player of its own
     }
     std::printf("[bots] %d clients in %d room(s) -> %s\n", h.count, h.rooms, net::FormatAddress(address).c_str());
 
@@ -260,12 +282,14 @@ int RunBots(const tune::Tuning& tuning, const Options& options)
             GameSession& session = h.bots[static_cast<size_t>(i)].session;
             session.PollNetwork(now, &h.world);
             h.Act(i, now);
+            h.ReportKick(i);
             DropEvents(session);
         }
         int told = 0;
-        if (h.ServerShutDown(told)) {
-            std::printf("[bots] the server sent its clients away: \"%s\" (%d of %d told); ending\n",
-                        net::kShutdownReason, told, h.count);
+        std::string reason;
+        if (h.ServerShutDown(told, reason)) {
+            std::printf("[bots] the server sent its clients away: \"%s\" (%d of %d told); ending\n", reason.c_str(),
+                        told, h.count);
             break;
         }
         now = SecondsSinceStart();

@@ -15,6 +15,7 @@
 #include "net/address_lookup.h"
 #include "net/udp_socket.h"
 #include "online/install_repair.h"
+#include "online/installation_value.h"
 #include "platform/clock.h"
 #include "render/sky_settings.h"
 
@@ -316,6 +317,7 @@ bool StartWindowedClient(ClientApp& app, const Options& options, const Config& c
     // one the account client stays off: no thread, no socket.
     app.account.Start(config.accountHost, int32_t(config.accountPort), config.accountKey);
     app.account.RestoreSession();
+    app.session.installation = net::LoadInstallationValue();
 
     ResetLocalPlayer(app, tuning);
     app.loop.previousScreen = app.join.screen;

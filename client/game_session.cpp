@@ -77,6 +77,7 @@ bool GameSession::Connect(const tune::Tuning& settings, const net::Address& addr
     lost = false;
     titleNotice.clear();
     serverShutDown = false;
+    shutdownReason.clear();
     hasLobbyView = false;
     lobby = net::LobbyStateMessage{};
     shotEvents.clear();

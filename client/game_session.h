@@ -135,6 +135,7 @@ struct GameSession {
     std::string titleNotice;
     // The server told this session it is shutting down.
     bool serverShutDown = false;
+    std::string shutdownReason;  // the server's words when it shut down
 
     // Prediction.
     std::array<PredictionEntry, kPredictionRingLength> predictions{};
@@ -187,6 +188,9 @@ struct GameSession {
     // Profile and lobby requests.
     std::string playerName;
     std::string gameTicket;
+    // This installation's value, sent with every lobby request: the server tells players behind
+    // one address apart by it. Kept across connections.
+    uint64_t installation = 0;
     uint8_t armour = 0;
     uint8_t primaryWeapon = 1;
     uint8_t secondaryWeapon = 8;

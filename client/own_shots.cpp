@@ -31,6 +31,7 @@ Shield ShieldOf(const net::ShieldStateEntry& entry)
     shield.position = entry.position;
     shield.yaw = entry.yaw;
     shield.hitPoints = static_cast<uint16_t>(std::clamp(entry.hitPoints, 0, 65535));
+    shield.ownerLeft = entry.ownerLeft ? 1 : 0;
     return shield;
 }
 
@@ -86,9 +87,10 @@ float OwnPelletReach(const MatchFrame& frame, const CharacterFrame& characters, 
         }
     }
     // A shield lets through its owner's shots and, in a team room, its side's; in a free-for-all
-    // nobody else is an ally, so every other shield stops the shot, as on the server.
+    // nobody else is an ally, so every other shield stops the shot, as on the server. A shield
+    // whose owner left is nobody's: it stops the shots of whoever has his slot now.
     for (const net::ShieldStateEntry& entry : frame.game->shields) {
-        if (entry.hitPoints <= 0 || entry.owner == frame.ownId ||
+        if (entry.hitPoints <= 0 || (entry.owner == frame.ownId && !entry.ownerLeft) ||
             (ownTeam != kTeamNone && entry.team == ownTeam)) {
             continue;
         }

@@ -146,8 +146,10 @@ void GameSession::OnKicked(net::BitReader& reader)
         return;
     }
     // A server that shuts down says so to everyone: the player was not kicked, the server closed.
-    if (message.reason == net::kShutdownReason) {
+    // The message's mark tells, never its words: a moderator may kick with any words.
+    if (message.shutdown) {
         serverShutDown = true;
+        shutdownReason = message.reason;
         titleNotice = "the server closed: " + message.reason;
         std::printf("[client] %s\n", titleNotice.c_str());
     } else {

@@ -74,6 +74,7 @@ void GameSession::SendLobbyRequest(net::LobbyAction action, uint16_t roomId)
     message.argument = lobbyArgument < 0 ? 0 : static_cast<uint8_t>(lobbyArgument);
     message.name = playerName;
     message.ticket = gameTicket;
+    message.installation = installation;
     Send(message);
 }
 

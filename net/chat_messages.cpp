@@ -38,6 +38,7 @@ bool SerializeCommand(S& stream, M& m)
 template <class S, class M>
 bool SerializeKicked(S& stream, M& m)
 {
+    SerializeBool(stream, m.shutdown);
     return SerializeShownText(stream, m.reason, 7, kMaxKickReasonLength, 8, OverLength::Refuse);
 }
 

@@ -13,8 +13,8 @@ namespace net {
 constexpr uint32_t kMaxChatLength = 96;
 constexpr uint32_t kMaxCommandLength = 128;
 constexpr uint32_t kMaxKickReasonLength = 64;
-// The reason a server that shuts down sends every player: a client tells it from a kick, and the
-// bots harness ends on it.
+// The reason a server that shuts down sends every player, in a kick message marked as a shutdown:
+// the mark, not the words, tells it from a kick.
 constexpr const char* kShutdownReason = "the server is shutting down";
 
 // Client to server. The writer cuts the text to 96 characters and refuses an empty one; the
@@ -41,9 +41,11 @@ struct CommandMessage {
     std::string line;
 };
 
-// Server to a kicked client. The writer cuts the reason at 64; the reader refuses a longer one.
+// Server to a kicked client, and to every client when the server shuts down. The writer cuts the
+// reason at 64; the reader refuses a longer one.
 struct KickedMessage {
     static constexpr MessageType kType = MessageType::Kicked;
+    bool shutdown = false;  // the server is going away: nobody was kicked
     std::string reason;
 };
 

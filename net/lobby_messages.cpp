@@ -2,6 +2,7 @@
 
 #include "game/match_options.h"
 #include "net/message_stream.h"
+#include "net/moderators.h"
 
 namespace net {
 namespace {
@@ -34,6 +35,12 @@ void SerializeRoomSettings(S& stream, Settings& settings)
     percent(settings.metalRatePercent);
 }
 
+// A value the client keeps from the server: within its range, or the default the screens expect.
+uint8_t KeptMode(uint8_t mode)
+{
+    return mode <= 1 ? mode : 0;
+}
+
 template <class S, class M>
 bool SerializeLobbyRequest(S& stream, M& m)
 {
@@ -63,8 +70,18 @@ bool SerializeLobbyRequest(S& stream, M& m)
     }
     SerializeText(stream, m.password, 5, kMaxPasswordLength, 7, OverLength::KeepFirst);
     SerializeBits(stream, m.argument, 8);
-    return SerializeShownText(stream, m.name, 4, kMaxPlayerNameLength, 7, OverLength::Refuse) &&
-           SerializeText(stream, m.ticket, 7, kMaxTicketLength, 7, OverLength::Refuse);
+    if (!SerializeShownText(stream, m.name, 4, kMaxPlayerNameLength, 7, OverLength::Refuse) ||
+        !SerializeText(stream, m.ticket, 7, kMaxTicketLength, 7, OverLength::Refuse)) {
+        return false;
+    }
+    uint32_t high = static_cast<uint32_t>(m.installation >> 32);
+    uint32_t low = static_cast<uint32_t>(m.installation);
+    SerializeBits(stream, high, 32);
+    SerializeBits(stream, low, 32);
+    if constexpr (S::kReading) {
+        m.installation = (static_cast<uint64_t>(high) << 32) | low;
+    }
+    return true;
 }
 
 template <class S, class Member>
@@ -83,6 +100,10 @@ bool SerializeLobbyMember(S& stream, Member& member)
         SerializeBits(stream, accessory, 8);
     }
     SerializeBits(stream, member.skin, 8);
+    if constexpr (S::kReading) {
+        member.armour = member.armour < kArmorRowCount ? member.armour : 0;
+        member.role = member.role <= kRoleStaff ? member.role : 0;  // never more than staff
+    }
     return true;
 }
 
@@ -96,6 +117,9 @@ bool SerializeLobbyRoom(S& stream, Room& room)
     SerializeBool(stream, room.hasPassword);
     SerializeBits(stream, room.gameMode, 3);
     SerializeBool(stream, room.open);
+    if constexpr (S::kReading) {
+        room.gameMode = KeptMode(room.gameMode);
+    }
     return true;
 }
 
@@ -120,6 +144,10 @@ bool SerializeLobbyState(S& stream, M& m)
         SerializeShownText(stream, m.roomName, 5, kMaxRoomNameLength, 7, OverLength::KeepFirst);
         SerializeBool(stream, m.isHost);
         SerializeRoomSettings(stream, m.settings);
+        if constexpr (S::kReading) {
+            m.settings.gameMode = KeptMode(m.settings.gameMode);
+            m.settings.botSkill = m.settings.botSkill <= 2 ? m.settings.botSkill : 1;
+        }
         SerializeBool(stream, m.hasPassword);
         SerializeBits(stream, m.matchSeed, 16);
         return SerializeList(stream, m.members, 6, kMaxLobbyMembers,

@@ -43,6 +43,9 @@ struct LobbyRequestMessage {
     uint8_t argument = 0;  // a slot for actions 8-10; 1 asks for side 1 with action 9
     std::string name;
     std::string ticket;
+    // Made once per installation of the game and kept in its data folder: behind one address it
+    // tells whose match standing is whose. Not a secret.
+    uint64_t installation = 0;
 };
 
 enum class LobbyPlace : uint8_t { NoRoom = 0, RoomLobby = 1, Match = 2 };
@@ -74,7 +77,9 @@ struct LobbyRoomEntry {
 // Server to one client every 0.2 s. In a room (place 1 or 2) it describes that room and its first
 // 32 members; otherwise it lists the first 32 rooms. Texts longer than their limit are cut by the
 // writer and cut to the limit by the reader, which then keeps only their printable characters
-// (32..126); more members or rooms than 32 are refused.
+// (32..126); more members or rooms than 32 are refused. The reader keeps a game mode other than 0
+// or 1 as 0, a bot skill of 3 as 1, an armour past the last row as 0 and a role past staff as a
+// plain player's.
 struct LobbyStateMessage {
     static constexpr MessageType kType = MessageType::LobbyState;
     LobbyPlace place = LobbyPlace::NoRoom;

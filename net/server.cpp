@@ -144,6 +144,7 @@ void Server::Update(double time)
 
     EconomyStep(now);
     PrintIntakeSummary(now);
+    PrintRoomLineSummary(now);
     PrintTickStats(now);
 }
 

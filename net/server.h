@@ -43,6 +43,8 @@
 namespace net {
 
 constexpr int kMaxRooms = 32;
+// Members of one room, bots included: what the lobby state lists and every screen is laid out for.
+constexpr int kMaxRoomMembers = 32;
 constexpr int kMaxMaps = 16;
 constexpr int kHistoryLength = 32;
 constexpr int kInputQueueCapacity = 64;
@@ -62,6 +64,8 @@ constexpr int kMaxReadsPerPass = 4096;
 // "connected" and "disconnected" lines printed one by one per second; the rest are counted into
 // the once-a-second summary.
 constexpr int kConnectionLinesPerSecond = 5;
+// "created room" and "room closed" lines likewise.
+constexpr int kRoomLinesPerSecond = 5;
 constexpr uint8_t kSideNone = kTeamNone;
 constexpr double kLobbyStateInterval = 0.2;
 constexpr double kLobbyNoticeSeconds = 6.0;
@@ -88,10 +92,13 @@ struct DamageCredit {
 };
 
 // Who a player is, as far as the server can tell across a reconnect: his account when the
-// server knows it, else his address without the port (a new connection comes from a new port).
+// server knows it, else his address without the port (a new connection comes from a new port)
+// together with the value his installation of the game sends, so that two people behind one
+// address never take each other's standing.
 struct PlayerKey {
     std::string account;
-    uint32_t ip = 0;  // only without an account
+    uint32_t ip = 0;            // only without an account
+    uint64_t installation = 0;  // only without an account
     bool operator==(const PlayerKey& other) const = default;
 };
 
@@ -157,6 +164,7 @@ struct ClientSlot {
     int32_t burner = -1;  // -1 once its occupant left: nobody is credited
     double lastFlameHit = -1.0e9;  // far past: the first flame always hurts
 
+    uint64_t installation = 0;  // the value the client's installation sends with its lobby requests
     std::string accountName;  // at most 64 characters
     uint8_t role = 0;
     std::string gameTicket;   // at most 64 characters
@@ -507,6 +515,11 @@ public:
     void ChangeRoomSettings(int slot, const RoomSettings& settings, const std::string& password);
     void SwitchSide(int slot, uint8_t side);
     void SetLobbyNotice(int slot, const std::string& text);
+    // Whether a room's "created" (else "closed") line is printed: the first few each second are,
+    // the rest are counted for the summary.
+    bool RoomLineDue(bool created);
+    // Once a second: how many room lines were counted instead of printed.
+    void PrintRoomLineSummary(double now);
     // `wanted` when no other member of the room bears it (letter case aside), else the lowest
     // free number appended ("GUEST2") with the name cut to keep within 14 characters.
     std::string UniqueName(int room, int slot, const std::string& wanted) const;
@@ -528,6 +541,10 @@ public:
     bool MetalOn(int room) const;
     float MetalRate(int room) const;
     void RefreshHasBots();
+    // Bots hold at most half of the server's slots between them, so that people always find the
+    // other half; a room's bots are bounded by its member limit.
+    int BotSlotLimit() const;
+    int CountBots() const;
     void AddBot(int slot, bool sideOne);
     // The bot in `botSlot` when it is one of the host's room, else that room's last bot.
     void RemoveBot(int slot, int botSlot);
@@ -670,6 +687,14 @@ public:
         int32_t lastChatDropper = -1;
         std::string lastChatDropperName;
     } intakeCounts;
+    // Counts for the room lines' summary, cleared when it is printed.
+    struct RoomLineCounts {
+        double windowStart = -1.0;
+        int32_t createdLines = 0;
+        uint64_t createdUnprinted = 0;
+        int32_t closedLines = 0;
+        uint64_t closedUnprinted = 0;
+    } roomLineCounts;
     std::atomic<bool> running{false};
     // Statistics of the current reporting window.
     double statsWindowStart = 0.0;

@@ -87,6 +87,20 @@ int HostedRoom(const Server& server, int slot)
 
 }  // namespace
 
+int Server::BotSlotLimit() const
+{
+    return static_cast<int>(slots.size()) / 2;
+}
+
+int Server::CountBots() const
+{
+    int count = 0;
+    for (const ClientSlot& client : slots) {
+        count += client.inUse && client.bot ? 1 : 0;
+    }
+    return count;
+}
+
 void Server::AddBot(int slot, bool sideOne)
 {
     const int index = HostedRoom(*this, slot);
@@ -98,8 +112,12 @@ void Server::AddBot(int slot, bool sideOne)
         SetLobbyNotice(slot, "cannot add bots once the match has started");
         return;
     }
-    if (MemberCount(index) >= kMaxPlayers) {
+    if (MemberCount(index) >= kMaxRoomMembers) {
         SetLobbyNotice(slot, "the room is full");
+        return;
+    }
+    if (CountBots() >= BotSlotLimit()) {
+        SetLobbyNotice(slot, "the server keeps its other slots for players");
         return;
     }
     int free = -1;

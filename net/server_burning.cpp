@@ -61,17 +61,15 @@ void Server::StepBurning(double time)
             } else {
                 state.health = static_cast<uint16_t>(state.health - damage);
             }
-            // Without a burner there is no attacker to name, and the hit event cannot be written.
-            if (burner >= 0 && static_cast<size_t>(burner) < slots.size()) {
-                HitEventMessage hit;
-                hit.attacker = burner;
-                hit.victim = static_cast<uint8_t>(i);
-                hit.kind = kBurnHitKind;
-                hit.amount = damage;
-                hit.lethal = lethal;
-                hit.position = state.position + glm::vec3(0.0f, centre, 0.0f);
-                SendToRoom(room, hit);
-            }
+            // A burner who left is named as nobody.
+            HitEventMessage hit;
+            hit.attacker = burner >= 0 && static_cast<size_t>(burner) < slots.size() ? burner : kNoAttacker;
+            hit.victim = static_cast<uint8_t>(i);
+            hit.kind = kBurnHitKind;
+            hit.amount = damage;
+            hit.lethal = lethal;
+            hit.position = state.position + glm::vec3(0.0f, centre, 0.0f);
+            SendToRoom(room, hit);
         }
     }
 }

@@ -200,16 +200,14 @@ void Server::StepFlames(float dt, double time)
                     state.health = static_cast<uint16_t>(state.health - damage);
                     SetAlight(victim, owner, time);
                 }
-                if (owner >= 0 && static_cast<size_t>(owner) < slots.size()) {
-                    HitEventMessage hit;
-                    hit.attacker = owner;
-                    hit.victim = static_cast<uint8_t>(victim);
-                    hit.kind = kFlameHitKind;
-                    hit.amount = damage;
-                    hit.lethal = lethal;
-                    hit.position = state.position;
-                    SendToRoom(room, hit);
-                }
+                HitEventMessage hit;  // the flame of a player who left names nobody
+                hit.attacker = owner >= 0 && static_cast<size_t>(owner) < slots.size() ? owner : kNoAttacker;
+                hit.victim = static_cast<uint8_t>(victim);
+                hit.kind = kFlameHitKind;
+                hit.amount = damage;
+                hit.lethal = lethal;
+                hit.position = state.position;
+                SendToRoom(room, hit);
             }
         }
     }

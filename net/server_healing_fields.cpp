@@ -143,16 +143,14 @@ void Server::StepHealingFields()
                     state.overhealHoldTicks = hold;
                 }
                 const int owner = CreditedOwner(field);
-                if (owner >= 0 && static_cast<size_t>(owner) < slots.size()) {
-                    HitEventMessage hit;
-                    hit.attacker = owner;
-                    hit.victim = static_cast<uint8_t>(player);
-                    hit.kind = kHealingHitKind;
-                    hit.amount = rise;
-                    hit.healing = true;
-                    hit.position = centre;
-                    SendToRoom(room, hit);
-                }
+                HitEventMessage hit;  // the field of a player who left heals in nobody's name
+                hit.attacker = owner >= 0 && static_cast<size_t>(owner) < slots.size() ? owner : kNoAttacker;
+                hit.victim = static_cast<uint8_t>(player);
+                hit.kind = kHealingHitKind;
+                hit.amount = rise;
+                hit.healing = true;
+                hit.position = centre;
+                SendToRoom(room, hit);
             }
         }
     }

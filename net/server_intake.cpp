@@ -407,6 +407,7 @@ void Server::PrintIntakeSummary(double time)
 void Server::NotifyClientsOfShutdown(const std::string& reason)
 {
     KickedMessage kicked;
+    kicked.shutdown = true;
     kicked.reason = reason.substr(0, kMaxKickReasonLength);
     MessageBuffer<KickedMessage> words{};
     const int length = EncodeMessage(kicked, words);

@@ -44,6 +44,7 @@ void Server::HandleLobbyRequest(int slot, BitReader& reader)
         wanted.push_back(c);
     }
     client.name = wanted;
+    client.installation = request.installation;
 
     // A new ticket is redeemed once, and the service is asked at most once a second, so that a
     // client changing its ticket in every request cannot keep the tick waiting on the service.

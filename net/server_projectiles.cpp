@@ -266,17 +266,14 @@ void Server::DetonateProjectile(int room, const Projectile& projectile, int dire
         } else {
             other.state.health = static_cast<uint16_t>(other.state.health - damage);
         }
-        // A hit event names an attacker slot; an ownerless blast has none to name.
-        if (owner >= 0) {
-            HitEventMessage hit;
-            hit.attacker = owner;
-            hit.victim = static_cast<uint8_t>(victim);
-            hit.kind = kExplosionHitKind;
-            hit.amount = damage;
-            hit.lethal = lethal;
-            hit.position = point;
-            SendToRoom(room, hit);
-        }
+        HitEventMessage hit;  // the blast of a player who left names nobody
+        hit.attacker = owner >= 0 && static_cast<size_t>(owner) < slots.size() ? owner : kNoAttacker;
+        hit.victim = static_cast<uint8_t>(victim);
+        hit.kind = kExplosionHitKind;
+        hit.amount = damage;
+        hit.lethal = lethal;
+        hit.position = point;
+        SendToRoom(room, hit);
     }
 }
 

@@ -122,7 +122,7 @@ std::string Server::UniqueName(int room, int slot, const std::string& wanted) co
     if (!taken(wanted)) {
         return wanted;
     }
-    // A room holds at most 256 members, so a free number is always found below 258.
+    // A room holds at most 32 members, so a free number is always found below 34.
     for (int number = 2;; ++number) {
         const std::string suffix = std::to_string(number);
         const std::string name = wanted.substr(0, kMaxPlayerNameLength - suffix.size()) + suffix;
@@ -140,6 +140,7 @@ PlayerKey Server::KeyOf(int slot) const
         key.account = client.accountName;
     } else {
         key.ip = client.address.ip;
+        key.installation = client.installation;
     }
     return key;
 }
@@ -184,8 +185,8 @@ void Server::EnterStanding(int slot, int room)
     if (!entered.started || client.bot) {
         return;
     }
-    // The latest standing of this player: two players behind one address take back theirs in
-    // turn, and neither can make lives out of nothing.
+    // The latest standing of this player (his account, else his address and installation), taken
+    // out of the list so that it cannot be taken back twice.
     const PlayerKey who = KeyOf(slot);
     std::vector<MatchStanding>& left = entered.leftStandings;
     auto found = std::find_if(left.rbegin(), left.rend(), [&](const MatchStanding& s) { return s.who == who; });
@@ -258,6 +259,37 @@ void Server::ForgetAuthor(int slot)
     }
 }
 
+bool Server::RoomLineDue(bool created)
+{
+    RoomLineCounts& counts = roomLineCounts;
+    int32_t& printed = created ? counts.createdLines : counts.closedLines;
+    if (printed < kRoomLinesPerSecond) {
+        ++printed;
+        return true;
+    }
+    ++(created ? counts.createdUnprinted : counts.closedUnprinted);
+    return false;
+}
+
+void Server::PrintRoomLineSummary(double time)
+{
+    RoomLineCounts& counts = roomLineCounts;
+    if (counts.windowStart < 0.0 || time < counts.windowStart) {
+        counts.windowStart = time;
+    }
+    if (time - counts.windowStart < 1.0) {
+        return;
+    }
+    if (counts.createdUnprinted > 0 || counts.closedUnprinted > 0) {
+        std::printf("[server] %llu more rooms created and %llu more closed in the last second than are listed one "
+                    "by one\n",
+                    static_cast<unsigned long long>(counts.createdUnprinted),
+                    static_cast<unsigned long long>(counts.closedUnprinted));
+    }
+    counts = RoomLineCounts{};
+    counts.windowStart = time;
+}
+
 void Server::SetLobbyNotice(int slot, const std::string& text)
 {
     if (slot < 0 || slot >= static_cast<int>(slots.size())) {
@@ -320,7 +352,10 @@ int Server::CreateRoom(int slot)
     client.chosenTeam = SideForNewcomer(index);
     EnterStanding(slot, index);
     SpawnPlayer(slot);
-    std::printf("[server] client %d created room %u '%s'\n", slot, static_cast<unsigned>(room.id), room.name.c_str());
+    if (RoomLineDue(true)) {
+        std::printf("[server] client %d created room %u '%s'\n", slot, static_cast<unsigned>(room.id),
+                    room.name.c_str());
+    }
     return index;
 }
 
@@ -343,7 +378,7 @@ bool Server::JoinRoom(int slot, uint16_t roomId, const std::string& password)
         SetLobbyNotice(slot, "that match has already started");
         return false;
     }
-    if (MemberCount(index) >= tuning.network.maxClients) {
+    if (MemberCount(index) >= std::min(tuning.network.maxClients, kMaxRoomMembers)) {
         SetLobbyNotice(slot, "that room is full");
         return false;
     }
@@ -415,7 +450,9 @@ void Server::LeaveRoom(int slot)
     if (removed > 0) {
         RefreshHasBots();
     }
-    std::printf("[server] room %u closed (empty, %d bot(s) removed)\n", static_cast<unsigned>(room.id), removed);
+    if (RoomLineDue(false)) {
+        std::printf("[server] room %u closed (empty, %d bot(s) removed)\n", static_cast<unsigned>(room.id), removed);
+    }
     room = Room{};
 }
 

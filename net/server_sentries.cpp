@@ -204,7 +204,9 @@ void Server::StepSentries(float dt)
                     }
                 }
             }
-            if (owner >= 0 && static_cast<size_t>(owner) < slots.size()) {
+            // A hit on a player is told even when the sentry's owner left (with no attacker named);
+            // a shield's hit names its attacker as its victim, so without an owner it goes untold.
+            if (shieldId == 0 || (owner >= 0 && static_cast<size_t>(owner) < slots.size())) {
                 SendToRoom(room, hit);
             }
         }

@@ -180,6 +180,7 @@ void Server::SendShieldStates(int room)
         entry.yaw = shield.yaw;
         entry.hitPoints = shield.hitPoints;
         entry.age = shield.age;
+        entry.ownerLeft = shield.ownerLeft != 0;
         message.shields.push_back(entry);
     }
     SendToRoom(room, message);

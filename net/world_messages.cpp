@@ -19,7 +19,11 @@ bool IsFinite(const glm::vec3& v)
 template <class S, class M>
 bool SerializeHitEvent(S& stream, M& m)
 {
-    if (!SerializeSlot(stream, m.attacker)) {
+    // A hit whose author left (his sentry, rocket, flame, field or fire) names nobody: slot 0 with
+    // the attacker flag clear.
+    bool named = m.attacker >= 0;
+    int attacker = named ? m.attacker : 0;
+    if (!SerializeSlot(stream, attacker)) {
         return false;
     }
     SerializeBits(stream, m.victim, 8);
@@ -31,10 +35,12 @@ bool SerializeHitEvent(S& stream, M& m)
         stream.writer.Write(static_cast<uint32_t>(amount > kMaxHitAmount ? kMaxHitAmount : amount), 12);
     }
     SerializeBool(stream, m.lethal);
-    bool alwaysSet = true;
-    SerializeBool(stream, alwaysSet);
+    SerializeBool(stream, named);
     SerializeBool(stream, m.healing);
     SerializeVec3(stream, m.position);
+    if constexpr (S::kReading) {
+        m.attacker = named ? attacker : kNoAttacker;
+    }
     return true;
 }
 
@@ -212,6 +218,7 @@ bool SerializeShield(S& stream, Entry& shield)
     SerializeFloat(stream, shield.yaw);
     SerializeClamped(stream, shield.hitPoints, 10, kMaxWorldObjectHitPoints);
     SerializeFloat(stream, shield.age);
+    SerializeBool(stream, shield.ownerLeft);
     return true;
 }
 

@@ -23,9 +23,13 @@ constexpr int kMaxWorldObjectHitPoints = 1023;
 constexpr uint8_t kHitKindSentry = 6;
 constexpr uint8_t kHitKindShield = 7;
 
+constexpr int kNoAttacker = -1;
+
 struct HitEventMessage {
     static constexpr MessageType kType = MessageType::HitEvent;
-    int attacker = 0;  // a slot; the writer refuses the message for a negative attacker
+    // A slot, or kNoAttacker (any negative value on writing) for what a player who left made;
+    // the writer refuses a slot past the last.
+    int attacker = 0;
     uint8_t victim = 0;
     uint8_t kind = 0;
     int amount = 0;  // its absolute value travels, at most 4095
@@ -121,6 +125,7 @@ struct ShieldStateEntry {
     float yaw = 0.0f;
     int hitPoints = 0;  // capped at 1023
     float age = 0.0f;   // seconds
+    bool ownerLeft = false;  // its owner left: nobody's own, so it stops the owner slot's shots too
 };
 
 // A room's shields; a writer sends the first 24.

@@ -222,6 +222,12 @@ struct AccountClient {
 // or when that "ZellWar" folder is a link or another user's (refused with one line). Missing
 // folders on the way (a fresh home has no ~/.local) are made, private.
 std::string SessionFilePath();
+// The "ZellWar" folder in the per-user data folder, where the session and the installation's value
+// are kept; empty when no data folder is known. Nothing is made.
+std::string GameDataFolder();
+// The same folder, made (with the missing folders on the way, private) for something to be kept
+// in it; empty when no data folder is known or the folder is refused as the session's is.
+std::string MakeGameDataFolder();
 
 // 1 to 100 ids, each 1 to 18 decimal digits.
 bool IsValidItemIdList(const std::vector<std::string>& ids);

@@ -91,6 +91,17 @@ std::string SessionFilePath() {
     return path;
 }
 
+std::string GameDataFolder() {
+    const std::string base = UserDataFolder();
+    return base.empty() ? std::string() : base + "/ZellWar";
+}
+
+std::string MakeGameDataFolder() {
+    std::string path;
+    if (!FindSessionPath(path) || path.empty()) return {};
+    return path.substr(0, path.rfind('/'));
+}
+
 std::string AccountClient::LoadSession() const {
     std::string path = SessionFilePath();
     if (path.empty()) return {};

@@ -144,7 +144,7 @@ TEST(GameSessionConnection, AKickEndsThePassAndKeepsThePrintableReason)
     StandInServer server;
     GameSession session;
     sessiontest::ConnectAs(server, session, 2, 10.0);
-    server.SendTo(session, net::KickedMessage{"spam\x07ming in chat"});
+    server.SendTo(session, net::KickedMessage{false, "spam\x07ming in chat"});
     net::ChatLineMessage line;
     line.text = "after the kick";
     server.SendTo(session, line);

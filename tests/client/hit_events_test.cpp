@@ -38,6 +38,8 @@ TEST_F(Hits, EachZoneSoundsSparksAndFlashesAsItShould)
         {"zones past 7 are ignored", 3, 9, 8, 20, true, false, false, false, false, false, -1},
         {"healing the own player", 5, 3, 1, 15, false, true, false, false, false, false, -1},
         {"healing by the own player", 3, 9, 1, 15, false, true, false, false, false, false, -1},
+        {"the own death by what a leaver left", net::kNoAttacker, 3, 0, 60, true, false, true, false, true, true, -2},
+        {"another player hurt by nobody's fire", net::kNoAttacker, 9, 1, 3, false, false, true, false, false, true, 9},
     };
     for (const auto& c : cases) {
         audiotest::Render(audio, 0.3);  // the last case's sounds play out

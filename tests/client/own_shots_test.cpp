@@ -83,18 +83,20 @@ TEST_F(OwnShots, EachTracerEndsAtTheNearestWallBodySentryOrShieldThatStopsIt)
         float shield;        // 0: none
         int shieldOwner;
         uint8_t shieldTeam;
+        bool shieldOwnerLeft;
         float reach;         // expected, from the eye
         float tolerance;
     } cases[] = {
-        {"nothing: the row's range", kTeamNone, 0, 0, false, 0, 0, 0, 0, 400.0f, 0.01f},
-        {"a wall", kTeamNone, 30, 0, false, 0, 0, 0, 0, 30.0f, 0.01f},
-        {"a body before the wall", kTeamNone, 30, 12, false, 0, 0, 0, 0, 11.8f, 0.4f},
-        {"a teammate's body is passed", 1, 30, 12, true, 0, 0, 0, 0, 30.0f, 0.01f},
-        {"an enemy's body stops it", 1, 30, 12, false, 0, 0, 0, 0, 11.8f, 0.4f},
-        {"a sentry's box", kTeamNone, 30, 0, false, 8, 0, 0, 0, 7.54f, 0.01f},
-        {"a free-for-all enemy's shield", kTeamNone, 30, 0, false, 0, 5, 3, kTeamNone, 4.18f, 0.01f},
-        {"the own shield is passed", kTeamNone, 30, 0, false, 0, 5, 0, kTeamNone, 30.0f, 0.01f},
-        {"a teammate's shield is passed", 0, 30, 0, false, 0, 5, 3, 0, 30.0f, 0.01f},
+        {"nothing: the row's range", kTeamNone, 0, 0, false, 0, 0, 0, 0, false, 400.0f, 0.01f},
+        {"a wall", kTeamNone, 30, 0, false, 0, 0, 0, 0, false, 30.0f, 0.01f},
+        {"a body before the wall", kTeamNone, 30, 12, false, 0, 0, 0, 0, false, 11.8f, 0.4f},
+        {"a teammate's body is passed", 1, 30, 12, true, 0, 0, 0, 0, false, 30.0f, 0.01f},
+        {"an enemy's body stops it", 1, 30, 12, false, 0, 0, 0, 0, false, 11.8f, 0.4f},
+        {"a sentry's box", kTeamNone, 30, 0, false, 8, 0, 0, 0, false, 7.54f, 0.01f},
+        {"a free-for-all enemy's shield", kTeamNone, 30, 0, false, 0, 5, 3, kTeamNone, false, 4.18f, 0.01f},
+        {"the own shield is passed", kTeamNone, 30, 0, false, 0, 5, 0, kTeamNone, false, 30.0f, 0.01f},
+        {"a teammate's shield is passed", 0, 30, 0, false, 0, 5, 3, 0, false, 30.0f, 0.01f},
+        {"the shield of the slot's leaver stops it", kTeamNone, 30, 0, false, 0, 5, 0, kTeamNone, true, 4.18f, 0.01f},
     };
     for (const auto& c : cases) {
         world.Clear();
@@ -123,6 +125,7 @@ TEST_F(OwnShots, EachTracerEndsAtTheNearestWallBodySentryOrShieldThatStopsIt)
             shield.id = 9;
             shield.owner = c.shieldOwner;
             shield.team = c.shieldTeam;
+            shield.ownerLeft = c.shieldOwnerLeft;
             shield.position = glm::vec3(0.0f, 0.0f, -c.shield);
             shield.hitPoints = 150;
             game->shields.push_back(shield);

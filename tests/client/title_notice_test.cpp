@@ -51,23 +51,27 @@ TEST(TitleNotice, AServerThatStopsAnsweringIsSaidOnTheTitleUntilTheNextAction)
 }
 
 // A server that shuts down tells every player so: the title says it closed, in the server's words,
-// and does not call the player kicked. A kick stays a kick.
+// and does not call the player kicked. A kick stays a kick, even in the words of a shutdown.
 TEST(TitleNotice, AServerThatClosesIsNotAKick)
 {
     struct Case {
+        bool shutdown;
         const char* reason;
         bool kicked;
         const char* notice;
     };
     const Case cases[] = {
-        {net::kShutdownReason, false, "the server closed: the server is shutting down"},
-        {"too rude", true, nullptr},
+        {true, net::kShutdownReason, false, "the server closed: the server is shutting down"},
+        {true, "back after the update", false, "the server closed: back after the update"},
+        {false, "too rude", true, nullptr},
+        {false, net::kShutdownReason, true, nullptr},
     };
     for (const Case& c : cases) {
         sessiontest::StandInServer server;
         GameSession session;
         sessiontest::ConnectAs(server, session, 2, 50.0);
         net::KickedMessage message;
+        message.shutdown = c.shutdown;
         message.reason = c.reason;
         server.SendTo(session, message);
         for (int poll = 0; poll < 2000 && session.state != GameSession::State::Idle; ++poll) {
@@ -77,6 +81,7 @@ TEST(TitleNotice, AServerThatClosesIsNotAKick)
         ASSERT_EQ(session.state, GameSession::State::Idle) << c.reason;
         EXPECT_EQ(session.kicked, c.kicked) << c.reason;
         EXPECT_EQ(session.serverShutDown, !c.kicked) << c.reason;
+        EXPECT_EQ(session.kicked ? session.kickReason : session.shutdownReason, c.reason);
         if (c.notice == nullptr) {
             EXPECT_EQ(TitleNotice(session), nullptr) << c.reason;
         } else {

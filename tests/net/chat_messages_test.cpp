@@ -107,8 +107,24 @@ TEST(Kicked, RoundTripsSixtyFourCharactersAndRefusesSixtyFive)
     ASSERT_TRUE(wiretest::Decode(wiretest::Encode(net::KickedMessage{}), back));
     EXPECT_TRUE(back.reason.empty());
 
-    EXPECT_FALSE(
-        wiretest::Decode(wiretest::Raw(net::MessageType::Kicked).Text(std::string(65, 'r'), 7, 8).Bytes(), back));
+    EXPECT_FALSE(wiretest::Decode(
+        wiretest::Raw(net::MessageType::Kicked).Bits(0, 1).Text(std::string(65, 'r'), 7, 8).Bytes(), back));
+}
+
+// A shutdown is told by the mark before the reason, never by the reason's words.
+TEST(Kicked, AShutdownIsMarkedBeforeTheReason)
+{
+    for (const bool shutdown : {false, true}) {
+        net::KickedMessage m;
+        m.shutdown = shutdown;
+        m.reason = net::kShutdownReason;
+        const std::vector<uint8_t> bytes = wiretest::Encode(m);
+        EXPECT_EQ(bytes, wiretest::Raw(net::MessageType::Kicked).Bits(shutdown ? 1 : 0, 1).Text(m.reason, 7, 8).Bytes());
+        net::KickedMessage back;
+        ASSERT_TRUE(wiretest::Decode(bytes, back));
+        EXPECT_EQ(back.shutdown, shutdown);
+        EXPECT_EQ(back.reason, net::kShutdownReason);
+    }
 }
 
 // Texts shown to players are stored with only their printable bytes, whatever arrived.

@@ -22,6 +22,7 @@ struct RawRequest {
     uint32_t argument = 200;
     std::string name = "Fourteen Chars";
     std::string ticket = std::string(64, 'T');
+    uint64_t installation = 0xF00DCAFE12345678ull;
 };
 
 // The request laid out from the field table, independently of the codec.
@@ -49,6 +50,7 @@ Bytes Layout(const RawRequest& r, uint32_t passwordLength, uint32_t nameLength, 
     for (uint32_t i = 0; i < ticketLength; ++i) {
         raw.Bits('T', 7);
     }
+    raw.Bits(static_cast<uint32_t>(r.installation >> 32), 32).Bits(static_cast<uint32_t>(r.installation), 32);
     return raw.Bytes();
 }
 
@@ -84,6 +86,7 @@ net::LobbyRequestMessage RequestAtLimits()
     m.argument = 200;
     m.name = "Fourteen Chars";
     m.ticket = std::string(64, 'T');
+    m.installation = 0xF00DCAFE12345678ull;
     return m;
 }
 
@@ -108,6 +111,7 @@ TEST(LobbyRequest, WriterFollowsTheFieldTableAndRoundTripsAtTheLimits)
     EXPECT_EQ(back.argument, m.argument);
     EXPECT_EQ(back.name, m.name);
     EXPECT_EQ(back.ticket, m.ticket);
+    EXPECT_EQ(back.installation, m.installation);
     EXPECT_LE(bytes.size(), static_cast<size_t>(net::MessageCapacityWords(net::MessageType::LobbyRequest) * 4));
 }
 
@@ -376,6 +380,48 @@ TEST(LobbyState, ReaderKeepsTheFirstFourteenCharactersOfAFifteenCharacterName)
     EXPECT_EQ(back.members[0].kills, 1);
     EXPECT_EQ(back.members[0].deaths, 2);
     EXPECT_EQ(back.matchSeed, 9);
+}
+
+// What the client keeps of a server's values outside their range: a team mode other than 0 or 1
+// is 0, a bot skill of 3 is 1, an armour past 4 is 0, a role past staff is a plain player's, and a
+// listed room's mode other than 0 or 1 is 0.
+TEST(LobbyState, ReaderMapsValuesOutsideTheirRangeToTheirDefaults)
+{
+    struct Case {
+        uint32_t mode, skill, armour, role;
+        uint8_t keptMode, keptSkill, keptArmour, keptRole;
+    };
+    const Case cases[] = {
+        {1, 2, 4, 2, 1, 2, 4, 2},
+        {2, 3, 5, 3, 0, 1, 0, 0},
+        {7, 3, 7, 3, 0, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        wiretest::Raw raw(net::MessageType::LobbyState);
+        raw.Bits(1, 2).Bits(4, 8).Bits(2, 2).Bits(0, 7);
+        raw.Bits(77, 16).Text("room", 5, 7).Bits(0, 1);
+        raw.Bits(c.mode, 3).Bits(0, 4).Bits(3, 7).Bits(0, 1).Bits(100, 14).Bits(100, 14).Bits(100, 14);
+        raw.Bits(c.skill, 2).Bits(1, 1).Bits(100, 14);
+        raw.Bits(0, 1).Bits(9, 16);
+        raw.Bits(1, 6);
+        raw.Bits(4, 8).Bits(1, 1).Text("ROOK", 4, 7).Bits(0, 2).Bits(c.armour, 3).Bits(1, 8).Bits(2, 8);
+        raw.Bits(c.role, 2).Bits(0, 1);
+        raw.Bits(0, 8).Bits(0, 8).Bits(0, 8).Bits(0, 8).Bits(0, 8);
+        net::LobbyStateMessage back;
+        ASSERT_TRUE(wiretest::Decode(raw.Bytes(), back)) << c.mode;
+        EXPECT_EQ(back.settings.gameMode, c.keptMode) << c.mode;
+        EXPECT_EQ(back.settings.botSkill, c.keptSkill) << c.skill;
+        ASSERT_EQ(back.members.size(), 1u);
+        EXPECT_EQ(back.members[0].armour, c.keptArmour) << c.armour;
+        EXPECT_EQ(back.members[0].role, c.keptRole) << c.role;
+
+        wiretest::Raw list(net::MessageType::LobbyState);
+        list.Bits(0, 2).Bits(4, 8).Bits(2, 2).Bits(0, 7).Bits(1, 6);
+        list.Bits(77, 16).Text("room", 5, 7).Bits(3, 9).Bits(0, 1).Bits(0, 1).Bits(c.mode, 3).Bits(1, 1);
+        ASSERT_TRUE(wiretest::Decode(list.Bytes(), back)) << c.mode;
+        ASSERT_EQ(back.rooms.size(), 1u);
+        EXPECT_EQ(back.rooms[0].gameMode, c.keptMode) << c.mode;
+    }
 }
 
 TEST(LobbyState, TruncatedMessageIsIgnored)

@@ -46,6 +46,45 @@ std::string Captured(const std::function<void()>& action)
     return testing::internal::GetCapturedStdout();
 }
 
+// One player cannot fill a server with bots: his room takes 31 at most (32 members), and bots
+// between them never hold more than half of the slots, so a newcomer finds his slot.
+TEST(ServerBotsTest, AHostsBotsLeaveNewcomersTheirSlots)
+{
+    struct Case {
+        int slots;
+        int bots;  // what the host gets of the 200 he asks for
+        const char* lastNotice;
+    };
+    const Case cases[] = {
+        {8, 4, "the server keeps its other slots for players"},
+        {128, 31, "the room is full"},
+    };
+    for (const Case& c : cases) {
+        auto server = HostedLobby(c.slots, -1, 0);
+        Captured([&] {
+            for (int i = 0; i < 200; ++i) {
+                server->AddBot(kHost, i % 2 == 1);
+            }
+        });
+        EXPECT_EQ(server->CountBots(), c.bots) << c.slots;
+        EXPECT_EQ(server->slots[kHost].notice, c.lastNotice) << c.slots;
+        int free = 0;
+        for (const net::ClientSlot& slot : server->slots) {
+            free += slot.inUse ? 0 : 1;
+        }
+        EXPECT_EQ(free, c.slots - 1 - c.bots) << c.slots;
+        // A newcomer takes a free slot and joins the host's room beside the bots.
+        if (c.slots == 8) {
+            const int newcomer = 1 + c.bots;
+            ASSERT_FALSE(server->slots[static_cast<size_t>(newcomer)].inUse);
+            baresrv::Occupy(*server, newcomer, -1, 0);
+            testing::internal::CaptureStdout();
+            EXPECT_TRUE(server->JoinRoom(newcomer, server->rooms[0].id, ""));
+            testing::internal::GetCapturedStdout();
+        }
+    }
+}
+
 TEST(ServerBotsTest, TheHostAddsBotsWithHashedLoadoutsAndRemovesThem)
 {
     auto server = HostedLobby(5, -1, 0);
@@ -72,16 +111,20 @@ TEST(ServerBotsTest, TheHostAddsBotsWithHashedLoadoutsAndRemovesThem)
     server->AddBot(3, false);
     EXPECT_FALSE(server->slots[4].inUse);
 
-    server->AddBot(kHost, false);  // the last free slot
+    // Bots hold at most half of the 5 slots: the last free slot stays a person's.
     server->AddBot(kHost, false);
-    EXPECT_EQ(server->slots[kHost].notice, "the server is full");
+    EXPECT_FALSE(server->slots[4].inUse);
+    EXPECT_EQ(server->slots[kHost].notice, "the server keeps its other slots for players");
 
     // The named bot when it is one of the room's, else the room's last one; the last removal
     // clears the server's bots flag.
-    server->RemoveBot(kHost, 2);
-    EXPECT_FALSE(server->slots[2].inUse);
+    server->RemoveBot(kHost, 1);
+    EXPECT_FALSE(server->slots[1].inUse);
+    EXPECT_TRUE(server->slots[2].inUse);
+    server->AddBot(kHost, false);
+    ASSERT_TRUE(server->slots[1].inUse);
     server->RemoveBot(kHost, 3);  // a human: the last bot goes instead
-    EXPECT_FALSE(server->slots[4].inUse);
+    EXPECT_FALSE(server->slots[2].inUse);
     EXPECT_TRUE(server->slots[3].inUse);
     EXPECT_TRUE(server->hasBots);
     server->RemoveBot(kHost, 200);
@@ -189,7 +232,7 @@ struct BotMatch {
 
 void PlayBotMatch(int threadRequest, int mapIndex, double seconds, BotMatch& match)
 {
-    auto server = HostedLobby(kBotCount + 1, threadRequest, mapIndex);
+    auto server = HostedLobby(2 * kBotCount + 1, threadRequest, mapIndex);  // bots hold at most half
     ASSERT_TRUE(server->socket.Open(0));
     net::UdpSocket sink;
     ASSERT_TRUE(sink.Open(0));

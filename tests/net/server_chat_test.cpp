@@ -210,6 +210,19 @@ TEST(ServerChat, AKickSendsThreeNoticesLogsAndFreesTheSlot)
     EXPECT_EQ(chat.rig.inboxes[2]->All<net::KickedMessage>().size(), 3u);
 }
 
+// A moderator may kick in any words, a shutdown's too: the kick is still a kick.
+TEST(ServerChat, AKickInTheWordsOfAShutdownIsAKick)
+{
+    ChatRig chat;
+    testing::internal::CaptureStdout();
+    chat.Command(1, "/kick rooky the server is shutting down");
+    testing::internal::GetCapturedStdout();
+    const auto kicks = chat.rig.inboxes[3]->All<net::KickedMessage>();
+    ASSERT_EQ(kicks.size(), 3u);
+    EXPECT_EQ(kicks[0].reason, net::kShutdownReason);
+    EXPECT_FALSE(kicks[0].shutdown);
+}
+
 TEST(ServerChat, CoinAmountsAreWholeNumbersFromOneToAHundredThousand)
 {
     ChatRig chat;  // the account service is off, so a valid amount gets that answer

@@ -481,9 +481,14 @@ TEST(ServerDeployables, ASentryKillAfterItsOwnerLeftCreditsNobody)
     EXPECT_EQ(newcomer.points, 0u);
     EXPECT_EQ(newcomer.pointsEarned, 0u);
     EXPECT_EQ(log.find(" killed player 1 "), std::string::npos) << log;
-    for (const net::HitEventMessage& hit : rig.inboxes[1]->All<net::HitEventMessage>()) {
-        EXPECT_NE(hit.attacker, 0);
+    // The victim is told of each hit, in nobody's name.
+    const auto hits = rig.inboxes[1]->All<net::HitEventMessage>();
+    ASSERT_FALSE(hits.empty());
+    for (const net::HitEventMessage& hit : hits) {
+        EXPECT_EQ(hit.attacker, net::kNoAttacker);
+        EXPECT_EQ(hit.victim, 1);
     }
+    EXPECT_TRUE(hits.back().lethal);
     EXPECT_EQ(rig.inboxes[1]->All<net::KillEventMessage>().size(), 1u);
 
     rig.server->now += 1.0;
@@ -492,6 +497,28 @@ TEST(ServerDeployables, ASentryKillAfterItsOwnerLeftCreditsNobody)
     ASSERT_FALSE(states.empty());
     ASSERT_EQ(states.back().sentries.size(), 1u);
     EXPECT_EQ(states.back().sentries[0].owner, 0);
+}
+
+// The shield of a player who left is told as nobody's, so that the next occupant of his slot sees
+// it stop his shots as the server does.
+TEST(ServerDeployables, AShieldWhoseOwnerLeftIsSentAsNobodys)
+{
+    Rig rig(kFreeForAllMode, 3, {0, 0, 0});
+    StandAt(rig, 0, glm::vec3(0.0f, 0.0f, -5.0f));
+    StandAt(rig, 1, glm::vec3(0.0f, 0.0f, 5.0f));
+    rig.server->PutUpShield(0);
+    rig.server->PutUpShield(1);
+    ASSERT_EQ(rig.server->roomShields[0].items.size(), 2u);
+    ReplaceOccupant(rig, 0);
+    rig.ClearAll();
+    rig.server->now += 1.0;
+    rig.server->SendShieldStates(0);
+    const auto states = rig.inboxes[2]->All<net::ShieldStatesMessage>();
+    ASSERT_FALSE(states.empty());
+    ASSERT_EQ(states.back().shields.size(), 2u);
+    for (const net::ShieldStateEntry& shield : states.back().shields) {
+        EXPECT_EQ(shield.ownerLeft, shield.owner == 0) << shield.owner;
+    }
 }
 
 // A shield and a healing field whose owner left in a room without sides belong to nobody: the

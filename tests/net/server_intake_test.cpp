@@ -778,6 +778,7 @@ TEST_F(ServerIntake, AStoppingServerTellsItsPlayersWhy)
     player.Poll();
     silent.Poll();
     EXPECT_EQ(player.kickedReasons, std::vector<std::string>(3, "the server is shutting down"));
+    EXPECT_EQ(player.shutdownMarks, 3);
     EXPECT_TRUE(silent.kickedReasons.empty());
 }
 

@@ -382,4 +382,60 @@ TEST_F(ServerLobbyTest, TheHostsRoomActionsArriveThroughRequestsAndTheMatchStart
     EXPECT_TRUE(state.hasPassword);
 }
 
+// A room holds 32 members, bots included, as every screen is laid out for: the 33rd is refused
+// with a notice, whether the host adds a bot or a player joins, and every member (the receiver
+// among them) is listed.
+TEST_F(ServerLobbyTest, ARoomHoldsThirtyTwoMembersAndListsThemAll)
+{
+    server->slots.resize(80);  // bots may hold half the slots: 40
+    LobbyHuman(0, "Host");
+    LobbyHuman(60, "Late");
+    net::LobbyRequestMessage request;
+    request.action = net::LobbyAction::CreateRoom;
+    Request(0, request);
+    const uint16_t id = server->rooms[0].id;
+    request.action = net::LobbyAction::AddBot;
+    for (int i = 0; i < 31; ++i) {
+        Request(0, request);
+    }
+    ASSERT_EQ(server->MemberCount(0), 32);
+    Request(0, request);
+    EXPECT_EQ(server->MemberCount(0), 32);
+    EXPECT_EQ(server->slots[0].notice, "the room is full");
+
+    request = {};
+    request.action = net::LobbyAction::JoinRoom;
+    request.roomId = id;
+    Request(60, request);
+    EXPECT_EQ(server->slots[60].room, -1);
+    EXPECT_EQ(server->slots[60].notice, "that room is full");
+
+    request.action = net::LobbyAction::RemoveBot;
+    request.argument = 255;
+    Request(0, request);
+    request.action = net::LobbyAction::JoinRoom;
+    Request(60, request);
+    ASSERT_EQ(server->slots[60].room, 0);
+    for (const int slot : {0, 60}) {
+        const net::LobbyStateMessage state = StateFor(slot, 10.0 + slot);
+        ASSERT_EQ(state.members.size(), 32u) << slot;
+        EXPECT_NE(net::FindLobbyMember(state, slot), nullptr) << slot;
+        EXPECT_NE(net::FindLobbyMember(state, 60), nullptr) << slot;
+    }
+}
+
+// The installation's value rides on every request: it is what tells players behind one address
+// apart when they come back to a match.
+TEST_F(ServerLobbyTest, EveryRequestCarriesTheInstallationsValue)
+{
+    LobbyHuman(0, "Ann");
+    net::LobbyRequestMessage request;
+    request.installation = 0x0123456789ABCDEFull;
+    Request(0, request);
+    EXPECT_EQ(server->slots[0].installation, 0x0123456789ABCDEFull);
+    EXPECT_EQ(server->KeyOf(0).installation, 0x0123456789ABCDEFull);
+    server->slots[0].accountName = "ann@example";
+    EXPECT_EQ(server->KeyOf(0).installation, 0u);  // an account says who he is by itself
+}
+
 }  // namespace

@@ -615,6 +615,98 @@ TEST_F(ServerRoomsTest, MatchStandingStaysWithTheMatch)
     testing::internal::GetCapturedStdout();
 }
 
+// Two people behind one address (a house, a LAN party, a carrier's shared address) each keep
+// their own standing: without an account, the installation's value tells them apart, and only the
+// same address with the same value takes a standing back.
+TEST_F(ServerRoomsTest, PlayersBehindOneAddressKeepTheirOwnStandings)
+{
+    constexpr uint32_t kHouse = 0x0A000005;
+    struct Player {
+        int slot;
+        uint32_t ip;
+        uint64_t installation;
+        uint16_t deaths;
+        uint32_t points;
+    };
+    const Player first{1, kHouse, 0x1111222233334444ull, 2, 70};
+    const Player second{2, kHouse, 0x5555666677778888ull, 12, 428};
+    const Player elsewhere{3, 0x0A000009, first.installation, 0, 0};
+    Human(0);
+    for (const Player& p : {first, second, elsewhere}) {
+        net::ClientSlot& client = Human(p.slot);
+        client.address.ip = p.ip;
+        client.address.port = static_cast<uint16_t>(40000 + p.slot);
+        client.installation = p.installation;
+    }
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(server->CreateRoom(0), 0);
+    net::Room& room = server->rooms[0];
+    room.settings.lives = 6;
+    room.settings.joiningAllowed = 1;
+    server->StartMatch(0);
+
+    // The first plays, dies twice, earns 70 and leaves.
+    ASSERT_TRUE(server->JoinRoom(first.slot, room.id, ""));
+    server->slots[first.slot].deaths = first.deaths;
+    server->slots[first.slot].points = first.points;
+    server->slots[first.slot].state.lives = 4;
+    server->LeaveRoom(first.slot);
+
+    // Another installation behind the same address starts afresh, as does the first's value from
+    // another address.
+    for (const Player& p : {second, elsewhere}) {
+        ASSERT_TRUE(server->JoinRoom(p.slot, room.id, ""));
+        EXPECT_EQ(server->slots[p.slot].deaths, 0) << p.slot;
+        EXPECT_EQ(server->slots[p.slot].points, 0u) << p.slot;
+        EXPECT_EQ(server->slots[p.slot].state.lives, 6) << p.slot;
+    }
+    server->LeaveRoom(elsewhere.slot);
+    server->slots[second.slot].deaths = second.deaths;
+    server->slots[second.slot].points = second.points;
+    server->slots[second.slot].state.lives = 1;
+    server->LeaveRoom(second.slot);
+
+    // Each comes back, in a new connection, to what he had.
+    for (const Player& p : {first, second}) {
+        server->slots[p.slot].address.port = static_cast<uint16_t>(50000 + p.slot);
+        ASSERT_TRUE(server->JoinRoom(p.slot, room.id, ""));
+        EXPECT_EQ(server->slots[p.slot].deaths, p.deaths) << p.slot;
+        EXPECT_EQ(server->slots[p.slot].points, p.points) << p.slot;
+    }
+    EXPECT_EQ(server->slots[first.slot].state.lives, 4);
+    EXPECT_EQ(server->slots[second.slot].state.lives, 1);
+    testing::internal::GetCapturedStdout();
+}
+
+// A client creating and leaving rooms as fast as it can does not write the log full: past 5 a
+// second, the created and closed lines are counted into a once-a-second summary.
+TEST_F(ServerRoomsTest, RoomLinesPastFiveASecondAreSummarised)
+{
+    const auto count = [](const std::string& log, const std::string& what) {
+        size_t found = 0;
+        for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++found;
+        return found;
+    };
+    Human(0);
+    testing::internal::CaptureStdout();
+    server->PrintRoomLineSummary(100.0);
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 20; ++i) {
+            ASSERT_GE(server->CreateRoom(0), 0);
+            server->LeaveRoom(0);
+        }
+        server->PrintRoomLineSummary(100.5 + round);  // within the second: nothing yet
+        server->PrintRoomLineSummary(101.0 + round);
+    }
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(count(log, "[server] client 0 created room "), 10u) << log;
+    EXPECT_EQ(count(log, " closed (empty, 0 bot(s) removed)\n"), 10u) << log;
+    EXPECT_EQ(count(log, "[server] 15 more rooms created and 15 more closed in the last second than are listed one "
+                         "by one\n"),
+              2u)
+        << log;
+}
+
 TEST_F(ServerRoomsTest, ATakenNameGetsTheLowestFreeNumberWithinFourteenCharacters)
 {
     Human(0, "ABCDEFGHIJKLMN");

@@ -29,7 +29,7 @@ TEST(HitEvent, FollowsTheFieldTableAndRoundTrips)
     m.healing = false;
     m.position = {1.5f, -2.25f, 1e9f};
     const Bytes bytes = wiretest::Encode(m);
-    // Flags in the order lethal, always-set, healing.
+    // Flags in the order lethal, attacker named, healing.
     const Bytes expected = wiretest::Raw(net::MessageType::HitEvent)
                                .Bits(255, 8).Bits(200, 8).Bits(7, 3).Bits(4095, 12)
                                .Bits(1, 1).Bits(1, 1).Bits(0, 1)
@@ -52,6 +52,33 @@ TEST(HitEvent, FollowsTheFieldTableAndRoundTrips)
     EXPECT_EQ(back.amount, 4095);
     EXPECT_TRUE(back.healing);
     EXPECT_FALSE(back.lethal);
+}
+
+// What a player who left made (his sentry, rocket, flame, field or fire) hits in nobody's name:
+// slot 0 with the attacker flag clear, read back as no attacker.
+TEST(HitEvent, AHitOfNobodysTravelsWithTheAttackerFlagClear)
+{
+    net::HitEventMessage m;
+    m.attacker = net::kNoAttacker;
+    m.victim = 4;
+    m.kind = 0;
+    m.amount = 6;
+    m.lethal = true;
+    const Bytes bytes = wiretest::Encode(m);
+    const Bytes expected = wiretest::Raw(net::MessageType::HitEvent)
+                               .Bits(0, 8).Bits(4, 8).Bits(0, 3).Bits(6, 12)
+                               .Bits(1, 1).Bits(0, 1).Bits(0, 1)
+                               .Float(0.0f).Float(0.0f).Float(0.0f).Bytes();
+    EXPECT_EQ(bytes, expected);
+    net::HitEventMessage back;
+    ASSERT_TRUE(wiretest::Decode(bytes, back));
+    EXPECT_EQ(back.attacker, net::kNoAttacker);
+    EXPECT_EQ(back.victim, 4);
+    EXPECT_TRUE(back.lethal);
+
+    m.attacker = 0;  // slot 0 is somebody
+    ASSERT_TRUE(wiretest::Decode(wiretest::Encode(m), back));
+    EXPECT_EQ(back.attacker, 0);
 }
 
 net::DropSpawnEntry WireDrop(uint32_t id)
@@ -222,6 +249,7 @@ TEST(ShieldStates, TwentyFiveShieldsSendTheFirstTwentyFour)
         shield.yaw = -45;
         shield.hitPoints = i == 3 ? -7 : 1023;
         shield.age = 0.125f * static_cast<float>(i);
+        shield.ownerLeft = i % 3 == 1;
         m.shields.push_back(shield);
     }
     net::ShieldStatesMessage back;
@@ -235,18 +263,26 @@ TEST(ShieldStates, TwentyFiveShieldsSendTheFirstTwentyFour)
         EXPECT_EQ(back.shields[i].yaw, -45.0f);
         EXPECT_EQ(back.shields[i].hitPoints, i == 3 ? 0 : 1023);
         EXPECT_EQ(back.shields[i].age, m.shields[i].age);
+        EXPECT_EQ(back.shields[i].ownerLeft, m.shields[i].ownerLeft);
     }
     EXPECT_FALSE(wiretest::Decode(wiretest::Raw(net::MessageType::ShieldStates).Bits(31, 5).Bytes(), back));
 }
 
 // Every 8-bit value is a real slot, so an attacker or owner that is no slot (negative, or past the
 // last slot) cannot travel: the message is not sent at all rather than blame slot 0 or a wrapped one.
+// A hit's attacker is the exception for a negative value, which travels as no attacker.
 TEST(WorldMessages, AnAttackerOrOwnerThatIsNoSlotIsNotSent)
 {
     for (const int slot : {-1, -4, 256, 1000}) {
         net::HitEventMessage hit;
         hit.attacker = slot;
-        EXPECT_TRUE(wiretest::Encode(hit).empty()) << slot;
+        net::HitEventMessage hitBack;
+        if (slot < 0) {
+            ASSERT_TRUE(wiretest::Decode(wiretest::Encode(hit), hitBack)) << slot;
+            EXPECT_EQ(hitBack.attacker, net::kNoAttacker) << slot;
+        } else {
+            EXPECT_TRUE(wiretest::Encode(hit).empty()) << slot;
+        }
         net::ProjectileSpawnedMessage projectile;
         projectile.id = 1;
         projectile.owner = slot;

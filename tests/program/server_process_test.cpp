@@ -263,7 +263,10 @@ TEST(ProgramEntry, ModesThatDoNotListen)
          "[bots] 3 clients in 1 room(s) -> 127.0.0.1:1\n[bots] 0/3 connected, 0 in match | down 0.0 KB/s total "
          "(0.00 KB/s each) | avg 0.0 visible | 0 corrections\n",
          ""},
-        {{"--bots", "300", "--connect", "127.0.0.1:1", "--seconds", "0.5"}, 0, "[bots] 256 clients in 1 room(s)", ""},
+        {{"--bots", "300", "--connect", "127.0.0.1:1", "--seconds", "0.5"},
+         0,
+         "[bots] 256 clients in 8 room(s)",
+         ""},
         {{"--bots", "5", "--bot-rooms", "10", "--connect", "127.0.0.1:1", "--seconds", "0.5"},
          0,
          "[bots] 5 clients in 5 room(s)",

@@ -108,6 +108,7 @@ int ScriptedClient::Poll()
             net::KickedMessage kicked;
             if (net::ReadMessage(opened.reader, kicked)) {
                 kickedReasons.push_back(kicked.reason);
+                shutdownMarks += kicked.shutdown ? 1 : 0;
             } else {
                 ++undecodable;
             }

@@ -74,6 +74,7 @@ public:
     std::vector<ReceivedSnapshot> snapshots;  // in arrival order
     uint32_t newestSnapshotTick = net::kNoTick;
     std::vector<std::string> kickedReasons;  // one per kicked message, in arrival order
+    int shutdownMarks = 0;                   // kicked messages marked as the server's shutdown
     int otherDatagrams = 0;
     int undecodable = 0;
     int largestSnapshotBytes = 0;
