@@ -501,7 +501,7 @@ TEST_F(RoomLobby, TypedMultipliersApplyOnEnterOrTabAndJunkKeepsTheValue)
     ClickRowField(0);  // DAMAGE
     d.Type(std::string(1, ui::kEraseEdit), Draw());
     d.Type("0", Draw());
-    d.PressKey(&ui::Input::tab, Draw());
+    d.Type(std::string(1, ui::kTabEdit), Draw());
     EXPECT_TRUE(Pending(net::LobbyAction::ChangeRoomSettings));
     EXPECT_EQ(session.requestedSettings.damagePercent, 0);
     EXPECT_EQ(d.ctx.focusedId, 322u);  // SPEED's field
