@@ -2,6 +2,7 @@
 // the password, the summary line, and the ADVANCED page's rows, scrolling and typed values.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -427,6 +428,29 @@ TEST_F(RoomLobby, StartMatchStraightAfterTypingAValueSendsItThenStarts)
     sent = lobbytest::SentRequests(server);
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.back().action, net::LobbyAction::StartMatch);
+}
+
+// A toggle row reads otherwise once the room shows the change: the host's quick second click on
+// it, where it stayed, turns it back.
+TEST_F(RoomLobby, TwoQuickClicksOnAToggleRowTurnItTwice)
+{
+    lobbytest::PutInRoom(session, 1, {Member(1, 0)});
+    OpenAdvanced();
+    d.Pause(ui::kDoubleClickSeconds);
+    const std::optional<uitest::TextRun> off = d.Find("UNTIL IT STARTS");
+    ASSERT_TRUE(off);
+    const float x = off->x + off->Width() / 2.0f, y = off->y + 4.0f * off->scale;
+    Click(x, y);
+    ASSERT_TRUE(Pending(net::LobbyAction::ChangeRoomSettings));
+    EXPECT_EQ(session.requestedSettings.joiningAllowed, 1);
+    session.lobby.settings = session.requestedSettings;  // the room's next state
+    session.pendingAction = net::LobbyAction::KeepAlive;
+    Idle();
+    ASSERT_TRUE(d.Has("ANY TIME"));
+    d.Pause(0.2);
+    Click(x, y);
+    EXPECT_TRUE(Pending(net::LobbyAction::ChangeRoomSettings));
+    EXPECT_EQ(session.requestedSettings.joiningAllowed, 0);
 }
 
 TEST_F(RoomLobby, SummaryNamesWhatDiffersFromAPlainMatch)
