@@ -74,7 +74,7 @@ struct BusyHud {
         hud::DrawChargeMeter(ctx, 0.6f, time);
         hud::DrawTimers(ctx, 0, 140, 100, 2, 3, 1.5f, &icon, 4.0f, time);
         hud::DrawPowerSlot(ctx, &icon, "HEAL", 0.3f, true);
-        hud::DrawLives(ctx, 2.5f, 2);
+        hud::DrawLives(ctx, 2.5f, 2, false);
         hud::DrawPopups(damage, ctx, viewProj, tuning);
         hud::DrawPopupsB(gains, ctx, viewProj, glm::vec3(0.0f, 1.0f, 0.0f), &icon);
         hud::DrawScoreboard(ctx, hud::kScoreboardLayout, 0, ownRows, otherRows);

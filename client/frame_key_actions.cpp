@@ -36,7 +36,8 @@ bool CloseFrontEndDialog(ClientApp& app)
         return true;
     }
     // In a match the front end's fields are not drawn; a focus they left behind is no dialog.
-    if (!app.loop.playing && app.ui.focusedId != 0) {
+    // A field that took the focus as its form opened is no dialog the player opened.
+    if (!app.loop.playing && app.ui.focusedId != 0 && !app.ui.focusFromForm) {
         app.ui.focusedId = 0;
         return true;
     }
@@ -94,6 +95,12 @@ void ReloadShadersKey(ClientApp& app)
 
 }  // namespace
 
+bool TypesCharacter(int keyCode)
+{
+    // GLFW's printable keys lie below its first special key, Escape (256).
+    return keyCode >= 32 && keyCode < 256;
+}
+
 void ToggleLightingMode(tune::Tuning& tuning)
 {
     tuning.lighting.lit = tuning.lighting.lit != 0 ? 0 : 1;
@@ -147,16 +154,20 @@ void TakeFrameKeyActions(ClientApp& app)
     }
     if (!loop.playing || MatchDecided(app)) loop.upgradesOpen = false;
 
-    // Typed into the chat or a menu's text field, these are letters and digits, not commands.
+    // Typed into the chat or a menu's text field, these are letters and digits, not commands; on
+    // the front end a key that types a character is never a command.
     if (!loop.chatOpen && !chatWasOpen && app.ui.focusedId == 0) {
-        if (Pressed(app, tuning, tune::kKeyWireframe)) {
+        const auto gameKey = [&](tune::KeyBinding binding) {
+            return (loop.playing || !TypesCharacter(tuning.keyBindings[binding])) && Pressed(app, tuning, binding);
+        };
+        if (gameKey(tune::kKeyWireframe)) {
             loop.wireframe = !loop.wireframe;
             app.renderer.SetWireframe(loop.wireframe);
         }
-        if (Pressed(app, tuning, tune::kKeyWeaponNone)) SelectWeapon(loop, app.loadout, WeaponKey::None);
-        if (Pressed(app, tuning, tune::kKeyPrimary)) SelectWeapon(loop, app.loadout, WeaponKey::Primary);
-        if (Pressed(app, tuning, tune::kKeySecondary)) SelectWeapon(loop, app.loadout, WeaponKey::Secondary);
-        if (Pressed(app, tuning, tune::kKeySwap)) SelectWeapon(loop, app.loadout, WeaponKey::Swap);
+        if (gameKey(tune::kKeyWeaponNone)) SelectWeapon(loop, app.loadout, WeaponKey::None);
+        if (gameKey(tune::kKeyPrimary)) SelectWeapon(loop, app.loadout, WeaponKey::Primary);
+        if (gameKey(tune::kKeySecondary)) SelectWeapon(loop, app.loadout, WeaponKey::Secondary);
+        if (gameKey(tune::kKeySwap)) SelectWeapon(loop, app.loadout, WeaponKey::Swap);
     }
     if (app.sampler.WasPressed(kKeyF7) && app.menuArt.ready) {
         app.paintedMenu = !app.paintedMenu;

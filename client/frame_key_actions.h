@@ -5,6 +5,9 @@
 
 void TakeFrameKeyActions(ClientApp& app);
 
+// Whether the key (a GLFW code) types a character: a letter, digit, space or sign.
+bool TypesCharacter(int keyCode);
+
 // The switches flip the one global tuning record; servers run on copies of their own, so a flip
 // never races a server thread. Each prints its line.
 void ToggleLightingMode(tune::Tuning& tuning);

@@ -32,7 +32,6 @@
 
 namespace {
 
-constexpr int kKeyTab = 258;
 constexpr int kKeyEnter = 257;
 constexpr int kKeyLeftShift = 340;
 constexpr int kKeyRightShift = 344;
@@ -75,7 +74,9 @@ ui::Input MatchInput(ClientApp& app, double now)
     }
     if (loop.chatOpen) {
         ui::Input input = PointerInput(app, now);
+        // Tab completes the chat's words (a key action), not a move to another field.
         input.text = typed;
+        std::erase(input.text, ui::kTabEdit);
         input.unshown = unshown ? 1 : 0;
         // The Enter that opened the chat this frame must not also send its empty line.
         input.enter = app.sampler.WasPressed(kKeyEnter) && !loop.chatJustOpened ? 1 : 0;
@@ -89,7 +90,6 @@ ui::Input MenuInput(ClientApp& app, double now, float pixelsPerUnit)
     ui::Input input = PointerInput(app, now, pixelsPerUnit);
     input.text = app.window.TakeTypedText();
     input.unshown = app.window.TakeUnshownTyping() ? 1 : 0;
-    input.tab = app.sampler.WasPressed(kKeyTab) ? 1 : 0;
     input.enter = app.sampler.WasPressed(kKeyEnter) ? 1 : 0;
     input.wheel = app.window.scroll;
     app.window.scroll = 0.0f;
@@ -224,7 +224,7 @@ void TitleScreen(ClientApp& app, double now, float frameTime)
             input.mousePressed = 0;
         }
         const int32_t painted = app.menuArt.Draw(app.ui.batch.width, app.ui.batch.height, input, float(now), frameTime);
-        if (painted != 0) app.ui.NoteClick(key);
+        if (painted != 0) app.ui.NoteClick();
         TitleAction(app, PaintedMenuAction(painted));
         AccountCornerButtons(app, true);
         DrawTitleNotice(app.ui, TitleNotice(app.session, app.account));

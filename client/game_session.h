@@ -201,6 +201,8 @@ struct GameSession {
     uint16_t pendingRoomId = 0;
     double pendingLastSent = 0.0;
     double pendingDeadline = 0.0;
+    // An action that waits for the pending settings change to end (KeepAlive: none).
+    net::LobbyAction followingAction = net::LobbyAction::KeepAlive;
     uint8_t wantedSide = kNoSide;
     net::RoomSettings requestedSettings;
     std::string roomPassword;
@@ -272,6 +274,9 @@ struct GameSession {
     void SendInput(double now);
     void SendLobbyRequest(net::LobbyAction action, uint16_t roomId);
     void QueueLobbyAction(net::LobbyAction action, uint16_t roomId);
+    // Queues `action` on the sender's current room once a pending settings change has ended, so
+    // that what was typed reaches the room first; at once when no settings change is pending.
+    void QueueAfterSettings(net::LobbyAction action);
     void PumpLobbyAction(double now);
     void SendKeepAlive(double now);
     void SendChat(const char* text);

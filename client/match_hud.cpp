@@ -133,7 +133,11 @@ void DrawMatchHud(ClientApp& app, double now)
                     float(state.overhealHoldTicks) * step, float(now));
     DrawPower(app, state, tuning);
     // Once the match is decided nobody respawns: the end banner and the final score take the screen.
-    if (state.health == 0 && !ended) hud::DrawLives(app.ui, float(state.respawnTicks) * step, state.lives);
+    // The lives of a room that counts none reach the HUD as 0: the room's settings tell the two apart.
+    if (state.health == 0 && !ended) {
+        hud::DrawLives(app.ui, float(state.respawnTicks) * step, state.lives,
+                       LivesUnlimited(session.lobby.settings.gameMode, session.lobby.settings.lives));
+    }
     hud::DrawPopups(loop.damageNumbers, app.ui, app.frame.viewProj, tuning);
     hud::DrawPopupsB(loop.currencyGains, app.ui, app.frame.viewProj,
                      state.position + glm::vec3(0.0f, hud::kNameTagSettings.headHeight, 0.0f), &coin);

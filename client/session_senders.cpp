@@ -86,8 +86,22 @@ void GameSession::QueueLobbyAction(net::LobbyAction action, uint16_t roomId)
     pendingDeadline = 0.0;
 }
 
+void GameSession::QueueAfterSettings(net::LobbyAction action)
+{
+    if (pendingAction == net::LobbyAction::ChangeRoomSettings) {
+        followingAction = action;
+    } else {
+        QueueLobbyAction(action, 0);
+    }
+}
+
 void GameSession::PumpLobbyAction(double now)
 {
+    // A settings change that ended, one way or the other, lets the action waiting for it go.
+    if (pendingAction != net::LobbyAction::ChangeRoomSettings && followingAction != net::LobbyAction::KeepAlive) {
+        if (pendingAction == net::LobbyAction::KeepAlive) QueueLobbyAction(followingAction, 0);
+        followingAction = net::LobbyAction::KeepAlive;
+    }
     if (pendingAction == net::LobbyAction::KeepAlive || state != State::Connected) {
         return;
     }

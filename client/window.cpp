@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr int kTabKey = 258;  // GLFW_KEY_TAB
+
 void OnGlfwError(int code, const char* description)
 {
     std::fprintf(stderr, "[GLFW] error %d: %s\n", code, description);
@@ -278,10 +280,13 @@ void Window::OnKey(int code, int action)
     } else if (action == GLFW_REPEAT && code == kKeyBackspace) {
         pressed[key] = 1;
     }
-    // Each Backspace, held ones too, takes its place among the typed characters, so a text field
-    // applies them in the order they came.
+    // Each Backspace, held ones too, and each Tab take their place among the typed characters, so
+    // the text fields apply them in the order they came.
     if (code == kKeyBackspace && action != GLFW_RELEASE && typedText.size() < kMaxTypedText) {
         typedText.push_back(ui::kEraseEdit);
+    }
+    if (code == kTabKey && action == GLFW_PRESS && typedText.size() < kMaxTypedText) {
+        typedText.push_back(ui::kTabEdit);
     }
 }
 

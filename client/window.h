@@ -20,7 +20,7 @@ struct Window {
     // Mouse buttons latched like keys: a click pressed and let go between two frames still counts.
     std::array<uint8_t, kWindowMouseButtons> buttonPressed{};  // set on press, cleared when read
     float scroll = 0.0f;
-    std::string typedText;  // printable characters and Backspaces (ui::kEraseEdit), in order
+    std::string typedText;  // printable characters, Backspaces (ui::kEraseEdit) and Tabs (ui::kTabEdit), in order
     bool unshownTyped = false;  // a character outside 32..126 was typed since last taken
     int framebufferWidth = 0;
     int framebufferHeight = 0;

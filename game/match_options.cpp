@@ -112,6 +112,11 @@ uint8_t ClampLives(int lives)
     return static_cast<uint8_t>(std::clamp(lives, 1, 99));
 }
 
+bool LivesUnlimited(uint8_t gameMode, int lives)
+{
+    return gameMode == 1 || lives >= 100;
+}
+
 void FormatLives(int lives, char* buffer, int size)
 {
     if (!buffer || size <= 0) {

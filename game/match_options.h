@@ -15,6 +15,9 @@ const char* BotSkillName(uint8_t skill);
 const char* BotSkillBlurb(uint8_t skill);
 
 uint8_t ClampLives(int lives);
+// Whether nobody in a room of this mode and lives setting runs out of lives: lives of 100 or more
+// are unlimited, and a free-for-all room (mode 1) never counts them.
+bool LivesUnlimited(uint8_t gameMode, int lives);
 // "%d" of the lives clamped to 1..99, or character code 1 (the UI font's unlimited glyph) above 99.
 void FormatLives(int lives, char* buffer, int size);
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "game/map_geometry.h"
+#include "game/match_options.h"
 #include "game/progression.h"
 #include "net/chat_messages.h"
 #include "net/server.h"
@@ -191,12 +192,10 @@ void Server::KillPlayer(int victim, double time, int killer)
     state.velocity = glm::vec3(0.0f);
 
     // 2. Rooms with unlimited lives and free-for-all rooms never consume lives.
-    if (state.lives != 0) {
-        const bool keepsLives = RoomInUse(rooms, room) && (rooms[static_cast<size_t>(room)].settings.lives >= 100 ||
-                                                           TeamMode(room) == 1);
-        if (!keepsLives) {
-            state.lives -= 1;
-        }
+    const bool keepsLives =
+        RoomInUse(rooms, room) && LivesUnlimited(TeamMode(room), rooms[static_cast<size_t>(room)].settings.lives);
+    if (state.lives != 0 && !keepsLives) {
+        state.lives -= 1;
     }
 
     // 3.
@@ -227,7 +226,9 @@ void Server::KillPlayer(int victim, double time, int killer)
     SendToRoom(room, event);
 
     // 7.
-    if (hasKiller) {
+    if (hasKiller && keepsLives) {
+        std::printf("[server] player %d killed player %d (%s, unlimited lives)\n", killer, victim, TeamName(state.team));
+    } else if (hasKiller) {
         std::printf("[server] player %d killed player %d (%s, %d lives left)\n", killer, victim, TeamName(state.team),
                     static_cast<int>(state.lives));
     }

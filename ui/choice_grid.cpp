@@ -12,7 +12,6 @@ namespace {
 
 constexpr float kGap = 10.0f;
 constexpr float kNameHeight = 18.0f;  // under the picture
-constexpr uint32_t kChosenFill = 0xff3a4a2e;
 constexpr uint32_t kPictureTint = 0xffffffff;
 
 }  // namespace
@@ -43,7 +42,7 @@ int32_t DrawChoiceGrid(ui::Context& ctx, uint32_t id, float x, float y, float w,
         const uint32_t key = ui::WidgetKey(id, uint32_t(entry.index));
         if (ctx.PressReaches(key, cellX, cellY, cellWidth, cellHeight)) {
             clicked = entry.index;
-            ctx.NoteClick(key);
+            ctx.NoteClick();
         }
 
         ctx.batch.FillRect(cellX, cellY, cellWidth, cellHeight,

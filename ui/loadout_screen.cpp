@@ -15,7 +15,6 @@ namespace menu {
 
 namespace {
 
-constexpr uint32_t kChosenFill = 0xff3a4a2e;
 constexpr uint32_t kHealthBar = 0xff8cdc78;
 constexpr uint32_t kSprintBar = 0xffffb478;
 constexpr float kStatStep = 26.0f;

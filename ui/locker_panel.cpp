@@ -298,7 +298,7 @@ void DrawLockerPanel(ui::Context& ctx, float x, float y, float w, float h, const
             if (!real) continue;
             state.previewAccessory = item.index;
             if (!pressed) continue;
-            ctx.NoteClick(key);
+            ctx.NoteClick();
             // Clicking a second copy of something worn takes the worn one off.
             std::string name = item.name;
             if (!worn) {

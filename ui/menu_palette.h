@@ -15,6 +15,8 @@ constexpr uint32_t kRed = hud::kDanger;
 constexpr uint32_t kAmber = hud::kWarning;
 constexpr uint32_t kStandardFill = ui::kButtonIdle;  // buttons drawn with it take the standard hover look
 constexpr uint32_t kDisabledFill = ui::kDisabledFill;
+constexpr uint32_t kChosenFill = 0xff3a4a2e;    // the chosen loadout, choice or skin
+constexpr uint32_t kStardustFill = 0xff823446;  // what stardust buys
 constexpr uint32_t kValueBox = 0xff1c1512;  // a value shown, not edited
 constexpr uint32_t kBarTrack = hud::kBarTrack;
 

@@ -558,11 +558,16 @@ void DrawRoomLobby(ui::Context& ctx, GameSession& session, std::span<const Sheet
         session.RequestRoomSettings(f.wanted);
     }
 
+    // A settings change on its way (a field left by the click on these buttons, say) holds neither
+    // button: the match starts once the change has reached the room.
+    const bool settingsOnly = session.pendingAction == net::LobbyAction::ChangeRoomSettings &&
+                              session.followingAction == net::LobbyAction::KeepAlive;
+    const bool free = idle || settingsOnly;
     const float bottomY = f.py + panelHeight - 76.0f;
-    if (ctx.Button(2, f.px + 188.0f, bottomY, 240.0f, 48.0f, "START MATCH", f.host && idle, kGreen, 2.0f)) {
-        session.QueueLobbyAction(net::LobbyAction::StartMatch, 0);
+    if (ctx.Button(2, f.px + 188.0f, bottomY, 240.0f, 48.0f, "START MATCH", f.host && free, kGreen, 2.0f)) {
+        session.QueueAfterSettings(net::LobbyAction::StartMatch);
     }
-    if (ctx.Button(3, f.px + 452.0f, bottomY, 240.0f, 48.0f, "LEAVE", idle, kRed, 2.0f)) {
+    if (ctx.Button(3, f.px + 452.0f, bottomY, 240.0f, 48.0f, "LEAVE", free, kRed, 2.0f)) {
         session.QueueLobbyAction(net::LobbyAction::LeaveRoom, 0);
     }
     // The page changes for the next frame, so that this frame is drawn whole on one page.

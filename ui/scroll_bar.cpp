@@ -10,6 +10,7 @@ namespace {
 
 constexpr uint32_t kTrack = 0xff1c1512;
 constexpr uint32_t kThumb = 0xff8c7a70;
+constexpr uint32_t kTrackIndex = 2;  // after the two arrows
 
 }  // namespace
 
@@ -31,9 +32,12 @@ int32_t ScrollBar(Context& ctx, uint32_t id, float x, float y, float w, float h,
     const float thumbY = trackY + (trackH - thumbH) * float(std::clamp(first, 0, last)) / float(last);
     ctx.batch.FillRect(barX, trackY, side, trackH, kTrack);
     ctx.batch.FillRect(barX + 2.0f, thumbY, side - 4.0f, thumbH, kThumb);
-    if (ctx.input.mousePressed != 0) {
-        if (ctx.MouseIn(barX, trackY, side, thumbY - trackY)) first -= visible;
-        if (ctx.MouseIn(barX, thumbY + thumbH, side, trackY + trackH - thumbY - thumbH)) first += visible;
+    // The track takes presses by the widgets' rule, as the arrows do.
+    if (ctx.PressReaches(WidgetKey(id, kTrackIndex), barX, trackY, side, trackH)) {
+        const int32_t before = first;
+        if (ctx.input.mouseY < thumbY) first -= visible;
+        if (ctx.input.mouseY >= thumbY + thumbH) first += visible;
+        if (first != before) ctx.NoteClick();
     }
     return std::clamp(first, 0, last);
 }

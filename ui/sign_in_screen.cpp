@@ -18,6 +18,7 @@ constexpr float kFieldWidth = 412.0f;
 constexpr float kFieldHeight = 40.0f;
 constexpr float kTextScale = 2.0f;
 constexpr uint32_t kFieldLabel = 0xffa8968c;
+constexpr uint32_t kFirstForm = 4120;  // the views as forms, clear of the widget ids
 constexpr float kMessageScale = 1.5f;
 constexpr float kMessageLinePitch = 18.0f;
 
@@ -307,6 +308,8 @@ AccountFrame DrawSignInScreen(ui::Context& ctx, const net::AccountClient& client
         form.shownView = view;
     }
 
+    // Each view is a form of its own: the first empty field of a view just opened takes the typing.
+    ctx.BeginForm(kFirstForm + uint32_t(view) * 2u + (form.createMode ? 1u : 0u));
     AccountFrame frame;
     switch (view) {
     case kViewSignedIn:

@@ -11,7 +11,6 @@ namespace menu {
 namespace {
 
 constexpr uint32_t kFirstRowButton = 470;
-constexpr uint32_t kSelectedFill = 0xff3a4a2e;
 constexpr uint32_t kLockedTag = 0xe6323278;
 constexpr uint32_t kPriceTag = 0xf0823446;
 constexpr uint32_t kStardustCross = 0xffffc8aa;
@@ -42,7 +41,7 @@ bool DrawSkinsScreen(ui::Context& ctx, const SuitSkins& suit, std::string& selec
         if (skin.owned != 0) {
             const bool selected = skin.id == selectedSkin;
             if (ctx.Button(id, kRowX, ry, kRowWidth, kRowHeight, skin.displayName.c_str(), true,
-                           selected ? kSelectedFill : kStandardFill, 1.75f) &&
+                           selected ? kChosenFill : kStandardFill, 1.75f) &&
                 !selected) {
                 selectedSkin = skin.id;
                 changed = true;

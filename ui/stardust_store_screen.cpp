@@ -13,7 +13,6 @@ namespace menu {
 namespace {
 
 constexpr uint32_t kStoreOutline = 0xffff7896;
-constexpr uint32_t kStardustFill = 0xff823446;
 constexpr uint32_t kIconTint = 0xffffc79e;
 constexpr uint32_t kCardFill = 0xff321e20;
 constexpr uint32_t kCardHover = 0xff46282c;

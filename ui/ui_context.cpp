@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ui/label_contrast.h"
 #include "ui/text_fit.h"
 
 namespace ui {
@@ -18,16 +19,6 @@ constexpr uint32_t kNoteColour = 0xff5abef0;  // amber
 constexpr float kNoteGap = 8.0f;
 constexpr float kNotePad = 4.0f;
 constexpr uint32_t kNotePlate = 0xeb100c0a;
-
-// Each of red, green and blue raised by 40, saturating; alpha kept.
-uint32_t Brighten(uint32_t colour) {
-    uint32_t result = colour & 0xff000000u;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const uint32_t channel = (colour >> shift) & 0xffu;
-        result |= (channel > 215 ? 255u : channel + 40) << shift;
-    }
-    return result;
-}
 
 // FNV-1a, a word at a time as its four bytes.
 constexpr uint32_t kFnvBasis = 2166136261u;
@@ -53,11 +44,18 @@ uint32_t WidgetKey(uint32_t id, uint32_t index) {
 
 void Context::BeginFrame(int32_t width, int32_t height, const Input& frameInput) {
     input = frameInput;
+    if (!carriedEdits.empty()) {
+        input.text.insert(0, carriedEdits);
+        carriedEdits.clear();
+    }
     ++frameCounter;
     hotId = 0;
     firstFieldId = 0;
     focusNext = 0;
-    tabConsumed = 0;
+    editsTaken = 0;
+    shownForm = drawnForm;
+    drawnForm = 0;
+    focusFirstEmpty = 0;
     shownWidgets.swap(drawnWidgets);
     drawnWidgets.clear();
     batch.BeginFrame(width, height);
@@ -66,12 +64,24 @@ void Context::BeginFrame(int32_t width, int32_t height, const Input& frameInput)
 void Context::EndFrame() {
     SetTextEntry(false);
     if (!input.mouseDown) activeId = 0;
-    // Tab on the last field of the frame wraps round to the first.
+    // Tab on the last field of the frame wraps round to the first, which takes what was typed
+    // after the Tab in the next frame.
     if (focusNext) {
         focusedId = firstFieldId;
         focusNext = 0;
+        if (editsTaken < input.text.size()) carriedEdits = input.text.substr(editsTaken);
     }
     batch.Render();
+}
+
+void Context::BeginForm(uint32_t form) {
+    drawnForm = form;
+    if (form == shownForm) return;
+    // The fields of what was shown before are gone.
+    focusedId = 0;
+    focusFromForm = 0;
+    refusedFieldId = 0;
+    focusFirstEmpty = 1;
 }
 
 void Context::SetTextEntry(bool on) {
@@ -91,26 +101,28 @@ bool Context::MouseIn(float x, float y, float w, float h) const {
     return x <= input.mouseX && input.mouseX < x + w && y <= input.mouseY && input.mouseY < y + h;
 }
 
-bool Context::PressReaches(uint32_t id, uint32_t key, float x, float y, float w, float h) {
+bool Context::UnderPointerIn(const std::vector<WidgetPlace>& places, uint32_t id) const {
+    for (const WidgetPlace& place : places) {
+        if (place.id == id && MouseIn(place.x, place.y, place.w, place.h)) return true;
+    }
+    return false;
+}
+
+bool Context::PressReaches(uint32_t id, float x, float y, float w, float h) {
     drawnWidgets.push_back(WidgetPlace{id, x, y, w, h});
     if (!input.mousePressed || !MouseIn(x, y, w, h)) return false;
     // On screen where the press began: drawn in the previous frame with the pointer over it.
-    bool seen = false;
-    for (const WidgetPlace& place : shownWidgets) {
-        if (place.id == id && MouseIn(place.x, place.y, place.w, place.h)) {
-            seen = true;
-            break;
-        }
-    }
-    if (!seen) return false;
+    if (!UnderPointerIn(shownWidgets, id)) return false;
     const double since = input.time - lastClickTime;
-    const bool secondPress = lastClickKey != 0 && frameCounter != lastClickFrame && since >= 0.0 && since <= kDoubleClickSeconds &&
+    const bool secondPress = clickMade && frameCounter != lastClickFrame && since >= 0.0 &&
+                             since <= kDoubleClickSeconds &&
                              std::hypot(input.mouseX - lastClickX, input.mouseY - lastClickY) <= kDoubleClickDistance;
-    return !secondPress || key == lastClickKey;
+    return !secondPress || UnderPointerIn(widgetsAtClick, id);
 }
 
-void Context::NoteClick(uint32_t key) {
-    lastClickKey = key;
+void Context::NoteClick() {
+    clickMade = true;
+    widgetsAtClick = shownWidgets;
     lastClickX = input.mouseX;
     lastClickY = input.mouseY;
     lastClickTime = input.time;
@@ -143,22 +155,26 @@ bool Context::Button(uint32_t id, float x, float y, float w, float h, const char
     }
     const bool hovered = MouseIn(x, y, w, h);
     if (hovered) hotId = id;
-    // A label that changes (a price, a count) leaves the button itself, but a double-click's
-    // second press tells buttons apart by what they read.
-    const uint32_t key = WidgetKey(id, label);
-    if (PressReaches(id, key, x, y, w, h)) activeId = id;
+    // A label that changes (a price, a count) leaves the button itself.
+    if (PressReaches(id, x, y, w, h)) activeId = id;
     // A click is a press on the button followed by a release over it.
     bool clicked = false;
     if (activeId == id && !input.mouseDown) {
         activeId = 0;
         clicked = hovered;
-        if (clicked) NoteClick(key);
+        if (clicked) NoteClick();
     }
     uint32_t colour = hovered && activeId == id ? kButtonPressed : hovered ? kButtonHover : kButtonIdle;
-    if ((fill & 0x00ffffffu) != (kButtonIdle & 0x00ffffffu)) colour = hovered ? Brighten(fill) : fill;
+    uint32_t text = kLabelText;
+    if ((fill & 0x00ffffffu) != (kButtonIdle & 0x00ffffffu)) {
+        // A fill of its own picks the label that reads on it, and is lit under the pointer only as
+        // far as the label stays readable.
+        text = LabelColourOn(fill);
+        colour = hovered ? HoveredFill(fill, text) : fill;
+    }
     batch.FillRect(x, y, w, h, colour);
     batch.StrokeRect(x, y, w, h, 1.0f, hovered ? kOutlineLit : kOutline);
-    batch.DrawTextCentered(x + w / 2.0f, labelY, label, scale, kLabelText);
+    batch.DrawTextCentered(x + w / 2.0f, labelY, label, scale, text);
     return clicked;
 }
 
@@ -168,25 +184,44 @@ bool Context::TextField(uint32_t id, float x, float y, float w, float h, std::st
     if (focusNext) {
         focusedId = id;
         focusNext = 0;
-        tabConsumed = 1;
+        focusFromForm = 0;
     }
-    if (input.tab && !tabConsumed && focusedId == 0) {
+    if (focusFirstEmpty && focusedId == 0 && value.empty()) {
         focusedId = id;
-        tabConsumed = 1;
+        focusFirstEmpty = 0;
+        focusFromForm = 1;
+    }
+    // A Tab with no field focused: the first field drawn takes the focus and what follows the Tab.
+    if (focusedId == 0 && editsTaken < input.text.size()) {
+        const size_t tab = input.text.find(kTabEdit, editsTaken);
+        if (tab != std::string::npos) {
+            focusedId = id;
+            editsTaken = tab + 1;
+            focusFromForm = 0;
+        }
     }
     const bool hovered = MouseIn(x, y, w, h);
     if (hovered) hotId = id;
     if (input.mousePressed) {
-        if (hovered)
+        if (hovered) {
             focusedId = id;
-        else if (focusedId == id)
+            focusFromForm = 0;
+        } else if (focusedId == id) {
             focusedId = 0;
+        }
     }
 
     bool entered = false;
     if (focusedId == id) {
         bool emptied = false;
-        for (const char c : input.text) {
+        // This field's part of the typing: up to the next Tab, which passes the rest on.
+        while (editsTaken < input.text.size()) {
+            const char c = input.text[editsTaken++];
+            if (c == kTabEdit) {
+                focusedId = 0;
+                focusNext = 1;
+                break;
+            }
             if (c == kEraseEdit) {
                 if (!value.empty()) value.pop_back();
                 emptied = value.empty();
@@ -203,11 +238,6 @@ bool Context::TextField(uint32_t id, float x, float y, float w, float h, std::st
             refusedFieldId = 0;
         }
         entered = input.enter != 0;
-        if (input.tab && !tabConsumed) {
-            focusedId = 0;
-            focusNext = 1;
-            tabConsumed = 1;
-        }
     }
     const bool focused = focusedId == id;
 

@@ -14,23 +14,26 @@
 //
 // A press reaches only what the player saw under the pointer when it began: a widget drawn in the
 // previous frame at that place (so a face that replaced another this frame is deaf to it), and,
-// for the second press of a double-click, only the widget the first click worked (so a face that
-// the first click opened is deaf to the second).
+// for the second press of a double-click, only a widget that was there when the first click was
+// made (so a face that the first click opened is deaf to the second, while a button that stayed,
+// whatever it reads now, takes it).
 namespace ui {
 
 // In a frame's typed text, one Backspace: it takes the byte before it away.
 constexpr char kEraseEdit = '\b';
+// In a frame's typed text, one Tab: the typing after it goes to the next field.
+constexpr char kTabEdit = '\t';
 
 // Window pixels, origin top-left; byte flags for keys pressed during this frame.
 struct Input {
     float mouseX = 0.0f, mouseY = 0.0f;
     uint8_t mouseDown = 0;
     uint8_t mousePressed = 0;
-    // The frame's edits in the order they were made: each byte typed, and kEraseEdit for each
-    // Backspace (held, once per repeat).
+    // The frame's edits in the order they were made: each byte typed, kEraseEdit for each
+    // Backspace (held, once per repeat) and kTabEdit for each Tab.
     std::string text;
     uint8_t unshown = 0;  // a character was typed that the font cannot show (outside 32..126): not in `text`
-    uint8_t tab = 0, enter = 0;
+    uint8_t enter = 0;
     float wheel = 0.0f;
     uint8_t shift = 0;
     double time = 0.0;  // the frame's clock in seconds: tells the second press of a double-click
@@ -40,8 +43,8 @@ struct Input {
 constexpr double kDoubleClickSeconds = 0.5;
 constexpr float kDoubleClickDistance = 8.0f;
 
-// A widget's identity for the press rule: its id and what it reads (or its index), so that two
-// faces that give one id to different buttons keep them apart.
+// An id for a widget of a list: the list's id with the entry's name (or index), so that the
+// entries keep their own identity for the press rule when the list changes.
 uint32_t WidgetKey(uint32_t id, const char* label);
 uint32_t WidgetKey(uint32_t id, uint32_t index);
 
@@ -52,6 +55,7 @@ constexpr uint32_t kButtonPressed = 0xff362a24;
 constexpr uint32_t kOutlineLit = 0xff5cd334;
 constexpr uint32_t kOutline = 0xff58463e;
 constexpr uint32_t kLabelText = 0xfff0e8e2;
+constexpr uint32_t kLabelDarkText = 0xff120c0a;  // a label on a pale fill (green, red)
 constexpr uint32_t kDisabledFill = 0xff2a221e;
 constexpr uint32_t kDisabledText = 0xffa8968c;
 constexpr uint32_t kPanelFill = 0xeb281e1a;
@@ -68,7 +72,17 @@ struct Context {
     uint32_t focusedId = 0;
     uint32_t firstFieldId = 0;
     uint8_t focusNext = 0;
-    uint8_t tabConsumed = 0;
+    // How much of the frame's typed text the fields have taken: each field takes its part up to a
+    // Tab, the next field the part after it.
+    size_t editsTaken = 0;
+    // What follows a Tab on the last field of a frame: the first field takes it in the next frame.
+    std::string carriedEdits;
+    // The form (a view with fields) drawn in the previous frame and in this one; the first empty
+    // field of a form just opened takes the focus.
+    uint32_t shownForm = 0;
+    uint32_t drawnForm = 0;
+    uint8_t focusFirstEmpty = 0;
+    uint8_t focusFromForm = 0;  // the focused field took the focus as its form opened
     uint32_t frameCounter = 0;
     uint32_t refusedFieldId = 0;  // the field that was last typed a character it cannot show
 
@@ -79,28 +93,31 @@ struct Context {
     };
     std::vector<WidgetPlace> shownWidgets;
     std::vector<WidgetPlace> drawnWidgets;
-    // The last widget a click worked, and where and when: the second press of a double-click
-    // belongs to it.
-    uint32_t lastClickKey = 0;
+    // Where and when the last click was made, and the widgets on screen then: the second press of
+    // a double-click reaches only those.
+    bool clickMade = false;
+    std::vector<WidgetPlace> widgetsAtClick;
     float lastClickX = 0.0f, lastClickY = 0.0f;
     double lastClickTime = 0.0;
     uint32_t lastClickFrame = 0;
 
     void BeginFrame(int32_t width, int32_t height, const Input& frameInput);
+    // A screen that asks for typing names its current view `form` every frame, before its fields:
+    // in the frame a form opens, the focus goes to its first empty field.
+    void BeginForm(uint32_t form);
     void EndFrame();
     // On: the input is put aside and widgets see no mouse, buttons or typing until switched off.
     void SetTextEntry(bool on);
 
     bool MouseIn(float x, float y, float w, float h) const;
+    // Whether `id` is among `places` with the mouse over it.
+    bool UnderPointerIn(const std::vector<WidgetPlace>& places, uint32_t id) const;
     // Notes the widget `id` as drawn at (x, y, w, h) this frame; true when the mouse went down this
-    // frame inside it and the press may reach it (see above). `key` is what the widget is this
-    // frame for a double-click (a button's id with its label); `id` names it from frame to frame.
-    // Widgets that act on a press ask this.
-    bool PressReaches(uint32_t id, uint32_t key, float x, float y, float w, float h);
-    bool PressReaches(uint32_t key, float x, float y, float w, float h) { return PressReaches(key, key, x, y, w, h); }
-    // The widget `key` acted on the pointer this frame: the next press here within a double-click's
-    // time reaches it alone.
-    void NoteClick(uint32_t key);
+    // frame inside it and the press may reach it (see above). Widgets that act on a press ask this.
+    bool PressReaches(uint32_t id, float x, float y, float w, float h);
+    // A widget acted on the pointer this frame: a press here within a double-click's time reaches
+    // only the widgets the player saw now.
+    void NoteClick();
     void Label(float x, float y, const char* text, float scale, uint32_t colour);
     void LabelCentered(float cx, float y, const char* text, float scale, uint32_t colour);
     void Panel(float x, float y, float w, float h);

@@ -102,6 +102,35 @@ TEST(FrameKeys, EscapeClosesAnOpenDialogBeforeTheScreenBehindIt)
     }
 }
 
+// On a front-end screen the keys that type characters are letters: Z does not turn the world to
+// wireframe behind the sign-in screen, nor do 1, 2, 3 and Q pick weapons; in a match they do.
+TEST(FrameKeys, OnTheFrontEndLettersAreNeverGameKeys)
+{
+    const tune::Tuning& tuning = tune::g_tuning;
+    const tune::KeyBinding keys[] = {tune::kKeyWireframe, tune::kKeyWeaponNone, tune::kKeyPrimary,
+                                     tune::kKeySecondary, tune::kKeySwap};
+    for (const tune::KeyBinding key : keys) ASSERT_TRUE(TypesCharacter(tuning.keyBindings[key])) << key;
+    EXPECT_FALSE(TypesCharacter(296)) << "F7";
+    EXPECT_FALSE(TypesCharacter(256)) << "Escape";
+
+    for (const bool playing : {false, true}) {
+        SCOPED_TRACE(playing ? "in a match" : "on the sign-in screen");
+        const auto app = std::make_unique<ClientApp>();
+        app->join.screen = playing ? Screen::Joined : Screen::SignIn;
+        app->loop.playing = playing;
+        app->loop.shownScreen = CurrentShownScreen(*app);
+        app->loadout.primary = 2;
+        app->loadout.secondary = 8;
+        app->loop.selectedWeapon = 8;
+        app->loop.selectedSlot = 1;
+        app->sampler.pressed[tuning.keyBindings[tune::kKeyWireframe]] = 1;
+        app->sampler.pressed[tuning.keyBindings[tune::kKeyPrimary]] = 1;
+        TakeFrameKeyActions(*app);
+        EXPECT_EQ(app->loop.wireframe, playing);
+        EXPECT_EQ(app->loop.selectedWeapon, playing ? 2 : 8);
+    }
+}
+
 std::unique_ptr<ClientApp> AppPlayingAMatchWithMetal()
 {
     auto app = std::make_unique<ClientApp>();
@@ -198,8 +227,13 @@ TEST(FrameKeys, LeavingAScreenTakesTheFocusFromItsFields)
         app->join.screen = c.screen;
         app->session.lobby.place = c.place;
         app->loop.playing = c.playing;
-        app->sampler.pressed[tune::g_tuning.keyBindings[tune::kKeySecondary]] = 1;
+        // Bound to F3: a key that types no character, so that it may act on the front end too.
+        int32_t& secondary = tune::g_tuning.keyBindings[tune::kKeySecondary];
+        const int32_t typed = secondary;
+        secondary = 292;
+        app->sampler.pressed[secondary] = 1;
         TakeFrameKeyActions(*app);
+        secondary = typed;
         EXPECT_EQ(app->ui.focusedId, 0u) << c.name;
         EXPECT_EQ(app->loop.selectedWeapon, 8) << c.name << ": the weapon key acts";
     }

@@ -73,6 +73,20 @@ TEST(WindowKeys, BackspacesKeepTheirPlaceAmongTheTypedCharacters)
     EXPECT_EQ(window.TakeTypedText(), "20\b5\b\b3");
 }
 
+// A Tab takes its place among the typed characters too: what was typed before it stays in the
+// field it was typed in.
+TEST(WindowKeys, TabsKeepTheirPlaceAmongTheTypedCharacters)
+{
+    Window window;
+    window.OnChar('o');
+    window.OnKey(GLFW_KEY_TAB, GLFW_PRESS);
+    window.OnKey(GLFW_KEY_TAB, GLFW_REPEAT);
+    window.OnKey(GLFW_KEY_TAB, GLFW_RELEASE);
+    window.OnChar('p');
+    EXPECT_EQ(window.TakeTypedText(), "o\tp");
+    EXPECT_TRUE(window.pressed[GLFW_KEY_TAB]) << "still a key for the chat's completion";
+}
+
 TEST(InputSampler, KeysBecomeCommandsAndATapReachesTheNextOne)
 {
     const tune::Tuning tuning;

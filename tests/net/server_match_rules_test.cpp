@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/match_options.h"
 #include "net/chat_messages.h"
 #include "net/economy_messages.h"
 #include "net/server.h"
@@ -128,6 +129,29 @@ TEST(ServerMatchRules, LivesFallOnlyWhereTheRoomCountsThem)
         EXPECT_EQ(rig.Slot(0).state.lives, c.livesAfter);
         EXPECT_EQ(rig.Slot(0).deaths, 1);
         EXPECT_EQ(out.find("killed"), std::string::npos) << "no kill line without a killer";
+    }
+}
+
+// The kill line of a room whose lives are unlimited says so, not "0 lives left": players there
+// carry no count at all.
+TEST(ServerMatchRules, TheKillLineOfAnUnlimitedRoomSaysItsLivesAreUnlimited)
+{
+    struct Case {
+        uint8_t mode;
+        uint8_t livesSetting;
+        const char* line;
+    };
+    for (const Case& c : {Case{0, 100, "[server] player 1 killed player 0 (RED, unlimited lives)\n"},
+                          Case{1, 3, "[server] player 1 killed player 0 (RED, unlimited lives)\n"},
+                          Case{0, 3, "[server] player 1 killed player 0 (RED, 2 lives left)\n"}}) {
+        SCOPED_TRACE(c.line);
+        Rig rig(c.mode, c.livesSetting, {kRed, kBlue, kBlue});
+        rig.Slot(0).state.lives = LivesUnlimited(c.mode, c.livesSetting) ? 0 : 3;
+        testing::internal::CaptureStdout();
+        rig.server->KillPlayer(0, 3.0, 1);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find(c.line), std::string::npos) << out;
+        EXPECT_EQ(out.find("0 lives left"), std::string::npos) << out;
     }
 }
 

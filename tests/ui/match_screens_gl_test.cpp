@@ -90,7 +90,8 @@ TEST_F(MatchScreensGl, EveryMatchScreenDrawsAtEverySize)
                  hud::DrawChatBox(c, history, true, typed, 1, matchscenes::MemberName(1).c_str(), 0,
                                   CompletionState{}, hud::ChatSettings{});
              }},
-            {"death_bright_floor", [](ui::Context& c, const SheetIcon&) { hud::DrawLives(c, 2.4f, 3); }, true},
+            {"death_bright_floor", [](ui::Context& c, const SheetIcon&) { hud::DrawLives(c, 2.4f, 3, false); }, true},
+            {"death_unlimited_lives", [](ui::Context& c, const SheetIcon&) { hud::DrawLives(c, 2.4f, 0, true); }, true},
         };
         for (const Scene& scene : scenes) {
             SCOPED_TRACE(std::string(scene.name) + " " + size.name);

@@ -51,7 +51,7 @@ TEST(ReadableNotes, TheRespawnCountdownAndTheLivesLeftStandOnAPlate) {
             hudtest::HudDriver d(height * 16 / 9, height);
             render::UiBoxRecord boxes;
             d.ctx.batch.record = &boxes;
-            d.Draw([&] { hud::DrawLives(d.ctx, 2.46f, c.lives); });
+            d.Draw([&] { hud::DrawLives(d.ctx, 2.46f, c.lives, false); });
             d.ctx.batch.record = nullptr;
             for (const std::string& line : c.lines) EXPECT_TRUE(testsupport::OnDarkPlate(boxes, line)) << height;
         }

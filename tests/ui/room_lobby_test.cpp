@@ -2,6 +2,7 @@
 // the password, the summary line, and the ADVANCED page's rows, scrolling and typed values.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -376,6 +377,82 @@ TEST_F(RoomLobby, HostPasswordIsStoredAsTypedAndSentOnEnterOrLeavingTheField)
     EXPECT_TRUE(d.Has("this room is locked"));
 }
 
+// The click on START MATCH that takes the focus from a field both sends what was typed and starts
+// the match: the settings reach the room first, then the start goes.
+TEST_F(RoomLobby, StartMatchPressedStraightAfterTypingInAFieldStartsTheMatch)
+{
+    sessiontest::StandInServer server;
+    sessiontest::ConnectAs(server, session, 1, 1.0);
+    lobbytest::PutInRoom(session, 1, {Member(1, 0)});
+    Idle();
+    ClickText("anybody can join");
+    d.Type("abc", Draw());
+    ClickText("START MATCH");
+    EXPECT_EQ(d.ctx.focusedId, 0u);
+
+    session.PumpLobbyAction(2.0);
+    std::vector<net::LobbyRequestMessage> sent = lobbytest::SentRequests(server);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].action, net::LobbyAction::ChangeRoomSettings);
+    EXPECT_EQ(sent[0].password, "abc");
+    Idle();
+    EXPECT_TRUE(d.AllLabels("START MATCH", false)) << "the start waits for the settings";
+
+    session.lobby.hasPassword = true;  // the room's next state shows the change
+    session.PumpLobbyAction(2.05);
+    session.PumpLobbyAction(2.1);
+    sent = lobbytest::SentRequests(server);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().action, net::LobbyAction::StartMatch);
+    EXPECT_TRUE(Pending(net::LobbyAction::StartMatch));
+}
+
+// On the ADVANCED page too: a value typed into a row and START MATCH clicked at once.
+TEST_F(RoomLobby, StartMatchStraightAfterTypingAValueSendsItThenStarts)
+{
+    sessiontest::StandInServer server;
+    sessiontest::ConnectAs(server, session, 1, 1.0);
+    lobbytest::PutInRoom(session, 1, {Member(1, 0)});
+    OpenAdvanced();
+    ClickRowField(1);  // SPEED
+    d.Type(std::string(3, ui::kEraseEdit) + "2", Draw());
+    ClickText("START MATCH");
+    session.PumpLobbyAction(2.0);
+    std::vector<net::LobbyRequestMessage> sent = lobbytest::SentRequests(server);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].action, net::LobbyAction::ChangeRoomSettings);
+    EXPECT_EQ(sent[0].settings.speedPercent, 200);
+    session.lobby.settings = session.requestedSettings;
+    session.PumpLobbyAction(2.05);
+    session.PumpLobbyAction(2.1);
+    sent = lobbytest::SentRequests(server);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().action, net::LobbyAction::StartMatch);
+}
+
+// A toggle row reads otherwise once the room shows the change: the host's quick second click on
+// it, where it stayed, turns it back.
+TEST_F(RoomLobby, TwoQuickClicksOnAToggleRowTurnItTwice)
+{
+    lobbytest::PutInRoom(session, 1, {Member(1, 0)});
+    OpenAdvanced();
+    d.Pause(ui::kDoubleClickSeconds);
+    const std::optional<uitest::TextRun> off = d.Find("UNTIL IT STARTS");
+    ASSERT_TRUE(off);
+    const float x = off->x + off->Width() / 2.0f, y = off->y + 4.0f * off->scale;
+    Click(x, y);
+    ASSERT_TRUE(Pending(net::LobbyAction::ChangeRoomSettings));
+    EXPECT_EQ(session.requestedSettings.joiningAllowed, 1);
+    session.lobby.settings = session.requestedSettings;  // the room's next state
+    session.pendingAction = net::LobbyAction::KeepAlive;
+    Idle();
+    ASSERT_TRUE(d.Has("ANY TIME"));
+    d.Pause(0.2);
+    Click(x, y);
+    EXPECT_TRUE(Pending(net::LobbyAction::ChangeRoomSettings));
+    EXPECT_EQ(session.requestedSettings.joiningAllowed, 0);
+}
+
 TEST_F(RoomLobby, SummaryNamesWhatDiffersFromAPlainMatch)
 {
     const struct {
@@ -501,7 +578,7 @@ TEST_F(RoomLobby, TypedMultipliersApplyOnEnterOrTabAndJunkKeepsTheValue)
     ClickRowField(0);  // DAMAGE
     d.Type(std::string(1, ui::kEraseEdit), Draw());
     d.Type("0", Draw());
-    d.PressKey(&ui::Input::tab, Draw());
+    d.Type(std::string(1, ui::kTabEdit), Draw());
     EXPECT_TRUE(Pending(net::LobbyAction::ChangeRoomSettings));
     EXPECT_EQ(session.requestedSettings.damagePercent, 0);
     EXPECT_EQ(d.ctx.focusedId, 322u);  // SPEED's field

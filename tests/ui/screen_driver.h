@@ -219,7 +219,9 @@ struct ScreenDriver {
                 continue;
             }
             ++seen;
-            if (run.colour != (enabled ? ui::kLabelText : ui::kDisabledText)) {
+            // A live label is light, or dark on a pale fill.
+            const bool live = run.colour == ui::kLabelText || run.colour == ui::kLabelDarkText;
+            if (enabled ? !live : run.colour != ui::kDisabledText) {
                 return ::testing::AssertionFailure() << "\"" << label << "\" at " << run.x << "," << run.y << " is "
                                                      << (enabled ? "disabled" : "enabled");
             }

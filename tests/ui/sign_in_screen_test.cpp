@@ -233,6 +233,22 @@ TEST_F(SignInScreen, FieldsKeepAtMostTheirLimit)
     }
 }
 
+// The screen opens with its first empty field taking the typing: a name typed at once, without a
+// click, is in the field; each view opened afterwards does the same.
+TEST_F(SignInScreen, TypingOnAFreshlyOpenedScreenFillsItsFirstField)
+{
+    atStartup = true;
+    d.Type("demo", Draw());
+    EXPECT_EQ(form.login, "demo");
+    d.Type(std::string(1, ui::kTabEdit) + "demo-password", Draw());
+    EXPECT_EQ(form.login, "demo");
+    EXPECT_EQ(form.password, "demo-password");
+
+    ClickText("CREATE ACCOUNT");
+    d.Type("ada@example.com", Draw());
+    EXPECT_EQ(form.email, "ada@example.com");
+}
+
 TEST_F(SignInScreen, SwitchingFormsClearsTheTextsAndLeavingReturnsByTheStartUpFlag)
 {
     form.login = "ada";

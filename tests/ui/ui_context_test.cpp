@@ -79,23 +79,27 @@ TEST(UiButton, TheActiveIdIsClearedAtTheEndOfTheFrameTheButtonIsReleasedIn) {
     EXPECT_EQ(ctx.activeId, 0u);
 }
 
+// A fill of its own takes the label that reads on it: the dark one on a pale fill.
 TEST(UiButton, ColoursFollowHoverPressAndACustomFill) {
     struct Case {
         const char* name;
         uint32_t fill;
         bool hovered, held;
-        uint32_t shown, outline;
+        uint32_t shown, outline, label;
     };
+    constexpr uint32_t kLight = ui::kLabelText, kDark = ui::kLabelDarkText;
     const Case cases[] = {
-        {"idle", ui::kButtonIdle, false, false, ui::kButtonIdle, ui::kOutline},
-        {"hover", ui::kButtonIdle, true, false, ui::kButtonHover, ui::kOutlineLit},
-        {"pressed", ui::kButtonIdle, true, true, ui::kButtonPressed, ui::kOutlineLit},
-        {"standard colour with another alpha", 0x0040322c, true, false, ui::kButtonHover, ui::kOutlineLit},
-        {"custom, idle", 0xffe0e0e0, false, false, 0xffe0e0e0, ui::kOutline},
-        {"custom, hover saturates", 0xffe0e0e0, true, false, 0xffffffff, ui::kOutlineLit},
-        {"custom, hover keeps alpha", 0x80d0d0d0, true, false, 0x80f8f8f8, ui::kOutlineLit},
-        {"custom, hover at the saturation edge", 0xff00d7d8, true, false, 0xff28ffff, ui::kOutlineLit},
-        {"custom, held shows the hover colour", 0xff102030, true, true, 0xff384858, ui::kOutlineLit},
+        {"idle", ui::kButtonIdle, false, false, ui::kButtonIdle, ui::kOutline, kLight},
+        {"hover", ui::kButtonIdle, true, false, ui::kButtonHover, ui::kOutlineLit, kLight},
+        {"pressed", ui::kButtonIdle, true, true, ui::kButtonPressed, ui::kOutlineLit, kLight},
+        {"standard colour with another alpha", 0x0040322c, true, false, ui::kButtonHover, ui::kOutlineLit, kLight},
+        {"custom, idle", 0xffe0e0e0, false, false, 0xffe0e0e0, ui::kOutline, kDark},
+        {"custom, hover saturates", 0xffe0e0e0, true, false, 0xffffffff, ui::kOutlineLit, kDark},
+        {"custom, hover keeps alpha", 0x80d0d0d0, true, false, 0x80f8f8f8, ui::kOutlineLit, kDark},
+        {"custom, hover at the saturation edge", 0xff00d7d8, true, false, 0xff28ffff, ui::kOutlineLit, kDark},
+        {"custom, held shows the hover colour", 0xff102030, true, true, 0xff384858, ui::kOutlineLit, kLight},
+        {"custom, lit less where the light label would fade", 0xff3a4a2e, true, false, 0xff5e6e52, ui::kOutlineLit,
+         kLight},
     };
     for (const Case& c : cases) {
         ui::Context ctx;
@@ -110,7 +114,7 @@ TEST(UiButton, ColoursFollowHoverPressAndACustomFill) {
         ASSERT_EQ(quads.size(), 7u) << c.name;  // fill, four sides, two glyphs
         EXPECT_EQ(quads[0].colour, c.shown) << c.name;
         EXPECT_EQ(quads[1].colour, c.outline) << c.name;
-        EXPECT_EQ(quads[5].colour, ui::kLabelText) << c.name;
+        EXPECT_EQ(quads[5].colour, c.label) << c.name;
         EXPECT_EQ(ctx.hotId, c.hovered ? kButton : 0u) << c.name;
     }
 }
@@ -270,27 +274,87 @@ TEST(UiTextField, AClickFocusesTheFieldUnderItAndAClickElsewhereDropsTheFocus) {
 TEST(UiTextField, TabFocusesTheFirstFieldThenTheNextAndWrapsAtTheEndOfTheFrame) {
     ui::Context ctx;
     Fields fields;
-    ui::Input tab = MouseAt(-1, -1);
-    tab.tab = 1;
-    tab.text = "x";
-    // Nothing focused: the first field drawn takes the focus and this frame's typing.
-    FieldsFrame(ctx, tab, fields);
+    // Nothing focused: the first field drawn takes the focus and what was typed after the Tab.
+    FieldsFrame(ctx, Typing("\tx"), fields);
     EXPECT_EQ(ctx.focusedId, kFieldA);
     uitest::EndFrameWithoutDrawing(ctx);
     EXPECT_EQ(fields.a, "x");
     EXPECT_EQ(ctx.focusedId, kFieldA);
 
-    tab.text.clear();
-    FieldsFrame(ctx, tab, fields);
+    FieldsFrame(ctx, Typing("\t"), fields);
     EXPECT_EQ(ctx.focusedId, kFieldB);
     uitest::EndFrameWithoutDrawing(ctx);
     EXPECT_EQ(ctx.focusedId, kFieldB);
 
     // Tab on the last field: no field follows in this frame, so the first one gets it at its end.
-    FieldsFrame(ctx, tab, fields);
+    FieldsFrame(ctx, Typing("\t"), fields);
     EXPECT_EQ(ctx.focusedId, 0u);
     uitest::EndFrameWithoutDrawing(ctx);
     EXPECT_EQ(ctx.focusedId, kFieldA);
+}
+
+// A Tab takes its place among the frame's keys: what was typed before it stays in the field it was
+// typed in, what follows goes to the next field, past the last field to the first in the next frame.
+TEST(UiTextField, ACharacterTypedBeforeTabStaysInItsField) {
+    const std::string tab(1, ui::kTabEdit);
+    {
+        ui::Context ctx;
+        Fields fields;
+        FocusA(ctx, fields);
+        fields.a = "dem";
+        FieldsFrame(ctx, Typing(("o" + tab + "demo-pass").c_str()), fields);
+        uitest::EndFrameWithoutDrawing(ctx);
+        EXPECT_EQ(fields.a, "demo");
+        EXPECT_EQ(fields.b, "demo-pass");
+        EXPECT_EQ(ctx.focusedId, kFieldB);
+    }
+    {
+        ui::Context ctx;
+        Fields fields;
+        FieldsFrame(ctx, MouseAt(kFx + 10, kFy + 70, true, true), fields);
+        uitest::EndFrameWithoutDrawing(ctx);
+        ASSERT_EQ(ctx.focusedId, kFieldB);
+        FieldsFrame(ctx, Typing(("xy" + tab + "z" + tab + "w").c_str()), fields);
+        uitest::EndFrameWithoutDrawing(ctx);
+        EXPECT_EQ(fields.b, "xy");
+        EXPECT_EQ(fields.a, "") << "the first field is drawn before the Tab is reached";
+        EXPECT_EQ(ctx.focusedId, kFieldA);
+        FieldsFrame(ctx, Typing("!"), fields);
+        uitest::EndFrameWithoutDrawing(ctx);
+        EXPECT_EQ(fields.a, "z");
+        EXPECT_EQ(fields.b, "xyw!");
+        EXPECT_EQ(ctx.focusedId, kFieldB);
+    }
+}
+
+// A form just opened gives the focus to its first empty field; one shown again keeps what it has.
+TEST(UiTextField, AFormJustOpenedFocusesItsFirstEmptyField) {
+    constexpr uint32_t kForm = 90;
+    ui::Context ctx;
+    Fields fields;
+    fields.a = "ada";
+    const auto frame = [&](const char* typed, uint32_t form) {
+        ctx.BeginFrame(uitest::kWidth, uitest::kHeight, Typing(typed));
+        if (form != 0) ctx.BeginForm(form);
+        ctx.TextField(kFieldA, kFx, kFy, kFw, kFh, fields.a, "name", false, 32);
+        ctx.TextField(kFieldB, kFx, kFy + 60, kFw, kFh, fields.b, nullptr, false, 32);
+        uitest::EndFrameWithoutDrawing(ctx);
+    };
+    frame("", 0);
+    EXPECT_EQ(ctx.focusedId, 0u) << "fields without a form take no focus of themselves";
+    frame("pw", kForm);
+    EXPECT_EQ(ctx.focusedId, kFieldB);
+    EXPECT_EQ(fields.b, "pw");
+    EXPECT_TRUE(ctx.focusFromForm);
+    FieldsFrame(ctx, MouseAt(kFx + 10, kFy + 10, true, true), fields);
+    uitest::EndFrameWithoutDrawing(ctx);
+    frame("", kForm);
+    EXPECT_EQ(ctx.focusedId, 0u) << "the form was drawn without its name in between: opened again";
+    fields.b.clear();
+    frame("", kForm + 1);
+    EXPECT_EQ(ctx.focusedId, kFieldB);
+    frame("", kForm + 1);
+    EXPECT_EQ(ctx.focusedId, kFieldB);
 }
 
 TEST(UiTextField, AMaskedFieldShowsOneStarPerByte) {
@@ -394,7 +458,7 @@ TEST(UiContext, WhileInputIsSuspendedWidgetsSeeNoMouseAndNoTyping) {
 // A press reaches only what the player saw under the pointer when it began. Each frame draws one
 // button in the box (A "OK" with id 7, B "BUY" with id 8, or the same id 7 reading "STOP"), or
 // none; A's click opens B or STOP, as a face that turns into another under the pointer does.
-TEST(UiButton, APressReachesOnlyAButtonOnScreenWhenItBeganAndADoubleClickOnlyTheButtonItsFirstClickWorked) {
+TEST(UiButton, APressReachesOnlyAButtonOnScreenWhenItBeganAndADoubleClickOnlyAButtonThereAtItsFirstClick) {
     enum Face { kNone, kA, kB, kStop };
     struct Frame {
         Face face;
@@ -434,10 +498,15 @@ TEST(UiButton, APressReachesOnlyAButtonOnScreenWhenItBeganAndADoubleClickOnlyThe
          after(clickA, {{kB, 0.25, kNear, false, false, false},
                         {kB, 0.35, kNear, true, true, false},
                         {kB, 0.4, kNear, false, false, false}})},
-        {"the same id reading otherwise after a double-click",
+        {"a double-click on a button that stayed, whatever it reads now (a price, a count)",
          after(clickA, {{kStop, 0.25, kOnX, false, false, false},
                         {kStop, 0.3, kOnX, true, true, false},
-                        {kStop, 0.4, kOnX, false, false, false}})},
+                        {kStop, 0.4, kOnX, false, false, true}})},
+        {"the second press of a double-click on a face that came and went since",
+         after(clickA, {{kB, 0.25, kNear, false, false, false},
+                        {kA, 0.3, kNear, false, false, false},
+                        {kA, 0.35, kNear, true, true, false},
+                        {kA, 0.4, kNear, false, false, true}})},
         {"a click once the double-click time is over",
          after(clickA, {{kB, 0.25, kOnX, false, false, false},
                         {kB, 0.75, kOnX, true, true, false},

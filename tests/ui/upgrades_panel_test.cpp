@@ -115,6 +115,34 @@ TEST(UpgradesPanel, AClickReturnsItsRowAndWhetherShiftWasHeld)
     EXPECT_EQ(d.Click(kX0 + 585.0f, kY0 + 62.0f * 3 + 111.0f, DrawPanel(d, player, 1000, 0, nullptr)), 3);
 }
 
+// Once a level is bought the button shows the next price; the player's second click on it, however
+// quick, buys the next level.
+TEST(UpgradesPanel, TwoQuickClicksOnBuyBuyTwoLevels)
+{
+    for (const double apart : {0.25, 0.45}) {
+        SCOPED_TRACE(apart);
+        ScreenDriver d;
+        PlayerState player = WithLevels({0, 0, 0, 0, 0});
+        int32_t coins = 1000;
+        const auto draw = [&] { return hud::DrawUpgrades(d.ctx, player, coins, 0, {}, nullptr, nullptr, nullptr); };
+        d.Idle(draw);
+        const float x = kX0 + 585.0f, y = kY0 + 62.0f * 2 + 111.0f;
+        int bought = 0;
+        const auto buy = [&] {
+            if (d.Click(x, y, draw) != 2) return;
+            coins -= StatUpgradeCost(player.upgradeLevels[2]);
+            ++player.upgradeLevels[2];
+            ++bought;
+        };
+        buy();
+        ASSERT_EQ(bought, 1);
+        d.Pause(apart - 2.0 * ScreenDriver::kFrameSeconds);
+        buy();
+        EXPECT_EQ(bought, 2);
+        EXPECT_EQ(player.upgradeLevels[2], 2);
+    }
+}
+
 TEST(UpgradesPanel, ValuesCoinsAndBountyAreShown)
 {
     struct Case {

@@ -117,7 +117,7 @@ TEST(VaultScreen, BuyButtonsFollowCoinsRoomAndBusy)
         s.Idle();
         const auto first = s.d.Find(c.firstButton);
         ASSERT_TRUE(first);
-        EXPECT_EQ(first->colour, c.firstEnabled ? ui::kLabelText : ui::kDisabledText);
+        EXPECT_EQ(first->colour, c.firstEnabled ? ui::kLabelDarkText : ui::kDisabledText);  // dark on green
         if (c.busy) {
             EXPECT_EQ(s.d.Count("..."), 3u);
             EXPECT_TRUE(s.d.AllLabels("DESTROY ALL", false));
