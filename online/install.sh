@@ -103,10 +103,13 @@ stopped() {
 }
 
 # Held until this shell ends or starts the game; a crashed installer holds nothing.
-exec 9>> "$lock"
-if ! flock -n 9; then
-    log 'Waiting for another installer to finish...'
-    flock 9
+locked=0
+if { command exec 9>> "$lock"; } 2> /dev/null; then
+    if ! flock -n 9; then
+        log 'Waiting for another installer to finish...'
+        flock 9
+    fi
+    locked=1
 fi
 log 'Updating Zell War'
 if [ "$awaited" != 0 ]; then
@@ -120,6 +123,8 @@ if [ "$awaited" != 0 ]; then
     done
 fi
 rm -f "$failure"
+# Where the lock cannot be made, neither can the new build nor the swap.
+[ "$locked" = 1 ] || broken 'Could not write beside the installation, so it is left untouched.'
 # From here a stop (a logout, a shutdown, a Ctrl-C) is a failure like any other: the old build is
 # put back if need be and started, and the note says what happened.
 trap stopped TERM INT HUP
