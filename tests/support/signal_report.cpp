@@ -7,7 +7,7 @@ namespace testsupport {
 
 std::string SignalReportCommand(const std::string& path)
 {
-    return "grep -E '^Sig(Blk|Ign):' /proc/$$/status > '" + path + ".part' && mv '" + path + ".part' '" + path + "'";
+    return "grep -E '^Sig(Blk|Ign):' /proc/self/status > '" + path + ".part' && mv '" + path + ".part' '" + path + "'";
 }
 
 namespace {

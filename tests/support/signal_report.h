@@ -5,8 +5,9 @@
 
 namespace testsupport {
 
-// A /bin/sh command that writes the "SigBlk:" and "SigIgn:" lines of its own shell to `path`
-// (whole, by rename).
+// A /bin/sh command that writes to `path` (whole, by rename) the "SigBlk:" and "SigIgn:" lines of
+// the program it starts, which has the shell's signals as the shell started it: the shell's own
+// status is no witness, since the shell blocks every signal for a moment while it waits for a child.
 std::string SignalReportCommand(const std::string& path);
 
 // "" when `report` shows no blocked signal and none ignored, else what differs. glibc's posix_spawn
