@@ -57,11 +57,15 @@ int RunInstallWaitScreen(const Options& options, const std::string& installFolde
     window.SetTitle(kWaitTitle);
 
     int frame = 0;
-    double lastCheck = Window::Clock();
+    const double start = Window::Clock();
+    double lastCheck = start;
     while (!window.ShouldClose() && !StopSignalReceived()) {
         window.PollEvents();
         SampleMouseLook(sampler, tuning.camera, tuning.keyBindings, false);
         const double now = Window::Clock();
+        if (options.seconds > 0.0 && now - start >= options.seconds) {
+            window.RequestClose();
+        }
         if (now - lastCheck >= kLockCheckSeconds) {
             lastCheck = now;
             if (!net::InstallInProgress(installFolder)) {
