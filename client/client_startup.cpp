@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "client/stranded_build_restart.h"
 #include "client/test_hooks.h"
 #include "client/update_actions.h"
 #include "game/asset_paths.h"
@@ -328,6 +329,10 @@ bool StartWindowedClient(ClientApp& app, const Options& options, const Config& c
     app.updater.places.installFolder = net::RepairInterruptedInstall(app.updater.places.installFolder);
     app.updater.ReadInstallOutcome();
     StartUpdateCheck(app);
+    app.session.titleNotice = TakePutBackNotice();
+    if (!app.session.titleNotice.empty()) {
+        std::printf("[updater] %s\n", app.session.titleNotice.c_str());
+    }
 
     // Before the first screen: a test build may answer the lookup of a --connect name itself.
     InstallTestHooks(app);

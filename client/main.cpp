@@ -1,13 +1,16 @@
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "client/bots_harness.h"
 #include "client/client_startup.h"
 #include "client/config.h"
 #include "client/debug_console.h"
 #include "client/frame_loop.h"
+#include "client/install_wait.h"
 #include "client/options.h"
 #include "client/startup_overrides.h"
+#include "client/stranded_build_restart.h"
 #include "game/asset_paths.h"
 #include "game/tuning.h"
 #include "net/server.h"
@@ -23,6 +26,8 @@ int main(int argc, char** argv)
     // Also leaves standard output and standard error unbuffered, which the headless modes need:
     // their lines must arrive live through a pipe.
     OpenDebugConsole(options.console || options.server || options.bots > 0);
+    // Before the data folders are chosen: they are the restored folder's.
+    RestartFromPutBackBuild(argv);
     PrintPaths();
     if (!ReportMissingAssets()) {
         return 1;
@@ -39,6 +44,11 @@ int main(int argc, char** argv)
     // SIGINT and SIGTERM close the window: the player leaves the server and the client shuts down
     // as it does after a normal close.
     InstallStopSignalHandlers();
+    // The build is being replaced: nothing of it is loaded, and the installer starts the game.
+    const std::string installing = InstallationBeingInstalled(ExeDir());
+    if (!installing.empty()) {
+        return RunInstallWaitScreen(options, installing);
+    }
     // Large (a record per player slot), so it lives on the heap.
     const auto app = std::make_unique<ClientApp>();
     if (!StartWindowedClient(*app, options, config)) {

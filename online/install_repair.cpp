@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "online/install_lock.h"
+
 namespace net {
 namespace {
 
@@ -38,6 +40,14 @@ std::string RepairInterruptedInstall(const std::string& installFolder)
     }
     const std::string previous = install + std::string(kPrevious);
     const std::string incoming = install + ".incoming";
+    // A running installer owns both folders: the old build it moved aside and the new one it is
+    // putting together.
+    const InstallLockHold lock(install);
+    if (lock.installerRuns) {
+        std::printf("[updater] an update is being installed; %s and %s are left to the installer\n",
+                    previous.c_str(), incoming.c_str());
+        return installFolder;
+    }
 
     if (Missing(install) && IsOwnFolder(previous)) {
         if (rename(previous.c_str(), install.c_str()) == 0) {

@@ -1,13 +1,16 @@
 #pragma once
-// The shell script that installs a downloaded build once the game has closed: it waits for the
-// game's process to end, unpacks the archive into a staging folder, puts the new build together
-// beside the installation (a copy of it with the archive's "Zell-War" files over it), checks every
-// file arrived, and swaps the two folders by rename, keeping the old build until the swap is done
-// and putting it back when a step fails. Whatever happens it starts a game again: the new one,
-// or the old one after a failure, which finds the reason in the failure note. Each step goes as
-// one line into the log file.
+// The shell script that installs a downloaded build once the game has closed (online/install.sh,
+// carried inside the game as it stands in the source tree): it takes the lock beside the
+// installation, waits for the game's process to end, unpacks the archive into a staging folder,
+// puts the new build together beside the installation (a copy of it with the archive's "Zell-War"
+// files over it), checks the whole new folder, and swaps the two folders by rename, keeping the old
+// build until the swap is done and putting it back when a step fails. Whatever happens it starts a
+// game again: the new one, or the old one after a failure, which finds the reason in the failure
+// note. Each step goes as one line into the log file.
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace net {
 
@@ -19,14 +22,16 @@ struct InstallScriptPaths {
     std::string failureNote;  // written with one line saying why when the update failed
 };
 
-// `text` in single quotes for /bin/sh, each single quote inside written as '\''.
-std::string ShellQuoted(const std::string& text);
+// The script's text, byte for byte as online/install.sh holds it.
+std::string_view InstallScriptText();
 
-// The whole script; with an `awaitedPid` of 0 it waits for nothing.
-std::string InstallScriptText(const InstallScriptPaths& paths, int64_t awaitedPid);
+// The arguments that run the script at `scriptPath` on `paths`; with an `awaitedPid` of 0 it waits
+// for nothing.
+std::vector<std::string> InstallScriptArguments(const std::string& scriptPath, const InstallScriptPaths& paths,
+                                                int64_t awaitedPid);
 
 // Writes `text` as a new file of mode 0700 at `path` (an old file there is replaced; a link there
 // is removed, never followed). False when it could not be written whole.
-bool WriteInstallScript(const std::string& path, const std::string& text);
+bool WriteInstallScript(const std::string& path, std::string_view text);
 
 }  // namespace net

@@ -252,14 +252,14 @@ bool Updater::Install()
     paths.log = folder + "/install.log";
     paths.failureNote = folder + "/" + kInstallFailureNote;
     const std::string script = folder + "/install.sh";
-    if (!WriteInstallScript(script, InstallScriptText(paths, places.awaitedPid))) {
+    if (!WriteInstallScript(script, InstallScriptText())) {
         std::printf("[updater] could not write %s: %s\n", script.c_str(), std::strerror(errno));
         const std::lock_guard<std::mutex> lock(mutex);
         state = State::Failed;
         message = "Could not write the installer script.";
         return false;
     }
-    const int failure = StartDetachedProcess(places.shell, {script}, folder);
+    const int failure = StartDetachedProcess(places.shell, InstallScriptArguments(script, paths, places.awaitedPid), folder);
     if (failure != 0) {
         std::printf("[updater] could not start %s: %s\n", places.shell.c_str(), std::strerror(failure));
         char text[128];

@@ -1,6 +1,7 @@
 #include "platform/detached_process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -31,7 +32,16 @@ int StartDetachedProcess(const std::string& program, const std::vector<std::stri
         posix_spawn_file_actions_destroy(&actions);
         return ENOMEM;
     }
-    int failure = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    // Every signal as a fresh process has it, whatever this one ignores or blocks: "ignored"
+    // survives exec, and a shell cannot trap a signal that was ignored when it started.
+    sigset_t all;
+    sigset_t none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    int failure = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF |
+                                                            POSIX_SPAWN_SETSIGMASK);
+    if (failure == 0) failure = posix_spawnattr_setsigdefault(&attributes, &all);
+    if (failure == 0) failure = posix_spawnattr_setsigmask(&attributes, &none);
     if (failure == 0) failure = posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     if (failure == 0) failure = posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     if (failure == 0) failure = posix_spawn_file_actions_adddup2(&actions, 1, 2);

@@ -11,6 +11,7 @@ packages=(
   xvfb xauth libgl1-mesa-dri xdotool
   locales
   unzip zip
+  shellcheck
 )
 
 missing=()

@@ -1,13 +1,17 @@
 // Mending what a stopped installer left beside the installation, on real folders.
 #include "online/install_repair.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 #include <string>
 
 #include "online/install_failure_reason.h"
+#include "online/install_lock.h"
 #include "support/temp_folder.h"
 
 namespace install_repair_test {
@@ -70,6 +74,28 @@ TEST(RepairInterruptedInstall, PutsAStrandedOldBuildBackAndRemovesAStaleCopy)
         // A copy beside a missing installation is only removed once the installation is back.
         EXPECT_EQ(fs::exists(install + ".incoming"), c.incomingLeft && c.installHolds == nullptr);
     }
+}
+
+TEST(RepairInterruptedInstall, LeavesTheFoldersOfARunningInstallerAlone)
+{
+    testsupport::TempFolder folder;
+    const std::string install = folder.Path() + "/Zell War";
+    testsupport::WriteTextFile(install + "/zellwar", "old");
+    testsupport::WriteTextFile(install + ".incoming/zellwar", "being put together");
+    EXPECT_FALSE(net::InstallInProgress(install));
+    const int lock = open(net::InstallLockPath(install).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    EXPECT_TRUE(net::InstallInProgress(install));
+
+    EXPECT_EQ(net::RepairInterruptedInstall(install), install);
+    EXPECT_EQ(testsupport::ReadTextFile(install + ".incoming/zellwar"), "being put together");
+
+    // A lock file whose installer has ended holds nothing.
+    close(lock);
+    EXPECT_FALSE(net::InstallInProgress(install));
+    EXPECT_EQ(net::RepairInterruptedInstall(install), install);
+    EXPECT_FALSE(fs::exists(install + ".incoming"));
 }
 
 TEST(InstallFailureReason, NamesTheCauseWhenTheSystemGaveOne)

@@ -18,8 +18,13 @@
 #include <vector>
 
 #include "online/file_sha256.h"
+#include "online/install_failure_reason.h"
+#include "online/install_lock.h"
+#include "online/install_repair.h"
+#include "online/install_script.h"
 #include "online/update_folder.h"
 #include "support/account_double/account_double.h"
+#include "support/signal_report.h"
 #include "support/temp_folder.h"
 
 extern char** environ;
@@ -482,7 +487,8 @@ TEST_F(UpdaterThreaded, AnInstallThatFailsPartWayKeepsTheOldGameWholeStartsItAnd
     EXPECT_EQ(testsupport::ReadTextFile(install_ + "/zellwar"), oldGame);
     EXPECT_EQ(FilesIn(install_), (std::vector<std::string>{"data", "started.txt", "zellwar"}));
     EXPECT_EQ(FilesIn(install_ + "/data"), std::vector<std::string>{"kept.txt"});
-    EXPECT_EQ(FilesIn(folder_.Path()), (std::vector<std::string>{"install", "made.zip", "tmp", "zip_source"}));
+    EXPECT_EQ(FilesIn(folder_.Path()),
+              (std::vector<std::string>{"install", "install.lock", "made.zip", "tmp", "zip_source"}));
     EXPECT_TRUE(std::filesystem::exists(UpdateFolder() + "/Zell-War.zip"));
 
     // The old game, started again, tells the player why once.
@@ -499,7 +505,7 @@ TEST_F(UpdaterThreaded, AnInstallThatFailsPartWayKeepsTheOldGameWholeStartsItAnd
 
 // A shell for the install script that first changes the world it runs in, the way a full disk,
 // a file the installer may not read or a stop from outside would: `body` runs with the script's
-// path as "$1".
+// path and arguments as "$@".
 std::string WrapperShell(const std::string& folder, const std::string& body)
 {
     const std::string path = folder + "/wrapper.sh";
@@ -533,7 +539,7 @@ TEST_F(UpdaterThreaded, AnInstallThatFailsForLackOfRoomOrPermissionSaysSo)
          [&] { testsupport::WriteTextFile(install_ + "/big.pak", std::string(200000, 'x')); },
          disk + "/install",
          "exec unshare -m sh -c 'mount -t tmpfs -o size=320k tmpfs \"$0\" && cp -pR \"$1\" \"$0/install\" && "
-         "exec /bin/sh \"$2\"' '" + disk + "' '" + install_ + "' \"$1\"\n",
+         "shift && exec /bin/sh \"$@\"' '" + disk + "' '" + install_ + "' \"$@\"\n",
          "There is no space left on the disk.", "No space left on device"},
         // The superuser reads anything; without the two capabilities that let it, it is refused like
         // anybody else.
@@ -543,8 +549,8 @@ TEST_F(UpdaterThreaded, AnInstallThatFailsForLackOfRoomOrPermissionSaysSo)
              chmod(secret.c_str(), 0);
          },
          install_,
-         superuser ? "exec setpriv --bounding-set=-dac_override,-dac_read_search /bin/sh \"$1\"\n"
-                   : "exec /bin/sh \"$1\"\n",
+         superuser ? "exec setpriv --bounding-set=-dac_override,-dac_read_search /bin/sh \"$@\"\n"
+                   : "exec /bin/sh \"$@\"\n",
          "Permission was denied on " + secret + ".", "Permission denied"},
     };
     for (const Case& c : cases) {
@@ -582,15 +588,22 @@ TEST_F(UpdaterThreaded, AnInstallerStoppedBySignalStartsTheOldGameAndSaysWhy)
 {
     const std::string started = folder_.Path() + "/started.txt";
     const std::string oldGame = "#!/bin/sh\necho old > '" + started + "'\n";
-    const std::string archive = MakeZip(folder_.Path(), {{"Zell-War/zellwar", "#!/bin/sh\necho new\n"}});
+    const std::string newGame = "#!/bin/sh\necho new > '" + started + "'\n";
+    const std::string archive = MakeZip(folder_.Path(), {{"Zell-War/zellwar", newGame}});
     ASSERT_FALSE(archive.empty());
     const std::string tools = folder_.Path() + "/tools";
     const std::string marks = folder_.Path() + "/marks";
 
-    // The command the installer is caught in: it does its work, then the installer is stopped
-    // (with all it runs, as a logout or a shutdown stops it) before it goes on.
-    for (const char* caughtIn : {"cp", "mv"}) {
-        SCOPED_TRACE(caughtIn);
+    // The command the installer is caught in: its call `call` does its work, then the installer is
+    // stopped (with all it runs, as a logout or a shutdown stops it) before it goes on. Once the new
+    // build is in place (the second mv), the stop finishes the install instead.
+    const struct {
+        const char* tool;
+        int call;
+        bool newBuild;
+    } cases[] = {{"cp", 1, false}, {"mv", 1, false}, {"mv", 2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.tool) + " call " + std::to_string(c.call));
         std::filesystem::remove_all(install_);
         std::filesystem::remove_all(tools);
         std::filesystem::remove_all(marks);
@@ -599,13 +612,14 @@ TEST_F(UpdaterThreaded, AnInstallerStoppedBySignalStartsTheOldGameAndSaysWhy)
         testsupport::WriteTextFile(install_ + "/zellwar", oldGame);
         chmod((install_ + "/zellwar").c_str(), 0755);
         testsupport::WriteTextFile(install_ + "/maps/one.txt", "map");
-        const std::string tool = tools + "/" + caughtIn;
-        testsupport::WriteTextFile(tool, std::string("#!/bin/sh\n/bin/") + caughtIn +
-                                             " \"$@\"\nif [ ! -e '" + marks + "/caught' ]; then : > '" + marks +
-                                             "/caught'; exec sleep 60; fi\n");
+        const std::string tool = tools + "/" + c.tool;
+        testsupport::WriteTextFile(
+            tool, std::string("#!/bin/sh\n/bin/") + c.tool + " \"$@\"\necho >> '" + marks + "/calls'\n" +
+                      "if [ \"$(wc -l < '" + marks + "/calls')\" -eq " + std::to_string(c.call) + " ]; then : > '" +
+                      marks + "/caught'; exec sleep 60; fi\n");
         chmod(tool.c_str(), 0755);
         updater_.places.shell = WrapperShell(
-            folder_.Path(), "echo $$ > '" + marks + "/pid'\nPATH='" + tools + "':$PATH exec /bin/sh \"$1\"\n");
+            folder_.Path(), "echo $$ > '" + marks + "/pid'\nPATH='" + tools + "':$PATH exec /bin/sh \"$@\"\n");
         ASSERT_EQ(CheckAndDownload(R"({"build":85})", archive).state, State::Ready);
         ASSERT_TRUE(updater_.Install());
 
@@ -615,8 +629,8 @@ TEST_F(UpdaterThreaded, AnInstallerStoppedBySignalStartsTheOldGameAndSaysWhy)
 
         const std::string log = UpdateFolder() + "/install.log";
         ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(started); })) << testsupport::ReadTextFile(log);
-        EXPECT_EQ(testsupport::ReadTextFile(started), "old\n");
-        EXPECT_EQ(testsupport::ReadTextFile(install_ + "/zellwar"), oldGame);
+        EXPECT_EQ(testsupport::ReadTextFile(started), c.newBuild ? "new\n" : "old\n");
+        EXPECT_EQ(testsupport::ReadTextFile(install_ + "/zellwar"), c.newBuild ? newGame : oldGame);
         EXPECT_EQ(testsupport::ReadTextFile(install_ + "/maps/one.txt"), "map");
         EXPECT_FALSE(std::filesystem::exists(install_ + ".incoming"));
         EXPECT_FALSE(std::filesystem::exists(install_ + ".previous"));
@@ -624,9 +638,192 @@ TEST_F(UpdaterThreaded, AnInstallerStoppedBySignalStartsTheOldGameAndSaysWhy)
         restarted.places = updater_.places;
         restarted.ReadInstallOutcome();
         EXPECT_EQ(restarted.GetStatus().installFailure,
-                  "The update could not be installed: The installer was stopped before it finished.");
+                  c.newBuild ? "" : "The update could not be installed: The installer was stopped before it finished.");
+        EXPECT_EQ(testsupport::ReadTextFile(log).find("Done.") != std::string::npos, c.newBuild)
+            << testsupport::ReadTextFile(log);
         std::filesystem::remove(log);
     }
+}
+
+// A "cp" for the installer that does its work and then, once only, runs `afterFirst` (with cp's
+// own arguments: "$3" is where the installation was copied to) before it returns.
+std::string CatchingCp(const std::string& tools, const std::string& marks, const std::string& afterFirst)
+{
+    const std::string tool = tools + "/cp";
+    testsupport::WriteTextFile(tool, "#!/bin/sh\n/bin/cp \"$@\" || exit\nif [ ! -e '" + marks + "/caught' ]; then\n"
+                                         "    : > '" + marks + "/caught'\n" + afterFirst + "\nfi\n");
+    chmod(tool.c_str(), 0755);
+    return tool;
+}
+
+// The player's own files and a launcher beside the game, which no archive carries.
+void WritePlayersInstall(const std::string& install, const std::string& game)
+{
+    testsupport::WriteTextFile(install + "/zellwar", game);
+    chmod((install + "/zellwar").c_str(), 0755);
+    testsupport::WriteTextFile(install + "/config.txt", "player's settings");
+    testsupport::WriteTextFile(install + "/moderators.txt", "player's moderators");
+    testsupport::WriteTextFile(install + "/launch-zellwar", "the launcher's program");
+    testsupport::WriteTextFile(install + "/maps/one.txt", "map");
+}
+
+void ExpectPlayersFiles(const std::string& install)
+{
+    EXPECT_EQ(testsupport::ReadTextFile(install + "/config.txt"), "player's settings");
+    EXPECT_EQ(testsupport::ReadTextFile(install + "/moderators.txt"), "player's moderators");
+    EXPECT_EQ(testsupport::ReadTextFile(install + "/launch-zellwar"), "the launcher's program");
+    EXPECT_EQ(testsupport::ReadTextFile(install + "/maps/one.txt"), "map");
+}
+
+TEST_F(UpdaterThreaded, AGameStartedDuringAnInstallLeavesItAloneAndTheInstallEndsWhole)
+{
+    const std::string started = folder_.Path() + "/started.txt";
+    const std::string newGame = "#!/bin/sh\necho new > '" + started + "'\n";
+    const std::string archive =
+        MakeZip(folder_.Path(), {{"Zell-War/zellwar", newGame}, {"Zell-War/maps/two.txt", "new map"}});
+    ASSERT_FALSE(archive.empty());
+    WritePlayersInstall(install_, "#!/bin/sh\necho old > '" + started + "'\n");
+    const std::string tools = folder_.Path() + "/tools";
+    const std::string marks = folder_.Path() + "/marks";
+    std::filesystem::create_directories(marks);
+    // The installer is held just after it copied the installation, until the test lets it go on.
+    CatchingCp(tools, marks, "    while [ ! -e '" + marks + "/go' ]; do sleep 0.05; done");
+    updater_.places.shell =
+        WrapperShell(folder_.Path(), "PATH='" + tools + "':$PATH exec /bin/sh \"$@\"\n");
+    ASSERT_EQ(CheckAndDownload(R"({"build":85})", archive).state, State::Ready);
+    ASSERT_TRUE(updater_.Install());
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(marks + "/caught"); }));
+
+    // A game started now finds the installer at work and mends nothing.
+    EXPECT_TRUE(net::InstallInProgress(install_));
+    EXPECT_EQ(net::RepairInterruptedInstall(install_), install_);
+    EXPECT_TRUE(std::filesystem::exists(install_ + ".incoming/config.txt"));
+    testsupport::WriteTextFile(marks + "/go", "");
+
+    const std::string log = UpdateFolder() + "/install.log";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(started); })) << testsupport::ReadTextFile(log);
+    EXPECT_EQ(testsupport::ReadTextFile(started), "new\n") << testsupport::ReadTextFile(log);
+    EXPECT_EQ(testsupport::ReadTextFile(install_ + "/maps/two.txt"), "new map");
+    ExpectPlayersFiles(install_);
+    EXPECT_NE(testsupport::ReadTextFile(log).find("Done."), std::string::npos);
+    EXPECT_FALSE(net::InstallInProgress(install_));
+}
+
+TEST_F(UpdaterThreaded, ANewBuildThatLostAPlayersFileIsNeverSwappedIn)
+{
+    const std::string started = folder_.Path() + "/started.txt";
+    const std::string oldGame = "#!/bin/sh\necho old > '" + started + "'\n";
+    const std::string archive = MakeZip(folder_.Path(), {{"Zell-War/zellwar", "#!/bin/sh\necho new\n"}});
+    ASSERT_FALSE(archive.empty());
+    WritePlayersInstall(install_, oldGame);
+    const std::string tools = folder_.Path() + "/tools";
+    const std::string marks = folder_.Path() + "/marks";
+    std::filesystem::create_directories(marks);
+    CatchingCp(tools, marks, "    rm -f \"$3/config.txt\"");
+    updater_.places.shell =
+        WrapperShell(folder_.Path(), "PATH='" + tools + "':$PATH exec /bin/sh \"$@\"\n");
+    ASSERT_EQ(CheckAndDownload(R"({"build":85})", archive).state, State::Ready);
+    ASSERT_TRUE(updater_.Install());
+
+    const std::string log = UpdateFolder() + "/install.log";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(started); })) << testsupport::ReadTextFile(log);
+    EXPECT_EQ(testsupport::ReadTextFile(started), "old\n") << testsupport::ReadTextFile(log);
+    EXPECT_EQ(testsupport::ReadTextFile(install_ + "/zellwar"), oldGame);
+    ExpectPlayersFiles(install_);
+    net::Updater restarted;
+    restarted.places = updater_.places;
+    restarted.ReadInstallOutcome();
+    EXPECT_EQ(restarted.GetStatus().installFailure,
+              "The update could not be installed: The new build did not arrive whole.");
+}
+
+TEST_F(UpdaterThreaded, AStrandedOldBuildIsPutBackByTheNextInstall)
+{
+    const std::string started = folder_.Path() + "/started.txt";
+    const std::string newGame = "#!/bin/sh\necho new > '" + started + "'\n";
+    const std::string archive = MakeZip(folder_.Path(), {{"Zell-War/zellwar", newGame}});
+    ASSERT_FALSE(archive.empty());
+    WritePlayersInstall(install_, "#!/bin/sh\necho old > '" + started + "'\n");
+    std::filesystem::rename(install_, install_ + ".previous");
+    ASSERT_EQ(CheckAndDownload(R"({"build":85})", archive).state, State::Ready);
+    ASSERT_TRUE(updater_.Install());
+
+    const std::string log = UpdateFolder() + "/install.log";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(started); })) << testsupport::ReadTextFile(log);
+    EXPECT_EQ(testsupport::ReadTextFile(started), "new\n") << testsupport::ReadTextFile(log);
+    EXPECT_NE(testsupport::ReadTextFile(log).find("Put the old build back."), std::string::npos);
+    ExpectPlayersFiles(install_);
+    EXPECT_FALSE(std::filesystem::exists(install_ + ".previous"));
+}
+
+// One disk holds the installation and the update folder: the copy fills it, and the reason still
+// reaches the player.
+TEST_F(UpdaterThreaded, AFullDiskThatAlsoHoldsTheUpdateFolderIsNamed)
+{
+    if (geteuid() != 0) {
+        // Mounting a small disk of its own needs the superuser; CI runs as root.
+        std::printf("[updater test] skipped the one-disk case: not running as the superuser\n");
+        return;
+    }
+    const std::string disk = folder_.Path() + "/disk";
+    const std::string stash = folder_.Path() + "/stash";
+    const std::string outcome = folder_.Path() + "/outcome";
+    std::filesystem::create_directories(outcome);
+    // The old game brings out what the installer left on the private disk.
+    const std::string note = disk + "/tmp/ZellWarUpdate-" + std::to_string(getuid()) + "/install-failed";
+    const std::string oldGame = "#!/bin/sh\ncp '" + note + "' '" + outcome + "/note'\necho old > '" + outcome +
+                                "/started.txt'\n";
+    const std::string archive = MakeZip(folder_.Path(), {{"Zell-War/zellwar", "#!/bin/sh\necho new\n"}});
+    ASSERT_FALSE(archive.empty());
+    updater_.places.tempFolder = disk + "/tmp";
+    updater_.places.installFolder = disk + "/install";
+    std::filesystem::create_directories(disk + "/tmp");
+    testsupport::WriteTextFile(disk + "/install/zellwar", oldGame);
+    chmod((disk + "/install/zellwar").c_str(), 0755);
+    testsupport::WriteTextFile(disk + "/install/big.pak", std::string(200000, 'x'));
+    // Everything under "disk" moves onto a small tmpfs mounted there, where only the installer sees it.
+    updater_.places.shell = WrapperShell(
+        folder_.Path(), "exec unshare -m sh -c 'cp -a \"$0\" \"$1\" && mount -t tmpfs -o size=320k tmpfs \"$0\" && "
+                        "cp -a \"$1/.\" \"$0/\" && rm -rf \"$1\" && shift && exec /bin/sh \"$@\"' '" +
+                            disk + "' '" + stash + "' \"$@\"\n");
+    ASSERT_EQ(CheckAndDownload(R"({"build":85})", archive).state, State::Ready);
+    ASSERT_TRUE(updater_.Install());
+
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(outcome + "/started.txt"); }));
+    EXPECT_EQ(testsupport::ReadTextFile(outcome + "/started.txt"), "old\n");
+    const std::string written = testsupport::ReadTextFile(outcome + "/note");
+    EXPECT_NE(written.find("No space left on device"), std::string::npos) << written;
+    EXPECT_EQ(net::InstallFailureReason(written), "There is no space left on the disk.") << written;
+}
+
+TEST_F(UpdaterThreaded, TheStartedGameHasEverySignalAtItsDefault)
+{
+    const std::string report = folder_.Path() + "/signals.txt";
+    const std::string newGame = "#!/bin/sh\n" + testsupport::SignalReportCommand(report) + "\n";
+    const std::string archive = MakeZip(folder_.Path(), {{"Zell-War/zellwar", newGame}});
+    ASSERT_FALSE(archive.empty());
+    testsupport::WriteTextFile(install_ + "/zellwar", "old program");
+    ASSERT_EQ(CheckAndDownload(R"({"build":85})", archive).state, State::Ready);
+    // The game that starts the installer may itself have been started with hang-ups ignored.
+    struct sigaction ignore {};
+    struct sigaction before {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ASSERT_EQ(sigaction(SIGHUP, &ignore, &before), 0);
+    const bool installing = updater_.Install();
+    sigaction(SIGHUP, &before, nullptr);
+    ASSERT_TRUE(installing);
+
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(report); }))
+        << testsupport::ReadTextFile(UpdateFolder() + "/install.log");
+    EXPECT_EQ(testsupport::SignalReportProblem(testsupport::ReadTextFile(report)), "");
+}
+
+TEST(InstallScript, TheGameCarriesTheScriptOfTheSourceTree)
+{
+    const std::string source = testsupport::ReadTextFile(std::string(ZW_TEST_DATA_DIR) + "/../../online/install.sh");
+    ASSERT_FALSE(source.empty());
+    EXPECT_EQ(std::string(net::InstallScriptText()), source);
 }
 
 TEST_F(UpdaterThreaded, AnArchiveWithALinkIsRefusedBeforeAnythingIsUnpacked)

@@ -1,0 +1,111 @@
+// Starting the game beside an installer's work, as a player would: while an installer runs, and
+// from the old build an installer left aside. The game runs from an installation of its own in a
+// temporary folder: a copy of the test build's program, with the build's data folders linked in.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "game/asset_paths.h"
+#include "support/child_program.h"
+#include "support/game_window.h"
+#include "support/temp_folder.h"
+
+namespace installstarttest {
+
+using testing::HasSubstr;
+using testing::Not;
+using testsupport::ChildProgram;
+using testsupport::HaveDisplay;
+
+namespace fs = std::filesystem;
+
+constexpr double kStartSeconds = 120.0;  // generous: sanitizer builds start slowly
+
+// An installation at `folder`: the game's program, and its data folders.
+void MakeInstallation(const std::string& folder)
+{
+    fs::create_directories(folder);
+    fs::copy_file(JoinPath(ExeDir(), "zellwar_with_test_hooks"), folder + "/zellwar");
+    fs::permissions(folder + "/zellwar", fs::perms::owner_all);
+    fs::create_directory_symlink(AssetsDir(), folder + "/assets");
+    fs::create_directory_symlink(ShadersDir(), folder + "/shaders");
+}
+
+std::vector<std::string> GameEnvironment() { return {"LP_NUM_THREADS=2", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"}; }
+
+TEST(InstallStart, AGameStartedDuringAnInstallLeavesItAloneSaysSoAndClosesWhenItIsDone)
+{
+    if (!HaveDisplay()) GTEST_SKIP() << "no X display for the game window";
+    testsupport::TempFolder folder;
+    const std::string install = folder.Path() + "/Zell War";
+    MakeInstallation(install);
+    // What an installer at work has beside the installation.
+    testsupport::WriteTextFile(install + ".incoming/zellwar", "the new build, half copied");
+    testsupport::WriteTextFile(install + ".previous/zellwar", "an old build the installer keeps");
+    // The installer's lock, held as the install script holds it.
+    const int lock = open((install + ".lock").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+
+    ChildProgram game;
+    ASSERT_TRUE(game.Launch(install + "/zellwar", {"--size", "1280x720", "--seconds", "600"}, GameEnvironment(),
+                            folder.Path()));
+    ASSERT_TRUE(game.WaitForOutput("is being installed; this game waits for the installer\n", kStartSeconds))
+        << game.Out() << game.Err();
+    EXPECT_THAT(game.Out(), HasSubstr("[updater] an update of " + install + " is being installed"));
+    // The window says it in its title too, while the player waits.
+    std::string title;
+    for (double deadline = testsupport::MonotonicSeconds() + kStartSeconds;
+         title.empty() && testsupport::MonotonicSeconds() < deadline;) {
+        title = testsupport::GameWindowTitle();
+        if (title.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_EQ(title, "Zell War -- an update is being installed");
+    EXPECT_EQ(testsupport::ReadTextFile(install + ".incoming/zellwar"), "the new build, half copied");
+    EXPECT_EQ(testsupport::ReadTextFile(install + ".previous/zellwar"), "an old build the installer keeps");
+
+    // The installer ends (and starts the game itself): the waiting window closes.
+    close(lock);
+    EXPECT_TRUE(game.WaitForOutput("[updater] the installer is done", kStartSeconds)) << game.Out();
+    EXPECT_EQ(game.WaitForExit(kStartSeconds), 0) << game.Out() << game.Err();
+    EXPECT_THAT(game.Out(), Not(HasSubstr("[armor]")));
+    EXPECT_TRUE(fs::exists(install + ".incoming/zellwar"));
+    EXPECT_TRUE(fs::exists(install + ".previous/zellwar"));
+}
+
+TEST(InstallStart, AStartFromAStrandedOldBuildPutsItBackAndStartsFromThere)
+{
+    if (!HaveDisplay()) GTEST_SKIP() << "no X display for the game window";
+    testsupport::TempFolder folder;
+    const std::string install = folder.Path() + "/Zell War";
+    MakeInstallation(install + ".previous");
+    const std::string frame = folder.Path() + "/title.png";
+
+    ChildProgram game;
+    ASSERT_TRUE(game.Launch(install + ".previous/zellwar",
+                            {"--size", "1280x720", "--seconds", "600", "--capture", frame, "--frames", "20"},
+                            GameEnvironment(), folder.Path()));
+    EXPECT_EQ(game.WaitForExit(kStartSeconds * 2), 0) << game.Out() << game.Err();
+    const std::string out = game.Out();
+    EXPECT_THAT(out, HasSubstr("[updater] the old build was put back at " + install + "; starting again from there\n"));
+    // Everything the game loaded came from the restored folder.
+    EXPECT_THAT(out, HasSubstr("[paths] assets  " + install + "/assets\n"));
+    EXPECT_THAT(out, Not(HasSubstr("[paths] assets  " + install + ".previous")));
+    EXPECT_THAT(out, HasSubstr("[updater] The game was started from " + install +
+                               ".previous, the old build an installer had left aside; it was put back at " + install +
+                               " and started from there.\n"));
+    EXPECT_THAT(out, HasSubstr("[capture] wrote " + frame));
+    EXPECT_TRUE(fs::exists(install + "/zellwar"));
+    EXPECT_FALSE(fs::exists(install + ".previous"));
+}
+
+}  // namespace installstarttest
