@@ -414,7 +414,8 @@ SweepHit CollisionWorld::SweepSphere(const glm::vec3& start, const glm::vec3& en
         double tMaxX = crossing(cellX, stepX, originX, start.x, motion.x);
         double tMaxZ = crossing(cellZ, stepZ, originZ, start.z, motion.z);
         const int32_t reach = r > 0.0f ? 1 : 0;
-        double deepest = 0.0;  // of the triangles the sphere starts in, the deepest holds the hit
+        double deepest = 0.0;        // of the triangles the sphere starts in, the deepest holds the hit
+        int64_t heldTriangle = -1;  // the triangle that holds the hit, -1 for none or a block
         const int32_t maxSteps = cellsX + cellsZ + 4;
         for (int32_t step = 0; step < maxSteps; ++step) {
             for (int32_t dz = -reach; dz <= reach; ++dz) {
@@ -436,12 +437,20 @@ SweepHit CollisionWorld::SweepSphere(const glm::vec3& start, const glm::vec3& en
                             t = distance / length;
                         }
                         if (!(t >= 0.0f && t <= 1.0f)) continue;
-                        if (t < result.fraction) {
+                        const int64_t index = int64_t(cellTriangles[size_t(i)]);
+                        bool better = t < result.fraction;
+                        if (!better && r > 0.0f && t == result.fraction && result.hit) {
+                            // A sphere meets the edge two triangles share at one fraction, with
+                            // normals that differ in the last bits: whatever order the cells are
+                            // walked in, the deepest start overlap and then the lowest index hold.
+                            better = (t == 0.0f && depth != deepest)
+                                         ? depth > deepest
+                                         : heldTriangle >= 0 && index < heldTriangle;
+                        }
+                        if (better) {
                             take(t, normal);
                             deepest = depth;
-                        } else if (t == 0.0f && depth > deepest) {
-                            take(t, normal);
-                            deepest = depth;
+                            heldTriangle = index;
                         }
                     }
                 }
