@@ -23,17 +23,29 @@ void LoadMap(ClientMap& map, int index, const tune::Tuning& tuning)
     map.debugMesh.Destroy();
     map.index = index;
 
-    const std::string path = AssetPath(info.mapFile);
+    LoadMapFile(map, AssetPath(info.mapFile), tuning);
+}
+
+void LoadMapFile(ClientMap& map, const std::string& path, const tune::Tuning& tuning)
+{
     map.loaded = LoadMapGeometry(map.geometry, path, MapScale(tuning));
+    if (map.loaded) {
+        std::vector<Triangle> triangles = map.geometry.triangles;
+        if (!map.world.SetTriangles(std::move(triangles))) {
+            // The server refuses the same level and plays the greybox; so must the prediction.
+            std::fprintf(stderr, "[map] %s is refused by the collision grid\n", path.c_str());
+            map.loaded = false;
+        }
+    }
     if (!map.loaded) {
         std::fprintf(stderr, "[map] falling back to the greybox test level\n");
+        // Spawn points read from a file that failed belong to a level that is not there.
+        map.geometry.Clear();
         map.world.BuildGreybox();
         BuildLevelDebugMesh(map.debugMesh, map.world, tuning.renderer);
         map.lights = MapPointLights({}, tuning);
         return;
     }
-    std::vector<Triangle> triangles = map.geometry.triangles;
-    map.world.SetTriangles(std::move(triangles));
     map.lights = MapPointLights(map.geometry.lights, tuning);
     map.modelLoaded = map.model.Load(path.c_str(), render::LevelModelOptions(tuning));
     if (!map.modelLoaded) {

@@ -2,6 +2,7 @@
 // The client's level: one of the built-in maps loaded for collision (prediction, the camera, local
 // effects) and for drawing, with its point lights; the greybox with its debug overlay when the map
 // file cannot be read.
+#include <string>
 #include <vector>
 
 #include "game/collision_world.h"
@@ -26,4 +27,8 @@ struct ClientMap {
 // already loaded. Never fails: a map that cannot be read becomes the greybox, a model that cannot
 // be drawn leaves collision only; each says so in one line.
 void LoadMap(ClientMap& map, int index, const tune::Tuning& tuning);
+// Loads the map file at `path` into `map` (whose drawing and geometry are already cleared): a file
+// that cannot be read, or whose level the collision grid refuses, becomes the greybox, as on the
+// server.
+void LoadMapFile(ClientMap& map, const std::string& path, const tune::Tuning& tuning);
 void DestroyMap(ClientMap& map);

@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "client/character_drawing.h"
+#include "client/crosshair_spread.h"
 #include "client/drop_presentation.h"
 #include "client/frame_lights.h"
 #include "client/healing_fields.h"
@@ -196,7 +197,10 @@ bool DrawWorld(ClientApp& app, const Options& options, double now)
     DrawMatch(app, view);
 
     if (app.loop.playing && app.camera.scopeBlend < 0.5f) {
-        renderer.DrawCrosshair(app.window.framebufferWidth, app.window.framebufferHeight, tuning.renderer.crosshair, 0.0f);
+        const float spread = CrosshairSpreadPixels(tuning.Weapon(StateWeaponRow(app.loop.display)).spread,
+                                                   app.camera.fieldOfView, app.window.framebufferHeight);
+        renderer.DrawCrosshair(app.window.framebufferWidth, app.window.framebufferHeight, tuning.renderer.crosshair,
+                               spread);
     }
     return mapDrawn;
 }

@@ -47,6 +47,50 @@ int32_t CellIndex(float value, float origin, float size, int32_t count) {
     return int32_t(cell);
 }
 
+// The point of the triangle (0, b, c) nearest to p (all relative to the first vertex).
+Vec3d ClosestPointOnTriangle(const Vec3d& p, const Vec3d& b, const Vec3d& c) {
+    const double d1 = Dot(b, p);
+    const double d2 = Dot(c, p);
+    if (d1 <= 0.0 && d2 <= 0.0) return {0, 0, 0};
+    const Vec3d bp = Sub(p, b);
+    const double d3 = Dot(b, bp);
+    const double d4 = Dot(c, bp);
+    if (d3 >= 0.0 && d4 <= d3) return b;
+    const double vc = d1 * d4 - d3 * d2;
+    if (vc <= 0.0 && d1 >= 0.0 && d3 <= 0.0) {
+        const double v = d1 / (d1 - d3);
+        return {b.x * v, b.y * v, b.z * v};
+    }
+    const Vec3d cp = Sub(p, c);
+    const double d5 = Dot(b, cp);
+    const double d6 = Dot(c, cp);
+    if (d6 >= 0.0 && d5 <= d6) return c;
+    const double vb = d5 * d2 - d1 * d6;
+    if (vb <= 0.0 && d2 >= 0.0 && d6 <= 0.0) {
+        const double w = d2 / (d2 - d6);
+        return {c.x * w, c.y * w, c.z * w};
+    }
+    const double va = d3 * d6 - d5 * d4;
+    if (va <= 0.0 && (d4 - d3) >= 0.0 && (d5 - d6) >= 0.0) {
+        const double w = (d4 - d3) / ((d4 - d3) + (d5 - d6));
+        return {b.x + (c.x - b.x) * w, b.y + (c.y - b.y) * w, b.z + (c.z - b.z) * w};
+    }
+    const double denominator = 1.0 / (va + vb + vc);
+    const double v = vb * denominator;
+    const double w = vc * denominator;
+    return {b.x * v + c.x * w, b.y * v + c.y * w, b.z * v + c.z * w};
+}
+
+// Whether p, a point of the triangle's plane, lies within the triangle (0, b, c) whose normal n
+// follows its winding (b x c): on the inner side of all three edges, the edges themselves included.
+bool InsideTriangle(const Vec3d& p, const Vec3d& b, const Vec3d& c, const Vec3d& n) {
+    const Vec3d bc = Sub(c, b);
+    const Vec3d pb = Sub(p, b);
+    const Vec3d pc = Sub(p, c);
+    return Dot(Cross(b, p), n) >= 0.0 && Dot(Cross(bc, pb), n) >= 0.0 &&
+           Dot(Cross(Sub(Vec3d{0, 0, 0}, c), pc), n) >= 0.0;
+}
+
 // The running state of the swept separating-axis test of one block or triangle.
 struct SweptAxes {
     double tEnter = -std::numeric_limits<double>::infinity();
@@ -370,6 +414,8 @@ SweepHit CollisionWorld::SweepSphere(const glm::vec3& start, const glm::vec3& en
         double tMaxX = crossing(cellX, stepX, originX, start.x, motion.x);
         double tMaxZ = crossing(cellZ, stepZ, originZ, start.z, motion.z);
         const int32_t reach = r > 0.0f ? 1 : 0;
+        double deepest = 0.0;        // of the triangles the sphere starts in, the deepest holds the hit
+        int64_t heldTriangle = -1;  // the triangle that holds the hit, -1 for none or a block
         const int32_t maxSteps = cellsX + cellsZ + 4;
         for (int32_t step = 0; step < maxSteps; ++step) {
             for (int32_t dz = -reach; dz <= reach; ++dz) {
@@ -382,17 +428,30 @@ SweepHit CollisionWorld::SweepSphere(const glm::vec3& start, const glm::vec3& en
                         const Triangle& tri = triangles[cellTriangles[size_t(i)]];
                         glm::vec3 normal;
                         float t;
+                        double depth = 0.0;
                         if (r > 0.0f) {
-                            const glm::vec3 lo = TriangleMin(tri);
-                            const glm::vec3 hi = TriangleMax(tri);
-                            t = SegmentBoxTest(start, motion, {lo.x - r, lo.y - r, lo.z - r},
-                                               {hi.x + r, hi.y + r, hi.z + r}, normal);
+                            t = SweepSphereTriangle(start, motion, r, tri, normal, depth);
                         } else {
                             const float distance = SegmentTriangleTest(start, direction, tri, normal);
                             if (!(distance >= 0.0f && length > 1e-6f)) continue;
                             t = distance / length;
                         }
-                        if (t >= 0.0f && t <= 1.0f && t < result.fraction) take(t, normal);
+                        if (!(t >= 0.0f && t <= 1.0f)) continue;
+                        const int64_t index = int64_t(cellTriangles[size_t(i)]);
+                        bool better = t < result.fraction;
+                        if (!better && r > 0.0f && t == result.fraction && result.hit) {
+                            // A sphere meets the edge two triangles share at one fraction, with
+                            // normals that differ in the last bits: whatever order the cells are
+                            // walked in, the deepest start overlap and then the lowest index hold.
+                            better = (t == 0.0f && depth != deepest)
+                                         ? depth > deepest
+                                         : heldTriangle >= 0 && index < heldTriangle;
+                        }
+                        if (better) {
+                            take(t, normal);
+                            deepest = depth;
+                            heldTriangle = index;
+                        }
                     }
                 }
             }
@@ -532,6 +591,122 @@ float SegmentTriangleTest(const glm::vec3& origin, const glm::vec3& direction, c
     if (Dot(direction, n) > 0.0f) n = {-n.x, -n.y, -n.z};
     normal = n;
     return t;
+}
+
+float SweepSphereTriangle(const glm::vec3& origin, const glm::vec3& motion, float radius, const Triangle& triangle,
+                          glm::vec3& normal, double& depth) {
+    depth = 0.0;
+    // The triangle's bounds grown by the radius are the quick rejection: no contact can come before
+    // the segment enters them.
+    const glm::vec3 lo = TriangleMin(triangle);
+    const glm::vec3 hi = TriangleMax(triangle);
+    glm::vec3 boxNormal;
+    const float entry = SegmentBoxTest(origin, motion, {lo.x - radius, lo.y - radius, lo.z - radius},
+                                       {hi.x + radius, hi.y + radius, hi.z + radius}, boxNormal);
+    if (entry < 0.0f) return -1.0f;
+
+    // The exact test runs in 64-bit float relative to the first vertex, so that a level's large
+    // coordinates do not eat the precision of the contact.
+    const Vec3d a = ToDouble(triangle.v[0]);
+    const Vec3d b = Sub(ToDouble(triangle.v[1]), a);
+    const Vec3d c = Sub(ToDouble(triangle.v[2]), a);
+    const Vec3d s = Sub(ToDouble(origin), a);
+    const Vec3d d = ToDouble(motion);
+    const double r = double(radius);
+    const double rr = r * r;
+    Vec3d n = Cross(b, c);
+    const double nn = Dot(n, n);
+    if (!(nn > 1e-24)) return -1.0f;
+    const double nLength = std::sqrt(nn);
+    n = {n.x / nLength, n.y / nLength, n.z / nLength};
+    const Vec3d winding = n;
+    double distance = Dot(s, n);
+    if (distance < 0.0) {
+        n = {-n.x, -n.y, -n.z};
+        distance = -distance;
+    }
+    auto found = [&normal](const Vec3d& v) {
+        normal = {float(v.x), float(v.y), float(v.z)};
+    };
+
+    // Already touching: stopped at once while moving in, free to leave or slide otherwise.
+    const Vec3d closest = ClosestPointOnTriangle(s, b, c);
+    const Vec3d gap = Sub(s, closest);
+    const double gapSquared = Dot(gap, gap);
+    if (gapSquared < rr) {
+        Vec3d away = n;
+        if (gapSquared > 1e-18) {
+            const double gapLength = std::sqrt(gapSquared);
+            away = {gap.x / gapLength, gap.y / gapLength, gap.z / gapLength};
+        }
+        if (!(Dot(d, away) < -1e-10)) return -1.0f;
+        found(away);
+        depth = r - std::sqrt(gapSquared);
+        return 0.0f;
+    }
+
+    // The face: the centre reaches the plane's offset by the radius; the first contact when the
+    // touching point lies within the triangle, since every edge and corner lies in the plane.
+    const double approach = Dot(d, n);
+    if (approach < -1e-12 && distance >= r) {
+        const double t = (r - distance) / approach;
+        if (t > 1.0) return -1.0f;
+        const Vec3d centre{s.x + d.x * t, s.y + d.y * t, s.z + d.z * t};
+        const Vec3d touch{centre.x - n.x * r, centre.y - n.y * r, centre.z - n.z * r};
+        if (InsideTriangle(touch, b, c, winding)) {
+            found(n);
+            return float(t);
+        }
+    }
+
+    // The edges (cylinders about their lines, limited to the segment) and the corners (spheres).
+    double best = 2.0;
+    Vec3d bestNormal{0, 0, 0};
+    auto consider = [&](double t, const Vec3d& surfacePoint) {
+        if (!(t >= 0.0 && t <= 1.0 && t < best)) return;
+        const Vec3d centre{s.x + d.x * t, s.y + d.y * t, s.z + d.z * t};
+        const Vec3d out = Sub(centre, surfacePoint);
+        const double outLength = std::sqrt(Dot(out, out));
+        if (!(outLength > 1e-12)) return;
+        const Vec3d unit{out.x / outLength, out.y / outLength, out.z / outLength};
+        if (!(Dot(d, unit) < 0.0)) return;
+        best = t;
+        bestNormal = unit;
+    };
+    const double dd = Dot(d, d);
+    const Vec3d zero{0, 0, 0};
+    const Vec3d corners[3] = {zero, b, c};
+    for (int i = 0; i < 3; ++i) {
+        const Vec3d& p = corners[i];
+        const Vec3d edge = Sub(corners[(i + 1) % 3], p);
+        const Vec3d m = Sub(s, p);
+        const double ee = Dot(edge, edge);
+        const double me = Dot(m, edge);
+        const double de = Dot(d, edge);
+        const double qa = dd * ee - de * de;
+        const double qb = Dot(m, d) * ee - me * de;
+        const double qc = (Dot(m, m) - rr) * ee - me * me;
+        if (qa > 1e-18 * ee * dd) {
+            const double disc = qb * qb - qa * qc;
+            if (disc >= 0.0) {
+                const double t = (-qb - std::sqrt(disc)) / qa;
+                const double along = (me + de * t) / ee;
+                if (along >= 0.0 && along <= 1.0) {
+                    consider(t, {p.x + edge.x * along, p.y + edge.y * along, p.z + edge.z * along});
+                }
+            }
+        }
+        // The corner p as a sphere.
+        if (dd > 0.0) {
+            const double hb = Dot(m, d);
+            const double hc = Dot(m, m) - rr;
+            const double disc = hb * hb - dd * hc;
+            if (hb < 0.0 && disc >= 0.0) consider((-hb - std::sqrt(disc)) / dd, p);
+        }
+    }
+    if (best > 1.0) return -1.0f;
+    found(bestNormal);
+    return float(best);
 }
 
 void SweepShapeTriangle(const Aabb& box, const glm::vec3& motion, const Triangle& triangle, SweepHit& result) {

@@ -85,6 +85,13 @@ float SegmentBoxTest(const glm::vec3& origin, const glm::vec3& motion, const glm
 // Ray (unit direction) against a triangle: the distance along the ray, or -1.
 float SegmentTriangleTest(const glm::vec3& origin, const glm::vec3& direction, const Triangle& triangle,
                           glm::vec3& normal);
+// A sphere of radius above 0 swept along origin + motion x t, t in 0..1, against a triangle's face,
+// edges and corners: the t of first contact with its normal (from the surface to the centre), or -1.
+// A sphere that already overlaps the triangle is stopped at 0 only while it moves into it; `depth`
+// is then how far it reaches in (0 otherwise). Of several such triangles the deepest holds the hit,
+// so that the answer does not depend on the order the triangles are met in.
+float SweepSphereTriangle(const glm::vec3& origin, const glm::vec3& motion, float radius, const Triangle& triangle,
+                          glm::vec3& normal, double& depth);
 // The swept box test against one triangle, applying the hit rule to `result`.
 void SweepShapeTriangle(const Aabb& box, const glm::vec3& motion, const Triangle& triangle, SweepHit& result);
 // Static overlap of a box and a triangle (touching counts as separated).

@@ -364,7 +364,8 @@ void MovePlayer(PlayerState& state, const InputCommand& cmd, float dt, const tun
   }
   if (state.onGround != 0) state.airTicks = 0;
 
-  // Step 13: weapon switch; each row keeps its own magazine.
+  // Step 13: weapon switch; each row keeps its own magazine. A burst belongs to the weapon that
+  // started it: the switch ends it, so the new weapon never fires its rounds past its own cooldown.
   const uint8_t wanted = CommandWeaponRow(cmd);
   uint8_t row = heldRow;
   if (wanted != heldRow) {
@@ -374,6 +375,8 @@ void MovePlayer(PlayerState& state, const InputCommand& cmd, float dt, const tun
     row = wanted;
     state.reloadTicks = 0;
     state.chargeTicks = 0;
+    state.burstLeft = 0;
+    state.burstTimer = 0;
     state.ammo = (state.storedMask & (1u << wanted)) != 0 ? state.storedAmmo[wanted]
                                                            : SaturateU16(tuning.Weapon(wanted).magazineSize);
   }
@@ -399,10 +402,13 @@ void MovePlayer(PlayerState& state, const InputCommand& cmd, float dt, const tun
     state.chargeTicks = 0;
   }
 
-  // Step 16: reload start.
+  // Step 16: reload start. The start of a reload ends a burst, which would otherwise fire its
+  // remaining rounds when the reload is over, with no button held.
   const bool reloadWanted =
       (buttons & kButtonReload) != 0 || (tuning.shotFeedback.autoReload != 0 && state.ammo == 0);
   if (magazine > 0 && reloadWanted && state.reloadTicks == 0 && state.ammo < magazine) {
+    state.burstLeft = 0;
+    state.burstTimer = 0;
     state.reloadTicks = TicksFromSeconds(
         armor.reloadTimeFactor * weapon.reloadTime * InverseStatMultiplier(state.upgradeLevels[kTrackSpeed]), dt);
   }

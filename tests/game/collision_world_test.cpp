@@ -244,22 +244,89 @@ TEST(CollisionWorld, OverlapTouchingIsNotOverlapping) {
     EXPECT_TRUE(world.OverlapsBox(MakeBodyBox({0, -0.01f, 0}, 0.35f, 1.8f)));
 }
 
-TEST(CollisionWorld, SphereStopsAtTheGrownBoundsOfASlope) {
+TEST(CollisionWorld, SphereStopsAtTheSurfaceOfASlope) {
     CollisionWorld world;
     std::vector<Triangle> level = FixtureLevel();
     ASSERT_TRUE(world.SetTriangles(std::move(level)));
-    // Above the low end of the ramp (z = -7.5) the surface is about 0.29 m high, but the ramp's bounds
-    // reach 2.31 m: a sphere of 0.25 stops at 2.31 + 0.25 while a ray goes on to the surface.
-    const float rise = 4.0f * std::tan(30.0f * 0.017453292f);
+    // Above the low end of the 30-degree ramp (z = -7.5) the surface is about 0.29 m high while the
+    // ramp's bounds reach 2.31 m: a sphere of 0.25 comes down to touch the surface itself, its centre
+    // 0.25 from the plane along the slope's normal.
+    const float slope = 30.0f * 0.017453292f;
+    const float surface = 0.5f * std::tan(slope);
     const SweepHit sphere = world.SweepSphere({0, 10, -7.5f}, {0, 0, -7.5f}, 0.25f);
     EXPECT_TRUE(sphere.hit);
-    EXPECT_NEAR(sphere.point.y, rise + 0.25f, 1e-5f);
-    EXPECT_EQ(sphere.normal, glm::vec3(0, 1, 0));
+    EXPECT_NEAR(sphere.point.y, surface + 0.25f / std::cos(slope), 1e-4f);
+    EXPECT_NEAR(sphere.normal.y, std::cos(slope), 1e-5f);
+    EXPECT_NEAR(sphere.normal.z, -std::sin(slope), 1e-5f);
     const SweepHit ray = world.SweepSphere({0, 10, -7.5f}, {0, 0, -7.5f}, 0.0f);
     EXPECT_TRUE(ray.hit);
-    EXPECT_NEAR(ray.point.y, 0.5f * std::tan(30.0f * 0.017453292f), 1e-5f);
-    EXPECT_NEAR(ray.normal.y, std::cos(30.0f * 0.017453292f), 1e-5f);
+    EXPECT_NEAR(ray.point.y, surface, 1e-5f);
+    EXPECT_NEAR(ray.normal.y, std::cos(slope), 1e-5f);
     EXPECT_LT(ray.normal.z, 0.0f) << "the ramp rises along +z, so its upper face leans towards -z";
+}
+
+TEST(CollisionWorld, SphereMeetsATrianglesFaceEdgesAndCorners) {
+    // One large sloped triangle alone (no floor): a 2 m rise over 4 m, as the maps' ramps and hills.
+    CollisionWorld world;
+    ASSERT_TRUE(world.SetTriangles({Triangle{{{-4, 0, 0}, {4, 0, 0}, {0, 3, -4}}}}));
+    const float r = 0.3f;
+    const struct {
+        const char* what;
+        glm::vec3 start, end;
+        bool hit;
+        glm::vec3 contact;  // the point of the triangle the sphere touches
+    } cases[] = {
+        {"level into open air under the high corner's bounds", {-3, 2.5f, 2}, {-3, 2.5f, -6}, false, {}},
+        {"down onto the face", {0, 6, -2}, {0, -2, -2}, true, {0, 1.635f, -2.18f}},
+        {"down onto the low edge", {0, 2, 0.2f}, {0, -2, 0.2f}, true, {0, 0, 0}},
+        {"level at the low corner", {6, 0, 0}, {4.2f, 0, 0}, true, {4, 0, 0}},
+        {"over the top corner", {0, 3.5f, -6}, {0, 3.5f, -2}, false, {}},
+        {"into the top corner", {0, 3.2f, -6}, {0, 3.2f, -2}, true, {0, 3, -4}},
+    };
+    for (const auto& c : cases) {
+        const SweepHit hit = world.SweepSphere(c.start, c.end, r);
+        EXPECT_EQ(hit.hit, c.hit) << c.what;
+        if (!hit.hit || !c.hit) continue;
+        // The centre stops one radius from the surface, and the normal points from the surface to it.
+        const glm::vec3 away = hit.point - c.contact;
+        EXPECT_NEAR(glm::length(away), r, 1e-3f) << c.what;
+        EXPECT_NEAR(glm::length(hit.normal), 1.0f, 1e-5f) << c.what;
+        EXPECT_LT(glm::dot(hit.normal, c.end - c.start), 0.0f) << c.what;
+    }
+}
+
+TEST(CollisionWorld, SphereStartingTouchingATriangleGoesOnOnlyAwayOrAlong) {
+    CollisionWorld world;
+    std::vector<Triangle> level = FixtureLevel();
+    ASSERT_TRUE(world.SetTriangles(std::move(level)));
+    // Resting 0.2 m above the floor triangles, well inside the floor's grown bounds, a sphere of 0.25
+    // already touches the floor: it may leave or roll, it is stopped only when it moves in.
+    const glm::vec3 start{1, 0.2f, 2};
+    const struct {
+        const char* what;
+        glm::vec3 motion;
+        bool hit;
+    } cases[] = {
+        {"up and away", {0, 1, 0}, false},
+        {"along the floor", {1, 0, 0.5f}, false},
+        {"down into it", {0, -0.5f, 0}, true},
+        {"down and along", {1, -0.1f, 0}, true},
+    };
+    for (const auto& c : cases) {
+        const SweepHit hit = world.SweepSphere(start, start + c.motion, 0.25f);
+        EXPECT_EQ(hit.hit, c.hit) << c.what;
+        if (c.hit) {
+            EXPECT_EQ(hit.fraction, 0.0f) << c.what;
+            EXPECT_EQ(hit.normal, glm::vec3(0, 1, 0)) << c.what;
+        } else {
+            EXPECT_EQ(hit.point, start + c.motion) << c.what;
+        }
+    }
+    // Above the surface but inside the floor's grown bounds, a sphere falls freely to the floor.
+    const SweepHit fall = world.SweepSphere({1, 0.3f, 2}, {1, -0.3f, 2}, 0.25f);
+    EXPECT_TRUE(fall.hit);
+    EXPECT_NEAR(fall.point.y, 0.25f, 1e-5f);
+    EXPECT_EQ(fall.normal, glm::vec3(0, 1, 0));
 }
 
 TEST(CollisionWorld, EqualFractionsKeepTheFirstSurfaceInOrder) {

@@ -129,6 +129,22 @@ std::vector<Script> Scripts() {
                        if (i >= 650 && (i % 20) == 3) cmd.buttons = kButtonPower;
                        return cmd;
                      }});
+  scripts.push_back({"bursts_cut_by_switch_and_reload", 480,
+                     [](const tune::Tuning& t) { return SpawnedPlayer(glm::vec3(2.0f, 0.0f, -2.0f), 9, t); },
+                     [](int i) {
+                       // Each 60 ticks: a pistol burst, then on its third tick a switch to the sniper
+                       // or the shotgun (even cycles) or a reload (odd cycles), with presses of the
+                       // trigger after it; the pistol comes back at the cycle's half.
+                       const int cycle = i / 60;
+                       const int t = i % 60;
+                       const uint8_t other = (cycle % 4 == 0) ? 6 : 2;
+                       InputCommand cmd = Command(40.0f, 0, 0, 9);
+                       if (t < 2) cmd.buttons = kButtonSecondary;
+                       if (t >= 2 && t < 30 && cycle % 2 == 0) cmd.weapon = other;
+                       if (t == 2 && cycle % 2 == 1) cmd.buttons = kButtonReload;
+                       if (t == 8 || t == 12) cmd.buttons |= kButtonFire;
+                       return cmd;
+                     }});
   scripts.push_back({"dead_and_waiting", 120,
                      [](const tune::Tuning& t) {
                        PlayerState s = SpawnedPlayer(glm::vec3(0.0f, 0.0f, 3.0f), 1, t);

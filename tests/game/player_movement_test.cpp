@@ -342,6 +342,58 @@ TEST(MovePlayer, APistolBurstFiresThreeShotsThenCoolsDown) {
   EXPECT_GT(low.reloadTicks, 0) << "the empty magazine reloads by itself";
 }
 
+TEST(MovePlayer, ASwitchOrAReloadEndsABurst) {
+  const tune::Tuning tuning;
+  const CollisionWorld world;
+  // A pistol burst fires on ticks 0, 4 and 8; the switch or the reload comes on tick 2, between its
+  // first and second round. Nothing fires after it: neither the weapon now held (its own trigger is
+  // never pressed), nor the rounds left once the reload is over.
+  struct Case {
+    const char* what;
+    uint8_t weapon;   // held from tick 2 on
+    uint8_t buttons;  // on tick 2
+  };
+  const Case cases[] = {
+      {"switch to the sniper", kSniper, 0},
+      {"switch to the shotgun", kShotgun, 0},
+      {"switch to the M4", kM4, 0},
+      {"reload", kPistol, kButtonReload},
+  };
+  for (const Case& c : cases) {
+    PlayerState state = SpawnedPlayer(glm::vec3(0.0f), kPistol, tuning);
+    const std::vector<int> shots = ShotTicks(
+        state, 240,
+        [&](int i) {
+          if (i < 2) return Command(kNorth, 0, kButtonSecondary, kPistol);
+          return Command(kNorth, 0, i == 2 ? c.buttons : 0, c.weapon);
+        },
+        tuning, world);
+    EXPECT_EQ(shots, (std::vector<int>{0})) << c.what;
+    EXPECT_EQ(state.burstLeft, 0) << c.what;
+    if (c.weapon != kPistol) {
+      EXPECT_EQ(state.ammo, tuning.Weapon(c.weapon).magazineSize) << c.what << ": the new weapon never fired";
+      EXPECT_EQ(state.storedAmmo[kPistol], tuning.Weapon(kPistol).magazineSize - 1) << c.what;
+    } else {
+      EXPECT_EQ(state.ammo, tuning.Weapon(kPistol).magazineSize) << c.what << ": reloaded, nothing more fired";
+    }
+  }
+  // The sniper, a pistol burst cut short by the switch back, and the sniper again: the sniper's
+  // second shot waits for its own cooldown.
+  PlayerState state = SpawnedPlayer(glm::vec3(0.0f), kSniper, tuning);
+  const int sniperCooldown = TicksFromSeconds(60.0f / tuning.Weapon(kSniper).rateOfFire, kDt);
+  const std::vector<int> shots = ShotTicks(
+      state, 200,
+      [&](int i) {
+        if (i == 0) return Command(kNorth, 0, kButtonFire, kSniper);
+        if (i == 1 || i == 2) return Command(kNorth, 0, kButtonSecondary, kPistol);
+        return Command(kNorth, 0, (i % 2 == 0) ? kButtonFire : 0, kSniper);
+      },
+      tuning, world);
+  ASSERT_GE(shots.size(), 3u);
+  EXPECT_EQ(shots[1], 1) << "the pistol's first round";
+  EXPECT_GE(shots[2], sniperCooldown) << "the sniper again only after its cooldown";
+}
+
 TEST(MovePlayer, TheSniperChargesWhileScoped) {
   const tune::Tuning tuning;
   const CollisionWorld world;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -143,14 +144,17 @@ TEST(CombatPose, AStandingPlayersVolumesStandOnItsFeet) {
         EXPECT_EQ(set.position, feet);
         float highest = 0.0f;
         int highestVolume = -1;
+        float lowest = 10.0f;
         for (int i = 0; i < set.count; ++i) {
             const Hitbox& box = SharedCombatRig().volumes.boxes[static_cast<size_t>(i)];
             EXPECT_EQ(set.volumes[i].region, box.region);
             EXPECT_EQ(set.volumes[i].joint, box.joint);
             for (int k = 0; k < 8; ++k) {
                 const glm::vec3 p = Corner(set.volumes[i], k) - feet;
-                // Above the floor, below the top of the helmet, within the hanging arms' reach.
-                EXPECT_GT(p.y, 0.05f) << "volume " << i;
+                // Down to the floor (the shins' volumes hold the feet, the idle sway tilts them a
+                // little), below the top of the helmet, within the hanging arms' reach.
+                EXPECT_GT(p.y, -0.03f) << "volume " << i;
+                lowest = std::min(lowest, p.y);
                 EXPECT_LT(p.y, 2.3f) << "volume " << i;
                 EXPECT_LT(std::sqrt(p.x * p.x + p.z * p.z), 0.75f) << "volume " << i;
                 if (p.y > highest) {
@@ -162,6 +166,7 @@ TEST(CombatPose, AStandingPlayersVolumesStandOnItsFeet) {
             }
         }
         EXPECT_EQ(set.volumes[highestVolume].region, kRegionHead);
+        EXPECT_LT(lowest, 0.03f) << "the feet stand in no volume";
     }
 }
 

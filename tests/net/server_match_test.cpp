@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/player_movement.h"
+#include "game/ticks.h"
 #include "game/tuning.h"
 #include "net/bit_stream.h"
 #include "net/player_state_codec.h"
@@ -584,6 +585,70 @@ TEST_F(ServerMatchTest, TwoGuestsInARoomGetDifferentNames)
     EXPECT_EQ(FindMember(first->lobby, second->accept.slot)->name, "GUEST2");
     EXPECT_EQ(FindMember(first->lobby, third->accept.slot)->name, "guest3");
     EXPECT_EQ(server->FindPlayerByName(server->slots[first->accept.slot].room, "guest2"), second->accept.slot);
+}
+
+// A pistol burst cut short by a switch to the sniper: over the wire, the server fires the sniper,
+// one round of the pistol, and the sniper again only when its own cooldown has run out. A reload
+// started during a burst ends it too: nothing more fires when the reload is over.
+TEST_F(ServerMatchTest, ASwitchOrAReloadEndsABurstOnTheServer)
+{
+    auto shooter = Connect("shooter", kWeaponSniper);
+    shooter->profile.secondaryWeapon = kWeaponPistol;
+    auto target = Connect("target");
+    const std::vector<ScriptedClient*> clients = {shooter.get(), target.get()};
+    PlayMatch(clients);
+    const net::ClientSlot& slot = server->slots[static_cast<size_t>(shooter->accept.slot)];
+    for (int i = 0; i < 64 * 20 && (slot.state.respawnTicks != 0 || slot.state.health == 0); ++i) {
+        Play(clients, 1, [](int, int, InputCommand& command) { command.weapon = kWeaponSniper; });
+    }
+    ASSERT_NE(slot.state.health, 0);
+
+    struct Shot {
+        int tick;
+        uint8_t weapon;
+    };
+    std::vector<Shot> shots;
+    auto record = [&](int tick, uint32_t before) {
+        for (uint32_t n = before; n != slot.state.shotsFired; ++n) shots.push_back({tick, slot.state.weapon});
+    };
+    // The sniper, two ticks of the pistol's burst button, then the sniper pressed every other tick.
+    const int sniperCooldown = TicksFromSeconds(60.0f / tuning.Weapon(kWeaponSniper).rateOfFire, 1.0f / 64.0f);
+    for (int t = 0; t < sniperCooldown + 20; ++t) {
+        const uint32_t before = slot.state.shotsFired;
+        Play(clients, 1, [t](int client, int, InputCommand& command) {
+            command.weapon = kWeaponSniper;
+            if (client != 0) return;
+            if (t == 0) command.buttons = kButtonFire;
+            if (t == 1 || t == 2) {
+                command.weapon = kWeaponPistol;
+                command.buttons = kButtonSecondary;
+            }
+            if (t > 2 && t % 2 == 1) command.buttons = kButtonFire;
+        });
+        record(t, before);
+    }
+    ASSERT_GE(shots.size(), 3u);
+    EXPECT_EQ(shots[0].weapon, kWeaponSniper);
+    EXPECT_EQ(shots[1].weapon, kWeaponPistol);
+    EXPECT_EQ(shots[2].weapon, kWeaponSniper);
+    EXPECT_GE(shots[2].tick - shots[0].tick, sniperCooldown) << "the sniper fired again before its cooldown";
+
+    // A burst of the pistol, with the reload pressed on its second tick.
+    shots.clear();
+    const int reloadTicks = 64 * 6;
+    for (int t = 0; t < reloadTicks; ++t) {
+        const uint32_t before = slot.state.shotsFired;
+        Play(clients, 1, [t](int client, int, InputCommand& command) {
+            command.weapon = kWeaponPistol;
+            if (client != 0) return;
+            if (t == 0) command.buttons = kButtonSecondary;
+            if (t == 1) command.buttons = kButtonReload;
+        });
+        record(t, before);
+    }
+    ASSERT_FALSE(shots.empty());
+    EXPECT_EQ(shots.size(), 1u) << "rounds of the burst fired after the reload";
+    EXPECT_EQ(slot.state.ammo, tuning.Weapon(kWeaponPistol).magazineSize);
 }
 
 }  // namespace

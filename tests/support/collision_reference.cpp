@@ -34,20 +34,21 @@ SweepHit ReferenceSweepSphere(const CollisionWorld& world, const glm::vec3& star
     const glm::vec3 direction = length > 1e-6f ? glm::vec3{motion.x / length, motion.y / length, motion.z / length}
                                                : glm::vec3{0.0f, 0.0f, -1.0f};
     const float r = radius > 0.0f ? radius : 0.0f;
+    double deepest = 0.0;
     for (const Triangle& tri : world.triangles) {
         glm::vec3 normal;
         float t;
+        double depth = 0.0;
         if (r > 0.0f) {
-            glm::vec3 lo = glm::min(glm::min(tri.v[0], tri.v[1]), tri.v[2]);
-            glm::vec3 hi = glm::max(glm::max(tri.v[0], tri.v[1]), tri.v[2]);
-            t = SegmentBoxTest(start, motion, lo - glm::vec3(r), hi + glm::vec3(r), normal);
+            t = SweepSphereTriangle(start, motion, r, tri, normal, depth);
         } else {
             const float distance = SegmentTriangleTest(start, direction, tri, normal);
             if (!(distance >= 0.0f && length > 1e-6f)) continue;
             t = distance / length;
         }
-        if (t >= 0.0f && t <= 1.0f && t < result.fraction) {
+        if (t >= 0.0f && t <= 1.0f && (t < result.fraction || (t == 0.0f && depth > deepest))) {
             result = {t, {start.x + motion.x * t, start.y + motion.y * t, start.z + motion.z * t}, normal, true};
+            deepest = depth;
         }
     }
     if (world.hasFloor && motion.y < -1e-7f) {

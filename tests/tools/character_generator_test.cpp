@@ -55,8 +55,10 @@ TEST(HumanoidRig, BindPoseRoundTripsThroughLocalTransforms) {
 
 TEST(HumanoidRig, ReachArmPutsTheWristOnTargetsWithinReach) {
     RigPose pose = RigBindPose();
+    // Round the right shoulder, which stands kRigTorsoDrop below the line these were set out from.
     const glm::vec3 targets[] = {{-0.1f, 0.15f, 0.12f}, {-0.2f, 0.05f, 0.05f}, {-0.05f, 0.3f, 0.1f}};
-    for (const glm::vec3& target : targets) {
+    for (glm::vec3 target : targets) {
+        target.y += kRigTorsoDrop;
         RigReachArm(pose, -1, target, {-0.4f, 0.0f, -0.2f});
         EXPECT_LT(glm::length(RigWorldHead(pose, kRigHandR) - target), 1e-3f);
     }

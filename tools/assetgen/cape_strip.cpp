@@ -12,7 +12,7 @@
 namespace {
 
 // The clasp sits on the back of the collar, just behind the backpack.
-constexpr glm::vec3 kCapeTop{0.0f, 0.255f, -0.192f};
+constexpr glm::vec3 kCapeTop{0.0f, 0.255f + kRigTorsoDrop, -0.192f};
 constexpr float kCapeLength = kCapeSegmentLength * static_cast<float>(kCapeJointCount);
 
 glm::mat4 FromParts(const glm::vec3& translation, const glm::quat& rotation) {

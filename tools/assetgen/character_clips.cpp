@@ -167,9 +167,11 @@ struct Grip {
 };
 
 void ApplyGrip(RigPose& pose, const Grip& grip, const glm::quat& gripRotation) {
-    RigReachArm(pose, -1, grip.rightWrist, grip.rightPole);
+    // The wrist targets were set out against the shoulders before the torso was lowered.
+    const glm::vec3 drop(0.0f, kRigTorsoDrop, 0.0f);
+    RigReachArm(pose, -1, grip.rightWrist + drop, grip.rightPole);
     RigSetWorldRotation(pose, kRigHandR, grip.weaponAim * glm::conjugate(gripRotation));
-    RigReachArm(pose, 1, grip.leftWrist, grip.leftPole);
+    RigReachArm(pose, 1, grip.leftWrist + drop, grip.leftPole);
     RigAimBone(pose, kRigHandL, grip.leftFingers);
 }
 

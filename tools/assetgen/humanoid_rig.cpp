@@ -21,28 +21,38 @@ std::array<RigJoint, kRigJointCount> MakeJoints() {
     const glm::vec3 armDirL(std::cos(glm::radians(armDroop)), -std::sin(glm::radians(armDroop)), 0.0f);
     const glm::vec3 armDirR(-armDirL.x, armDirL.y, 0.0f);
 
+    // The damage volumes hang from these joints and are fixed in size, so the joints stand where
+    // the volumes tile the drawn body from the soles up: the lower leg's volume reaches the floor
+    // (and holds the foot), the upper leg's meets it at the knee, the lower torso's meets the thigh
+    // at the belt, and the upper torso and the helmet follow on. Everything above the hips sits
+    // kTorsoDrop lower than a body whose thighs were as long as the legs' bones alone would make them.
+    constexpr float kTorsoDrop = kRigTorsoDrop;
+    constexpr float kHip = -0.149f;    // the thigh's volume spans 0.019..0.153 below it
+    constexpr float kKnee = -0.2966f;  // the shin's volume spans 0.0004..0.1885 below it: to the sole
     std::array<RigJoint, kRigJointCount> j{};
-    j[kRigPelvis] = {"pelvis", -1, {0.0f, 0.0f, 0.0f}, up, 0.06f, 0};
-    j[kRigUpperLegL] = {"upper_leg.l", kRigPelvis, {0.075f, -0.04f, 0.0f}, down, 0.19f, 1};
-    j[kRigLowerLegL] = {"lower_leg.l", kRigUpperLegL, {0.075f, -0.23f, 0.0f}, down, 0.195f, 1};
+    j[kRigPelvis] = {"pelvis", -1, {0.0f, -0.09f, 0.0f}, up, 0.06f, 0};
+    j[kRigUpperLegL] = {"upper_leg.l", kRigPelvis, {0.075f, kHip, 0.0f}, down, kHip - kKnee, 1};
+    j[kRigLowerLegL] = {"lower_leg.l", kRigUpperLegL, {0.075f, kKnee, 0.0f}, down, kKnee + 0.425f, 1};
     j[kRigFootL] = {"foot.l", kRigLowerLegL, {0.075f, -0.425f, 0.0f}, forward, 0.1f, 1};
-    j[kRigUpperLegR] = {"upper_leg.r", kRigPelvis, {-0.075f, -0.04f, 0.0f}, down, 0.19f, -1};
-    j[kRigLowerLegR] = {"lower_leg.r", kRigUpperLegR, {-0.075f, -0.23f, 0.0f}, down, 0.195f, -1};
+    j[kRigUpperLegR] = {"upper_leg.r", kRigPelvis, {-0.075f, kHip, 0.0f}, down, kHip - kKnee, -1};
+    j[kRigLowerLegR] = {"lower_leg.r", kRigUpperLegR, {-0.075f, kKnee, 0.0f}, down, kKnee + 0.425f, -1};
     j[kRigFootR] = {"foot.r", kRigLowerLegR, {-0.075f, -0.425f, 0.0f}, forward, 0.1f, -1};
-    j[kRigTorsoBottom] = {"torso_bottom", -1, {0.0f, 0.01f, 0.0f}, up, 0.12f, 0};
-    j[kRigTorsoTop] = {"torso_top", kRigTorsoBottom, {0.0f, 0.13f, 0.0f}, up, 0.135f, 0};
-    j[kRigHead] = {"head", kRigTorsoTop, {0.0f, 0.265f, 0.0f}, up, 0.36f, 0};
-    j[kRigShoulderL] = {"shoulder.l", kRigTorsoTop, {0.03f, 0.225f, 0.0f}, AboutZ(-90.0f), 0.115f, 1};
-    j[kRigShoulderR] = {"shoulder.r", kRigTorsoTop, {-0.03f, 0.225f, 0.0f}, AboutZ(90.0f), 0.115f, -1};
+    j[kRigTorsoBottom] = {"torso_bottom", -1, {0.0f, 0.01f + kTorsoDrop, 0.0f}, up, 0.12f, 0};
+    j[kRigTorsoTop] = {"torso_top", kRigTorsoBottom, {0.0f, 0.13f + kTorsoDrop, 0.0f}, up, 0.135f, 0};
+    j[kRigHead] = {"head", kRigTorsoTop, {0.0f, 0.265f + kTorsoDrop, 0.0f}, up, 0.36f, 0};
+    j[kRigShoulderL] = {"shoulder.l", kRigTorsoTop, {0.03f, 0.225f + kTorsoDrop, 0.0f}, AboutZ(-90.0f), 0.115f, 1};
+    j[kRigShoulderR] = {"shoulder.r", kRigTorsoTop, {-0.03f, 0.225f + kTorsoDrop, 0.0f}, AboutZ(90.0f), 0.115f, -1};
     const glm::quat armL = AboutZ(-(90.0f + armDroop));
     const glm::quat armR = AboutZ(90.0f + armDroop);
-    const glm::vec3 upperArmL(0.145f, 0.225f, 0.0f);
-    const glm::vec3 upperArmR(-0.145f, 0.225f, 0.0f);
-    j[kRigUpperArmL] = {"upper_arm.l", kRigShoulderL, upperArmL, armL, 0.13f, 1};
-    j[kRigForearmL] = {"forearm.l", kRigUpperArmL, upperArmL + armDirL * 0.13f, armL, 0.075f, 1};
+    const glm::vec3 upperArmL(0.145f, 0.225f + kTorsoDrop, 0.0f);
+    const glm::vec3 upperArmR(-0.145f, 0.225f + kTorsoDrop, 0.0f);
+    // The forearm's volume reaches only a little past the elbow and the hand's starts just past the
+    // wrist: a short forearm bone closes the gap between them over the same reach.
+    j[kRigUpperArmL] = {"upper_arm.l", kRigShoulderL, upperArmL, armL, 0.16f, 1};
+    j[kRigForearmL] = {"forearm.l", kRigUpperArmL, upperArmL + armDirL * 0.16f, armL, 0.045f, 1};
     j[kRigHandL] = {"hand.l", kRigForearmL, upperArmL + armDirL * 0.205f, armL, 0.1f, 1};
-    j[kRigUpperArmR] = {"upper_arm.r", kRigShoulderR, upperArmR, armR, 0.13f, -1};
-    j[kRigForearmR] = {"forearm.r", kRigUpperArmR, upperArmR + armDirR * 0.13f, armR, 0.075f, -1};
+    j[kRigUpperArmR] = {"upper_arm.r", kRigShoulderR, upperArmR, armR, 0.16f, -1};
+    j[kRigForearmR] = {"forearm.r", kRigUpperArmR, upperArmR + armDirR * 0.16f, armR, 0.045f, -1};
     j[kRigHandR] = {"hand.r", kRigForearmR, upperArmR + armDirR * 0.205f, armR, 0.1f, -1};
     return j;
 }

@@ -37,6 +37,8 @@ enum RigJointId : int {
 };
 
 constexpr float kRigSoleHeight = -0.4851f;  // -0.913 / 1.882
+// How much lower than the model origin's old shoulder line everything above the hips sits.
+constexpr float kRigTorsoDrop = -0.1587f;
 
 struct RigJoint {
     const char* name;

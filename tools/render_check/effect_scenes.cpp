@@ -4,6 +4,11 @@
 #include <cstdio>
 
 #include "game/asset_paths.h"
+#include "game/id_list.h"
+#include "game/projectile.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/geometric.hpp>
 
 namespace {
 
@@ -20,7 +25,7 @@ const std::vector<std::string>& EffectScenes::Names() {
 }
 
 bool EffectScenes::IsScene(const std::string& name) {
-    if (name == "heavy") return true;
+    if (name == "heavy" || name == "grenade_slope") return true;
     for (const std::string& known : Names()) {
         if (known == name) return true;
     }
@@ -90,6 +95,7 @@ bool EffectScenes::Stage(const std::string& name, CheckScene& scene) {
     else if (name == "fields") return StageFields(scene);
     else if (name == "drops") return StageDrops(scene);
     else if (name == "greybox") StageGreybox(scene);
+    else if (name == "grenade_slope") return StageGrenadeSlope(scene);
     else if (name == "heavy") {
         scene.fields = fieldsReady ? &fields : nullptr;
         scene.sprites = dropsReady ? &drops : nullptr;
@@ -272,4 +278,62 @@ void EffectScenes::StepHeavy(CheckScene& scene, float dt) {
         drops.Clear();
         QueueDrops(scene, 2000, 0.55f);
     }
+}
+
+bool EffectScenes::StageGrenadeSlope(CheckScene& scene) {
+    int grenadeModel = -1;
+    for (size_t p = 0; p < scene.propNames.size(); ++p) {
+        if (scene.propNames[p] == scene.tuning.grenade.model) grenadeModel = int(p);
+    }
+    if (grenadeModel < 0) return false;
+    CollisionWorld world;
+    std::vector<Triangle> triangles = scene.map.triangles;
+    if (!world.SetTriangles(std::move(triangles))) return false;
+    // The largest slope of the level between 15 and 40 degrees that faces the sky.
+    const Triangle* slope = nullptr;
+    float largest = 0.0f;
+    glm::vec3 normal(0.0f, 1.0f, 0.0f);
+    for (const Triangle& t : world.triangles) {
+        const glm::vec3 n = glm::cross(t.v[1] - t.v[0], t.v[2] - t.v[0]);
+        const float area = glm::length(n);
+        if (!(area > 0.0f)) continue;
+        glm::vec3 unit = n / area;
+        if (unit.y < 0.0f) unit = -unit;
+        if (unit.y < std::cos(40.0f * kDegToRad) || unit.y > std::cos(15.0f * kDegToRad) || area <= largest) continue;
+        const glm::vec3 centre = (t.v[0] + t.v[1] + t.v[2]) / 3.0f;
+        // Open sky above it.
+        if (world.SweepSphere(centre + unit * 0.05f, centre + glm::vec3(0.0f, 20.0f, 0.0f), 0.0f).hit) continue;
+        largest = area;
+        slope = &t;
+        normal = unit;
+    }
+    if (slope == nullptr) return false;
+    const glm::vec3 centre = (slope->v[0] + slope->v[1] + slope->v[2]) / 3.0f;
+    // Dropped from a metre above, with the game's own step, until it rests.
+    const tune::GrenadeTuning& grenade = scene.tuning.grenade;
+    IdList<Projectile> list;
+    SpawnProjectile(list, 0, centre + glm::vec3(0.0f, 1.0f, 0.0f), glm::vec3(0.0f), 1, grenade.gravity, grenade.radius,
+                    60.0f);
+    SetProjectileBounce(list, grenade.restitution, grenade.bounceFriction, grenade.restSpeed);
+    std::vector<Projectile> detonated;
+    for (int tick = 0; tick < 64 * 20 && !list.items.empty() && list.items[0].resting == 0; ++tick) {
+        AdvanceProjectiles(list, 1.0f / 64.0f, world, detonated);
+    }
+    if (list.items.empty() || list.items[0].resting == 0) return false;
+    const glm::vec3 rest = list.items[0].position;
+    const SweepHit below = world.SweepSphere(rest, rest - glm::vec3(0.0f, 5.0f, 0.0f), 0.0f);
+    std::printf("[render] grenade resting at %.2f %.2f %.2f on a %.0f-degree slope, its centre %.3f m above the "
+                "surface below it\n",
+                double(rest.x), double(rest.y), double(rest.z), double(std::acos(normal.y) / kDegToRad),
+                below.hit ? double(rest.y - below.point.y) : -1.0);
+    scene.props.clear();
+    scene.props.push_back({grenadeModel, glm::translate(glm::mat4(1.0f), rest)});
+    // Looking across the slope from a little above, a metre and a half away.
+    glm::vec3 across(-normal.z, 0.0f, normal.x);
+    if (glm::length(across) < 1e-4f) across = glm::vec3(1.0f, 0.0f, 0.0f);
+    across = glm::normalize(across);
+    scene.camera.eye = rest + across * 0.9f + glm::vec3(0.0f, 0.12f, 0.0f);
+    scene.camera.target = rest;
+    scene.camera.fieldOfView = 40.0f;
+    return true;
 }

@@ -62,5 +62,7 @@ private:
     bool StageFields(CheckScene& scene);
     bool StageDrops(CheckScene& scene);
     void StageGreybox(CheckScene& scene);
+    // A grenade dropped on the level's largest open slope, come to rest with the game's own step.
+    bool StageGrenadeSlope(CheckScene& scene);
     void QueueDrops(CheckScene& scene, int count, float spread);
 };

@@ -143,6 +143,8 @@ int main(int argc, char** argv) {
                     break;
                 }
                 options.characters = options.props = false;
+                options.props = name == "grenade_slope";
+                options.crosshair = name != "grenade_slope";
                 options.level = name != "greybox";
             }
             for (int frame = 0; frame < frames; ++frame) {

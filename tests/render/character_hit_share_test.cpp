@@ -1,0 +1,151 @@
+// The body a player sees is the body that is hit: level rays from every side, at every height of
+// a standing generated character, against its posed skinned mesh and against its posed hit volumes.
+// Prints per 10 cm band the share of rays that meet the drawn body but no volume, and the share
+// that meet a volume but not the drawn body.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/mat4x4.hpp>
+#include <gtest/gtest.h>
+
+#include "game/asset_paths.h"
+#include "game/character_animator.h"
+#include "game/gltf_document.h"
+#include "game/hit_volumes.h"
+#include "game/tuning.h"
+#include "render/skinned_mesh_reader.h"
+
+namespace {
+
+struct Band {
+    int rays = 0;
+    int mesh = 0;
+    int volumes = 0;
+    int meshOnly = 0;
+    int volumesOnly = 0;
+};
+
+// Ray (unit direction) against a triangle: the distance along it, or -1.
+float RayTriangle(const glm::vec3& origin, const glm::vec3& direction, const glm::vec3& a, const glm::vec3& b,
+                  const glm::vec3& c)
+{
+    const glm::vec3 e1 = b - a, e2 = c - a;
+    const glm::vec3 p = glm::cross(direction, e2);
+    const float det = glm::dot(e1, p);
+    if (std::fabs(det) < 1e-12f) return -1.0f;
+    const glm::vec3 s = origin - a;
+    const float u = glm::dot(s, p) / det;
+    if (u < 0.0f || u > 1.0f) return -1.0f;
+    const glm::vec3 q = glm::cross(s, e1);
+    const float v = glm::dot(direction, q) / det;
+    if (v < 0.0f || u + v > 1.0f) return -1.0f;
+    const float t = glm::dot(e2, q) / det;
+    return t >= 0.0f ? t : -1.0f;
+}
+
+TEST(CharacterHitShare, TheDrawnBodyAndTheHitVolumesAgreeAtEveryHeight)
+{
+    const tune::Tuning tuning;
+    GltfDocument doc;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(LoadGltfDocument(doc, AssetPath(tuning.Armor(0).model), "[model]"));
+    render::SkinnedMeshData mesh;
+    ASSERT_TRUE(render::ReadSkinnedMesh(doc, mesh));
+    testing::internal::GetCapturedStdout();
+    HitboxSet set;
+    ASSERT_TRUE(BuildHitboxes(set, mesh.skeleton));
+
+    // Standing at rest, as a target usually stands, placed as the server places it.
+    anim::Animator animator;
+    animator.Reset(&mesh.skeleton, &mesh.clips, tuning.rig, tuning.movement.pose);
+    for (int i = 0; i < 64; ++i) animator.Advance(1.0f / 64.0f, 0.0f, true);
+    std::vector<glm::mat4> skin;
+    animator.ComputeJointMatrices(0.0f, 0.0f, skin);
+    const tune::ModelPoseTuning& pose = tuning.movement.pose;
+    const glm::mat4 model =
+        glm::scale(glm::rotate(glm::translate(glm::mat4(1.0f),
+                                              glm::vec3(0.0f, pose.modelHeightOffset + pose.modelScale * animator.rootBob, 0.0f)),
+                               glm::radians(pose.modelYawOffset), glm::vec3(0, 1, 0)),
+                   glm::vec3(pose.modelScale));
+
+    // The skinned mesh in the world.
+    std::vector<glm::vec3> posed(mesh.vertices.size());
+    for (size_t i = 0; i < mesh.vertices.size(); ++i) {
+        const render::SkinnedVertex& v = mesh.vertices[i];
+        glm::mat4 blend(0.0f);
+        for (int k = 0; k < 4; ++k) {
+            if (v.weights[k] != 0 && v.joints[k] < skin.size()) blend += skin[v.joints[k]] * (float(v.weights[k]) / 255.0f);
+        }
+        posed[i] = glm::vec3(model * blend * glm::vec4(v.position[0], v.position[1], v.position[2], 1.0f));
+    }
+    float top = 0.0f;
+    for (const glm::vec3& p : posed) top = std::max(top, p.y);
+
+    // Level rays from 16 sides, 3 cm apart across the body, every 2 cm of height.
+    constexpr float kBand = 0.1f;
+    const int bands = int(std::ceil((top + 0.05f) / kBand));
+    std::vector<Band> result(static_cast<size_t>(bands));
+    for (float height = 0.01f; height < top + 0.05f; height += 0.02f) {
+        // The triangles that reach this height.
+        std::vector<uint32_t> near;
+        for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+            const float y0 = posed[mesh.indices[i]].y, y1 = posed[mesh.indices[i + 1]].y, y2 = posed[mesh.indices[i + 2]].y;
+            if (std::min({y0, y1, y2}) <= height && std::max({y0, y1, y2}) >= height) near.push_back(uint32_t(i));
+        }
+        Band& band = result[size_t(std::min(int(height / kBand), bands - 1))];
+        for (int side = 0; side < 16; ++side) {
+            const float yaw = float(side) * 22.5f * 0.017453292f;
+            const glm::vec3 direction(std::sin(yaw), 0.0f, std::cos(yaw));
+            const glm::vec3 across(direction.z, 0.0f, -direction.x);
+            for (float offset = -0.7f; offset <= 0.7f; offset += 0.03f) {
+                const glm::vec3 origin = glm::vec3(0.0f, height, 0.0f) - direction * 5.0f + across * offset;
+                bool meshHit = false;
+                for (uint32_t i : near) {
+                    if (RayTriangle(origin, direction, posed[mesh.indices[i]], posed[mesh.indices[i + 1]],
+                                    posed[mesh.indices[i + 2]]) >= 0.0f) {
+                        meshHit = true;
+                        break;
+                    }
+                }
+                const bool volumeHit = RaycastHitboxes(set, animator.jointMatrices, model, origin, direction, 10.0f).hit;
+                if (!meshHit && !volumeHit) continue;
+                band.rays += 1;
+                band.mesh += meshHit;
+                band.volumes += volumeHit;
+                band.meshOnly += meshHit && !volumeHit;
+                band.volumesOnly += volumeHit && !meshHit;
+            }
+        }
+    }
+
+    std::printf("height band   rays  drawn but no volume  volume but not drawn\n");
+    int meshTotal = 0, meshOnlyTotal = 0, volumeTotal = 0, volumeOnlyTotal = 0;
+    for (int b = 0; b < bands; ++b) {
+        const Band& band = result[size_t(b)];
+        if (band.rays == 0) continue;
+        const double meshOnly = band.mesh ? 100.0 * band.meshOnly / band.mesh : 0.0;
+        const double volumeOnly = band.volumes ? 100.0 * band.volumesOnly / band.volumes : 0.0;
+        std::printf("%.1f-%.1f m   %5d  %5.1f %%              %5.1f %%\n", double(b) * kBand, double(b + 1) * kBand,
+                    band.rays, meshOnly, volumeOnly);
+        meshTotal += band.mesh;
+        meshOnlyTotal += band.meshOnly;
+        volumeTotal += band.volumes;
+        volumeOnlyTotal += band.volumesOnly;
+        // A shot at the drawn body hits it, whatever the height, the feet included; and the volumes
+        // stand where the body is drawn.
+        EXPECT_LE(meshOnly, 8.0) << "shots pass through the drawn body at " << double(b) * kBand << " m";
+        // Boxes round rounded armour leave some air in their corners; the band of the helmet's
+        // rounded top, under the head box's flat one, is left out.
+        if (double(b + 1) * kBand <= double(top)) {
+            EXPECT_LE(volumeOnly, 40.0) << "shots hit empty air at " << double(b) * kBand << " m";
+        }
+    }
+    std::printf("whole body: drawn but no volume %.1f %%, volume but not drawn %.1f %%\n",
+                100.0 * meshOnlyTotal / std::max(meshTotal, 1), 100.0 * volumeOnlyTotal / std::max(volumeTotal, 1));
+}
+
+}  // namespace
