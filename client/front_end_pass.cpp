@@ -240,6 +240,12 @@ void TitleScreen(ClientApp& app, double now, float frameTime)
 
 void SignInScreen(ClientApp& app)
 {
+    // A saved sign-in the account server could not check is not a signed-out player: the title
+    // says so and the game plays offline while it is tried again.
+    if (!app.signedOutHere && app.account.sessionUnreached) {
+        app.join.screen = Screen::Title;
+        return;
+    }
     switch (menu::DrawAccountScreen(app.ui, app.account, app.accountForm, app.signedOutHere)) {
     case 1:
         app.account.CancelGoogleLogin();

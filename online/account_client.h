@@ -28,6 +28,13 @@ namespace net {
 inline constexpr const char* kSessionNotSavedMessage =
     "Signed in, but the session could not be saved: the next start will ask you to sign in again.";
 
+// What the title says while a saved sign-in waits for an account server that did not answer for it.
+inline constexpr const char* kAccountServerUnreachedMessage =
+    "The account server could not be reached, so you are playing offline. Signing in will be tried again.";
+
+// The pause before a saved sign-in the service could not answer for is asked for again.
+inline constexpr double kSessionRetrySeconds = 30.0;
+
 // Monotonic seconds.
 double SteadySeconds();
 
@@ -82,6 +89,8 @@ struct AccountClient {
         std::string sessionToken;
         std::string gameTicket;
         bool sessionChanged = false;
+        // A restore the service could not answer (away, 429, 5xx): the saved session is kept.
+        bool sessionUnreached = false;
         bool background = false;
         int32_t lockerJob = NoLockerJob;
         std::vector<std::string> ids;
@@ -141,6 +150,10 @@ struct AccountClient {
     bool lastOk = false;
     // A sign-out is on its way to the service; the session is already gone from this computer.
     bool signingOut = false;
+    // The saved session could not be checked with the service: the player plays signed out, the
+    // file stays, and the restore is asked for again at `nextRestoreAttempt` (by `Now`).
+    bool sessionUnreached = false;
+    double nextRestoreAttempt = 0.0;
 
     // Set by Stop: a request in flight ends within about a second instead of running its course.
     std::atomic<bool> stopping{false};
@@ -166,6 +179,8 @@ struct AccountClient {
     void Pump();
     void WorkerLoop();
     void ApplyResults();
+    // Asks again for a saved sign-in the service could not answer for, once its pause is over.
+    void RetrySessionRestore();
     std::string TakeGameTicket();
     bool PollShopEvent(ShopEvent& out);
     bool PollCheckoutEvent(CheckoutEvent& out);

@@ -73,6 +73,8 @@ void AccountClient::RestoreSession() {
 }
 
 void AccountClient::RefreshAccount() {
+    // Coming back to the title is a good moment to ask again for a saved sign-in still unchecked.
+    if (sessionUnreached) nextRestoreAttempt = Now();
     if (state != SignedIn) return;
     SubmitBackground([this] { return RefreshAccountJob(*this); });
 }

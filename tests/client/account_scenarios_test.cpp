@@ -186,6 +186,104 @@ TEST_F(AccountThreadedScenario, SigningOutWorksWithTheServiceDown)
     EXPECT_FALSE(std::filesystem::exists(SessionPath()));
 }
 
+// A saved sign-in met by a service that cannot answer for it now (away, busy, failing) is kept and
+// tried again; only the service's own refusal of the token forgets it.
+TEST_F(AccountThreadedScenario, ASavedSignInIsForgottenOnlyWhenTheServiceRefusesIt)
+{
+    std::string token;
+    {
+        Client first;
+        ASSERT_TRUE(SignIn(first));
+        ASSERT_TRUE(PumpUntilQuiet(first));
+        token = first.SessionToken();
+    }
+    const struct {
+        const char* name;
+        int status;    // the fault the service answers with; 0: none
+        bool stopped;  // the service is not there at all
+        bool stale;    // the token is one the service does not know
+        bool kept;
+    } cases[] = {
+        {"429", 429, false, false, true},
+        {"503", 503, false, false, true},
+        {"401", 0, false, true, false},
+        {"unreachable", 0, true, false, true},  // last: the service stays down
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Client client;
+        const std::string saved = c.stale ? "tok-the-service-forgot" : token;
+        ASSERT_TRUE(client.SaveSession(saved));
+        double_.ClearFaults();
+        if (c.status != 0) {
+            testsupport::DoubleFaults faults;
+            faults.status = c.status;
+            double_.SetFaults(faults);
+        }
+        if (c.stopped) double_.Stop();
+        StartClient(client);
+        client.RestoreSession();
+        ASSERT_TRUE(PumpUntil(client, [&] { return client.state != Client::Requesting; }));
+
+        EXPECT_EQ(client.state, Client::SignedOut);
+        EXPECT_FALSE(client.HasSessionToken());
+        EXPECT_EQ(std::filesystem::exists(SessionPath()), c.kept);
+        if (c.kept) {
+            EXPECT_EQ(ReadFile(SessionPath()), saved);
+        }
+        EXPECT_EQ(client.sessionUnreached, c.kept);
+        GameSession session;
+        const char* notice = TitleNotice(session, client);
+        EXPECT_EQ(notice != nullptr ? std::string(notice) : std::string(),
+                  c.kept ? net::kAccountServerUnreachedMessage : "");
+    }
+}
+
+// A kept sign-in is asked for again after a pause, or at once when the player comes back to the
+// title, and then signs in as if the service had answered at start.
+TEST_F(AccountThreadedScenario, AKeptSignInIsTriedAgainAfterAPauseAndOnComingBackToTheTitle)
+{
+    std::string token;
+    {
+        Client first;
+        ASSERT_TRUE(SignIn(first));
+        ASSERT_TRUE(PumpUntilQuiet(first));
+        token = first.SessionToken();
+    }
+    double now = 1000.0;
+    Client client;
+    client.clock = [&now] { return now; };
+    ASSERT_TRUE(client.SaveSession(token));
+    testsupport::DoubleFaults unavailable;
+    unavailable.status = 503;
+    unavailable.times = 2;
+    double_.SetFaults(unavailable);
+    double_.ClearRequests();
+    StartClient(client);
+    client.RestoreSession();
+    ASSERT_TRUE(PumpUntil(client, [&] { return client.state != Client::Requesting; }));
+    ASSERT_TRUE(client.sessionUnreached);
+
+    // Coming back to the title asks again at once (still failing here).
+    client.RefreshAccount();
+    ASSERT_TRUE(PumpUntil(client, [&] { return CountRequests(double_, "/api/auth/me") == 2; }));
+    ASSERT_TRUE(PumpUntilQuiet(client));
+    EXPECT_TRUE(client.sessionUnreached);
+    EXPECT_EQ(client.state, Client::SignedOut);
+
+    // Then nothing until the pause is over.
+    now += net::kSessionRetrySeconds - 0.5;
+    ASSERT_TRUE(PumpUntilQuiet(client));
+    EXPECT_EQ(CountRequests(double_, "/api/auth/me"), 2u);
+    now += 0.5;
+    ASSERT_TRUE(PumpUntil(client, [&] { return client.state == Client::SignedIn; }));
+    EXPECT_EQ(client.account.username, "pilot");
+    EXPECT_FALSE(client.sessionUnreached);
+    EXPECT_EQ(ReadFile(SessionPath()), token);
+    GameSession session;
+    EXPECT_EQ(TitleNotice(session, client), nullptr);
+}
+
 // The amber lines the signed-in panel draws, joined; and whether every one lies inside the panel.
 std::string PanelWarning(const uitest::ScreenDriver& d, bool* inside)
 {
