@@ -300,11 +300,9 @@ void LoadoutScreen(ClientApp& app, double now)
     if (back) app.join.screen = Screen::Title;
 }
 
-void JoinedScreen(ClientApp& app)
+void JoinedScreen(ClientApp& app, double now)
 {
-    if (app.session.serverBuild > net::kBuildNumber && app.updater.GetStatus().state == net::Updater::State::Idle) {
-        StartUpdateCheck(app);
-    }
+    CheckForNewerServerBuild(app, now);
     const net::Updater::Status updater = app.updater.GetStatus();
     const int32_t action = menu::DrawMultiplayerScreen(app.ui, app.session, app.join.shownAddress.c_str(),
                                                        app.join.localServerRunning, updater, app.portraits,
@@ -335,7 +333,7 @@ void RunMenuPass(ClientApp& app, double now, float frameTime)
         LoadoutScreen(app, now);
         break;
     case Screen::Joined:
-        JoinedScreen(app);
+        JoinedScreen(app, now);
         break;
     case Screen::SignIn:
         SignInScreen(app);
