@@ -33,9 +33,7 @@ const char* TitleNotice(const GameSession& session, const net::AccountClient& ac
 {
     if (const char* notice = TitleNotice(session)) return notice;
     if (account.sessionUnreached) return net::kAccountServerUnreachedMessage;
-    if (account.state == net::AccountClient::SignedIn && account.message == net::kSessionNotSavedMessage) {
-        return net::kSessionNotSavedMessage;
-    }
+    if (account.state == net::AccountClient::SignedIn && account.sessionNotSaved) return account.message.c_str();
     return nullptr;
 }
 

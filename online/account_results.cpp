@@ -49,12 +49,21 @@ void AccountClient::ApplyResults() {
     sessionUnreached = result.sessionUnreached;
     if (sessionUnreached) nextRestoreAttempt = Now() + kSessionRetrySeconds;
     if (result.ok || !result.account.id.empty()) account = result.account;
+    if (result.awaitsCode) {
+        pendingEmail = result.codeEmail;
+        pendingUsername = result.codeUsername;
+        pendingPassword = result.codePassword;
+    }
+    sessionNotSaved = false;
     if (result.sessionChanged) {
         // Told now, or the player would find themselves signed out at the next start without a word.
-        if (!result.sessionToken.empty() && !SaveSession(result.sessionToken))
-            message = kSessionNotSavedMessage;
-        else if (result.sessionToken.empty())
+        std::string why;
+        if (!result.sessionToken.empty() && !SaveSession(result.sessionToken, &why)) {
+            message = SessionNotSavedMessage(why);
+            sessionNotSaved = true;
+        } else if (result.sessionToken.empty()) {
             DeleteSession();
+        }
     }
 
     // A different owner (or none) invalidates the locker copy and everything recorded against it.

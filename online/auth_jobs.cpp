@@ -40,6 +40,15 @@ Result LoginJob(AccountClient& client, const std::string& username, const std::s
     result.error = ScanReplyString(reply.body, "error");
     result.state = result.error == "email_unverified" ? AccountClient::AwaitingCode : AccountClient::SignedOut;
     result.message = ReplyErrorText(reply, "Could not sign in.");
+    if (result.state == AccountClient::AwaitingCode) {
+        // This account's code is the one awaited now: resend and verify go to it, not to an account
+        // registered earlier. Its address is the service's word, or the login when it is one.
+        result.awaitsCode = true;
+        result.codeEmail = ScanReplyString(reply.body, "email");
+        if (result.codeEmail.empty() && username.find('@') != std::string::npos) result.codeEmail = username;
+        result.codeUsername = username;
+        result.codePassword = password;
+    }
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -284,6 +285,45 @@ TEST_F(AccountThreadedScenario, AKeptSignInIsTriedAgainAfterAPauseAndOnComingBac
     EXPECT_EQ(TitleNotice(session, client), nullptr);
 }
 
+// "Resend code" after registering one account and then signing in by name to another that is not
+// confirmed yet goes to that other account's address, and its code then signs it in.
+TEST_F(AccountThreadedScenario, ResendAfterASecondSignInGoesToThatAccount)
+{
+    {
+        Client other;
+        StartClient(other);
+        other.Register("second@example.com", "second", "Second", "second-password");
+        ASSERT_TRUE(PumpUntil(other, [&] { return other.state == Client::AwaitingCode; }));
+    }
+    const std::string secondCode = service_.LastCode("second@example.com");
+    Client client;
+    StartClient(client);
+    client.Register("first@example.com", "first", "First", "first-password");
+    ASSERT_TRUE(PumpUntil(client, [&] { return client.state == Client::AwaitingCode; }));
+    const std::string firstCode = service_.LastCode("first@example.com");
+
+    client.Login("second", "second-password");
+    ASSERT_TRUE(PumpUntil(client, [&] { return client.state != Client::Requesting; }));
+    ASSERT_EQ(client.state, Client::AwaitingCode);
+    client.ResendVerification();
+    ASSERT_TRUE(PumpUntil(client, [&] { return client.state != Client::Requesting; }));
+    EXPECT_EQ(client.message, "Sent. Check your email again.");
+    EXPECT_EQ(service_.LastCode("first@example.com"), firstCode) << "nothing mailed to the first account";
+    const std::string resent = service_.LastCode("second@example.com");
+    EXPECT_NE(resent, secondCode) << "a new code mailed to the second account";
+
+    client.VerifyCode(resent);
+    ASSERT_TRUE(PumpUntil(client, [&] { return client.state != Client::Requesting; }));
+    EXPECT_EQ(client.state, Client::SignedIn);
+    EXPECT_EQ(client.account.username, "second");
+}
+
+std::string WithoutBlanks(std::string text)
+{
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    return text;
+}
+
 // The amber lines the signed-in panel draws, joined; and whether every one lies inside the panel.
 std::string PanelWarning(const uitest::ScreenDriver& d, bool* inside)
 {
@@ -305,16 +345,19 @@ TEST_F(AccountThreadedScenario, ASessionThatCouldNotBeKeptIsSaidOnTheSignedInPan
     const struct {
         const char* name;
         std::function<void(const std::filesystem::path&)> spoil;
+        std::string why;
     } cases[] = {
         {"session.new is a folder",
          [](const std::filesystem::path& data) {
              std::filesystem::create_directories(data / "ZellWar" / "session.new");
-         }},
+         },
+         (folder_ / "ZellWar" / "session.new").string() + " is in the way (Is a directory)"},
         {"the game's folder is a link",
          [](const std::filesystem::path& data) {
              std::filesystem::create_directories(data / "elsewhere");
              std::filesystem::create_directory_symlink(data / "elsewhere", data / "ZellWar");
-         }},
+         },
+         (folder_ / "ZellWar").string() + " is a link, which could take the sign-in elsewhere"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -333,12 +376,17 @@ TEST_F(AccountThreadedScenario, ASessionThatCouldNotBeKeptIsSaidOnTheSignedInPan
         d.Idle([&] { return menu::DrawSignInScreen(d.ctx, client, form, false); });
         EXPECT_TRUE(d.Has("SIGNED IN"));
         bool inside = false;
-        EXPECT_EQ(PanelWarning(d, &inside), net::kSessionNotSavedMessage);
+        // Lines are joined with a blank, and a path too long for one line is broken inside it.
+        EXPECT_EQ(WithoutBlanks(PanelWarning(d, &inside)), WithoutBlanks(client.message));
         EXPECT_TRUE(inside);
+        EXPECT_EQ(client.message, "Signed in, but the session could not be saved: " + c.why +
+                                      ". The next start will ask you to sign in again.");
 
         GameSession session;
         d.Idle([&] { DrawTitleNotice(d.ctx, TitleNotice(session, client)); });
-        EXPECT_TRUE(d.Has(net::kSessionNotSavedMessage));
+        std::string notice;
+        for (const uitest::TextRun& run : d.Texts()) notice += (notice.empty() ? "" : " ") + run.text;
+        EXPECT_EQ(WithoutBlanks(notice), WithoutBlanks(client.message));
     }
 }
 
