@@ -181,6 +181,40 @@ bool TypeText(const std::string& text)
     return std::system(command.c_str()) == 0;
 }
 
+// A start with a kept session while the account server is away: the update screen cannot check,
+// PLAY ANYWAY goes straight to the title (not to the sign-in form), the session file stays, and
+// the title's notice box (red-edged, across the foot from y 648 to 688) says in white that the
+// account server could not be reached and will be tried again.
+TEST(AccountScreens, AStartWithTheServiceAwayKeepsTheSessionAndSaysSoOnTheTitle)
+{
+    if (!HaveDisplay()) GTEST_SKIP() << "no X display for the game window";
+    AccountWorld world;
+    testsupport::SeededAccount demo;
+    demo.username = "demo";
+    demo.password = "demo-password-1";
+    demo.email = "demo@example.com";
+    demo.screenName = "Demo";
+    ASSERT_FALSE(world.service.Seed(demo).empty());
+    ASSERT_TRUE(world.Start());
+    ASSERT_TRUE(world.KeepSession("demo"));
+    const std::string session = world.dataFolder + "/ZellWar/session";
+    const std::string token = testsupport::ReadTextFile(session);
+    world.server.Stop();
+
+    ChildProgram game;
+    ASSERT_TRUE(world.Launch(game, {}));
+    ASSERT_TRUE(game.WaitForOutput("click to recapture\n", kStartSeconds)) << game.Out() << game.Err();
+    ASSERT_TRUE(game.WaitForOutput("[account] could not check the saved sign-in", 60.0)) << game.Out() << game.Err();
+    Snapshot(game, world, "screen 0");  // CANNOT CHECK
+    ASSERT_TRUE(ClickAt(640, 385));     // PLAY ANYWAY
+    const SavedFrame title = Snapshot(game, world, "screen 1");
+    ASSERT_TRUE(PressKey("Escape"));
+    EXPECT_EQ(game.WaitForExit(60.0), 0) << game.Out() << game.Err();
+
+    EXPECT_EQ(testsupport::ReadTextFile(session), token);
+    EXPECT_GT(title.Share(60, 660, 1220, 676, kWhiteText), 0.05) << "the notice's sentence";
+}
+
 // A first start signs in by the form into a computer that cannot keep the session (a leftover
 // "session.new" that is a folder). The signed-in panel (centred, 460 wide, 260 high plus 18 for
 // each line of the sentence and 8) says so, naming the folder in the way, in amber lines from 156
