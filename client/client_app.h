@@ -189,4 +189,5 @@ struct ClientApp {
     uint32_t accountPort = 8443;
     std::string accountKey;
     net::Updater updater;  // its destructor stops and joins its thread
+    double nextServerUpdateAsk = 0.0;  // a newer server has the update service asked no sooner than this
 };

@@ -241,6 +241,12 @@ void TitleScreen(ClientApp& app, double now, float frameTime)
 
 void SignInScreen(ClientApp& app)
 {
+    // A saved sign-in the account server could not check is not a signed-out player: the title
+    // says so and the game plays offline while it is tried again.
+    if (!app.signedOutHere && app.account.sessionUnreached) {
+        app.join.screen = Screen::Title;
+        return;
+    }
     switch (menu::DrawAccountScreen(app.ui, app.account, app.accountForm, app.signedOutHere)) {
     case 1:
         app.account.CancelGoogleLogin();
@@ -295,7 +301,7 @@ void LoadoutScreen(ClientApp& app, double now)
     if (back) app.join.screen = Screen::Title;
 }
 
-void JoinedScreen(ClientApp& app)
+void JoinedScreen(ClientApp& app, double now)
 {
     if (app.join.lookup.Pending()) {
         if (menu::DrawServerLookup(app.ui, app.join.shownAddress.c_str())) {
@@ -303,9 +309,7 @@ void JoinedScreen(ClientApp& app)
         }
         return;
     }
-    if (app.session.serverBuild > net::kBuildNumber && app.updater.GetStatus().state == net::Updater::State::Idle) {
-        StartUpdateCheck(app);
-    }
+    CheckForNewerServerBuild(app, now);
     const net::Updater::Status updater = app.updater.GetStatus();
     const int32_t action = menu::DrawMultiplayerScreen(app.ui, app.session, app.join.shownAddress.c_str(),
                                                        app.join.localServerRunning, updater, app.portraits,
@@ -336,7 +340,7 @@ void RunMenuPass(ClientApp& app, double now, float frameTime)
         LoadoutScreen(app, now);
         break;
     case Screen::Joined:
-        JoinedScreen(app);
+        JoinedScreen(app, now);
         break;
     case Screen::SignIn:
         SignInScreen(app);

@@ -32,9 +32,8 @@ const char* TitleNotice(const GameSession& session)
 const char* TitleNotice(const GameSession& session, const net::AccountClient& account)
 {
     if (const char* notice = TitleNotice(session)) return notice;
-    if (account.state == net::AccountClient::SignedIn && account.message == net::kSessionNotSavedMessage) {
-        return net::kSessionNotSavedMessage;
-    }
+    if (account.sessionUnreached) return net::kAccountServerUnreachedMessage;
+    if (account.state == net::AccountClient::SignedIn && account.sessionNotSaved) return account.message.c_str();
     return nullptr;
 }
 

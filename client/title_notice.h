@@ -1,8 +1,8 @@
 #pragma once
 // What the title says to a player who lands on it because the server went away, closed or could
 // not be reached: a short line near the foot of the screen, shown until the player's next action
-// there. Failing that, what the account client has to say that holds for the whole run: a session
-// it could not keep.
+// there. Failing that, what the account client has to say about the saved sign-in: one it could not
+// keep, or one it could not check because the account server did not answer.
 
 namespace ui {
 struct Context;
@@ -17,7 +17,8 @@ constexpr const char* kLostConnectionNotice = "lost connection to the server";
 
 // The notice the title shows for this session, or null when there is none.
 const char* TitleNotice(const GameSession& session);
-// The same, or else the account's: the sentence of a sign-in whose session was not saved.
+// The same, or else the account's: a saved sign-in waiting for the account server, or a sign-in
+// whose session was not saved.
 const char* TitleNotice(const GameSession& session, const net::AccountClient& account);
 
 // An action on the title puts away what the title was telling: a lost or closed server, one that

@@ -1,5 +1,8 @@
 #include "client/update_actions.h"
 
+#include <cstdio>
+
+#include "net/protocol.h"
 #include "ui/update_screen.h"
 
 namespace {
@@ -18,6 +21,23 @@ void StartUpdateCheck(ClientApp& app)
         return;
     }
     app.updater.CheckForUpdate(app.accountHost, app.accountPort, app.accountKey);
+}
+
+void CheckForNewerServerBuild(ClientApp& app, double now)
+{
+    using State = net::Updater::State;
+    const uint32_t server = app.session.serverBuild;
+    if (server <= net::kBuildNumber || now < app.nextServerUpdateAsk) return;
+    const net::Updater::Status status = app.updater.GetStatus();
+    // A check or download under way is left to finish; what the last check found may cover it.
+    if (status.state == State::Checking || status.state == State::Downloading || status.state == State::Verifying) {
+        return;
+    }
+    if (status.latestBuild >= server) return;
+    app.nextServerUpdateAsk = now + kServerUpdateAskSeconds;
+    std::printf("[update] the server is on build %u, newer than the update service last named (%u): asking again\n",
+                server, status.latestBuild);
+    StartUpdateCheck(app);
 }
 
 void RunUpdaterPrimary(ClientApp& app, net::Updater::State state)

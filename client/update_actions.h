@@ -12,3 +12,9 @@ void RunUpdaterPrimary(ClientApp& app, net::Updater::State state);
 
 // One frame of the update screen (screen 0), leaving it once the updater says there is nothing newer.
 void RunUpdateScreen(ClientApp& app);
+
+// While joined: a server on a newer build than this one and than the update service last named has
+// the service asked again, so that the update it now offers can be installed. Asked at most once
+// every `kServerUpdateAskSeconds` (by `now`), as the service may lag behind the servers.
+void CheckForNewerServerBuild(ClientApp& app, double now);
+inline constexpr double kServerUpdateAskSeconds = 60.0;

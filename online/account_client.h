@@ -24,9 +24,16 @@
 
 namespace net {
 
-// The account message of a sign-in whose session could not be kept on this computer.
-inline constexpr const char* kSessionNotSavedMessage =
-    "Signed in, but the session could not be saved: the next start will ask you to sign in again.";
+// The account message of a sign-in whose session could not be kept on this computer, with `why`:
+// what stands in the way and where, so the player can put it right.
+std::string SessionNotSavedMessage(const std::string& why);
+
+// What the title says while a saved sign-in waits for an account server that did not answer for it.
+inline constexpr const char* kAccountServerUnreachedMessage =
+    "The account server could not be reached, so you are playing offline. Signing in will be tried again.";
+
+// The pause before a saved sign-in the service could not answer for is asked for again.
+inline constexpr double kSessionRetrySeconds = 30.0;
 
 // Monotonic seconds.
 double SteadySeconds();
@@ -82,6 +89,14 @@ struct AccountClient {
         std::string sessionToken;
         std::string gameTicket;
         bool sessionChanged = false;
+        // A restore the service could not answer (away, 429, 5xx): the saved session is kept.
+        bool sessionUnreached = false;
+        // A sign-in refused for an unconfirmed e-mail: the account whose code is now awaited
+        // replaces the kept pending fields (its address empty when the service did not name it).
+        bool awaitsCode = false;
+        std::string codeEmail;
+        std::string codeUsername;
+        std::string codePassword;
         bool background = false;
         int32_t lockerJob = NoLockerJob;
         std::vector<std::string> ids;
@@ -103,6 +118,8 @@ struct AccountClient {
     bool enabled = false;
     std::string sessionToken;  // guarded by `mutex`: use SessionToken and SetSessionToken
     std::string gameTicket;    // guarded by `mutex`
+    // The account whose e-mailed code is awaited: the last registration's, or the account of a
+    // sign-in refused for its unconfirmed address. Resend and verify use them.
     std::string pendingEmail;
     std::string pendingPassword;
     std::string pendingUsername;
@@ -141,6 +158,12 @@ struct AccountClient {
     bool lastOk = false;
     // A sign-out is on its way to the service; the session is already gone from this computer.
     bool signingOut = false;
+    // The last sign-in's session could not be kept on this computer; `message` says why and where.
+    bool sessionNotSaved = false;
+    // The saved session could not be checked with the service: the player plays signed out, the
+    // file stays, and the restore is asked for again at `nextRestoreAttempt` (by `Now`).
+    bool sessionUnreached = false;
+    double nextRestoreAttempt = 0.0;
 
     // Set by Stop: a request in flight ends within about a second instead of running its course.
     std::atomic<bool> stopping{false};
@@ -166,6 +189,8 @@ struct AccountClient {
     void Pump();
     void WorkerLoop();
     void ApplyResults();
+    // Asks again for a saved sign-in the service could not answer for, once its pause is over.
+    void RetrySessionRestore();
     std::string TakeGameTicket();
     bool PollShopEvent(ShopEvent& out);
     bool PollCheckoutEvent(CheckoutEvent& out);
@@ -199,7 +224,8 @@ struct AccountClient {
     // The session kept across runs. Save and Delete are false, with one line, when the file could
     // not be written or removed (or its folder was refused); without a data folder they do nothing.
     std::string LoadSession() const;
-    bool SaveSession(const std::string& token) const;
+    // `why`, when given, receives what stood in the way and where, on failure.
+    bool SaveSession(const std::string& token, std::string* why = nullptr) const;
     bool DeleteSession() const;
 
     // The locker copy and the work recorded against it, sent by PumpLocker when the worker is idle.
@@ -219,8 +245,8 @@ struct AccountClient {
 };
 
 // The session file: "ZellWar/session" in the per-user data folder; empty when no folder is known,
-// or when that "ZellWar" folder is a link or another user's (refused with one line). Missing
-// folders on the way (a fresh home has no ~/.local) are made, private.
+// or when that "ZellWar" folder is a link or another user's (refused with one line). Asking makes
+// no folder: only a save makes the missing ones (a fresh home has no ~/.local), private.
 std::string SessionFilePath();
 // The "ZellWar" folder in the per-user data folder, where the session and the installation's value
 // are kept; empty when no data folder is known. Nothing is made.

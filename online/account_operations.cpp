@@ -6,11 +6,8 @@
 namespace net {
 
 void AccountClient::Login(const std::string& username, const std::string& password) {
-    // Kept as a registration keeps them, so that a login refused for an unconfirmed e-mail can be
-    // finished with the code alone, and the code sent again.
-    pendingUsername = username;
-    pendingPassword = password;
-    if (username.find('@') != std::string::npos) pendingEmail = username;
+    // What a registration kept stays as it is: only a login refused for an unconfirmed e-mail puts
+    // its own account in its place, whole, when its Result is applied.
     Submit([this, username, password] { return LoginJob(*this, username, password); });
 }
 
@@ -32,6 +29,13 @@ void AccountClient::VerifyCode(const std::string& code) {
 
 void AccountClient::ResendVerification() {
     std::string email = pendingEmail;
+    if (enabled && email.empty()) {
+        // Signed in by name, and the service did not say where the code goes: asking with the
+        // address is the one way to reach the right account.
+        lastOk = false;
+        message = "Sign in with your e-mail address to have the code sent again.";
+        return;
+    }
     Submit([this, email] { return ResendVerificationJob(*this, email); });
 }
 
@@ -73,6 +77,8 @@ void AccountClient::RestoreSession() {
 }
 
 void AccountClient::RefreshAccount() {
+    // Coming back to the title is a good moment to ask again for a saved sign-in still unchecked.
+    if (sessionUnreached) nextRestoreAttempt = Now();
     if (state != SignedIn) return;
     SubmitBackground([this] { return RefreshAccountJob(*this); });
 }

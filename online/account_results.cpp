@@ -5,7 +5,19 @@ namespace net {
 
 void AccountClient::Pump() {
     ApplyResults();
+    RetrySessionRestore();
     PumpLocker();
+}
+
+void AccountClient::RetrySessionRestore() {
+    if (!sessionUnreached || state != SignedOut || Now() < nextRestoreAttempt) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!jobs.empty() || busy) return;
+    }
+    // Set again by the Result when the service still cannot answer; a file gone meanwhile ends it.
+    sessionUnreached = false;
+    RestoreSession();
 }
 
 void AccountClient::ApplyResults() {
@@ -34,13 +46,24 @@ void AccountClient::ApplyResults() {
     lastOk = result.ok;
     message = result.message;
     error = result.error;
+    sessionUnreached = result.sessionUnreached;
+    if (sessionUnreached) nextRestoreAttempt = Now() + kSessionRetrySeconds;
     if (result.ok || !result.account.id.empty()) account = result.account;
+    if (result.awaitsCode) {
+        pendingEmail = result.codeEmail;
+        pendingUsername = result.codeUsername;
+        pendingPassword = result.codePassword;
+    }
+    sessionNotSaved = false;
     if (result.sessionChanged) {
         // Told now, or the player would find themselves signed out at the next start without a word.
-        if (!result.sessionToken.empty() && !SaveSession(result.sessionToken))
-            message = kSessionNotSavedMessage;
-        else if (result.sessionToken.empty())
+        std::string why;
+        if (!result.sessionToken.empty() && !SaveSession(result.sessionToken, &why)) {
+            message = SessionNotSavedMessage(why);
+            sessionNotSaved = true;
+        } else if (result.sessionToken.empty()) {
             DeleteSession();
+        }
     }
 
     // A different owner (or none) invalidates the locker copy and everything recorded against it.

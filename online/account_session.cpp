@@ -43,34 +43,37 @@ void MakeMissingFolders(const std::string& folder) {
 }
 
 // The session file's path in `path` (empty when no data folder is known, and then nothing is kept).
-// False, with one line, when the folder is not the player's own: a link, or a folder another user
-// made, could steer the token somewhere they can read it.
-bool FindSessionPath(std::string& path) {
+// False, with one line and `why`, when the folder is not the player's own: a link, or a folder
+// another user made, could steer the token somewhere they can read it. Missing folders are made
+// only when `create` is set (for a save); a read or removal leaves the disk as it is.
+bool FindSessionPath(std::string& path, bool create, std::string* why = nullptr) {
     path.clear();
     std::string base = UserDataFolder();
     if (base.empty()) return true;
     std::string folder = base + "/ZellWar";
-    // An existing folder is fine; whatever else stands there is looked at below.
-    MakeMissingFolders(base);
-    mkdir(folder.c_str(), 0700);
+    const auto refuse = [&](const std::string& reason) {
+        std::printf("[account] refused the session folder %s\n", reason.c_str());
+        if (why != nullptr) *why = reason;
+        return false;
+    };
+    if (create) {
+        // An existing folder is fine; whatever else stands there is looked at below.
+        MakeMissingFolders(base);
+        mkdir(folder.c_str(), 0700);
+    }
     struct stat info {};
     if (lstat(folder.c_str(), &info) != 0) {
-        std::printf("[account] cannot use the session folder %s: %s\n", folder.c_str(), std::strerror(errno));
-        return false;
+        // Nothing there yet: nothing to read or remove.
+        if (!create && errno == ENOENT) {
+            path = folder + "/session";
+            return true;
+        }
+        return refuse(folder + " cannot be used (" + std::strerror(errno) + ")");
     }
-    if (S_ISLNK(info.st_mode)) {
-        std::printf("[account] refused the session folder %s: it is a link\n", folder.c_str());
-        return false;
-    }
-    if (!S_ISDIR(info.st_mode)) {
-        std::printf("[account] refused the session folder %s: it is not a folder\n", folder.c_str());
-        return false;
-    }
-    if (info.st_uid != geteuid()) {
-        std::printf("[account] refused the session folder %s: it belongs to another user\n", folder.c_str());
-        return false;
-    }
-    if ((info.st_mode & 07777) != 0700) chmod(folder.c_str(), 0700);
+    if (S_ISLNK(info.st_mode)) return refuse(folder + " is a link, which could take the sign-in elsewhere");
+    if (!S_ISDIR(info.st_mode)) return refuse(folder + " is not a folder");
+    if (info.st_uid != geteuid()) return refuse(folder + " belongs to another user");
+    if (create && (info.st_mode & 07777) != 0700) chmod(folder.c_str(), 0700);
     path = folder + "/session";
     return true;
 }
@@ -85,9 +88,13 @@ void SyncFolderOf(const std::string& path) {
 
 }  // namespace
 
+std::string SessionNotSavedMessage(const std::string& why) {
+    return "Signed in, but the session could not be saved: " + why + ". The next start will ask you to sign in again.";
+}
+
 std::string SessionFilePath() {
     std::string path;
-    FindSessionPath(path);
+    FindSessionPath(path, false);
     return path;
 }
 
@@ -98,7 +105,7 @@ std::string GameDataFolder() {
 
 std::string MakeGameDataFolder() {
     std::string path;
-    if (!FindSessionPath(path) || path.empty()) return {};
+    if (!FindSessionPath(path, true) || path.empty()) return {};
     return path.substr(0, path.rfind('/'));
 }
 
@@ -121,23 +128,25 @@ std::string AccountClient::LoadSession() const {
     return token;
 }
 
-bool AccountClient::SaveSession(const std::string& token) const {
+bool AccountClient::SaveSession(const std::string& token, std::string* why) const {
     std::string path;
-    if (!FindSessionPath(path)) return false;
+    if (!FindSessionPath(path, true, why)) return false;
+    const auto fail = [why](const std::string& reason) {
+        std::printf("[account] could not save the session: %s\n", reason.c_str());
+        if (why != nullptr) *why = reason;
+        return false;
+    };
     if (path.empty()) return true;
     // Written beside the file and renamed over it, so a crash never leaves half a token, and
     // created 0600 from the start, so the token is never readable by others even for a moment.
     // A temporary file left by an earlier run is replaced, never written through.
     std::string temporary = path + ".new";
     if (unlink(temporary.c_str()) != 0 && errno != ENOENT) {
-        std::printf("[account] could not save the session: %s stays in the way: %s\n", temporary.c_str(),
-                    std::strerror(errno));
-        return false;
+        return fail(temporary + " is in the way (" + std::strerror(errno) + ")");
     }
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        std::printf("[account] could not save the session: %s: %s\n", temporary.c_str(), std::strerror(errno));
-        return false;
+        return fail(temporary + " could not be made (" + std::strerror(errno) + ")");
     }
     fchmod(fd, 0600);
     size_t written = 0;
@@ -149,9 +158,9 @@ bool AccountClient::SaveSession(const std::string& token) const {
     bool whole = written == token.size() && fsync(fd) == 0;
     close(fd);
     if (!whole || rename(temporary.c_str(), path.c_str()) != 0) {
-        std::printf("[account] could not save the session: %s: %s\n", path.c_str(), std::strerror(errno));
+        const std::string reason = path + " could not be written (" + std::strerror(errno) + ")";
         unlink(temporary.c_str());
-        return false;
+        return fail(reason);
     }
     SyncFolderOf(path);
     return true;

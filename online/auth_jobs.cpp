@@ -1,5 +1,8 @@
 // The sign-in and account endpoints. Their replies are read with the key scanner, so a reply
 // that is not quite JSON still yields whatever members it holds.
+#include <cstdio>
+#include <string>
+
 #include "online/account_jobs.h"
 #include "online/json_body_writer.h"
 #include "online/reply_key_scanner.h"
@@ -37,6 +40,15 @@ Result LoginJob(AccountClient& client, const std::string& username, const std::s
     result.error = ScanReplyString(reply.body, "error");
     result.state = result.error == "email_unverified" ? AccountClient::AwaitingCode : AccountClient::SignedOut;
     result.message = ReplyErrorText(reply, "Could not sign in.");
+    if (result.state == AccountClient::AwaitingCode) {
+        // This account's code is the one awaited now: resend and verify go to it, not to an account
+        // registered earlier. Its address is the service's word, or the login when it is one.
+        result.awaitsCode = true;
+        result.codeEmail = ScanReplyString(reply.body, "email");
+        if (result.codeEmail.empty() && username.find('@') != std::string::npos) result.codeEmail = username;
+        result.codeUsername = username;
+        result.codePassword = password;
+    }
     return result;
 }
 
@@ -160,10 +172,20 @@ Result RestoreSessionJob(AccountClient& client, const std::string& token)
         result.state = result.account.screenName.empty() ? AccountClient::NeedsScreenName : AccountClient::SignedIn;
         return result;
     }
-    // Any failure ends the saved session, an unreachable service included.
     client.SetSessionToken(std::string());
     result.state = AccountClient::SignedOut;
-    result.sessionChanged = true;
+    if (reply.error.empty() && reply.status == 401) {
+        // The service no longer knows the token: the saved session is over.
+        std::printf("[account] the saved sign-in has ended; it is forgotten\n");
+        result.sessionChanged = true;
+        return result;
+    }
+    // Away, busy or failing: none of that says the token is bad, so the file stays and the game
+    // plays signed out until the service answers for it.
+    const std::string why = !reply.error.empty() ? reply.error : "the service answered " + std::to_string(reply.status);
+    std::printf("[account] could not check the saved sign-in (%s); kept, asking again in %.0f s\n", why.c_str(),
+                kSessionRetrySeconds);
+    result.sessionUnreached = true;
     return result;
 }
 

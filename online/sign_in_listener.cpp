@@ -26,16 +26,16 @@ constexpr size_t kMaxConnections = 16;
 constexpr int kListenBacklog = 16;
 
 // One response, sent once; the browser shows it and the connection closes.
-void SendReplyPage(int connection, const char* title, const char* sentence)
+void SendReplyPage(int connection, const char* title, const char* sentence, const char* status = "200 OK")
 {
     char page[kReplyPageBytes];
     const int length = std::snprintf(
         page, sizeof page,
-        "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n\r\n"
+        "HTTP/1.1 %s\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n\r\n"
         "<!doctype html><meta charset=utf-8><title>%s</title><body style=\"font-family:system-ui,sans-serif;"
         "display:flex;height:90vh;align-items:center;justify-content:center;text-align:center\"><div>"
         "<h1 style=\"font-size:20px\">%s</h1><p style=\"color:#555\">%s</p></div>",
-        title, title, sentence);
+        status, title, title, sentence);
     if (length > 0 && static_cast<size_t>(length) < sizeof page) {
         send(connection, page, static_cast<size_t>(length), MSG_NOSIGNAL);
     }
@@ -188,11 +188,20 @@ BrowserCallback AwaitBrowserCallback(SignInListener& listener, const std::string
         for (size_t i = 0; i < connections.size(); ++i) {
             PendingConnection& connection = connections[i];
             const bool open = (ready[i + 1].revents == 0 || ReadAvailable(connection));
-            const bool whole = HeadersComplete(connection.request) ||
-                               connection.request.size() >= kRequestBufferBytes - 1;
-            if (whole && callbackSocket < 0 && IsCallbackRequest(connection.request)) {
+            const bool oversized = !HeadersComplete(connection.request) &&
+                                   connection.request.size() >= kRequestBufferBytes - 1;
+            const bool whole = HeadersComplete(connection.request) || oversized;
+            const bool callback = whole && IsCallbackRequest(connection.request);
+            // Any local program can reach the port: only the sign-in's own state ends the wait.
+            if (callback && callbackSocket < 0 && !oversized &&
+                QueryParameter(connection.request, "state") == expectedState) {
                 callbackSocket = connection.socket;
                 callbackRequest = connection.request;
+            } else if (callback) {
+                SendReplyPage(connection.socket, "Sign-in failed",
+                              "This is not the sign-in the game is waiting for.", "400 Bad Request");
+                close(connection.socket);
+                std::printf("[signin] refused a callback for another sign-in; still waiting\n");
             } else if (whole) {
                 SendNotFound(connection.socket);
                 close(connection.socket);
@@ -207,11 +216,20 @@ BrowserCallback AwaitBrowserCallback(SignInListener& listener, const std::string
         if (callbackSocket < 0 && count > 0 && (ready[0].revents & POLLIN) != 0) {
             const int accepted = accept4(listener.socket, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
             if (accepted >= 0) {
-                if (connections.size() >= kMaxConnections) {
-                    close(connections.front().socket);
-                    connections.erase(connections.begin());
+                // Room is made by dropping the oldest connection that has sent nothing yet: one
+                // whose request has begun may be the browser's callback. With none such, the
+                // newcomer is turned away.
+                const auto silent = std::find_if(connections.begin(), connections.end(),
+                                                 [](const PendingConnection& c) { return c.request.empty(); });
+                if (connections.size() < kMaxConnections) {
+                    connections.push_back({accepted, SecondsSinceStart() + perConnectionSeconds, std::string()});
+                } else if (silent != connections.end()) {
+                    close(silent->socket);
+                    connections.erase(silent);
+                    connections.push_back({accepted, SecondsSinceStart() + perConnectionSeconds, std::string()});
+                } else {
+                    close(accepted);
                 }
-                connections.push_back({accepted, SecondsSinceStart() + perConnectionSeconds, std::string()});
             } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ECONNABORTED && errno != EINTR) {
                 // A connection the browser dropped before it was taken is no reason to stop waiting.
                 break;
@@ -232,7 +250,7 @@ BrowserCallback AwaitBrowserCallback(SignInListener& listener, const std::string
     result.state = QueryParameter(request, "state");
     const std::string error = QueryParameter(request, "error");
 
-    if (!error.empty() || result.code.empty() || result.state != expectedState) {
+    if (!error.empty() || result.code.empty()) {
         SendReplyPage(connection, "Sign-in failed", "You can close this tab and try again in the game.");
         close(connection);
         result.message = !error.empty() ? "Google sign-in was declined." : "Google sign-in did not complete.";

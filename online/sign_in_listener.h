@@ -45,13 +45,16 @@ void CloseSignInListener(SignInListener& listener);
 // Waits for the browser to come back to the callback address. Until then it takes every
 // connection and reads each as its bytes arrive (at most 4 KiB, for at most `receiveMilliseconds`
 // each, none holding up another): browsers open connections ahead of need that send nothing, and a
-// request may come in pieces. Requests for anything but "/callback" get "404 Not Found" and the
-// wait goes on. The first callback request ends the wait: it is answered with a page ("Signed in"
-// or "Sign-in failed") and every other connection is closed unanswered, so only one callback is
-// ever taken. The listener is closed on return in every case. Failure sentences: "Google sign-in
-// cancelled." (`cancel` raised), "Google sign-in timed out." (the wait ran out or `running` was
-// cleared), "Google sign-in was declined." (an error parameter) and "Google sign-in did not
-// complete." (no code or a different state).
+// request may come in pieces. At most 16 connections are held; a newcomer beyond that displaces the
+// oldest one that has sent nothing, never one whose request has begun (or is turned away). Requests
+// for anything but "/callback" get "404 Not Found" and the wait goes on; so does a callback without
+// exactly the expected state, or one too large to read whole, which gets a "Sign-in failed" page
+// (400). The first callback with the expected state ends the wait: it is answered with a page
+// ("Signed in" or "Sign-in failed") and every other connection is closed unanswered, so only one
+// callback is ever taken. The listener is closed on return in every case. Failure sentences:
+// "Google sign-in cancelled." (`cancel` raised), "Google sign-in timed out." (the wait ran out or
+// `running` was cleared), "Google sign-in was declined." (an error parameter) and "Google sign-in
+// did not complete." (no code).
 BrowserCallback AwaitBrowserCallback(SignInListener& listener, const std::string& expectedState,
                                      const std::atomic<bool>& cancel, const std::atomic<bool>& running,
                                      const SignInWaitLimits& limits = {});

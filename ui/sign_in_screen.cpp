@@ -104,7 +104,7 @@ AccountFrame DrawSignedIn(ui::Context& ctx, const net::AccountClient& client, Ac
     const float cx = at.cx;
     const bool signingOut = busy && client.signingOut;
     std::vector<std::string> warning;
-    if (!signingOut && client.message == net::kSessionNotSavedMessage) {
+    if (!signingOut && client.sessionNotSaved) {
         warning = menu::WrapText(client.message, kMessageScale, kFieldWidth);
     }
     const float extra = warning.empty() ? 0.0f : float(warning.size()) * kMessageLinePitch + 8.0f;

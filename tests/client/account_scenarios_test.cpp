@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -186,6 +187,143 @@ TEST_F(AccountThreadedScenario, SigningOutWorksWithTheServiceDown)
     EXPECT_FALSE(std::filesystem::exists(SessionPath()));
 }
 
+// A saved sign-in met by a service that cannot answer for it now (away, busy, failing) is kept and
+// tried again; only the service's own refusal of the token forgets it.
+TEST_F(AccountThreadedScenario, ASavedSignInIsForgottenOnlyWhenTheServiceRefusesIt)
+{
+    std::string token;
+    {
+        Client first;
+        ASSERT_TRUE(SignIn(first));
+        ASSERT_TRUE(PumpUntilQuiet(first));
+        token = first.SessionToken();
+    }
+    const struct {
+        const char* name;
+        int status;    // the fault the service answers with; 0: none
+        bool stopped;  // the service is not there at all
+        bool stale;    // the token is one the service does not know
+        bool kept;
+    } cases[] = {
+        {"429", 429, false, false, true},
+        {"503", 503, false, false, true},
+        {"401", 0, false, true, false},
+        {"unreachable", 0, true, false, true},  // last: the service stays down
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Client client;
+        const std::string saved = c.stale ? "tok-the-service-forgot" : token;
+        ASSERT_TRUE(client.SaveSession(saved));
+        double_.ClearFaults();
+        if (c.status != 0) {
+            testsupport::DoubleFaults faults;
+            faults.status = c.status;
+            double_.SetFaults(faults);
+        }
+        if (c.stopped) double_.Stop();
+        StartClient(client);
+        client.RestoreSession();
+        ASSERT_TRUE(PumpUntil(client, [&] { return client.state != Client::Requesting; }));
+
+        EXPECT_EQ(client.state, Client::SignedOut);
+        EXPECT_FALSE(client.HasSessionToken());
+        EXPECT_EQ(std::filesystem::exists(SessionPath()), c.kept);
+        if (c.kept) {
+            EXPECT_EQ(ReadFile(SessionPath()), saved);
+        }
+        EXPECT_EQ(client.sessionUnreached, c.kept);
+        GameSession session;
+        const char* notice = TitleNotice(session, client);
+        EXPECT_EQ(notice != nullptr ? std::string(notice) : std::string(),
+                  c.kept ? net::kAccountServerUnreachedMessage : "");
+    }
+}
+
+// A kept sign-in is asked for again after a pause, or at once when the player comes back to the
+// title, and then signs in as if the service had answered at start.
+TEST_F(AccountThreadedScenario, AKeptSignInIsTriedAgainAfterAPauseAndOnComingBackToTheTitle)
+{
+    std::string token;
+    {
+        Client first;
+        ASSERT_TRUE(SignIn(first));
+        ASSERT_TRUE(PumpUntilQuiet(first));
+        token = first.SessionToken();
+    }
+    double now = 1000.0;
+    Client client;
+    client.clock = [&now] { return now; };
+    ASSERT_TRUE(client.SaveSession(token));
+    testsupport::DoubleFaults unavailable;
+    unavailable.status = 503;
+    unavailable.times = 2;
+    double_.SetFaults(unavailable);
+    double_.ClearRequests();
+    StartClient(client);
+    client.RestoreSession();
+    ASSERT_TRUE(PumpUntil(client, [&] { return client.state != Client::Requesting; }));
+    ASSERT_TRUE(client.sessionUnreached);
+
+    // Coming back to the title asks again at once (still failing here).
+    client.RefreshAccount();
+    ASSERT_TRUE(PumpUntil(client, [&] { return CountRequests(double_, "/api/auth/me") == 2; }));
+    ASSERT_TRUE(PumpUntilQuiet(client));
+    EXPECT_TRUE(client.sessionUnreached);
+    EXPECT_EQ(client.state, Client::SignedOut);
+
+    // Then nothing until the pause is over.
+    now += net::kSessionRetrySeconds - 0.5;
+    ASSERT_TRUE(PumpUntilQuiet(client));
+    EXPECT_EQ(CountRequests(double_, "/api/auth/me"), 2u);
+    now += 0.5;
+    ASSERT_TRUE(PumpUntil(client, [&] { return client.state == Client::SignedIn; }));
+    EXPECT_EQ(client.account.username, "pilot");
+    EXPECT_FALSE(client.sessionUnreached);
+    EXPECT_EQ(ReadFile(SessionPath()), token);
+    GameSession session;
+    EXPECT_EQ(TitleNotice(session, client), nullptr);
+}
+
+// "Resend code" after registering one account and then signing in by name to another that is not
+// confirmed yet goes to that other account's address, and its code then signs it in.
+TEST_F(AccountThreadedScenario, ResendAfterASecondSignInGoesToThatAccount)
+{
+    {
+        Client other;
+        StartClient(other);
+        other.Register("second@example.com", "second", "Second", "second-password");
+        ASSERT_TRUE(PumpUntil(other, [&] { return other.state == Client::AwaitingCode; }));
+    }
+    const std::string secondCode = service_.LastCode("second@example.com");
+    Client client;
+    StartClient(client);
+    client.Register("first@example.com", "first", "First", "first-password");
+    ASSERT_TRUE(PumpUntil(client, [&] { return client.state == Client::AwaitingCode; }));
+    const std::string firstCode = service_.LastCode("first@example.com");
+
+    client.Login("second", "second-password");
+    ASSERT_TRUE(PumpUntil(client, [&] { return client.state != Client::Requesting; }));
+    ASSERT_EQ(client.state, Client::AwaitingCode);
+    client.ResendVerification();
+    ASSERT_TRUE(PumpUntil(client, [&] { return client.state != Client::Requesting; }));
+    EXPECT_EQ(client.message, "Sent. Check your email again.");
+    EXPECT_EQ(service_.LastCode("first@example.com"), firstCode) << "nothing mailed to the first account";
+    const std::string resent = service_.LastCode("second@example.com");
+    EXPECT_NE(resent, secondCode) << "a new code mailed to the second account";
+
+    client.VerifyCode(resent);
+    ASSERT_TRUE(PumpUntil(client, [&] { return client.state != Client::Requesting; }));
+    EXPECT_EQ(client.state, Client::SignedIn);
+    EXPECT_EQ(client.account.username, "second");
+}
+
+std::string WithoutBlanks(std::string text)
+{
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    return text;
+}
+
 // The amber lines the signed-in panel draws, joined; and whether every one lies inside the panel.
 std::string PanelWarning(const uitest::ScreenDriver& d, bool* inside)
 {
@@ -207,16 +345,19 @@ TEST_F(AccountThreadedScenario, ASessionThatCouldNotBeKeptIsSaidOnTheSignedInPan
     const struct {
         const char* name;
         std::function<void(const std::filesystem::path&)> spoil;
+        std::string why;
     } cases[] = {
         {"session.new is a folder",
          [](const std::filesystem::path& data) {
              std::filesystem::create_directories(data / "ZellWar" / "session.new");
-         }},
+         },
+         (folder_ / "ZellWar" / "session.new").string() + " is in the way (Is a directory)"},
         {"the game's folder is a link",
          [](const std::filesystem::path& data) {
              std::filesystem::create_directories(data / "elsewhere");
              std::filesystem::create_directory_symlink(data / "elsewhere", data / "ZellWar");
-         }},
+         },
+         (folder_ / "ZellWar").string() + " is a link, which could take the sign-in elsewhere"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,12 +376,17 @@ TEST_F(AccountThreadedScenario, ASessionThatCouldNotBeKeptIsSaidOnTheSignedInPan
         d.Idle([&] { return menu::DrawSignInScreen(d.ctx, client, form, false); });
         EXPECT_TRUE(d.Has("SIGNED IN"));
         bool inside = false;
-        EXPECT_EQ(PanelWarning(d, &inside), net::kSessionNotSavedMessage);
+        // Lines are joined with a blank, and a path too long for one line is broken inside it.
+        EXPECT_EQ(WithoutBlanks(PanelWarning(d, &inside)), WithoutBlanks(client.message));
         EXPECT_TRUE(inside);
+        EXPECT_EQ(client.message, "Signed in, but the session could not be saved: " + c.why +
+                                      ". The next start will ask you to sign in again.");
 
         GameSession session;
         d.Idle([&] { DrawTitleNotice(d.ctx, TitleNotice(session, client)); });
-        EXPECT_TRUE(d.Has(net::kSessionNotSavedMessage));
+        std::string notice;
+        for (const uitest::TextRun& run : d.Texts()) notice += (notice.empty() ? "" : " ") + run.text;
+        EXPECT_EQ(WithoutBlanks(notice), WithoutBlanks(client.message));
     }
 }
 

@@ -3,9 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "client/client_startup.h"
+#include "net/protocol.h"
+#include "support/account_double/account_double.h"
+#include "support/account_double/account_service.h"
+#include "support/account_double/service_routes.h"
 
 namespace updateactionstest {
 
@@ -52,6 +58,85 @@ TEST(UpdateActions, NothingNewerLeavesTheUpdateScreen)
         EXPECT_EQ(app->join.screen, *host ? Screen::SignIn : Screen::Title) << host;
         EXPECT_FALSE(app->loop.updateRequired);
     }
+}
+
+// The updater's state once no check or download runs; false after a minute.
+bool Settled(net::Updater& updater, net::Updater::Status& status)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        status = updater.GetStatus();
+        if (status.state != net::Updater::State::Checking && !updater.busy) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// The servers were updated while the game stayed open: the start-up check had found nothing
+// newer, and joining a server on the newer build asks the update service again and offers it.
+TEST(UpdateActions, ANewerServerAfterTheStartUpCheckOffersTheUpdate)
+{
+    testsupport::AccountService service;
+    testsupport::AccountDouble updates;
+    testsupport::AddServiceRoutes(updates, service);
+    ASSERT_TRUE(updates.Start());
+    service.PublishBuild(net::kBuildNumber, "Zell-War.zip", 1000);
+    const auto app = std::make_unique<ClientApp>();
+    app->accountHost = "127.0.0.1";
+    app->accountPort = updates.Port();
+    app->accountKey = updates.Pin();
+    StartUpdateCheck(*app);
+    net::Updater::Status status;
+    ASSERT_TRUE(Settled(app->updater, status));
+    ASSERT_EQ(status.state, net::Updater::State::UpToDate);
+
+    service.PublishBuild(net::kBuildNumber + 1, "Zell-War.zip", 1000);
+    app->session.serverBuild = net::kBuildNumber + 1;
+    double now = 100.0;
+    CheckForNewerServerBuild(*app, now);
+    ASSERT_TRUE(Settled(app->updater, status));
+    EXPECT_EQ(status.state, net::Updater::State::Available);
+    EXPECT_EQ(status.latestBuild, net::kBuildNumber + 1);
+    EXPECT_EQ(status.message, "A newer build is available.");
+
+    // Once it is offered, the next frames leave it be.
+    const size_t asked = updates.RequestCount();
+    now += 2.0 * kServerUpdateAskSeconds;
+    CheckForNewerServerBuild(*app, now);
+    ASSERT_TRUE(Settled(app->updater, status));
+    EXPECT_EQ(updates.RequestCount(), asked);
+    EXPECT_EQ(status.state, net::Updater::State::Available);
+}
+
+// A service that still names this build while the server is newer is asked again only after a
+// pause, not every frame.
+TEST(UpdateActions, AServiceBehindTheServerIsAskedAgainOnlyAfterAPause)
+{
+    testsupport::AccountService service;
+    testsupport::AccountDouble updates;
+    testsupport::AddServiceRoutes(updates, service);
+    ASSERT_TRUE(updates.Start());
+    service.PublishBuild(net::kBuildNumber, "Zell-War.zip", 1000);
+    const auto app = std::make_unique<ClientApp>();
+    app->accountHost = "127.0.0.1";
+    app->accountPort = updates.Port();
+    app->accountKey = updates.Pin();
+    app->session.serverBuild = net::kBuildNumber + 1;
+    double now = 100.0;
+    net::Updater::Status status;
+    CheckForNewerServerBuild(*app, now);
+    ASSERT_TRUE(Settled(app->updater, status));
+    ASSERT_EQ(status.state, net::Updater::State::UpToDate);
+    ASSERT_EQ(updates.RequestCount(), 1u);
+
+    now += kServerUpdateAskSeconds - 1.0;
+    CheckForNewerServerBuild(*app, now);
+    ASSERT_TRUE(Settled(app->updater, status));
+    EXPECT_EQ(updates.RequestCount(), 1u);
+    now += 1.0;
+    CheckForNewerServerBuild(*app, now);
+    ASSERT_TRUE(Settled(app->updater, status));
+    EXPECT_EQ(updates.RequestCount(), 2u);
 }
 
 }  // namespace updateactionstest

@@ -334,10 +334,82 @@ TEST_F(SessionFileTest, ALeftoverTemporaryFileIsReplacedOrTheFailureIsToldToTheP
     signedIn.sessionToken = "tok-2";
     ApplyOne(client, signedIn);
     EXPECT_EQ(client.state, Client::SignedIn);
-    EXPECT_EQ(client.message,
-              "Signed in, but the session could not be saved: the next start will ask you to sign in again.");
+    EXPECT_TRUE(client.sessionNotSaved);
+    EXPECT_EQ(client.message, "Signed in, but the session could not be saved: " + leftover.string() +
+                                  " is in the way (Is a directory). The next start will ask you to sign in again.");
     EXPECT_EQ(client.LoadSession(), "tok-1");
 }
+
+// The sentence of a session that could not be kept names the folder and what is wrong with it, so
+// the player can put it right.
+TEST_F(SessionFileTest, ASessionThatCouldNotBeKeptSaysWhyAndWhere)
+{
+    const std::filesystem::path game = folder_ / "ZellWar";
+    const struct {
+        const char* name;
+        bool needsSuperuser;
+        std::function<void()> prepare;
+        std::string why;
+    } cases[] = {
+        {"a link", false,
+         [&] {
+             std::filesystem::create_directories(folder_ / "elsewhere");
+             std::filesystem::create_directory_symlink(folder_ / "elsewhere", game);
+         },
+         game.string() + " is a link, which could take the sign-in elsewhere"},
+        {"a file", false, [&] { std::ofstream(game) << "x"; }, game.string() + " is not a folder"},
+        {"another user's folder", true,
+         [&] {
+             std::filesystem::create_directories(game);
+             ASSERT_EQ(::chown(game.c_str(), 4242, 4242), 0);
+         },
+         game.string() + " belongs to another user"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsSuperuser && ::geteuid() != 0) continue;
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        c.prepare();
+        Client client;
+        client.enabled = true;
+        Result signedIn = SignedInResult("7");
+        signedIn.sessionChanged = true;
+        signedIn.sessionToken = "tok";
+        ApplyOne(client, signedIn);
+        EXPECT_EQ(client.state, Client::SignedIn);
+        EXPECT_TRUE(client.sessionNotSaved);
+        EXPECT_EQ(client.message, "Signed in, but the session could not be saved: " + c.why +
+                                      ". The next start will ask you to sign in again.");
+    }
+}
+
+// Reading the session, or removing one that is not there, makes no folder: only a save does.
+TEST_F(SessionFileTest, ReadingTheSessionMakesNoFolder)
+{
+    const char* const homeBefore = ::getenv("HOME");
+    const std::string savedHome = homeBefore != nullptr ? homeBefore : "";
+    const std::filesystem::path home = folder_ / "home";
+    std::filesystem::create_directories(home);
+    ::setenv("HOME", home.c_str(), 1);
+    ::unsetenv("LOCALAPPDATA");
+    ::unsetenv("XDG_DATA_HOME");
+
+    Client client;
+    client.enabled = true;
+    EXPECT_EQ(net::SessionFilePath(), (home / ".local" / "share" / "ZellWar" / "session").string());
+    EXPECT_EQ(client.LoadSession(), "");
+    client.RestoreSession();
+    EXPECT_TRUE(client.DeleteSession());
+    EXPECT_TRUE(client.jobs.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(home)) << "not even ~/.local";
+
+    EXPECT_TRUE(client.SaveSession("tok"));
+    EXPECT_EQ(client.LoadSession(), "tok");
+    ::setenv("HOME", savedHome.c_str(), 1);
+    ::setenv("LOCALAPPDATA", folder_.c_str(), 1);
+}
+
 
 TEST_F(SessionFileTest, ASignOutKilledWhileTheServiceStallsStartsSignedOut)
 {

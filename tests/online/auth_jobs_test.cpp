@@ -179,7 +179,9 @@ TEST_F(AccountJobTest, TheAccountAndTicketComeFromTheReply)
     EXPECT_EQ(grant.account.elo, 500);
 }
 
-TEST_F(AccountJobTest, AnUnreachableServiceStillEndsTheSession)
+// Signing out ends the session whatever the service says; a restore it cannot answer keeps the
+// saved session for later, as nothing says the token is bad.
+TEST_F(AccountJobTest, AnUnreachableServiceEndsASignOutButKeepsASavedSession)
 {
     double_.Stop();
     client_.SetSessionToken(kOldToken);
@@ -192,7 +194,8 @@ TEST_F(AccountJobTest, AnUnreachableServiceStillEndsTheSession)
     const Result restore = net::RestoreSessionJob(client_, kOldToken);
     EXPECT_FALSE(restore.ok);
     EXPECT_EQ(restore.state, 0);
-    EXPECT_TRUE(restore.sessionChanged);
+    EXPECT_FALSE(restore.sessionChanged);
+    EXPECT_TRUE(restore.sessionUnreached);
     EXPECT_EQ(restore.sessionToken, "");
     EXPECT_EQ(client_.SessionToken(), "");
 

@@ -91,7 +91,8 @@ TEST(BrowserSignIn, TheBrowserBringsTheProvidersAnswerBackToTheListener)
     const Case cases[] = {
         {"state=st%2Bate&code=4%2F0Ab-c", true, "4/0Ab-c", ""},
         {"error=access_denied&state=st%2Bate", false, "", "Google sign-in was declined."},
-        {"state=forged&code=4%2F0Ab-c", false, "", "Google sign-in did not complete."},
+        // Not this sign-in's answer: refused, and the wait goes on to its end.
+        {"state=forged&code=4%2F0Ab-c", false, "", "Google sign-in timed out."},
     };
     const std::string folder = ExecutablePath().substr(0, ExecutablePath().rfind('/'));
     setenv("ZELLWAR_BROWSER", (folder + "/zw_stand_in_browser").c_str(), 1);

@@ -116,8 +116,9 @@ TEST_F(GoogleSignInJobTest, TheBrowsersAnswerBecomesASessionOnlyWhenItIsComplete
          0, false, "That sign-in expired.", "tok-old"},
         {"declined", "error=access_denied&state=st%2B1", 200, "{}", false, 0, false, "Google sign-in was declined.",
          "tok-old"},
-        {"another state", "state=forged&code=c%2F0de", 200, "{}", false, 0, false,
-         "Google sign-in did not complete.", "tok-old"},
+        // Not this sign-in's answer: refused, and the wait goes on to its end.
+        {"another state", "state=forged&code=c%2F0de", 200, "{}", false, 0, false, "Google sign-in timed out.",
+         "tok-old"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

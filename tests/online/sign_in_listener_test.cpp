@@ -11,6 +11,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -151,12 +152,8 @@ TEST(SignInListener, AnAnswerWithoutAGoodCodeGetsTheFailurePage)
     const Case cases[] = {
         {Request("error=access_denied&state=right"), "Google sign-in was declined."},
         {Request("code=abc&state=right&error=x"), "Google sign-in was declined."},
-        {Request("code=abc&state=wrong"), "Google sign-in did not complete."},
-        {Request("code=abc&state=righ"), "Google sign-in did not complete."},
-        {Request("code=abc&state=right2"), "Google sign-in did not complete."},
-        {Request("code=abc"), "Google sign-in did not complete."},
         {Request("state=right"), "Google sign-in did not complete."},
-        {"GET /callback HTTP/1.1\r\nReferer: https://x/?code=abc&state=right\r\n\r\n", "Google sign-in did not complete."},
+        {Request("code=&state=right"), "Google sign-in did not complete."},
     };
     for (const Case& c : cases) {
         net::SignInListener listener;
@@ -309,6 +306,93 @@ TEST(SignInListener, AnythingButTheCallbackIsAnsweredAndOnlyOneCallbackIsTaken)
     const std::string& other = tookFirst ? pageB : pageA;
     EXPECT_NE(taken.find("<title>Signed in</title>"), std::string::npos);
     EXPECT_EQ(other.find("Signed in"), std::string::npos) << other;
+}
+
+// Any local program can reach the port before the browser does: a callback that is not for this
+// sign-in (no state, another state, one too large to read) is refused with a page of its own, and
+// the browser's callback after it still signs in.
+TEST(SignInListener, ACallbackForAnotherSignInIsRefusedAndTheWaitGoesOn)
+{
+    const struct {
+        const char* name;
+        std::string request;
+    } cases[] = {
+        {"declined without a state", Request("error=access_denied")},
+        {"a code without a state", Request("code=abc")},
+        {"another state", Request("code=abc&state=wrong")},
+        {"a state that begins like ours", Request("code=abc&state=righ")},
+        {"a state that goes on past ours", Request("code=abc&state=right2")},
+        {"the state only in a header", "GET /callback HTTP/1.1\r\nReferer: https://x/?code=abc&state=right\r\n\r\n"},
+        {"one megabyte", Request("code=abc&state=right&pad=" + std::string(1 << 20, 'x'))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Waiting waiting("right");
+        const int stray = ConnectTo(waiting.listener.port);
+        ASSERT_GE(stray, 0);
+        // Sent from a thread of its own: the listener stops reading a request too large for it,
+        // and the rest of a megabyte would otherwise block here.
+        std::thread sender([&] { send(stray, c.request.data(), c.request.size(), MSG_NOSIGNAL); });
+        const std::string refused = ReadUntilClosed(stray);
+        sender.join();
+        close(stray);
+        if (c.request.size() < 4096) {
+            EXPECT_EQ(refused.rfind("HTTP/1.1 400 Bad Request\r\n", 0), 0u) << refused;
+            EXPECT_NE(refused.find("<title>Sign-in failed</title>"), std::string::npos);
+            EXPECT_NE(refused.find("This is not the sign-in the game is waiting for."), std::string::npos);
+        }
+
+        const std::string page = Browse(waiting.listener.port, Request("code=real&state=right"));
+        waiting.cancel = true;  // ends the wait should the callback not have
+        waiting.Join();
+        EXPECT_TRUE(waiting.callback.completed) << waiting.callback.message;
+        EXPECT_EQ(waiting.callback.code, "real");
+        EXPECT_NE(page.find("<title>Signed in</title>"), std::string::npos) << page;
+    }
+}
+
+// More idle connections than the listener holds: they displace one another, never the browser's,
+// whose request has begun.
+TEST(SignInListener, IdleConnectionsNeverDisplaceOneWhoseRequestHasBegun)
+{
+    Waiting waiting("right");
+    const std::string request = Request("code=abc&state=right");
+    const size_t cut = 30;  // inside the request line
+    const int browser = ConnectTo(waiting.listener.port);
+    ASSERT_GE(browser, 0);
+    ASSERT_EQ(send(browser, request.data(), cut, MSG_NOSIGNAL), static_cast<ssize_t>(cut));
+
+    // 20 idle connections after it: 16 fit beside none at all, so at least four must go.
+    std::vector<int> idle;
+    for (int i = 0; i < 20; ++i) {
+        const int fd = ConnectTo(waiting.listener.port);
+        ASSERT_GE(fd, 0);
+        idle.push_back(fd);
+    }
+    size_t closed = 0;
+    std::vector<bool> seen(idle.size(), false);
+    while (closed < 4) {
+        std::vector<pollfd> ends;
+        for (int fd : idle) ends.push_back({fd, POLLIN, 0});
+        ASSERT_GT(poll(ends.data(), ends.size(), 30000), 0) << "no idle connection was let go";
+        for (size_t i = 0; i < ends.size(); ++i) {
+            if (ends[i].revents != 0 && !seen[i]) {
+                seen[i] = true;
+                ++closed;
+                EXPECT_EQ(ReadUntilClosed(idle[i]), "") << "let go unanswered";
+            }
+        }
+    }
+
+    ASSERT_EQ(send(browser, request.data() + cut, request.size() - cut, MSG_NOSIGNAL),
+              static_cast<ssize_t>(request.size() - cut));
+    const std::string page = ReadUntilClosed(browser);
+    waiting.cancel = true;  // ends the wait should the callback not have
+    waiting.Join();
+    close(browser);
+    for (int fd : idle) close(fd);
+    EXPECT_TRUE(waiting.callback.completed) << waiting.callback.message;
+    EXPECT_NE(page.find("<title>Signed in</title>"), std::string::npos) << page;
 }
 
 TEST(SignInListener, NoBrowserWithinTheWaitTimesOutAndReleasesThePort)

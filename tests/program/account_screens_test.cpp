@@ -27,6 +27,7 @@
 #include "support/game_window.h"
 #include "support/saved_frame.h"
 #include "support/temp_folder.h"
+#include "ui/text_fit.h"
 
 namespace accountscreenstest {
 
@@ -180,10 +181,47 @@ bool TypeText(const std::string& text)
     return std::system(command.c_str()) == 0;
 }
 
+// A start with a kept session while the account server is away: the update screen cannot check,
+// PLAY ANYWAY goes straight to the title (not to the sign-in form), the session file stays, and
+// the title's notice box (red-edged, across the foot from y 648 to 688) says in white that the
+// account server could not be reached and will be tried again.
+TEST(AccountScreens, AStartWithTheServiceAwayKeepsTheSessionAndSaysSoOnTheTitle)
+{
+    if (!HaveDisplay()) GTEST_SKIP() << "no X display for the game window";
+    AccountWorld world;
+    testsupport::SeededAccount demo;
+    demo.username = "demo";
+    demo.password = "demo-password-1";
+    demo.email = "demo@example.com";
+    demo.screenName = "Demo";
+    ASSERT_FALSE(world.service.Seed(demo).empty());
+    ASSERT_TRUE(world.Start());
+    ASSERT_TRUE(world.KeepSession("demo"));
+    const std::string session = world.dataFolder + "/ZellWar/session";
+    const std::string token = testsupport::ReadTextFile(session);
+    world.server.Stop();
+
+    ChildProgram game;
+    ASSERT_TRUE(world.Launch(game, {}));
+    ASSERT_TRUE(game.WaitForOutput("click to recapture\n", kStartSeconds)) << game.Out() << game.Err();
+    ASSERT_TRUE(game.WaitForOutput("[account] could not check the saved sign-in", 60.0)) << game.Out() << game.Err();
+    Snapshot(game, world, "screen 0");  // CANNOT CHECK
+    ASSERT_TRUE(ClickAt(640, 385));     // PLAY ANYWAY
+    const SavedFrame title = Snapshot(game, world, "screen 1");
+    ASSERT_TRUE(PressKey("Escape"));
+    EXPECT_EQ(game.WaitForExit(60.0), 0) << game.Out() << game.Err();
+
+    EXPECT_EQ(testsupport::ReadTextFile(session), token);
+    EXPECT_GT(title.Share(60, 660, 1220, 676, kWhiteText), 0.05) << "the notice's sentence";
+}
+
 // A first start signs in by the form into a computer that cannot keep the session (a leftover
-// "session.new" that is a folder). The signed-in panel (centred, 460 wide, 322 high from y 199)
-// says so in three amber lines (y 355 to 403); SIGN OUT then meets a service that does not answer,
-// and the panel (260 high from y 230) says "SIGNING OUT" in amber across (552..728, 256..272).
+// "session.new" that is a folder). The signed-in panel (centred, 460 wide, 260 high plus 18 for
+// each line of the sentence and 8) says so, naming the folder in the way, in amber lines from 156
+// below its top, 18 apart, SIGNED IN in green from 26 below it and SIGN OUT centred 237 below it
+// plus the sentence's height; SIGN OUT
+// then meets a service that does not answer, and the panel (260 high from y 230) says "SIGNING
+// OUT" in amber across (552..728, 256..272).
 TEST(AccountScreens, ASessionNotKeptIsSaidAndASignOutThatWaitsSaysSo)
 {
     if (!HaveDisplay()) GTEST_SKIP() << "no X display for the game window";
@@ -209,11 +247,17 @@ TEST(AccountScreens, ASessionNotKeptIsSaidAndASignOutThatWaitsSaysSo)
     ASSERT_TRUE(PressKey("Return"));
     ASSERT_TRUE(game.WaitForOutput("[account] could not save the session", 60.0)) << game.Out() << game.Err();
     const SavedFrame unsaved = Snapshot(game, world, "screen 3");
+    const std::string sentence = "Signed in, but the session could not be saved: " + world.dataFolder +
+                                 "/ZellWar/session.new is in the way (Is a directory). The next start will ask you "
+                                 "to sign in again.";
+    const int lines = int(menu::WrapText(sentence, 1.5f, 412.0f).size());
+    const int extra = lines * 18 + 8;
+    const int top = 360 - (260 + extra) / 2;
 
     testsupport::DoubleFaults stall;
     stall.stall = true;
     world.server.SetFaults(stall);
-    ASSERT_TRUE(ClickAt(640, 498));  // SIGN OUT
+    ASSERT_TRUE(ClickAt(640, top + 237 + extra));  // SIGN OUT
     const double deadline = testsupport::MonotonicSeconds() + 60.0;
     while (!world.Served("POST", "/api/auth/logout") && testsupport::MonotonicSeconds() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -232,10 +276,11 @@ TEST(AccountScreens, ASessionNotKeptIsSaidAndASignOutThatWaitsSaysSo)
     EXPECT_EQ(game.WaitForExit(60.0), 0) << game.Out() << game.Err();
     EXPECT_FALSE(std::filesystem::exists(world.dataFolder + "/ZellWar/session"));
 
-    // The sentence's three lines in amber inside the panel, none beside it; the panel's top edge.
-    EXPECT_GT(unsaved.Share(434, 355, 846, 403, kAmber), 0.04);
-    EXPECT_LT(unsaved.Share(300, 355, 405, 403, kAmber), 0.001);
-    EXPECT_GT(unsaved.Share(584, 225, 696, 241, kGreen), 0.2) << "SIGNED IN";
+    // The sentence's lines in amber inside the panel, none beside it; the panel's top edge.
+    const int lastLine = top + 156 + lines * 18 - 6;
+    EXPECT_GT(unsaved.Share(434, top + 156, 846, lastLine, kAmber), 0.04);
+    EXPECT_LT(unsaved.Share(300, top + 156, 405, lastLine, kAmber), 0.001);
+    EXPECT_GT(unsaved.Share(584, top + 26, 696, top + 42, kGreen), 0.2) << "SIGNED IN";
     // Signing out: the amber title where "SIGNED IN" stood in green, and no sentence any more.
     EXPECT_GT(signingOut.Share(552, 256, 728, 272, kAmber), 0.2);
     EXPECT_LT(signingOut.Share(552, 256, 728, 272, kGreen), 0.01);

@@ -288,7 +288,8 @@ TEST_F(SignInScreen, TheSignedInPanelSaysWhenTheSessionCouldNotBeKept)
     EXPECT_EQ(d.Panel().h, 260.0f) << "a plain sign-in keeps the plain panel";
     EXPECT_FALSE(d.Has("Signed in."));
 
-    client.message = net::kSessionNotSavedMessage;
+    client.message = net::SessionNotSavedMessage("/home/ada/.local/share/ZellWar is a link");
+    client.sessionNotSaved = true;
     Idle();
     const uitest::SolidRect panel = d.Panel();
     std::string said;
@@ -301,9 +302,9 @@ TEST_F(SignInScreen, TheSignedInPanelSaysWhenTheSessionCouldNotBeKept)
         EXPECT_GE(run.x, panel.x + 24.0f) << run.text;
         EXPECT_LE(run.x + run.Width(), panel.x + panel.w - 24.0f) << run.text;
     }
-    EXPECT_EQ(said, net::kSessionNotSavedMessage);
-    EXPECT_EQ(lines, 3u);
-    EXPECT_EQ(panel.h, 260.0f + 3.0f * 18.0f + 8.0f);
+    EXPECT_EQ(said, client.message);
+    EXPECT_GE(lines, 4u) << "the reason and the folder take a line more";
+    EXPECT_EQ(panel.h, 260.0f + float(lines) * 18.0f + 8.0f);
     EXPECT_EQ(panel.y, kCy - panel.h / 2.0f);
     EXPECT_TRUE(d.Has("SIGNED IN"));
     EXPECT_TRUE(d.Has("ada@example.com"));

@@ -176,7 +176,13 @@ DoubleReply AccountService::Login(const LoggedRequest& request) {
         return ErrorReply(401, "invalid_credentials", "Wrong username or password.");
     }
     if (!account->emailVerified) {
-        return ErrorReply(403, "email_unverified", "Confirm your e-mail address first: enter the code we sent.");
+        // The address is named, so the game can have the code sent again to the right account.
+        return JsonReply(JsonObject()
+                             .Text("error", "email_unverified")
+                             .Text("message", "Confirm your e-mail address first: enter the code we sent.")
+                             .Text("email", account->email)
+                             .Close(),
+                         403);
     }
     return JsonReply(SessionJson(NewSession(*account), *account));
 }
