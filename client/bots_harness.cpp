@@ -155,6 +155,27 @@ struct Harness {
         return told > 0;
     }
 
+    // Once, when the server first turns bots away for the players it allows from one network
+    // address (all of a harness's bots send from one): what the server's host can set.
+    void ReportAddressLimit()
+    {
+        if (addressLimitReported) {
+            return;
+        }
+        int refused = 0;
+        for (int i = 0; i < count; ++i) {
+            refused += bots[static_cast<size_t>(i)].session.refusal == GameSession::Refusal::AddressLimit ? 1 : 0;
+        }
+        if (refused == 0) {
+            return;
+        }
+        addressLimitReported = true;
+        std::printf("[bots] %d of %d bots were refused: the server allows fewer players from one network address; "
+                    "set max_clients_per_address = %d (or 0 for no limit) in the server's config.txt\n",
+                    refused, count, count);
+    }
+    bool addressLimitReported = false;
+
     // Bots room `room` waits for before its host starts: ceil((N - r) / R).
     int RoomShare(int room) const { return (count - room + rooms - 1) / rooms; }
 
@@ -262,6 +283,7 @@ int RunBots(const tune::Tuning& tuning, const Options& options)
             h.Act(i, now);
             DropEvents(session);
         }
+        h.ReportAddressLimit();
         int told = 0;
         if (h.ServerShutDown(told)) {
             std::printf("[bots] the server sent its clients away: \"%s\" (%d of %d told); ending\n",

@@ -160,15 +160,15 @@ TEST_F(UpdaterThreaded, TheCheckReadsTheServiceReply)
         uint64_t bytes;
         const char* message;
     } cases[] = {
-        {R"({"build":84,"bytes":10})", 200, State::UpToDate, 84, 10, "You have the latest build."},
-        {R"({"build": 85, "bytes": 123456, "sha256": "ab"})", 200, State::Available, 85, 123456,
+        {R"({"build":85,"bytes":10})", 200, State::UpToDate, 85, 10, "You have the latest build."},
+        {R"({"build": 86, "bytes": 123456, "sha256": "ab"})", 200, State::Available, 86, 123456,
          "A newer build is available."},
         {R"({"name":"x.zip"})", 200, State::UpToDate, 0, 0, "No build has been published yet."},
         {R"({"build":4294967296})", 200, State::UpToDate, 0, 0, "No build has been published yet."},
         {R"({"build":-85,"bytes":-5})", 200, State::UpToDate, 0, 0, "No build has been published yet."},
         {R"({"build":4294967295})", 200, State::Available, 4294967295u, 0, "A newer build is available."},
-        {R"({"build":85})", 404, State::Failed, 0, 0, "The update server did not answer."},
-        {R"({"build":85})", 500, State::Failed, 0, 0, "The update server did not answer."},
+        {R"({"build":86})", 404, State::Failed, 0, 0, "The update server did not answer."},
+        {R"({"build":86})", 500, State::Failed, 0, 0, "The update server did not answer."},
     };
     for (const auto& c : cases) {
         ServeLatest(c.reply, c.status);
@@ -197,7 +197,7 @@ TEST_F(UpdaterThreaded, AServiceThatCannotBeReachedFailsWithTheTransportSentence
 
 TEST_F(UpdaterThreaded, AWrongPinOnTheCheckSpeaksOfTheUpdateServerAndNoPassword)
 {
-    ServeLatest(R"({"build":85})");
+    ServeLatest(R"({"build":86})");
     double_.ServeCertificate(testsupport::DoubleCertificate::OtherKey);
     const net::Updater::Status status = Check();
     EXPECT_EQ(status.state, State::Failed);
@@ -208,7 +208,7 @@ TEST_F(UpdaterThreaded, AWrongPinOnTheCheckSpeaksOfTheUpdateServerAndNoPassword)
 TEST_F(UpdaterThreaded, ADownloadWithoutNameOrDigestIsReadyUnderTheDefaultName)
 {
     const std::string archive = AccountDouble::GeneratedBytes(200000);
-    const net::Updater::Status status = CheckAndDownload(R"({"build":85})", archive);
+    const net::Updater::Status status = CheckAndDownload(R"({"build":86})", archive);
     EXPECT_EQ(status.state, State::Ready);
     EXPECT_EQ(status.message, "Ready to install.");
     EXPECT_EQ(status.bytesDone, archive.size());
@@ -222,7 +222,7 @@ TEST_F(UpdaterThreaded, ADownloadWithoutNameOrDigestIsReadyUnderTheDefaultName)
 TEST_F(UpdaterThreaded, AnUnsafeNameIsCutToSafeCharacters)
 {
     const net::Updater::Status status =
-        CheckAndDownload(R"({"build":85,"name":"../../evil name$.zip"})", "archive bytes");
+        CheckAndDownload(R"({"build":86,"name":"../../evil name$.zip"})", "archive bytes");
     EXPECT_EQ(status.state, State::Ready);
     EXPECT_EQ(FilesIn(UpdateFolder()), std::vector<std::string>{"....evilname.zip"});
     EXPECT_EQ(FilesIn(temp_), std::vector<std::string>{"ZellWarUpdate-" + std::to_string(getuid())});
@@ -251,7 +251,7 @@ TEST_F(UpdaterThreaded, TheDigestDecidesWhetherTheDownloadIsKept)
     };
     for (const auto& c : cases) {
         const net::Updater::Status status =
-            CheckAndDownload(R"({"build":85,"name":"b.zip","sha256":")" + c.digest + R"("})", archive);
+            CheckAndDownload(R"({"build":86,"name":"b.zip","sha256":")" + c.digest + R"("})", archive);
         EXPECT_EQ(status.state, c.state) << c.digest;
         EXPECT_EQ(status.message, c.message) << c.digest;
         EXPECT_EQ(std::filesystem::exists(UpdateFolder() + "/b.zip"), c.kept) << c.digest;
@@ -261,7 +261,7 @@ TEST_F(UpdaterThreaded, TheDigestDecidesWhetherTheDownloadIsKept)
 
 TEST_F(UpdaterThreaded, AFailedDownloadFailsWithTheTransportSentenceAndLeavesNothing)
 {
-    ServeLatest(R"({"build":85})");
+    ServeLatest(R"({"build":86})");
     ASSERT_EQ(Check().state, State::Available);
     updater_.Download();  // nothing is served at the download's path
     const net::Updater::Status status = Settle();
@@ -272,7 +272,7 @@ TEST_F(UpdaterThreaded, AFailedDownloadFailsWithTheTransportSentenceAndLeavesNot
 
 TEST_F(UpdaterThreaded, ACancelledDownloadIsAvailableAgainWithNoArchive)
 {
-    ServeLatest(R"({"build":85,"bytes":5000})");
+    ServeLatest(R"({"build":86,"bytes":5000})");
     ServeArchive("never sent");
     ASSERT_EQ(Check().state, State::Available);
     DoubleFaults stall;
@@ -304,13 +304,13 @@ TEST_F(UpdaterThreaded, DownloadAndInstallDoNothingInOtherStates)
     EXPECT_FALSE(updater_.Install());
     EXPECT_EQ(updater_.GetStatus().state, State::Idle);
 
-    ServeLatest(R"({"build":84})");
+    ServeLatest(R"({"build":85})");
     ASSERT_EQ(Check().state, State::UpToDate);
     updater_.Download();
     EXPECT_FALSE(updater_.Install());
     EXPECT_EQ(updater_.GetStatus().state, State::UpToDate);
 
-    ServeLatest(R"({"build":85})");
+    ServeLatest(R"({"build":86})");
     ASSERT_EQ(Check().state, State::Available);
     EXPECT_FALSE(updater_.Install());
     EXPECT_EQ(updater_.GetStatus().state, State::Available);
@@ -323,7 +323,7 @@ TEST_F(UpdaterThreaded, AnUpdateFolderThatIsALinkIsRefused)
     const std::string elsewhere = folder_.Path() + "/elsewhere";
     std::filesystem::create_directories(elsewhere);
     ASSERT_EQ(symlink(elsewhere.c_str(), UpdateFolder().c_str()), 0);
-    ServeLatest(R"({"build":85})");
+    ServeLatest(R"({"build":86})");
     ServeArchive("bytes");
     ASSERT_EQ(Check().state, State::Available);
     updater_.Download();
@@ -355,7 +355,7 @@ TEST_F(UpdaterThreaded, StoppingDuringAStalledCheckEndsIt)
 
 TEST_F(UpdaterThreaded, AnInstallThatCannotStartFails)
 {
-    ServeLatest(R"({"build":85})");
+    ServeLatest(R"({"build":86})");
     ServeArchive("bytes");
     const struct {
         std::string installFolder;
@@ -414,7 +414,7 @@ TEST_F(UpdaterThreaded, TheInstallerWaitsForTheGameThenInstallsAndRelaunches)
     StandIn game;
     ASSERT_GT(game.pid, 0);
     updater_.places.awaitedPid = game.pid;
-    ASSERT_EQ(CheckAndDownload(R"({"build":85})", archive).state, State::Ready);
+    ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
     ASSERT_TRUE(updater_.Install());
     EXPECT_EQ(updater_.GetStatus().state, State::Ready);
 
@@ -443,7 +443,7 @@ TEST_F(UpdaterThreaded, AnArchiveWithoutTheGameLeavesTheInstallationUntouched)
     const std::string archive = MakeZip(folder_.Path(), {{"Zell-War/readme.txt", "no program"}});
     ASSERT_FALSE(archive.empty());
     testsupport::WriteTextFile(install_ + "/zellwar", "old program");
-    ASSERT_EQ(CheckAndDownload(R"({"build":85})", archive).state, State::Ready);
+    ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
     ASSERT_TRUE(updater_.Install());
 
     const std::string log = UpdateFolder() + "/install.log";
@@ -472,7 +472,7 @@ TEST_F(UpdaterThreaded, AnInstallThatFailsPartWayKeepsTheOldGameWholeStartsItAnd
     testsupport::WriteTextFile(install_ + "/zellwar", oldGame);
     chmod((install_ + "/zellwar").c_str(), 0755);
     testsupport::WriteTextFile(install_ + "/data/kept.txt", "kept");
-    ASSERT_EQ(CheckAndDownload(R"({"build":85})", archive).state, State::Ready);
+    ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
     ASSERT_TRUE(updater_.Install());
 
     const std::string started = install_ + "/started.txt";
@@ -563,7 +563,7 @@ TEST_F(UpdaterThreaded, AnInstallThatFailsForLackOfRoomOrPermissionSaysSo)
         c.prepare();
         updater_.places.installFolder = c.installFolder;
         updater_.places.shell = WrapperShell(folder_.Path(), c.shellBody);
-        ASSERT_EQ(CheckAndDownload(R"({"build":85})", archive).state, State::Ready);
+        ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
         ASSERT_TRUE(updater_.Install());
 
         const std::string log = UpdateFolder() + "/install.log";
@@ -606,7 +606,7 @@ TEST_F(UpdaterThreaded, AnInstallerStoppedBySignalStartsTheOldGameAndSaysWhy)
         chmod(tool.c_str(), 0755);
         updater_.places.shell = WrapperShell(
             folder_.Path(), "echo $$ > '" + marks + "/pid'\nPATH='" + tools + "':$PATH exec /bin/sh \"$1\"\n");
-        ASSERT_EQ(CheckAndDownload(R"({"build":85})", archive).state, State::Ready);
+        ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
         ASSERT_TRUE(updater_.Install());
 
         ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(marks + "/caught"); }));
@@ -638,7 +638,7 @@ TEST_F(UpdaterThreaded, AnArchiveWithALinkIsRefusedBeforeAnythingIsUnpacked)
     ASSERT_EQ(std::system(("cd '" + source + "' && zip -q -r -y '" + zipped + "' .").c_str()), 0);
     testsupport::WriteTextFile(install_ + "/zellwar", "old program");
 
-    ASSERT_EQ(CheckAndDownload(R"({"build":85})", testsupport::ReadTextFile(zipped)).state, State::Ready);
+    ASSERT_EQ(CheckAndDownload(R"({"build":86})", testsupport::ReadTextFile(zipped)).state, State::Ready);
     EXPECT_FALSE(updater_.Install());
     const net::Updater::Status status = updater_.GetStatus();
     EXPECT_EQ(status.state, State::Failed);
