@@ -74,11 +74,42 @@ TEST(ServerProcess, RunsForItsTimeRefusesASecondServerAndStopsOnSignal)
         EXPECT_THAT(timed.Out(), HasSubstr("[paths] shaders "));
         EXPECT_THAT(timed.Out(), HasSubstr(" worker thread(s) for the tick\n"));
         EXPECT_THAT(timed.Out(), HasSubstr(listening));
-        EXPECT_THAT(timed.Out(), HasSubstr("tick 64 Hz, snapshots 30 Hz\n"));
+        EXPECT_THAT(timed.Out(), HasSubstr("tick 64 Hz, snapshots 30 Hz, receive queue "));
         // The statistics line comes every 2 s of server time.
         EXPECT_THAT(timed.Out(), HasSubstr("[server] tick "));
         EXPECT_THAT(timed.Out(), HasSubstr(" | 0 players | "));
         EXPECT_EQ(timed.Err(), "");
+    }
+
+    // A bots harness sends from one network address; 127.0.0.3 is not exempt from the server's
+    // limit per address. With `max_clients_per_address = 16` in the server's config.txt twelve bots
+    // all get in; under the default of 8 the harness says what to set.
+    for (const bool raised : {true, false}) {
+        SCOPED_TRACE(raised);
+        testsupport::TempFolder folder;
+        if (raised) {
+            testsupport::WriteTextFile(folder.Path() + "/config.txt", "max_clients_per_address = 16\n");
+        }
+        ChildProgram limited;
+        ASSERT_TRUE(limited.Launch(program, {"--server", "--seconds", "30"}, {}, folder.Path()));
+        ASSERT_TRUE(limited.WaitForOutput(listening, kStartSeconds)) << limited.Out() << limited.Err();
+        ChildProgram harness;
+        ASSERT_TRUE(harness.Launch(program, {"--bots", "12", "--connect", "127.0.0.3", "--seconds", "6"}));
+        EXPECT_EQ(harness.WaitForExit(kStartSeconds + 6.0), 0) << harness.Out() << harness.Err();
+        const std::string advice = "[bots] 4 of 12 bots were refused: the server allows fewer players from one "
+                                   "network address; set max_clients_per_address = 12 (or 0 for no limit) in the "
+                                   "server's config.txt\n";
+        if (raised) {
+            EXPECT_THAT(harness.Out(), HasSubstr("[bots] 12/12 connected, ")) << harness.Out();
+            EXPECT_THAT(harness.Out(), Not(HasSubstr("were refused"))) << harness.Out();
+        } else {
+            EXPECT_THAT(harness.Out(), HasSubstr("[bots] 8/12 connected, ")) << harness.Out();
+            EXPECT_THAT(harness.Out(), HasSubstr(advice)) << harness.Out();
+            EXPECT_THAT(harness.Err(), HasSubstr("[client] refused: too many players from this network address on "
+                                                 "the server\n"));
+        }
+        ASSERT_TRUE(limited.Signal(SIGTERM));
+        EXPECT_EQ(limited.WaitForExit(30.0), 0) << limited.Out() << limited.Err();
     }
 
     ChildProgram first;
