@@ -59,6 +59,10 @@ constexpr int kMaxConnectsPerPass = 4;
 // given to the first arrivals; everything else a stranger sends is read and thrown away, so that
 // a flood neither fills the socket nor costs players their input.
 constexpr int kStrangerDatagramsPerPass = 64;
+// The first Connect of each network address in a pass is sampled ahead of the address's others,
+// which only fill what the allowance leaves, so that a flood from a few hosts cannot crowd out
+// another host's; the table of the addresses a pass has seen.
+constexpr size_t kStrangerHostTableSize = 1024;
 // A network address is told at most once in this long that it speaks another protocol.
 constexpr double kVersionRefusalSeconds = 1.0;
 // The receive queue the server asks for (the system reports twice this).
@@ -636,10 +640,28 @@ public:
     size_t receiveQueued = 0;
     std::array<StrangerConnect, kMaxConnectsPerPass> echoQueue{};  // Connects whose value checked
     int echoesQueued = 0;
-    std::array<StrangerConnect, kStrangerDatagramsPerPass> strangerQueue{};
-    int strangersQueued = 0;
-    uint64_t strangersSeen = 0;  // Connects that could have been queued since the last pass
+    // An even sample of the strangers' Connects of a pass: the first of each address, and apart
+    // from them the rest.
+    struct StrangerSample {
+        std::array<StrangerConnect, kStrangerDatagramsPerPass> entries{};
+        int count = 0;
+        uint64_t seen = 0;  // Connects offered to the sample since the last pass
+    };
+    StrangerSample firstOfHosts;
+    StrangerSample repeats;
+    void Offer(StrangerSample& sample, const StrangerConnect& connect);
+    uint64_t NextStrangerDraw();
     uint64_t strangerDraw = 0;   // state of the draw that keeps the queue an even sample
+    // The network addresses that offered a Connect for the sample since the last pass, stamped with
+    // the pass they belong to.
+    struct StrangerHost {
+        uint32_t ip = 0;
+        uint32_t pass = 0;
+    };
+    std::array<StrangerHost, kStrangerHostTableSize> strangerHosts{};
+    uint32_t intakePass = 1;
+    // True the first time in a pass an address offers one.
+    bool FirstOfHostThisPass(uint32_t ip);
     // The last version refusal per network address, by a hash of the address; a collision only
     // lets an address be told once more.
     struct VersionRefusal {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 #include <array>
 #include <cstdio>
 #include <random>
@@ -82,20 +83,48 @@ void Server::QueueStrangerConnect(const StrangerConnect& connect)
         }
         return;
     }
-    // An even sample of everything that arrived since the last pass: the n-th such Connect takes
-    // the place of a random one already kept with the chance allowance / n.
-    ++strangersSeen;
-    if (strangersQueued < kStrangerDatagramsPerPass) {
-        strangerQueue[static_cast<size_t>(strangersQueued++)] = connect;
+    Offer(FirstOfHostThisPass(connect.from.ip) ? firstOfHosts : repeats, connect);
+}
+
+void Server::Offer(StrangerSample& sample, const StrangerConnect& connect)
+{
+    // An even sample of everything offered since the last pass: the n-th Connect takes the place
+    // of a random one already kept with the chance allowance / n.
+    ++sample.seen;
+    if (sample.count < kStrangerDatagramsPerPass) {
+        sample.entries[static_cast<size_t>(sample.count++)] = connect;
         return;
     }
+    const uint64_t place = NextStrangerDraw() % sample.seen;
+    if (place < static_cast<uint64_t>(kStrangerDatagramsPerPass)) {
+        sample.entries[static_cast<size_t>(place)] = connect;
+    }
+}
+
+uint64_t Server::NextStrangerDraw()
+{
     strangerDraw ^= strangerDraw << 13;
     strangerDraw ^= strangerDraw >> 7;
     strangerDraw ^= strangerDraw << 17;
-    const uint64_t place = strangerDraw % strangersSeen;
-    if (place < static_cast<uint64_t>(kStrangerDatagramsPerPass)) {
-        strangerQueue[static_cast<size_t>(place)] = connect;
+    return strangerDraw;
+}
+
+bool Server::FirstOfHostThisPass(uint32_t ip)
+{
+    // A few places from the address's hash on; when they are all taken by other addresses of
+    // this pass, the address is let through rather than tracked.
+    const size_t start = (ip * 0x9E3779B1u >> 20) % kStrangerHostTableSize;
+    for (size_t probe = 0; probe < 8; ++probe) {
+        StrangerHost& host = strangerHosts[(start + probe) % kStrangerHostTableSize];
+        if (host.pass != intakePass) {
+            host = {ip, intakePass};
+            return true;
+        }
+        if (host.ip == ip) {
+            return false;
+        }
     }
+    return true;
 }
 
 void Server::WaitForTraffic(double seconds)
@@ -129,13 +158,23 @@ void Server::ReceivePackets(double time)
         const QueuedDatagram& entry = receiveQueue[i];
         HandleDatagram(entry.from, entry.words.data(), entry.length, time, connectsLeft);
     }
-    for (int i = 0; i < strangersQueued; ++i) {
-        AnswerStranger(strangerQueue[static_cast<size_t>(i)]);
+    for (int i = 0; i < firstOfHosts.count; ++i) {
+        AnswerStranger(firstOfHosts.entries[static_cast<size_t>(i)]);
+    }
+    // What the allowance leaves goes to the rest, drawn at random from their sample (its places
+    // are not in random order).
+    for (int i = 0; i < repeats.count && i < kStrangerDatagramsPerPass - firstOfHosts.count; ++i) {
+        const int pick = i + static_cast<int>(NextStrangerDraw() % static_cast<uint64_t>(repeats.count - i));
+        std::swap(repeats.entries[static_cast<size_t>(i)], repeats.entries[static_cast<size_t>(pick)]);
+        AnswerStranger(repeats.entries[static_cast<size_t>(i)]);
     }
     receiveQueued = 0;
     echoesQueued = 0;
-    strangersQueued = 0;
-    strangersSeen = 0;
+    firstOfHosts.count = 0;
+    firstOfHosts.seen = 0;
+    repeats.count = 0;
+    repeats.seen = 0;
+    intakePass = intakePass + 1 != 0 ? intakePass + 1 : 1;
     for (ClientSlot& slot : slots) {
         slot.queuedThisPass = 0;
     }

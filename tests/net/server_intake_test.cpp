@@ -430,6 +430,33 @@ TEST_F(ServerIntake, TheStrangersAllowanceIsDrawnFromTheWholeTick)
     EXPECT_GT(early.handshakeReplies, 8);
 }
 
+// The first Connect of each network address in a pass comes ahead of that address's others: a host
+// that sends hundreds a pass never crowds out another host's one.
+TEST_F(ServerIntake, AFloodFromOneHostLeavesAnotherHostItsAnswer)
+{
+    HostSocket flooder(0x7F000009u);
+    HostSocket other(0x7F00000Au);
+    flooder.echo = false;
+    other.echo = false;
+    const uint16_t port = server->socket.Port();
+    const std::vector<uint8_t> connect = IntakeEncode(net::ConnectMessage{});
+    for (int pass = 1; pass <= 10; ++pass) {
+        for (int i = 0; i < 300; ++i) {
+            ASSERT_TRUE(flooder.Send(port, connect));
+        }
+        ASSERT_TRUE(other.Send(port, connect));
+        for (int i = 0; i < 300; ++i) {
+            ASSERT_TRUE(flooder.Send(port, connect));
+        }
+        Pass();
+        NextTick();
+        other.Receive();
+        flooder.Receive();
+        EXPECT_EQ(other.handshakeReplies, pass);
+        EXPECT_EQ(flooder.handshakeReplies, pass * (net::kStrangerDatagramsPerPass - 1));
+    }
+}
+
 // Thousands a second of protocol-41 Connects from 60 addresses, with strangers' junk of every
 // kind, arriving before and between a real client's Connects: its echo takes a slot within a
 // second of its first Connect, every time.
