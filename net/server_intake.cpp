@@ -1,9 +1,9 @@
 #include <algorithm>
-#include <utility>
 #include <array>
 #include <cstdio>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "net/chat_messages.h"
 #include "net/connection_messages.h"
