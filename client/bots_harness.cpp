@@ -162,17 +162,17 @@ struct Harness {
         if (addressLimitReported) {
             return;
         }
-        int refused = 0;
-        for (int i = 0; i < count; ++i) {
-            refused += bots[static_cast<size_t>(i)].session.refusal == GameSession::Refusal::AddressLimit ? 1 : 0;
+        bool refused = false;
+        for (int i = 0; i < count && !refused; ++i) {
+            refused = bots[static_cast<size_t>(i)].session.refusal == GameSession::Refusal::AddressLimit;
         }
-        if (refused == 0) {
+        if (!refused) {
             return;
         }
         addressLimitReported = true;
-        std::printf("[bots] %d of %d bots were refused: the server allows fewer players from one network address; "
-                    "set max_clients_per_address = %d (or 0 for no limit) in the server's config.txt\n",
-                    refused, count, count);
+        std::printf("[bots] the server turns bots away: it takes fewer players from one network address than the "
+                    "%d bots here; set max_clients_per_address = %d (or 0 for no limit) in the server's config.txt\n",
+                    count, count);
     }
     bool addressLimitReported = false;
 
