@@ -170,6 +170,27 @@ struct Harness {
         }
     }
 
+    // Once, when the server first turns bots away for the players it allows from one network
+    // address (all of a harness's bots send from one): what the server's host can set.
+    void ReportAddressLimit()
+    {
+        if (addressLimitReported) {
+            return;
+        }
+        bool refused = false;
+        for (int i = 0; i < count && !refused; ++i) {
+            refused = bots[static_cast<size_t>(i)].session.refusal == GameSession::Refusal::AddressLimit;
+        }
+        if (!refused) {
+            return;
+        }
+        addressLimitReported = true;
+        std::printf("[bots] the server turns bots away: it takes fewer players from one network address than the "
+                    "%d bots here; set max_clients_per_address = %d (or 0 for no limit) in the server's config.txt\n",
+                    count, count);
+    }
+    bool addressLimitReported = false;
+
     // Bots room `room` waits for before its host starts: ceil((N - r) / R).
     int RoomShare(int room) const { return (count - room + rooms - 1) / rooms; }
 
@@ -285,6 +306,7 @@ int RunBots(const tune::Tuning& tuning, const Options& options)
             h.ReportKick(i);
             DropEvents(session);
         }
+        h.ReportAddressLimit();
         int told = 0;
         std::string reason;
         if (h.ServerShutDown(told, reason)) {

@@ -194,6 +194,16 @@ Config LoadConfigFile(const std::string& path)
             }
         } else if (key == "account_key") {
             config.accountKey = value;
+        } else if (key == "max_clients_per_address") {
+            int32_t limit = 0;
+            if (ReadWholeNumber(value, 0, 256, limit)) {
+                config.maxClientsPerAddress = limit;
+            } else {
+                std::fprintf(stderr,
+                             "[config] %s:%d max_clients_per_address '%s' is not a number of players (0..256, 0 for "
+                             "no limit); keeping %d\n",
+                             path.c_str(), lineNumber, value.c_str(), int(config.maxClientsPerAddress));
+            }
         } else {
             std::fprintf(stderr, "[config] %s:%d unknown setting '%s'\n", path.c_str(), lineNumber,
                          key.c_str());

@@ -19,6 +19,9 @@ struct Config {
     std::string accountHost;
     uint32_t accountPort = 8443;   // `account_port`, taken only when 1..65535
     std::string accountKey;        // `account_key`: the service's pinned public key
+    // `max_clients_per_address`: the players a dedicated server takes from one network address,
+    // 0 for no limit.
+    int32_t maxClientsPerAddress = 8;
     bool loaded = false;           // the file was opened and read
     std::string path;              // the file read, or the one looked for
 };

@@ -202,6 +202,9 @@ bool GameSession::HandleDatagram(const void* bytes, int length, double now, cons
             serverBuild = refuse.build;
             std::fprintf(stderr, "[client] version mismatch: this build speaks %u, the server speaks %u\n",
                          net::kProtocolVersion, serverProtocol);
+        } else if (refuse.reason == static_cast<uint8_t>(net::RefuseReason::AddressLimit)) {
+            refusal = Refusal::AddressLimit;
+            std::fprintf(stderr, "[client] refused: too many players from this network address on the server\n");
         } else {
             refusal = Refusal::ServerFull;
             std::fprintf(stderr, "[client] server full\n");

@@ -104,7 +104,8 @@ struct EconomyView {
 
 struct GameSession {
     enum class State : int { Idle = 0, Connecting = 1, Connected = 2 };
-    enum class Refusal : int { None = 0, ServerFull = 1, VersionMismatch = 2 };
+    // AddressLimit: the server holds as many players from this network address as it allows.
+    enum class Refusal : int { None = 0, ServerFull = 1, VersionMismatch = 2, AddressLimit = 3 };
 
     tune::Tuning tuning;
 

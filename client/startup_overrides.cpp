@@ -29,6 +29,7 @@ void ApplyStartupOverrides(const StartupOverrides& o, tune::Tuning& t) {
   t.renderer.depthPrepass = o.configDepthPrepass ? 1 : 0;
   if (!o.configFrustumCull) t.renderer.levelChunkSize = 0.0f;
   t.renderer.textureSizeCap = o.configTextureSize;
+  t.network.connectionsPerAddress = o.configMaxClientsPerAddress;
   if (o.lighting == 0) t.lighting.lit = 0;
   if (o.lighting > 0) t.lighting.lit = 1;
   if (o.smooth >= 0) t.renderer.smoothing = o.smooth == 0 ? 1 : 0;
@@ -80,5 +81,6 @@ StartupOverrides CollectStartupOverrides(const Options& options, const Config& c
   o.configDepthPrepass = config.depthPrepass ? 1 : 0;
   o.configFrustumCull = config.frustumCulling ? 1 : 0;
   o.configTextureSize = config.textureSize;
+  o.configMaxClientsPerAddress = config.maxClientsPerAddress;
   return o;
 }

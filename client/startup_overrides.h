@@ -25,6 +25,7 @@ struct StartupOverrides {
   uint8_t configDepthPrepass = 1;
   uint8_t configFrustumCull = 1;   // `frustum_cull`: 0 for "off"
   int32_t configTextureSize = 1024;
+  int32_t configMaxClientsPerAddress = 8;  // `max_clients_per_address`
 };
 
 // The overrides that the command line and "config.txt" carry.

@@ -17,12 +17,19 @@ void SerializeCookie(S& stream, T& cookie)
     }
 }
 
+// Header, version and value fill the first 96 bits; the rest of the 32 bytes is zero.
+constexpr int kConnectPaddingWords = kConnectBytes / 4 - 3;
+
 template <class S, class M>
 bool SerializeConnect(S& stream, M& message)
 {
     SerializeBits(stream, message.protocolVersion, 8);
     if (message.protocolVersion == kProtocolVersion) {
         SerializeCookie(stream, message.cookie);
+        for (int i = 0; i < kConnectPaddingWords; ++i) {
+            uint32_t padding = 0;  // read and not looked at: only its length counts
+            SerializeBits(stream, padding, 32);
+        }
     }
     return true;
 }

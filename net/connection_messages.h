@@ -8,8 +8,11 @@
 namespace net {
 
 // Client to server, every 0.25 s while connecting, and at once with the value an Accept gave it.
-// The value (64 bits) follows only the protocol version this build speaks: a client of another
-// version sends the version alone and is refused for it.
+// The value (64 bits) follows only the protocol version this build speaks, and zero bytes then pad
+// the datagram to kConnectBytes: an address that has not shown it receives what is sent to it must
+// send at least as much as it is answered with. A client of another version sends the version
+// alone and is refused for it where the refusal is no larger than its Connect.
+constexpr int kConnectBytes = 32;
 struct ConnectMessage {
     static constexpr MessageType kType = MessageType::Connect;
     uint8_t protocolVersion = kProtocolVersion;
@@ -28,10 +31,11 @@ struct AcceptMessage {
     bool admitted = false;
 };
 
-enum class RefuseReason : uint8_t { ServerFull = 0, ProtocolMismatch = 1 };
+// AddressLimit: the server holds as many players from the client's network address as it allows.
+enum class RefuseReason : uint8_t { ServerFull = 0, ProtocolMismatch = 1, AddressLimit = 2 };
 
 // Server to one client that gets no slot. Only a protocol refusal carries the server's version
-// and build; a reader treats any reason other than 1 as a full server.
+// and build; a reader treats a reason it does not know as a full server.
 struct RefuseMessage {
     static constexpr MessageType kType = MessageType::Refuse;
     uint8_t reason = static_cast<uint8_t>(RefuseReason::ServerFull);

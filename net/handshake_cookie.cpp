@@ -35,12 +35,13 @@ void RenewHandshakeSecrets(HandshakeSecrets& secrets, double now)
     if (now - secrets.renewedAt >= kHandshakeSecretSeconds || now < secrets.renewedAt) {
         secrets.previous = secrets.current;
         secrets.hasPrevious = true;
+        secrets.generation += 1;
         DrawSecret(secrets.current);
         secrets.renewedAt = now;
     }
 }
 
-uint64_t HandshakeCookie(const std::array<uint8_t, 32>& secret, const Address& address)
+uint64_t HandshakeCookie(const std::array<uint8_t, 32>& secret, uint32_t generation, const Address& address)
 {
     const uint8_t message[6] = {
         static_cast<uint8_t>(address.ip >> 24), static_cast<uint8_t>(address.ip >> 16),
@@ -58,28 +59,39 @@ uint64_t HandshakeCookie(const std::array<uint8_t, 32>& secret, const Address& a
     for (int i = 0; i < 8; ++i) {
         value = value << 8 | digest[i];
     }
-    return value != 0 ? value : 1;
+    value = (value & ~uint64_t{1}) | (generation & 1u);
+    return value != 0 ? value : 2;
 }
 
 uint64_t CurrentHandshakeCookie(const HandshakeSecrets& secrets, const Address& address)
 {
-    return HandshakeCookie(secrets.current, address);
+    return HandshakeCookie(secrets.current, secrets.generation, address);
+}
+
+bool HandshakeCookieChecks(const HandshakeSecrets& secrets, const Address& address, uint64_t cookie,
+                           uint64_t& current)
+{
+    current = 0;
+    if (cookie == 0 || !secrets.made) {
+        return false;
+    }
+    const bool ofCurrent = (cookie & 1u) == (secrets.generation & 1u);
+    if (!ofCurrent && !secrets.hasPrevious) {
+        return false;
+    }
+    const uint64_t expected = ofCurrent ? HandshakeCookie(secrets.current, secrets.generation, address)
+                                        : HandshakeCookie(secrets.previous, secrets.generation - 1u, address);
+    const bool checks = expected != 0 && CRYPTO_memcmp(&expected, &cookie, sizeof cookie) == 0;
+    if (!checks && ofCurrent) {
+        current = expected;
+    }
+    return checks;
 }
 
 bool HandshakeCookieChecks(const HandshakeSecrets& secrets, const Address& address, uint64_t cookie)
 {
-    if (cookie == 0 || !secrets.made) {
-        return false;
-    }
-    const uint64_t current = HandshakeCookie(secrets.current, address);
-    if (current != 0 && CRYPTO_memcmp(&current, &cookie, sizeof cookie) == 0) {
-        return true;
-    }
-    if (!secrets.hasPrevious) {
-        return false;
-    }
-    const uint64_t previous = HandshakeCookie(secrets.previous, address);
-    return previous != 0 && CRYPTO_memcmp(&previous, &cookie, sizeof cookie) == 0;
+    uint64_t current = 0;
+    return HandshakeCookieChecks(secrets, address, cookie, current);
 }
 
 }  // namespace net

@@ -10,8 +10,8 @@
 namespace net {
 
 constexpr uint32_t kMagic = 0x5447;
-constexpr uint32_t kProtocolVersion = 42;
-constexpr uint32_t kBuildNumber = 84;
+constexpr uint32_t kProtocolVersion = 43;
+constexpr uint32_t kBuildNumber = 85;
 constexpr int kDatagramBytes = 1200;
 constexpr int kDatagramWords = kDatagramBytes / 4;
 constexpr uint16_t kDefaultGamePort = 27015;
@@ -67,9 +67,9 @@ constexpr int MessageCapacityWords(MessageType type)
     switch (type) {
     case MessageType::Leave:
     case MessageType::BuyLevel: return 2;
-    case MessageType::Connect:
     case MessageType::Refuse: return 4;
     case MessageType::Accept: return 6;
+    case MessageType::Connect: return 8;
     case MessageType::DropTaken:
     case MessageType::ProjectileDetonated: return 8;
     case MessageType::HitEvent:

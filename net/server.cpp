@@ -50,6 +50,11 @@ bool Server::Start(const tune::Tuning& settings)
     for (const RankedAccount& entry : moderators) {
         std::printf("[mod]   %-5s %s\n", RoleTag(entry.role), entry.account.c_str());
     }
+    if (!moderators.empty() && tuning.account.enabled == 0) {
+        // A rank belongs to an account, and only the account service tells who a player is.
+        std::printf("[mod] ranks take effect only for players the server can identify, which this server does "
+                    "not do (no account service): nobody here holds a rank\n");
+    }
 
     workers = std::make_unique<WorkerPool>(tuning.loop.workerThreads);
     std::printf("[server] %d worker thread(s) for the tick\n", workers->ThreadCount());
@@ -88,10 +93,14 @@ bool Server::Start(const tune::Tuning& settings)
         entry.alive.reset();
     }
 
+    // A flood fills the kernel's queue while the loop is off the processor (other work on the
+    // machine); the queue the usual limit allows holds a few milliseconds of one.
+    const int receiveQueueBytes = socket.RequestReceiveQueue(kServerReceiveQueueBytes);
+
     running.exchange(true);
-    std::printf("[server] listening on port %u, %d slots, tick %d Hz, snapshots %d Hz\n",
+    std::printf("[server] listening on port %u, %d slots, tick %d Hz, snapshots %d Hz, receive queue %d KiB\n",
                 static_cast<unsigned>(socket.Port()), slotCount, tuning.loop.tickRate,
-                tuning.network.snapshotRate);
+                tuning.network.snapshotRate, receiveQueueBytes / 1024);
     return true;
 }
 

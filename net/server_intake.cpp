@@ -1,11 +1,14 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <random>
 #include <string>
+#include <utility>
 
 #include "net/chat_messages.h"
 #include "net/connection_messages.h"
 #include "net/economy_messages.h"
+#include "net/lobby_messages.h"
 #include "net/server.h"
 
 namespace net {
@@ -27,13 +30,16 @@ std::string GroupedCount(uint64_t value)
 
 }  // namespace
 
-void Server::DrainSocket()
+void Server::DrainSocket(double time)
 {
     if (receiveQueue.empty()) {
-        // Room for every client's allowance and the strangers': nothing the pass would handle is
-        // ever thrown away for want of space.
-        receiveQueue.resize(slots.size() * static_cast<size_t>(kMaxMessagesPerClientTick) +
-                            static_cast<size_t>(kStrangerDatagramsPerPass));
+        // Room for every client's allowance: nothing the pass would handle is ever thrown away
+        // for want of space.
+        receiveQueue.resize(slots.size() * static_cast<size_t>(kMaxMessagesPerClientTick));
+    }
+    if (strangerDraw == 0) {
+        std::random_device device;
+        strangerDraw = (static_cast<uint64_t>(device()) << 32 | device()) | 1u;
     }
     std::array<uint32_t, kDatagramWords> scratch{};
     for (int reads = 0; reads < kMaxReadsPerPass; ++reads) {
@@ -48,25 +54,77 @@ void Server::DrainSocket()
             break;
         }
         const int index = FindClientByAddress(from);
-        if (index >= 0) {
-            ClientSlot& slot = slots[static_cast<size_t>(index)];
-            if (slot.queuedThisPass >= kMaxMessagesPerClientTick) {
-                continue;  // the pass would drop it: over the client's allowance
-            }
-            ++slot.queuedThisPass;
-        } else {
-            if (strangersQueued >= kStrangerDatagramsPerPass) {
-                continue;
-            }
-            ++strangersQueued;
+        if (index < 0) {
+            QueueStrangerConnect(SortStrangerConnect(from, buffer, length, time));
+            continue;
         }
-        if (entry == nullptr) {
-            continue;  // cannot happen while the queue is sized for every allowance
+        ClientSlot& slot = slots[static_cast<size_t>(index)];
+        if (slot.queuedThisPass >= kMaxMessagesPerClientTick || entry == nullptr) {
+            continue;  // the pass would drop it: over the client's allowance
         }
+        ++slot.queuedThisPass;
         entry->from = from;
         entry->length = length;
         ++receiveQueued;
     }
+}
+
+void Server::QueueStrangerConnect(const StrangerConnect& connect)
+{
+    using Kind = StrangerConnect::Kind;
+    if (connect.kind == Kind::Nothing) {
+        return;
+    }
+    if (connect.kind == Kind::Echo) {
+        const auto queued = echoQueue.begin() + echoesQueued;
+        const auto same = [&connect](const StrangerConnect& echo) { return echo.from == connect.from; };
+        if (echoesQueued < kMaxConnectsPerPass && std::find_if(echoQueue.begin(), queued, same) == queued) {
+            echoQueue[static_cast<size_t>(echoesQueued++)] = connect;
+        }
+        return;
+    }
+    Offer(FirstOfHostThisPass(connect.from.ip) ? firstOfHosts : repeats, connect);
+}
+
+void Server::Offer(StrangerSample& sample, const StrangerConnect& connect)
+{
+    // An even sample of everything offered since the last pass: the n-th Connect takes the place
+    // of a random one already kept with the chance allowance / n.
+    ++sample.seen;
+    if (sample.count < kStrangerDatagramsPerPass) {
+        sample.entries[static_cast<size_t>(sample.count++)] = connect;
+        return;
+    }
+    const uint64_t place = NextStrangerDraw() % sample.seen;
+    if (place < static_cast<uint64_t>(kStrangerDatagramsPerPass)) {
+        sample.entries[static_cast<size_t>(place)] = connect;
+    }
+}
+
+uint64_t Server::NextStrangerDraw()
+{
+    strangerDraw ^= strangerDraw << 13;
+    strangerDraw ^= strangerDraw >> 7;
+    strangerDraw ^= strangerDraw << 17;
+    return strangerDraw;
+}
+
+bool Server::FirstOfHostThisPass(uint32_t ip)
+{
+    // A few places from the address's hash on; when they are all taken by other addresses of
+    // this pass, the address is let through rather than tracked.
+    const size_t start = (ip * 0x9E3779B1u >> 20) % kStrangerHostTableSize;
+    for (size_t probe = 0; probe < 8; ++probe) {
+        StrangerHost& host = strangerHosts[(start + probe) % kStrangerHostTableSize];
+        if (host.pass != intakePass) {
+            host = {ip, intakePass};
+            return true;
+        }
+        if (host.ip == ip) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void Server::WaitForTraffic(double seconds)
@@ -78,7 +136,7 @@ void Server::WaitForTraffic(double seconds)
             return;
         }
         if (socket.WaitReadable(left)) {
-            DrainSocket();
+            DrainSocket(now);
         }
     }
 }
@@ -87,17 +145,36 @@ void Server::ReceivePackets(double time)
 {
     // The socket is drained between ticks as well (WaitForTraffic): a datagram left waiting is
     // one the kernel may drop when the socket overflows, and under a flood those would be the
-    // players' too. Players are bounded by their per-tick message count; strangers share a small
-    // allowance of their own.
+    // players' too. Players are bounded by their per-tick message count; strangers by the
+    // allowances of a pass, and addresses that proved themselves come first.
     RenewHandshakeSecrets(handshakeSecrets, time);
-    DrainSocket();
+    DrainSocket(time);
     int connectsLeft = kMaxConnectsPerPass;
+    for (int i = 0; i < echoesQueued; ++i) {
+        const StrangerConnect& echo = echoQueue[static_cast<size_t>(i)];
+        AdmitClient(echo.from, echo.value, time);
+    }
     for (size_t i = 0; i < receiveQueued; ++i) {
         const QueuedDatagram& entry = receiveQueue[i];
         HandleDatagram(entry.from, entry.words.data(), entry.length, time, connectsLeft);
     }
+    for (int i = 0; i < firstOfHosts.count; ++i) {
+        AnswerStranger(firstOfHosts.entries[static_cast<size_t>(i)]);
+    }
+    // What the allowance leaves goes to the rest, drawn at random from their sample (its places
+    // are not in random order).
+    for (int i = 0; i < repeats.count && i < kStrangerDatagramsPerPass - firstOfHosts.count; ++i) {
+        const int pick = i + static_cast<int>(NextStrangerDraw() % static_cast<uint64_t>(repeats.count - i));
+        std::swap(repeats.entries[static_cast<size_t>(i)], repeats.entries[static_cast<size_t>(pick)]);
+        AnswerStranger(repeats.entries[static_cast<size_t>(i)]);
+    }
     receiveQueued = 0;
-    strangersQueued = 0;
+    echoesQueued = 0;
+    firstOfHosts.count = 0;
+    firstOfHosts.seen = 0;
+    repeats.count = 0;
+    repeats.seen = 0;
+    intakePass = intakePass + 1 != 0 ? intakePass + 1 : 1;
     for (ClientSlot& slot : slots) {
         slot.queuedThisPass = 0;
     }
@@ -110,27 +187,28 @@ void Server::HandleDatagram(const Address& from, const void* bytes, int length, 
         return;
     }
     BitReader& reader = opened.reader;
+    const int index = FindClientByAddress(from);
 
     if (opened.type == MessageType::Connect) {
-        ConnectMessage connect;
-        if (!ReadMessage(reader, connect)) {
+        if (index >= 0) {
+            ConnectMessage connect;
+            if (ReadMessage(reader, connect)) {
+                AnswerRepeatedConnect(index, connect.protocolVersion, connect.cookie);
+            }
             return;
         }
-        // The pass's Connect allowance is for those that take a slot or a refusal. A Connect
-        // that only asks for the value is answered from the strangers' allowance: it costs one
-        // short reply and no state, and forged ones must not crowd out a real client's.
-        if (connect.protocolVersion != kProtocolVersion ||
-            HandshakeCookieChecks(handshakeSecrets, from, connect.cookie)) {
-            if (connectsLeft <= 0) {
-                return;
+        const StrangerConnect connect = SortStrangerConnect(from, bytes, length, time);
+        if (connect.kind == StrangerConnect::Kind::Echo) {
+            if (connectsLeft > 0) {
+                --connectsLeft;
+                AdmitClient(from, connect.value, time);
             }
-            --connectsLeft;
+            return;
         }
-        HandleConnect(from, time, connect.protocolVersion, connect.cookie);
+        AnswerStranger(connect);
         return;
     }
 
-    const int index = FindClientByAddress(from);
     if (index < 0) {
         return;
     }
@@ -148,10 +226,15 @@ void Server::HandleDatagram(const Address& from, const void* bytes, int length, 
     switch (opened.type) {
     case MessageType::Leave: DisconnectClient(index, "client left"); return;
     case MessageType::Input: HandleInput(index, reader, time); return;
-    case MessageType::LobbyRequest:
+    case MessageType::LobbyRequest: {
+        // A request refused for a value out of range changes nothing, not even the last-heard
+        // time.
+        BitReader probe = reader;
+        LobbyRequestMessage request;
+        heard = ReadMessage(probe, request);
         HandleLobbyRequest(index, reader);
-        heard = true;
         break;
+    }
     case MessageType::Chat:
         HandleChat(index, reader, time);
         heard = true;
@@ -176,38 +259,104 @@ void Server::HandleDatagram(const Address& from, const void* bytes, int length, 
     }
 }
 
-void Server::HandleConnect(const Address& from, double time, uint32_t protocol, uint64_t cookie)
+Server::StrangerConnect Server::SortStrangerConnect(const Address& from, const void* bytes, int length, double time)
 {
-    RenewHandshakeSecrets(handshakeSecrets, time);
-    const int existing = FindClientByAddress(from);
-    if (protocol != kProtocolVersion) {
-        // A source address can be forged: a slot's own address is never sent a refusal that would
-        // end its connection.
-        if (existing >= 0) {
-            return;
-        }
-        // Refusals reach strangers, who can send them by the thousand: they are counted for the
-        // once-a-second summary instead of printed one by one.
-        RefuseMessage refuse;
-        refuse.reason = static_cast<uint8_t>(RefuseReason::ProtocolMismatch);
-        SendMessage(from, refuse);
-        ++intakeCounts.refusedProtocol;
-        intakeCounts.lastRefusedProtocol = protocol;
-        return;
+    using Kind = StrangerConnect::Kind;
+    StrangerConnect out;
+    out.from = from;
+    out.length = length;
+    OpenedDatagram opened;
+    ConnectMessage connect;
+    // A Connect of this protocol without its padding does not read, and is answered with nothing.
+    if (!OpenServerDatagram(bytes, length, opened) || opened.type != MessageType::Connect ||
+        !ReadMessage(opened.reader, connect)) {
+        return out;
     }
+    out.protocol = connect.protocolVersion;
+    if (connect.protocolVersion != kProtocolVersion) {
+        // Counted whether or not it is answered: the summary says how many were turned away.
+        ++intakeCounts.refusedProtocol;
+        intakeCounts.lastRefusedProtocol = connect.protocolVersion;
+        // Each network address is told once a second at most; the rest cost nothing.
+        VersionRefusal& last = versionRefusals[VersionRefusalPlace(from.ip)];
+        if (last.ip != from.ip || !(time - last.at < kVersionRefusalSeconds && time >= last.at)) {
+            last = {from.ip, time};
+            out.kind = Kind::OtherProtocol;
+        }
+        return out;
+    }
+    if (connect.cookie != 0 && HandshakeCookieChecks(handshakeSecrets, from, connect.cookie, out.value)) {
+        out.kind = Kind::Echo;
+        out.value = connect.cookie;
+        return out;
+    }
+    out.kind = Kind::ValueRequest;
+    return out;
+}
 
-    AcceptMessage accept;
-    accept.serverTick = tick;
-    accept.cookie = CurrentHandshakeCookie(handshakeSecrets, from);
-    if (!HandshakeCookieChecks(handshakeSecrets, from, cookie)) {
+size_t Server::VersionRefusalPlace(uint32_t ip)
+{
+    return (ip * 0x9E3779B1u >> 22) % kVersionRefusalTableSize;
+}
+
+void Server::AnswerStranger(const StrangerConnect& connect)
+{
+    using Kind = StrangerConnect::Kind;
+    if (connect.kind == Kind::ValueRequest) {
         // Until the address echoes the value, it has nothing but this reply, and takes no slot.
-        SendMessage(from, accept);
+        AcceptMessage accept;
+        accept.serverTick = tick;
+        accept.cookie = connect.value != 0 ? connect.value : CurrentHandshakeCookie(handshakeSecrets, connect.from);
+        SendMessage(connect.from, accept);
         ++intakeCounts.handshakeReplies;
         return;
     }
+    if (connect.kind != Kind::OtherProtocol) {
+        return;
+    }
+    // An address that has not shown it receives what is sent to it is never answered with more
+    // than it sent: the oldest Connect (4 bytes) is too short for the refusal and gets nothing.
+    RefuseMessage refuse;
+    refuse.reason = static_cast<uint8_t>(RefuseReason::ProtocolMismatch);
+    MessageBuffer<RefuseMessage> words{};
+    const int length = EncodeMessage(refuse, words);
+    if (length > 0 && length <= connect.length) {
+        SendDatagram(connect.from, words.data(), length);
+    }
+}
+
+void Server::AnswerRepeatedConnect(int index, uint32_t protocol, uint64_t cookie)
+{
+    // A source address can be forged: a slot's own address is never sent a refusal that would end
+    // its connection, and a Connect of another version from it gets nothing.
+    if (protocol != kProtocolVersion) {
+        return;
+    }
+    const Address& from = slots[static_cast<size_t>(index)].address;
+    AcceptMessage accept;
+    accept.serverTick = tick;
+    if (!HandshakeCookieChecks(handshakeSecrets, from, cookie, accept.cookie)) {
+        if (accept.cookie == 0) {
+            accept.cookie = CurrentHandshakeCookie(handshakeSecrets, from);
+        }
+        SendMessage(from, accept);
+        return;
+    }
+    // A repeated Connect means our Accept was lost: answer again.
+    accept.cookie = cookie;
+    accept.admitted = true;
+    accept.slot = static_cast<uint8_t>(index);
+    SendMessage(from, accept);
+}
+
+void Server::AdmitClient(const Address& from, uint64_t cookie, double time)
+{
+    const int existing = FindClientByAddress(from);
+    AcceptMessage accept;
+    accept.serverTick = tick;
+    accept.cookie = cookie;
     accept.admitted = true;
     if (existing >= 0) {
-        // A repeated Connect means our Accept was lost: answer again.
         accept.slot = static_cast<uint8_t>(existing);
         SendMessage(from, accept);
         return;
@@ -215,7 +364,7 @@ void Server::HandleConnect(const Address& from, double time, uint32_t protocol, 
     const int perAddress = tuning.network.connectionsPerAddress;
     if (perAddress > 0 && from.ip != LoopbackAddress(0).ip && CountClientsFromHost(from.ip) >= perAddress) {
         RefuseMessage refuse;
-        refuse.reason = static_cast<uint8_t>(RefuseReason::ServerFull);
+        refuse.reason = static_cast<uint8_t>(RefuseReason::AddressLimit);
         SendMessage(from, refuse);
         ++intakeCounts.refusedAddressLimit;
         return;

@@ -116,6 +116,31 @@ bool UdpSocket::Open(uint16_t port)
     return true;
 }
 
+int UdpSocket::RequestReceiveQueue(int bytes)
+{
+    if (handle_ == kClosed) {
+        return 0;
+    }
+    const int fd = Fd(handle_);
+    if (setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes) != 0) {
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+    }
+    return ReceiveQueueBytes();
+}
+
+int UdpSocket::ReceiveQueueBytes() const
+{
+    if (handle_ == kClosed) {
+        return 0;
+    }
+    int bytes = 0;
+    socklen_t length = sizeof bytes;
+    if (getsockopt(Fd(handle_), SOL_SOCKET, SO_RCVBUF, &bytes, &length) != 0) {
+        return 0;
+    }
+    return bytes;
+}
+
 void UdpSocket::Close()
 {
     if (handle_ == kClosed) {

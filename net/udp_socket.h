@@ -43,6 +43,13 @@ public:
     // or a wait of 0 returns at once.
     bool WaitReadable(double seconds);
 
+    // Asks for a receive queue of `bytes`: past the system's usual limit where this process may
+    // (as root), else as far as the limit allows. Returns the size the socket then has, as the
+    // system reports it (Linux counts its bookkeeping in, reporting twice what it grants); 0 when
+    // the socket is closed.
+    int RequestReceiveQueue(int bytes);
+    int ReceiveQueueBytes() const;
+
     bool IsOpen() const { return handle_ != kClosed; }
     uint16_t Port() const { return port_; }
 

@@ -15,6 +15,7 @@ using State = net::Updater::State;
 constexpr float kPanelWidth = 460.0f;
 constexpr int32_t kRefusalServerFull = 1;
 constexpr int32_t kRefusalVersion = 2;
+constexpr int32_t kRefusalAddressLimit = 3;
 // Beyond this a server that has not answered is taken to be down.
 constexpr float kNoResponseSeconds = 5.0f;
 constexpr double kMegabyte = 1048576.0;
@@ -63,6 +64,9 @@ int32_t DrawConnectionStatus(ui::Context& ctx, const char* serverText, float con
     } else if (refusal == kRefusalServerFull) {
         title = "SERVER FULL";
         titleColour = kRed;
+    } else if (refusal == kRefusalAddressLimit) {
+        title = "TOO MANY PLAYERS";
+        titleColour = kRed;
     }
     ctx.LabelCentered(cx, py + 30.0f, title, 3.0f, titleColour);
     ctx.LabelCentered(cx, py + 74.0f, serverText, 1.5f, kGrey);
@@ -88,6 +92,8 @@ int32_t DrawConnectionStatus(ui::Context& ctx, const char* serverText, float con
         ctx.LabelCentered(cx, py + 118.0f, updaterLine, 1.25f, kGrey);
     } else if (refusal == kRefusalServerFull) {
         std::snprintf(detail, sizeof detail, "no free slots; try again shortly");
+    } else if (refusal == kRefusalAddressLimit) {
+        std::snprintf(detail, sizeof detail, "too many players from your network address on this server");
     }
     ctx.LabelCentered(cx, py + 98.0f, detail, 1.25f, kGrey);
 

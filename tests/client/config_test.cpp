@@ -15,7 +15,8 @@ bool SameConfigValues(const Config& a, const Config& b)
            a.fullLighting == b.fullLighting && a.drawnTracers == b.drawnTracers &&
            a.frustumCulling == b.frustumCulling && a.depthPrepass == b.depthPrepass &&
            a.textureSize == b.textureSize && a.accountHost == b.accountHost &&
-           a.accountPort == b.accountPort && a.accountKey == b.accountKey;
+           a.accountPort == b.accountPort && a.accountKey == b.accountKey &&
+           a.maxClientsPerAddress == b.maxClientsPerAddress;
 }
 
 TEST(Config, DefaultsKeepTheAccountServiceOff)
@@ -31,6 +32,7 @@ TEST(Config, DefaultsKeepTheAccountServiceOff)
     EXPECT_EQ(config.accountHost, "");
     EXPECT_EQ(config.accountPort, 8443u);
     EXPECT_EQ(config.accountKey, "");
+    EXPECT_EQ(config.maxClientsPerAddress, 8);
     EXPECT_FALSE(config.loaded);
 }
 
@@ -154,6 +156,20 @@ TEST(Config, LinesKeysAndValues)
         {"a texture size that does not read is named and ignored", "texture_size = 512\ntexture_size = big\n",
          [](Config& c) { c.textureSize = 512; },
          "[config] @:2 texture_size 'big' is not a texture size (0..16384, 0 for no limit); keeping 512\n",
+         "server ''"},
+        {"a server's limit of players from one network address; 0 lifts it",
+         "max_clients_per_address = 16\n", [](Config& c) { c.maxClientsPerAddress = 16; }, "", "server ''"},
+        {"no limit per network address", "max_clients_per_address = 0\n",
+         [](Config& c) { c.maxClientsPerAddress = 0; }, "", "server ''"},
+        {"a per-address limit that is no number of players is named and ignored",
+         "max_clients_per_address = 12\nmax_clients_per_address = -1\nmax_clients_per_address = 16 players\n"
+         "max_clients_per_address = 300\n",
+         [](Config& c) { c.maxClientsPerAddress = 12; },
+         "[config] @:2 max_clients_per_address '-1' is not a number of players (0..256, 0 for no limit); keeping 12\n"
+         "[config] @:3 max_clients_per_address '16 players' is not a number of players (0..256, 0 for no limit); "
+         "keeping 12\n"
+         "[config] @:4 max_clients_per_address '300' is not a number of players (0..256, 0 for no limit); keeping "
+         "12\n",
          "server ''"},
         {"windows line endings", "server = host.lan:27020\r\nserver_name = LAN\r\n\r\n",
          [](Config& c) {

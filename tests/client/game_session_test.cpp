@@ -30,6 +30,7 @@ TEST(GameSessionConnection, AsksEveryQuarterSecondUntilAcceptedOnce)
         const auto sent = server.DrainOfType(net::MessageType::Connect);
         EXPECT_EQ(sent.size(), poll.requests) << poll.now;
         if (!sent.empty()) {
+            EXPECT_EQ(sent[0].length, net::kConnectBytes);  // padded: never answered with more
             net::BitReader reader = sent[0].Reader();
             EXPECT_EQ(reader.Read(8), net::kProtocolVersion);
         }
@@ -47,6 +48,7 @@ TEST(GameSessionConnection, AsksEveryQuarterSecondUntilAcceptedOnce)
         session.PollNetwork(at, nullptr);
         const auto echoes = server.DrainOfType(net::MessageType::Connect);
         ASSERT_EQ(echoes.size(), 1u) << at;
+        EXPECT_EQ(echoes[0].length, net::kConnectBytes);
         net::BitReader reader = echoes[0].Reader();
         EXPECT_EQ(reader.Read(8), net::kProtocolVersion);
         EXPECT_EQ(reader.Read(32), 0x11223344u);
@@ -81,8 +83,10 @@ TEST(GameSessionConnection, RefusalsEndTheAttemptAndSayWhy)
         const char* line;
     } cases[] = {
         {1, GameSession::Refusal::VersionMismatch, 40, 83,
-         "[client] version mismatch: this build speaks 42, the server speaks 40\n"},
+         "[client] version mismatch: this build speaks 43, the server speaks 40\n"},
         {0, GameSession::Refusal::ServerFull, 0, 0, "[client] server full\n"},
+        {2, GameSession::Refusal::AddressLimit, 0, 0,
+         "[client] refused: too many players from this network address on the server\n"},
         {7, GameSession::Refusal::ServerFull, 0, 0, "[client] server full\n"},
     };
     for (const auto& c : cases) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_folder.h"
+
 namespace {
 
 TEST(StartupOverrides, NothingGivenKeepsTheDefaults) {
@@ -242,3 +244,23 @@ TEST(StartupOverrides, CollectedFromTheCommandLineAndTheConfiguration) {
 }
 
 }  // namespace
+
+// The server's limit of players from one network address comes from "config.txt".
+TEST(StartupOverrides, PerAddressLimitFromTheConfiguration) {
+  const struct {
+    const char* text;
+    int32_t limit;
+  } cases[] = {{"", 8}, {"max_clients_per_address = 16\n", 16}, {"max_clients_per_address = 0\n", 0}};
+  for (const auto& c : cases) {
+    testsupport::TempFolder folder;
+    const std::string path = folder.Path() + "/config.txt";
+    testsupport::WriteTextFile(path, c.text);
+    testing::internal::CaptureStdout();
+    const Config config = LoadConfigFile(path);
+    testing::internal::GetCapturedStdout();
+    tune::Tuning t;
+    t.network.connectionsPerAddress = 99;
+    ApplyStartupOverrides(CollectStartupOverrides(Options{}, config), t);
+    EXPECT_EQ(t.network.connectionsPerAddress, c.limit) << c.text;
+  }
+}

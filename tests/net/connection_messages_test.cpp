@@ -13,11 +13,18 @@ using Bytes = std::vector<uint8_t>;
 
 TEST(ConnectionMessages, GoldenBytes)
 {
-    EXPECT_EQ(wiretest::Encode(net::ConnectMessage{}), (Bytes{0x47, 0x54, 0x01, 0x2A, 0, 0, 0, 0, 0, 0, 0, 0}));
+    // A Connect that asks for the value or echoes it is padded with zero bytes to 32 in all, so that
+    // nothing the server answers it with is larger.
+    Bytes ask{0x47, 0x54, 0x01, 0x2B, 0, 0, 0, 0, 0, 0, 0, 0};
+    ask.resize(net::kConnectBytes, 0);
+    EXPECT_EQ(wiretest::Encode(net::ConnectMessage{}), ask);
     net::ConnectMessage echo;
     echo.cookie = 0x0102030405060708ull;
-    EXPECT_EQ(wiretest::Encode(echo), (Bytes{0x47, 0x54, 0x01, 0x2A, 0x04, 0x03, 0x02, 0x01, 0x08, 0x07, 0x06, 0x05}));
-    // A client of another protocol sends the version alone; so does the older handshake.
+    Bytes echoed{0x47, 0x54, 0x01, 0x2B, 0x04, 0x03, 0x02, 0x01, 0x08, 0x07, 0x06, 0x05};
+    echoed.resize(net::kConnectBytes, 0);
+    EXPECT_EQ(wiretest::Encode(echo), echoed);
+    EXPECT_EQ(net::kConnectBytes, 32);
+    // A client of another protocol sends the version alone; so did the oldest handshake.
     EXPECT_EQ(wiretest::Encode(net::ConnectMessage{41}), (Bytes{0x47, 0x54, 0x01, 0x29}));
     EXPECT_EQ(wiretest::Encode(net::LeaveMessage{}), (Bytes{0x47, 0x54, 0x04, 0x00}));
 
@@ -27,14 +34,18 @@ TEST(ConnectionMessages, GoldenBytes)
 
     net::RefuseMessage mismatch;
     mismatch.reason = static_cast<uint8_t>(net::RefuseReason::ProtocolMismatch);
-    EXPECT_EQ(wiretest::Encode(mismatch), (Bytes{0x47, 0x54, 0x03, 0x01, 0x2A, 0x54, 0x00, 0x00}));
+    EXPECT_EQ(wiretest::Encode(mismatch), (Bytes{0x47, 0x54, 0x03, 0x01, 0x2B, 0x55, 0x00, 0x00}));
+
+    net::RefuseMessage crowded;
+    crowded.reason = static_cast<uint8_t>(net::RefuseReason::AddressLimit);
+    EXPECT_EQ(wiretest::Encode(crowded), (Bytes{0x47, 0x54, 0x03, 0x02}));
 
     net::AcceptMessage accept;
     accept.slot = 5;
     accept.serverTick = 0x12345678;
     accept.cookie = 0x0102030405060708ull;
     accept.admitted = true;
-    EXPECT_EQ(wiretest::Encode(accept), (Bytes{0x47, 0x54, 0x02, 0x05, 0x78, 0x56, 0x34, 0x12, 0x54, 0x00,
+    EXPECT_EQ(wiretest::Encode(accept), (Bytes{0x47, 0x54, 0x02, 0x05, 0x78, 0x56, 0x34, 0x12, 0x55, 0x00,
                                                0x00, 0x04, 0x03, 0x02, 0x01, 0x08, 0x07, 0x06, 0x05, 0x01}));
 }
 
@@ -84,6 +95,22 @@ TEST(ConnectionMessages, TruncatedAcceptIsIgnored)
     bytes.resize(16);  // the older Accept's length and a little more: the value is cut short
     net::AcceptMessage back;
     EXPECT_FALSE(wiretest::Decode(bytes, back));
+}
+
+// The server answers a Connect of this protocol shorter than 32 bytes with nothing: it does not read.
+TEST(ConnectionMessages, ConnectWithoutItsPaddingIsNotRead)
+{
+    net::ConnectMessage echo;
+    echo.cookie = 0x0102030405060708ull;
+    const Bytes whole = wiretest::Encode(echo);
+    net::ConnectMessage back;
+    ASSERT_TRUE(wiretest::Decode(whole, back));
+    EXPECT_EQ(back.cookie, echo.cookie);
+    for (size_t length = 4; length < whole.size(); length += 4) {
+        SCOPED_TRACE(length);
+        const Bytes cut(whole.begin(), whole.begin() + static_cast<long>(length));
+        EXPECT_FALSE(wiretest::Decode(cut, back));
+    }
 }
 
 TEST(ConnectionMessages, ProtocolRefusalCutShortIsIgnored)

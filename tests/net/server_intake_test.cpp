@@ -23,6 +23,7 @@
 #include "net/input_message.h"
 #include "net/server.h"
 #include "support/net/scripted_client.h"
+#include "wire_test_util.h"
 
 namespace {
 
@@ -184,6 +185,78 @@ protected:
     double now = 100.0;
 };
 
+// A socket bound to one loopback address of its choosing (the whole of 127/8 is this machine), so
+// that a test can play several hosts.
+struct HostSocket {
+    int fd = -1;
+    explicit HostSocket(uint32_t ip)
+    {
+        fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, IPPROTO_UDP);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(ip);
+        if (fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    ~HostSocket()
+    {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    bool echo = true;  // off: a forged source address, whose owner never answers
+    mutable uint16_t serverPort = 0;
+    mutable int handshakeReplies = 0;
+    mutable int refusalReason = -1;  // of the last refusal
+    HostSocket(const HostSocket&) = delete;
+    HostSocket& operator=(const HostSocket&) = delete;
+    bool Send(uint16_t port, const std::vector<uint8_t>& bytes) const
+    {
+        serverPort = port;
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(0x7F000001u);
+        to.sin_port = htons(port);
+        return sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) ==
+               static_cast<ssize_t>(bytes.size());
+    }
+    // The types of every message waiting, in arrival order.
+    std::vector<net::MessageType> Receive() const
+    {
+        std::vector<net::MessageType> types;
+        std::array<uint32_t, net::kDatagramWords> words{};
+        for (;;) {
+            const ssize_t length = recv(fd, words.data(), net::kDatagramBytes, 0);
+            if (length <= 0) {
+                return types;
+            }
+            net::OpenedDatagram opened;
+            if (!net::OpenClientDatagram(words.data(), static_cast<int>(length), opened)) {
+                continue;
+            }
+            net::AcceptMessage accept;
+            if (opened.type == net::MessageType::Accept && net::ReadMessage(opened.reader, accept) &&
+                !accept.admitted) {
+                // The handshake's first reply: counted apart, and echoed as a client echoes it.
+                ++handshakeReplies;
+                if (echo) {
+                    net::ConnectMessage connect;
+                    connect.cookie = accept.cookie;
+                    Send(serverPort, IntakeEncode(connect));
+                }
+                continue;
+            }
+            net::RefuseMessage refuse;
+            if (opened.type == net::MessageType::Refuse && net::ReadMessage(opened.reader, refuse)) {
+                refusalReason = refuse.reason;
+            }
+            types.push_back(opened.type);
+        }
+    }
+};
+
 // ---- the handshake ----
 
 TEST_F(ServerIntake, ConnectIsAcceptedWithSlotTickAndBuild)
@@ -197,7 +270,7 @@ TEST_F(ServerIntake, ConnectIsAcceptedWithSlotTickAndBuild)
     EXPECT_EQ(first.accept.slot, 0);
     EXPECT_EQ(second.accept.slot, 1);
     EXPECT_EQ(first.accept.serverTick, 77u);
-    EXPECT_EQ(first.accept.build, 84u);
+    EXPECT_EQ(first.accept.build, 85u);
     const net::ClientSlot& slot = server->slots[0];
     EXPECT_TRUE(slot.inUse);
     EXPECT_EQ(slot.address, net::LoopbackAddress(first.LocalPort()));
@@ -242,42 +315,6 @@ TEST_F(ServerIntake, RepeatedConnectGetsTheSameSlotAndAnotherProtocolFromASlotGe
     EXPECT_FALSE(client.accepted);
     EXPECT_FALSE(client.refused);
     EXPECT_EQ(server->CountClients(), 2);
-}
-
-TEST_F(ServerIntake, WrongProtocolIsRefusedWithVersionAndBuild)
-{
-    net::UdpSocket raw;
-    ASSERT_TRUE(raw.Open(0));
-    net::ConnectMessage connect;
-    connect.protocolVersion = 40;
-    const std::vector<uint8_t> bytes = IntakeEncode(connect);
-    ASSERT_TRUE(raw.SendTo(net::LoopbackAddress(server->socket.Port()), bytes.data(), static_cast<int>(bytes.size())));
-
-    testing::internal::CaptureStdout();
-    Pass();
-    const std::string log = testing::internal::GetCapturedStdout();
-
-    std::array<uint32_t, net::kDatagramWords> words{};
-    net::Address from;
-    const int length = raw.ReceiveFrom(from, words.data(), net::kDatagramBytes);
-    ASSERT_EQ(length, 8);  // header, reason, version and build: two words
-    net::OpenedDatagram opened;
-    ASSERT_TRUE(net::OpenClientDatagram(words.data(), length, opened));
-    ASSERT_EQ(opened.type, net::MessageType::Refuse);
-    net::RefuseMessage refuse;
-    ASSERT_TRUE(net::ReadMessage(opened.reader, refuse));
-    EXPECT_EQ(refuse.reason, 1);
-    EXPECT_EQ(refuse.protocolVersion, 42);
-    EXPECT_EQ(refuse.build, 84u);
-    EXPECT_EQ(server->CountClients(), 0);
-    // A stranger's refusal is counted, not printed: it shows in the next summary.
-    EXPECT_EQ(log, "");
-    testing::internal::CaptureStdout();
-    server->PrintIntakeSummary(now);
-    server->PrintIntakeSummary(now + 1.0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "[server] refused 1 connects in the last second (1 speaking another protocol than 42, the last 40; "
-              "0 with the server full; 0 over the per-address limit)\n");
 }
 
 TEST_F(ServerIntake, FullServerRefusesWithReasonZeroOnly)
@@ -341,16 +378,19 @@ TEST_F(ServerIntake, AtMostFourConnectsAreHandledInOnePass)
     EXPECT_EQ(server->CountClients(), 6);
 }
 
-TEST_F(ServerIntake, StrangersShareASmallBudgetAndThePassDrainsTheSocket)
+TEST_F(ServerIntake, StrangersJunkCostsNothingAndThePassDrainsTheSocket)
 {
-    // 70 junk datagrams from an address without a slot: 64 are looked at, the rest read and
-    // thrown away, so a Connect behind them is lost (the client repeats it) and the socket is
-    // empty after one pass.
+    // 70 junk datagrams and 70 messages only a player may send, from an address without a slot:
+    // they are read and thrown away without using up what strangers may have answered, so the
+    // Connect behind them is answered in the same pass, and the socket is empty after it.
     testnet::ScriptedClient client;
     ASSERT_TRUE(client.Open(server->socket.Port()));
+    client.answerAccept = false;
     const std::array<uint8_t, 8> junk{1, 2, 3, 4, 5, 6, 7, 8};
+    const std::vector<uint8_t> leave = IntakeEncode(net::LeaveMessage{});
     for (int i = 0; i < 70; ++i) {
         ASSERT_TRUE(client.SendBytes(junk.data(), static_cast<int>(junk.size())));
+        Send(client, leave);
     }
     client.SendConnect();
     Pass();
@@ -358,11 +398,130 @@ TEST_F(ServerIntake, StrangersShareASmallBudgetAndThePassDrainsTheSocket)
     std::array<uint32_t, net::kDatagramWords> words{};
     net::Address from;
     EXPECT_EQ(server->socket.ReceiveFrom(from, words.data(), net::kDatagramBytes), net::UdpSocket::kNothingWaiting);
+    EXPECT_EQ(client.Poll(), 1);
+    EXPECT_EQ(client.handshakeReplies, 1);
     client.SendConnect();
     Pass();
     client.Poll();
-    Pass();
     EXPECT_EQ(server->CountClients(), 1);
+}
+
+// What strangers may have answered in a pass is drawn evenly from everything that arrived since the
+// last pass: a stranger whose Connects all come after another's 64 still gets its share.
+TEST_F(ServerIntake, TheStrangersAllowanceIsDrawnFromTheWholeTick)
+{
+    HostSocket early(0x7F000007u);
+    HostSocket late(0x7F000008u);
+    early.echo = false;
+    late.echo = false;
+    const uint16_t port = server->socket.Port();
+    const std::vector<uint8_t> connect = IntakeEncode(net::ConnectMessage{});
+    for (int i = 0; i < net::kStrangerDatagramsPerPass; ++i) {
+        ASSERT_TRUE(early.Send(port, connect));
+    }
+    for (int i = 0; i < net::kStrangerDatagramsPerPass; ++i) {
+        ASSERT_TRUE(late.Send(port, connect));
+    }
+    Pass();
+    early.Receive();
+    late.Receive();
+    EXPECT_EQ(early.handshakeReplies + late.handshakeReplies, net::kStrangerDatagramsPerPass);
+    EXPECT_GT(late.handshakeReplies, 8);
+    EXPECT_GT(early.handshakeReplies, 8);
+}
+
+// The first Connect of each network address in a pass comes ahead of that address's others: a host
+// that sends hundreds a pass never crowds out another host's one.
+TEST_F(ServerIntake, AFloodFromOneHostLeavesAnotherHostItsAnswer)
+{
+    HostSocket flooder(0x7F000009u);
+    HostSocket other(0x7F00000Au);
+    flooder.echo = false;
+    other.echo = false;
+    const uint16_t port = server->socket.Port();
+    const std::vector<uint8_t> connect = IntakeEncode(net::ConnectMessage{});
+    for (int pass = 1; pass <= 10; ++pass) {
+        for (int i = 0; i < 300; ++i) {
+            ASSERT_TRUE(flooder.Send(port, connect));
+        }
+        ASSERT_TRUE(other.Send(port, connect));
+        for (int i = 0; i < 300; ++i) {
+            ASSERT_TRUE(flooder.Send(port, connect));
+        }
+        Pass();
+        NextTick();
+        other.Receive();
+        flooder.Receive();
+        EXPECT_EQ(other.handshakeReplies, pass);
+        EXPECT_EQ(flooder.handshakeReplies, pass * (net::kStrangerDatagramsPerPass - 1));
+    }
+}
+
+// Thousands a second of protocol-41 Connects from 60 addresses, with strangers' junk of every
+// kind, arriving before and between a real client's Connects: its echo takes a slot within a
+// second of its first Connect, every time.
+TEST_F(ServerIntake, EchoesThatCheckGetTheirSlotsUnderAFloodOfOldConnectsAndJunk)
+{
+    StartServer(16);
+    const uint16_t port = server->socket.Port();
+    std::vector<std::unique_ptr<HostSocket>> forgers;
+    for (uint32_t host = 0; host < 60; ++host) {
+        forgers.push_back(std::make_unique<HostSocket>(0x7F000000u | (20u + host / 10) << 16 | (host % 10 + 2)));
+        ASSERT_GE(forgers.back()->fd, 0);
+        forgers.back()->echo = false;
+    }
+    std::mt19937 random(7);
+    const std::vector<uint8_t> old = wiretest::Raw(net::MessageType::Connect).Bits(41, 8).Bytes();
+    std::vector<std::vector<uint8_t>> junk;
+    for (int i = 0; i < 32; ++i) {
+        std::vector<uint8_t> bytes(4 + random() % 60);
+        for (uint8_t& byte : bytes) {
+            byte = static_cast<uint8_t>(random());
+        }
+        junk.push_back(bytes);
+    }
+    junk.push_back(IntakeEncode(net::LeaveMessage{}));
+    junk.push_back(IntakeRawInput(net::kNoTick, IntakeTicks(1, 3)));
+    junk.push_back(std::vector<uint8_t>(2000, 0x47));
+    junk.push_back({0x47, 0x54, 0x01});
+
+    const int players = 3;
+    std::vector<testnet::ScriptedClient> waiting(players);
+    for (testnet::ScriptedClient& player : waiting) {
+        ASSERT_TRUE(player.Open(port));
+    }
+    std::vector<int> admittedAfter(players, -1);
+    const int start = 32;
+    size_t next = 0;
+    for (int frame = 0; frame < start + 64 * 3; ++frame) {
+        // 96 protocol-41 Connects and 32 junk datagrams a tick: 8,192 a second.
+        for (int i = 0; i < 128; ++i) {
+            const std::vector<uint8_t>& bytes = i % 4 == 3 ? junk[next % junk.size()] : old;
+            forgers[next % forgers.size()]->Send(port, bytes);
+            ++next;
+        }
+        for (int p = 0; p < players; ++p) {
+            const int first = start + p * 21;  // each starts at another point of the flood
+            if (frame >= first && (frame - first) % 16 == 0 && admittedAfter[static_cast<size_t>(p)] < 0) {
+                waiting[static_cast<size_t>(p)].SendConnect();  // as the game's client repeats it
+            }
+        }
+        server->Update(now);
+        now += 1.0 / 64.0;
+        for (int p = 0; p < players; ++p) {
+            testnet::ScriptedClient& player = waiting[static_cast<size_t>(p)];
+            player.Poll();
+            if (player.accepted && admittedAfter[static_cast<size_t>(p)] < 0) {
+                admittedAfter[static_cast<size_t>(p)] = frame - (start + p * 21);
+            }
+        }
+    }
+    for (int p = 0; p < players; ++p) {
+        SCOPED_TRACE(p);
+        ASSERT_GE(admittedAfter[static_cast<size_t>(p)], 0);
+        EXPECT_LE(admittedAfter[static_cast<size_t>(p)], 64);
+    }
+    EXPECT_EQ(server->CountClients(), players);
 }
 
 TEST_F(ServerIntake, APlayersDatagramsAreReadWhileJunkOverfillsTheBudget)
@@ -412,72 +571,106 @@ TEST_F(ServerIntake, DatagramsTheSocketThrowsAwayNeitherEndNorEscapeThePass)
 
 // ---- strangers ----
 
-// A socket bound to one loopback address of its choosing (the whole of 127/8 is this machine), so
-// that a test can play several hosts.
-struct HostSocket {
-    int fd = -1;
-    explicit HostSocket(uint32_t ip)
-    {
-        fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, IPPROTO_UDP);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(ip);
-        if (fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
-            close(fd);
-            fd = -1;
-        }
-    }
-    ~HostSocket()
-    {
-        if (fd >= 0) {
-            close(fd);
-        }
-    }
-    bool echo = true;  // off: a forged source address, whose owner never answers
-    mutable uint16_t serverPort = 0;
-    mutable int handshakeReplies = 0;
-    HostSocket(const HostSocket&) = delete;
-    HostSocket& operator=(const HostSocket&) = delete;
-    bool Send(uint16_t port, const std::vector<uint8_t>& bytes) const
-    {
-        serverPort = port;
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_addr.s_addr = htonl(0x7F000001u);
-        to.sin_port = htons(port);
-        return sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) ==
-               static_cast<ssize_t>(bytes.size());
-    }
-    // The types of every message waiting, in arrival order.
-    std::vector<net::MessageType> Receive() const
-    {
-        std::vector<net::MessageType> types;
-        std::array<uint32_t, net::kDatagramWords> words{};
+// An old client is told it speaks another version, and that the server is on a newer build (which
+// a build-84 client offers to fetch), whenever the refusal is no larger than its Connect: the
+// 12-byte Connect of protocol 42 gets the 8-byte refusal, the 4-byte one of protocol 41 nothing.
+// Each network address is told once a second at most; every such Connect is counted.
+TEST_F(ServerIntake, AnotherProtocolIsRefusedWithNoMoreThanItSent)
+{
+    const std::vector<uint8_t> protocol42 = wiretest::Raw(net::MessageType::Connect).Bits(42, 8).Bits(0, 32).Bits(0, 32).Bytes();
+    const std::vector<uint8_t> protocol41 = wiretest::Raw(net::MessageType::Connect).Bits(41, 8).Bytes();
+    ASSERT_EQ(protocol42.size(), 12u);
+    ASSERT_EQ(protocol41.size(), 4u);
+
+    const auto answers = [](HostSocket& host) {
+        std::vector<std::vector<uint8_t>> out;
+        std::array<uint8_t, net::kDatagramBytes> bytes{};
         for (;;) {
-            const ssize_t length = recv(fd, words.data(), net::kDatagramBytes, 0);
+            const ssize_t length = recv(host.fd, bytes.data(), bytes.size(), 0);
             if (length <= 0) {
-                return types;
+                return out;
             }
-            net::OpenedDatagram opened;
-            if (!net::OpenClientDatagram(words.data(), static_cast<int>(length), opened)) {
-                continue;
-            }
-            net::AcceptMessage accept;
-            if (opened.type == net::MessageType::Accept && net::ReadMessage(opened.reader, accept) &&
-                !accept.admitted) {
-                // The handshake's first reply: counted apart, and echoed as a client echoes it.
-                ++handshakeReplies;
-                if (echo) {
-                    net::ConnectMessage connect;
-                    connect.cookie = accept.cookie;
-                    Send(serverPort, IntakeEncode(connect));
-                }
-                continue;
-            }
-            types.push_back(opened.type);
+            out.emplace_back(bytes.begin(), bytes.begin() + length);
         }
+    };
+
+    HostSocket old42(0x7F000005u);
+    HostSocket old41(0x7F000006u);
+    const uint16_t port = server->socket.Port();
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(old42.Send(port, protocol42));
+    ASSERT_TRUE(old41.Send(port, protocol41));
+    Pass();
+    const std::string log = testing::internal::GetCapturedStdout();
+
+    const std::vector<std::vector<uint8_t>> to42 = answers(old42);
+    ASSERT_EQ(to42.size(), 1u);
+    EXPECT_EQ(to42[0].size(), 8u);  // header, reason, version and build: no more than the 12 sent
+    net::RefuseMessage refuse;
+    ASSERT_TRUE(wiretest::Decode(to42[0], refuse));
+    EXPECT_EQ(refuse.reason, 1);
+    EXPECT_EQ(refuse.protocolVersion, 43);
+    EXPECT_EQ(refuse.build, 85u);
+    EXPECT_GT(refuse.build, 84u);  // what a build-84 client takes as an update to fetch
+    EXPECT_TRUE(answers(old41).empty());
+    EXPECT_EQ(server->CountClients(), 0);
+    EXPECT_EQ(log, "");  // strangers' refusals are counted, not printed
+
+    // Within the second the same network address (another port too) is told nothing more.
+    HostSocket old42again(0x7F000005u);
+    now += 0.5;
+    ASSERT_TRUE(old42.Send(port, protocol42));
+    ASSERT_TRUE(old42again.Send(port, protocol42));
+    Pass();
+    EXPECT_TRUE(answers(old42).empty());
+    EXPECT_TRUE(answers(old42again).empty());
+    now += 0.6;
+    ASSERT_TRUE(old42again.Send(port, protocol42));
+    Pass();
+    EXPECT_EQ(answers(old42again).size(), 1u);
+
+    testing::internal::CaptureStdout();
+    server->PrintIntakeSummary(now);
+    server->PrintIntakeSummary(now + 1.0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "[server] refused 5 connects in the last second (5 speaking another protocol than 43, the last 42; "
+              "0 with the server full; 0 over the per-address limit)\n");
+}
+
+// A Connect of this protocol that asks for the value or echoes it is 32 bytes; a shorter one, such
+// as the 12 bytes of the older handshake, is answered with nothing and takes nothing.
+TEST_F(ServerIntake, AConnectShorterThan32BytesGetsNothing)
+{
+    testnet::ScriptedClient client;
+    ASSERT_TRUE(client.Open(server->socket.Port()));
+    client.answerAccept = false;
+    const std::vector<uint8_t> whole = IntakeEncode(net::ConnectMessage{});
+    ASSERT_EQ(whole.size(), 32u);
+    for (size_t length = 12; length < whole.size(); length += 4) {
+        SCOPED_TRACE(length);
+        ASSERT_TRUE(client.SendBytes(whole.data(), static_cast<int>(length)));
+        Pass();
+        EXPECT_EQ(client.Poll(), 0);
     }
-};
+    Send(client, whole);
+    Pass();
+    EXPECT_EQ(client.Poll(), 1);
+    ASSERT_EQ(client.handshakeReplies, 1);
+
+    // The echo cut short takes no slot either.
+    net::ConnectMessage echo;
+    echo.cookie = client.cookie;
+    const std::vector<uint8_t> echoBytes = IntakeEncode(echo);
+    ASSERT_TRUE(client.SendBytes(echoBytes.data(), 28));
+    Pass();
+    EXPECT_EQ(client.Poll(), 0);
+    EXPECT_EQ(server->CountClients(), 0);
+    Send(client, echoBytes);
+    Pass();
+    client.Poll();
+    EXPECT_TRUE(client.accepted);
+    EXPECT_EQ(server->CountClients(), 1);
+}
 
 // Whatever a forger sends after a Connect (a type the server ignores, a lobby request, a Connect
 // with a made-up value, a Connect with a value the server gave another address) buys nothing but
@@ -733,6 +926,10 @@ TEST_F(ServerIntake, OneHostHoldsAtMostItsLimitOfSlotsAndLoopbackIsExempt)
             accepted += type == net::MessageType::Accept;
             refused += type == net::MessageType::Refuse;
         }
+        if (socket->refusalReason >= 0) {
+            // A reason of its own, not a full server: 120 slots may be free.
+            EXPECT_EQ(socket->refusalReason, static_cast<int>(net::RefuseReason::AddressLimit));
+        }
         socket->Send(port, answer);
     }
     Pass();
@@ -761,6 +958,56 @@ TEST_F(ServerIntake, OneHostHoldsAtMostItsLimitOfSlotsAndLoopbackIsExempt)
     EXPECT_TRUE(ninth.Receive().empty());
     Pass();
     EXPECT_EQ(ninth.Receive(), std::vector<net::MessageType>{net::MessageType::Accept});
+}
+
+// The server's setting: twelve clients of one host, as a bots harness on another machine sends
+// them, all get in under a limit of 16, and the summary counts the refusals a lower limit makes.
+TEST_F(ServerIntake, TheLimitPerAddressIsTheServersSetting)
+{
+    const struct {
+        int limit;
+        int admitted;
+    } cases[] = {{16, 12}, {0, 12}, {8, 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        StartServer(24);
+        server->tuning.network.connectionsPerAddress = c.limit;
+        const uint16_t port = server->socket.Port();
+        const std::vector<uint8_t> connect = IntakeEncode(net::ConnectMessage{});
+        std::vector<std::unique_ptr<HostSocket>> host;
+        for (int i = 0; i < 12; ++i) {
+            host.push_back(std::make_unique<HostSocket>(0x7F000004u));
+            ASSERT_GE(host.back()->fd, 0);
+        }
+        testing::internal::CaptureStdout();
+        for (int round = 0; round < 8; ++round) {
+            for (const auto& socket : host) {
+                socket->Receive();  // echoes the value it was given
+            }
+            if (round < 3) {
+                for (const auto& socket : host) {
+                    ASSERT_TRUE(socket->Send(port, connect));
+                }
+            }
+            Pass();
+            NextTick();
+        }
+        server->PrintIntakeSummary(now);
+        server->PrintIntakeSummary(now + 1.0);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(server->CountClientsFromHost(0x7F000004u), c.admitted);
+        int refused = 0;
+        for (const auto& socket : host) {
+            socket->Receive();
+            refused += socket->refusalReason == static_cast<int>(net::RefuseReason::AddressLimit) ? 1 : 0;
+        }
+        EXPECT_EQ(refused, 12 - c.admitted);
+        if (c.admitted < 12) {
+            EXPECT_NE(log.find("0 with the server full; "), std::string::npos) << log;
+            EXPECT_EQ(log.find("; 0 over the per-address limit)"), std::string::npos) << log;
+        }
+        server->Stop();
+    }
 }
 
 TEST_F(ServerIntake, AStoppingServerTellsItsPlayersWhy)
@@ -1102,6 +1349,49 @@ TEST_F(ServerIntake, MessagesThatKeepAClientAliveMustBeReadWhole)
     net::CommandMessage command;
     command.line = "/who";
     Send(client, IntakeEncode(command));
+    Pass();
+    EXPECT_EQ(server->slots[0].lastHeard, now);
+}
+
+// A lobby request the server refuses (here an action out of range, then an armour out of range)
+// changes nothing, not even the last-heard time: a client that sends only such requests loses its
+// slot at the time-out.
+TEST_F(ServerIntake, RefusedLobbyRequestsDoNotKeepASlot)
+{
+    testnet::ScriptedClient& client = Connect();
+    const double heard = server->slots[0].lastHeard;
+    net::LobbyRequestMessage valid;
+    const std::vector<uint8_t> good = IntakeEncode(valid);
+    std::vector<uint8_t> badAction = good;
+    badAction[3] = static_cast<uint8_t>((badAction[3] & 0xF0) | 11);  // the action is the first 4 bits
+    std::vector<uint8_t> badArmour = good;
+    badArmour[5] = static_cast<uint8_t>(badArmour[5] | 0x70);  // armour 7, bits 20..22 of the body
+    net::LobbyRequestMessage probe;
+    ASSERT_FALSE(wiretest::Decode(badAction, probe));
+    ASSERT_FALSE(wiretest::Decode(badArmour, probe));
+
+    testing::internal::CaptureStdout();
+    int frame = 0;
+    while (server->CountClients() > 0 && frame < 64 * 12) {
+        if (frame % 32 == 0) {
+            Send(client, frame % 64 == 0 ? badAction : badArmour);
+        }
+        server->Update(now);
+        now += 1.0 / 64.0;
+        ++frame;
+        if (server->CountClients() > 0) {
+            EXPECT_EQ(server->slots[0].lastHeard, heard);
+        }
+    }
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(server->CountClients(), 0);
+    EXPECT_NE(log.find("[server] client 0 disconnected (timeout)"), std::string::npos) << log;
+
+    // A request the server takes does count.
+    testnet::ScriptedClient& again = Connect();
+    now += 4.0;
+    NextTick();
+    Send(again, good);
     Pass();
     EXPECT_EQ(server->slots[0].lastHeard, now);
 }

@@ -83,7 +83,9 @@ TEST(ServerStart, ClampsTheSlotsAndSizesTheGrid)
             EXPECT_EQ(entry.tick, net::kNoTick);
         }
         const std::string listening = "[server] listening on port " + std::to_string(server->socket.Port()) + ", " +
-                                      std::to_string(c.expectedSlots) + " slots, tick 64 Hz, snapshots 30 Hz\n";
+                                      std::to_string(c.expectedSlots) + " slots, tick 64 Hz, snapshots 30 Hz, " +
+                                      "receive queue " + std::to_string(server->socket.ReceiveQueueBytes() / 1024) +
+                                      " KiB\n";
         EXPECT_NE(server->socket.Port(), 0);
         EXPECT_NE(log.find(listening), std::string::npos) << log;
         EXPECT_NE(log.find("[server] 0 worker thread(s) for the tick\n"), std::string::npos) << log;
@@ -91,6 +93,61 @@ TEST(ServerStart, ClampsTheSlotsAndSizesTheGrid)
         EXPECT_FALSE(server->running.load());
         EXPECT_FALSE(server->socket.IsOpen());
     }
+}
+
+// The server asks for a receive queue past the system's usual limit where it may (as root) and
+// says what it got; the queue a plain request gets holds a few milliseconds of a flood.
+TEST(ServerStart, AsksForALargerReceiveQueueAndSaysWhatItGot)
+{
+    net::UdpSocket plain;
+    ASSERT_TRUE(plain.Open(0));
+    const int usual = plain.ReceiveQueueBytes();
+    auto server = std::make_unique<net::Server>();
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(server->Start(LoopTestTuning()));
+    const std::string log = testing::internal::GetCapturedStdout();
+    const int got = server->socket.ReceiveQueueBytes();
+    EXPECT_GE(got, usual);
+    if (geteuid() == 0) {
+        EXPECT_GE(got, net::kServerReceiveQueueBytes);
+        EXPECT_GT(got, usual);
+    }
+    EXPECT_NE(log.find(", receive queue " + std::to_string(got / 1024) + " KiB\n"), std::string::npos) << log;
+    server->Stop();
+}
+
+// With identity off, as on every server the game runs, ranks can never take effect: the host is told
+// so at start-up, beside the list.
+TEST(ServerStart, RanksWithoutIdentityAreSaidToTakeNoEffect)
+{
+    char folder[] = "/tmp/zw_mods_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string list = std::string(folder) + "/moderators.txt";
+    FILE* file = std::fopen(list.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("falcon\nzell wren\n", file);
+    std::fclose(file);
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(folder), 0);
+    for (const bool identity : {false, true}) {
+        tune::Tuning tuning = LoopTestTuning();
+        tuning.account.enabled = identity ? 1 : 0;
+        auto server = std::make_unique<net::Server>();
+        testing::internal::CaptureStdout();
+        const bool started = server->Start(tuning);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(started);
+        const std::string listed = "[mod] 2 ranked account(s) loaded\n[mod]   MOD   falcon\n[mod]   ZELL  wren\n";
+        const std::string note = "[mod] ranks take effect only for players the server can identify, which this "
+                                 "server does not do (no account service): nobody here holds a rank\n";
+        EXPECT_NE(log.find(identity ? listed : listed + note), std::string::npos) << log;
+        EXPECT_EQ(log.find(note) != std::string::npos, !identity) << log;
+        server->Stop();
+    }
+    ASSERT_EQ(chdir(previous), 0);
+    std::remove(list.c_str());
+    rmdir(folder);
 }
 
 TEST(ServerStart, APortInUseFailsStartUp)

@@ -165,15 +165,15 @@ TEST_F(UpdaterThreaded, TheCheckReadsTheServiceReply)
         uint64_t bytes;
         const char* message;
     } cases[] = {
-        {R"({"build":84,"bytes":10})", 200, State::UpToDate, 84, 10, "You have the latest build."},
-        {R"({"build": 85, "bytes": 123456, "sha256": "ab"})", 200, State::Available, 85, 123456,
+        {R"({"build":85,"bytes":10})", 200, State::UpToDate, 85, 10, "You have the latest build."},
+        {R"({"build": 86, "bytes": 123456, "sha256": "ab"})", 200, State::Available, 86, 123456,
          "A newer build is available."},
         {R"({"name":"x.zip"})", 200, State::UpToDate, 0, 0, "No build has been published yet."},
         {R"({"build":4294967296})", 200, State::UpToDate, 0, 0, "No build has been published yet."},
         {R"({"build":-85,"bytes":-5})", 200, State::UpToDate, 0, 0, "No build has been published yet."},
         {R"({"build":4294967295})", 200, State::Available, 4294967295u, 0, "A newer build is available."},
-        {R"({"build":85})", 404, State::Failed, 0, 0, "The update server did not answer."},
-        {R"({"build":85})", 500, State::Failed, 0, 0, "The update server did not answer."},
+        {R"({"build":86})", 404, State::Failed, 0, 0, "The update server did not answer."},
+        {R"({"build":86})", 500, State::Failed, 0, 0, "The update server did not answer."},
     };
     for (const auto& c : cases) {
         ServeLatest(c.reply, c.status);
@@ -202,7 +202,7 @@ TEST_F(UpdaterThreaded, AServiceThatCannotBeReachedFailsWithTheTransportSentence
 
 TEST_F(UpdaterThreaded, AWrongPinOnTheCheckSpeaksOfTheUpdateServerAndNoPassword)
 {
-    ServeLatest(R"({"build":85})");
+    ServeLatest(R"({"build":86})");
     double_.ServeCertificate(testsupport::DoubleCertificate::OtherKey);
     const net::Updater::Status status = Check();
     EXPECT_EQ(status.state, State::Failed);
@@ -213,7 +213,7 @@ TEST_F(UpdaterThreaded, AWrongPinOnTheCheckSpeaksOfTheUpdateServerAndNoPassword)
 TEST_F(UpdaterThreaded, ADownloadWithoutNameOrDigestIsReadyUnderTheDefaultName)
 {
     const std::string archive = AccountDouble::GeneratedBytes(200000);
-    const net::Updater::Status status = CheckAndDownload(R"({"build":85})", archive);
+    const net::Updater::Status status = CheckAndDownload(R"({"build":86})", archive);
     EXPECT_EQ(status.state, State::Ready);
     EXPECT_EQ(status.message, "Ready to install.");
     EXPECT_EQ(status.bytesDone, archive.size());
@@ -227,7 +227,7 @@ TEST_F(UpdaterThreaded, ADownloadWithoutNameOrDigestIsReadyUnderTheDefaultName)
 TEST_F(UpdaterThreaded, AnUnsafeNameIsCutToSafeCharacters)
 {
     const net::Updater::Status status =
-        CheckAndDownload(R"({"build":85,"name":"../../evil name$.zip"})", "archive bytes");
+        CheckAndDownload(R"({"build":86,"name":"../../evil name$.zip"})", "archive bytes");
     EXPECT_EQ(status.state, State::Ready);
     EXPECT_EQ(FilesIn(UpdateFolder()), std::vector<std::string>{"....evilname.zip"});
     EXPECT_EQ(FilesIn(temp_), std::vector<std::string>{"ZellWarUpdate-" + std::to_string(getuid())});
@@ -256,7 +256,7 @@ TEST_F(UpdaterThreaded, TheDigestDecidesWhetherTheDownloadIsKept)
     };
     for (const auto& c : cases) {
         const net::Updater::Status status =
-            CheckAndDownload(R"({"build":85,"name":"b.zip","sha256":")" + c.digest + R"("})", archive);
+            CheckAndDownload(R"({"build":86,"name":"b.zip","sha256":")" + c.digest + R"("})", archive);
         EXPECT_EQ(status.state, c.state) << c.digest;
         EXPECT_EQ(status.message, c.message) << c.digest;
         EXPECT_EQ(std::filesystem::exists(UpdateFolder() + "/b.zip"), c.kept) << c.digest;
@@ -266,7 +266,7 @@ TEST_F(UpdaterThreaded, TheDigestDecidesWhetherTheDownloadIsKept)
 
 TEST_F(UpdaterThreaded, AFailedDownloadFailsWithTheTransportSentenceAndLeavesNothing)
 {
-    ServeLatest(R"({"build":85})");
+    ServeLatest(R"({"build":86})");
     ASSERT_EQ(Check().state, State::Available);
     updater_.Download();  // nothing is served at the download's path
     const net::Updater::Status status = Settle();
@@ -277,7 +277,7 @@ TEST_F(UpdaterThreaded, AFailedDownloadFailsWithTheTransportSentenceAndLeavesNot
 
 TEST_F(UpdaterThreaded, ACancelledDownloadIsAvailableAgainWithNoArchive)
 {
-    ServeLatest(R"({"build":85,"bytes":5000})");
+    ServeLatest(R"({"build":86,"bytes":5000})");
     ServeArchive("never sent");
     ASSERT_EQ(Check().state, State::Available);
     DoubleFaults stall;
@@ -309,13 +309,13 @@ TEST_F(UpdaterThreaded, DownloadAndInstallDoNothingInOtherStates)
     EXPECT_FALSE(updater_.Install());
     EXPECT_EQ(updater_.GetStatus().state, State::Idle);
 
-    ServeLatest(R"({"build":84})");
+    ServeLatest(R"({"build":85})");
     ASSERT_EQ(Check().state, State::UpToDate);
     updater_.Download();
     EXPECT_FALSE(updater_.Install());
     EXPECT_EQ(updater_.GetStatus().state, State::UpToDate);
 
-    ServeLatest(R"({"build":85})");
+    ServeLatest(R"({"build":86})");
     ASSERT_EQ(Check().state, State::Available);
     EXPECT_FALSE(updater_.Install());
     EXPECT_EQ(updater_.GetStatus().state, State::Available);
@@ -328,7 +328,7 @@ TEST_F(UpdaterThreaded, AnUpdateFolderThatIsALinkIsRefused)
     const std::string elsewhere = folder_.Path() + "/elsewhere";
     std::filesystem::create_directories(elsewhere);
     ASSERT_EQ(symlink(elsewhere.c_str(), UpdateFolder().c_str()), 0);
-    ServeLatest(R"({"build":85})");
+    ServeLatest(R"({"build":86})");
     ServeArchive("bytes");
     ASSERT_EQ(Check().state, State::Available);
     updater_.Download();
@@ -360,7 +360,7 @@ TEST_F(UpdaterThreaded, StoppingDuringAStalledCheckEndsIt)
 
 TEST_F(UpdaterThreaded, AnInstallThatCannotStartFails)
 {
-    ServeLatest(R"({"build":85})");
+    ServeLatest(R"({"build":86})");
     ServeArchive("bytes");
     const struct {
         std::string installFolder;
@@ -419,7 +419,7 @@ TEST_F(UpdaterThreaded, TheInstallerWaitsForTheGameThenInstallsAndRelaunches)
     StandIn game;
     ASSERT_GT(game.pid, 0);
     updater_.places.awaitedPid = game.pid;
-    ASSERT_EQ(CheckAndDownload(R"({"build":85})", archive).state, State::Ready);
+    ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
     ASSERT_TRUE(updater_.Install());
     EXPECT_EQ(updater_.GetStatus().state, State::Ready);
 
@@ -448,7 +448,7 @@ TEST_F(UpdaterThreaded, AnArchiveWithoutTheGameLeavesTheInstallationUntouched)
     const std::string archive = MakeZip(folder_.Path(), {{"Zell-War/readme.txt", "no program"}});
     ASSERT_FALSE(archive.empty());
     testsupport::WriteTextFile(install_ + "/zellwar", "old program");
-    ASSERT_EQ(CheckAndDownload(R"({"build":85})", archive).state, State::Ready);
+    ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
     ASSERT_TRUE(updater_.Install());
 
     const std::string log = UpdateFolder() + "/install.log";
@@ -477,7 +477,7 @@ TEST_F(UpdaterThreaded, AnInstallThatFailsPartWayKeepsTheOldGameWholeStartsItAnd
     testsupport::WriteTextFile(install_ + "/zellwar", oldGame);
     chmod((install_ + "/zellwar").c_str(), 0755);
     testsupport::WriteTextFile(install_ + "/data/kept.txt", "kept");
-    ASSERT_EQ(CheckAndDownload(R"({"build":85})", archive).state, State::Ready);
+    ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
     ASSERT_TRUE(updater_.Install());
 
     const std::string started = install_ + "/started.txt";
@@ -569,7 +569,7 @@ TEST_F(UpdaterThreaded, AnInstallThatFailsForLackOfRoomOrPermissionSaysSo)
         c.prepare();
         updater_.places.installFolder = c.installFolder;
         updater_.places.shell = WrapperShell(folder_.Path(), c.shellBody);
-        ASSERT_EQ(CheckAndDownload(R"({"build":85})", archive).state, State::Ready);
+        ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
         ASSERT_TRUE(updater_.Install());
 
         const std::string log = UpdateFolder() + "/install.log";
@@ -620,7 +620,7 @@ TEST_F(UpdaterThreaded, AnInstallerStoppedBySignalStartsTheOldGameAndSaysWhy)
         chmod(tool.c_str(), 0755);
         updater_.places.shell = WrapperShell(
             folder_.Path(), "echo $$ > '" + marks + "/pid'\nPATH='" + tools + "':$PATH exec /bin/sh \"$@\"\n");
-        ASSERT_EQ(CheckAndDownload(R"({"build":85})", archive).state, State::Ready);
+        ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
         ASSERT_TRUE(updater_.Install());
 
         ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(marks + "/caught"); }));
@@ -690,7 +690,7 @@ TEST_F(UpdaterThreaded, AGameStartedDuringAnInstallLeavesItAloneAndTheInstallEnd
     CatchingCp(tools, marks, "    while [ ! -e '" + marks + "/go' ]; do sleep 0.05; done");
     updater_.places.shell =
         WrapperShell(folder_.Path(), "PATH='" + tools + "':$PATH exec /bin/sh \"$@\"\n");
-    ASSERT_EQ(CheckAndDownload(R"({"build":85})", archive).state, State::Ready);
+    ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
     ASSERT_TRUE(updater_.Install());
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(marks + "/caught"); }));
 
@@ -722,7 +722,7 @@ TEST_F(UpdaterThreaded, ANewBuildThatLostAPlayersFileIsNeverSwappedIn)
     CatchingCp(tools, marks, "    rm -f \"$3/config.txt\"");
     updater_.places.shell =
         WrapperShell(folder_.Path(), "PATH='" + tools + "':$PATH exec /bin/sh \"$@\"\n");
-    ASSERT_EQ(CheckAndDownload(R"({"build":85})", archive).state, State::Ready);
+    ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
     ASSERT_TRUE(updater_.Install());
 
     const std::string log = UpdateFolder() + "/install.log";
@@ -745,7 +745,7 @@ TEST_F(UpdaterThreaded, AStrandedOldBuildIsPutBackByTheNextInstall)
     ASSERT_FALSE(archive.empty());
     WritePlayersInstall(install_, "#!/bin/sh\necho old > '" + started + "'\n");
     std::filesystem::rename(install_, install_ + ".previous");
-    ASSERT_EQ(CheckAndDownload(R"({"build":85})", archive).state, State::Ready);
+    ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
     ASSERT_TRUE(updater_.Install());
 
     const std::string log = UpdateFolder() + "/install.log";
@@ -786,7 +786,7 @@ TEST_F(UpdaterThreaded, AFullDiskThatAlsoHoldsTheUpdateFolderIsNamed)
         folder_.Path(), "exec unshare -m sh -c 'cp -a \"$0\" \"$1\" && mount -t tmpfs -o size=320k tmpfs \"$0\" && "
                         "cp -a \"$1/.\" \"$0/\" && rm -rf \"$1\" && shift && exec /bin/sh \"$@\"' '" +
                             disk + "' '" + stash + "' \"$@\"\n");
-    ASSERT_EQ(CheckAndDownload(R"({"build":85})", archive).state, State::Ready);
+    ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
     ASSERT_TRUE(updater_.Install());
 
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(outcome + "/started.txt"); }));
@@ -803,7 +803,7 @@ TEST_F(UpdaterThreaded, TheStartedGameHasEverySignalAtItsDefault)
     const std::string archive = MakeZip(folder_.Path(), {{"Zell-War/zellwar", newGame}});
     ASSERT_FALSE(archive.empty());
     testsupport::WriteTextFile(install_ + "/zellwar", "old program");
-    ASSERT_EQ(CheckAndDownload(R"({"build":85})", archive).state, State::Ready);
+    ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
     // The game that starts the installer may itself have been started with hang-ups ignored.
     struct sigaction ignore {};
     struct sigaction before {};
@@ -835,7 +835,7 @@ TEST_F(UpdaterThreaded, AnArchiveWithALinkIsRefusedBeforeAnythingIsUnpacked)
     ASSERT_EQ(std::system(("cd '" + source + "' && zip -q -r -y '" + zipped + "' .").c_str()), 0);
     testsupport::WriteTextFile(install_ + "/zellwar", "old program");
 
-    ASSERT_EQ(CheckAndDownload(R"({"build":85})", testsupport::ReadTextFile(zipped)).state, State::Ready);
+    ASSERT_EQ(CheckAndDownload(R"({"build":86})", testsupport::ReadTextFile(zipped)).state, State::Ready);
     EXPECT_FALSE(updater_.Install());
     const net::Updater::Status status = updater_.GetStatus();
     EXPECT_EQ(status.state, State::Failed);

@@ -1,6 +1,7 @@
 // The built program itself, started as a separate process the way a host would start it, with
 // its output read through pipes. Every wait is bounded; a program still running when a wait runs
 // out, or when a test ends early, is killed.
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -52,6 +54,26 @@ bool GamePortIsFree(uint16_t port)
     return bound;
 }
 
+// Whether a datagram sent to `ip` (host order) leaves from `ip` itself.
+bool SendsFromItself(uint32_t ip)
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    if (fd < 0) {
+        return false;
+    }
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(ip);
+    to.sin_port = htons(9);
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    const bool same = connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0 &&
+                      getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) == 0 &&
+                      ntohl(local.sin_addr.s_addr) == ip;
+    close(fd);
+    return same;
+}
+
 constexpr double kStartSeconds = 120.0;  // generous: sanitizer builds start slowly
 
 // Everything that listens on the game port runs in this one test, one program after another:
@@ -74,11 +96,51 @@ TEST(ServerProcess, RunsForItsTimeRefusesASecondServerAndStopsOnSignal)
         EXPECT_THAT(timed.Out(), HasSubstr("[paths] shaders "));
         EXPECT_THAT(timed.Out(), HasSubstr(" worker thread(s) for the tick\n"));
         EXPECT_THAT(timed.Out(), HasSubstr(listening));
-        EXPECT_THAT(timed.Out(), HasSubstr("tick 64 Hz, snapshots 30 Hz\n"));
+        EXPECT_THAT(timed.Out(), HasSubstr("tick 64 Hz, snapshots 30 Hz, receive queue "));
         // The statistics line comes every 2 s of server time.
         EXPECT_THAT(timed.Out(), HasSubstr("[server] tick "));
         EXPECT_THAT(timed.Out(), HasSubstr(" | 0 players | "));
         EXPECT_EQ(timed.Err(), "");
+    }
+
+    // A bots harness sends from one network address; 127.0.0.3 is not exempt from the server's
+    // limit per address. With `max_clients_per_address = 16` in the server's config.txt twelve bots
+    // all get in; under the default of 8 the harness says what to set. This needs a machine (or
+    // network namespace) where 127.0.0.3 is an address of its own, so that what is sent to it
+    // leaves from it (`ip addr add 127.0.0.3/32 dev lo`); elsewhere it would be 127.0.0.1, exempt.
+    const bool ownAddress = SendsFromItself(0x7F000003u);
+    if (!ownAddress) {
+        std::printf("[note] 127.0.0.3 is not an address of its own here: the per-address limit runs are left out\n");
+    }
+    for (const bool raised : {true, false}) {
+        if (!ownAddress) {
+            break;
+        }
+        SCOPED_TRACE(raised);
+        testsupport::TempFolder folder;
+        if (raised) {
+            testsupport::WriteTextFile(folder.Path() + "/config.txt", "max_clients_per_address = 16\n");
+        }
+        ChildProgram limited;
+        ASSERT_TRUE(limited.Launch(program, {"--server", "--seconds", "30"}, {}, folder.Path()));
+        ASSERT_TRUE(limited.WaitForOutput(listening, kStartSeconds)) << limited.Out() << limited.Err();
+        ChildProgram harness;
+        ASSERT_TRUE(harness.Launch(program, {"--bots", "12", "--connect", "127.0.0.3", "--seconds", "6"}));
+        EXPECT_EQ(harness.WaitForExit(kStartSeconds + 6.0), 0) << harness.Out() << harness.Err();
+        const std::string advice = "[bots] the server turns bots away: it takes fewer players from one network "
+                                   "address than the 12 bots here; set max_clients_per_address = 12 (or 0 for no "
+                                   "limit) in the server's config.txt\n";
+        if (raised) {
+            EXPECT_THAT(harness.Out(), HasSubstr("[bots] 12/12 connected, ")) << harness.Out();
+            EXPECT_THAT(harness.Out(), Not(HasSubstr("turns bots away"))) << harness.Out();
+        } else {
+            EXPECT_THAT(harness.Out(), HasSubstr("[bots] 8/12 connected, ")) << harness.Out();
+            EXPECT_THAT(harness.Out(), HasSubstr(advice)) << harness.Out();
+            EXPECT_THAT(harness.Err(), HasSubstr("[client] refused: too many players from this network address on "
+                                                 "the server\n"));
+        }
+        ASSERT_TRUE(limited.Signal(SIGTERM));
+        EXPECT_EQ(limited.WaitForExit(30.0), 0) << limited.Out() << limited.Err();
     }
 
     ChildProgram first;

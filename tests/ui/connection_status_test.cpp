@@ -53,14 +53,16 @@ TEST(ConnectionStatus, TitleAndDetailByTimeAndRefusal)
         {{5.01f}, "NO RESPONSE", menu::kRed, "is the server running, and the port open?", nullptr, 190.0f},
         {{9.0f, 1}, "SERVER FULL", menu::kRed, "no free slots; try again shortly", nullptr, 190.0f},
         {{9.0f, 2, 40, 80}, "VERSION MISMATCH", menu::kRed,
-         "the server needs redeploying (it speaks 40, this build 42)", nullptr, 190.0f},
+         "the server needs redeploying (it speaks 40, this build 43)", nullptr, 190.0f},
         {{0.1f, 2, 42, 90, true, Updater(State::Available)}, "UPDATE REQUIRED", menu::kRed,
-         "you have build 84, the server is on 90", "the game can fetch it for you", 252.0f},
+         "you have build 85, the server is on 90", "the game can fetch it for you", 252.0f},
         {{0.1f, 2, 42, 90, true, Updater(State::Failed, "The update server did not answer.")}, "UPDATE REQUIRED",
-         menu::kRed, "you have build 84, the server is on 90", "The update server did not answer.", 252.0f},
+         menu::kRed, "you have build 85, the server is on 90", "The update server did not answer.", 252.0f},
         {{0.1f, 2, 42, 90, true, Updater(State::Downloading, "Downloading...", 3 * 1048576, 10 * 1048576)},
-         "UPDATE REQUIRED", menu::kRed, "you have build 84, the server is on 90", "downloading 3 of 10 MB", 252.0f},
-        {{0.1f, 3}, "CONNECTING", menu::kRed, nullptr, nullptr, 190.0f},
+         "UPDATE REQUIRED", menu::kRed, "you have build 85, the server is on 90", "downloading 3 of 10 MB", 252.0f},
+        {{9.0f, 3}, "TOO MANY PLAYERS", menu::kRed, "too many players from your network address on this server",
+         nullptr, 190.0f},
+        {{0.1f, 4}, "CONNECTING", menu::kRed, nullptr, nullptr, 190.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);

@@ -54,19 +54,19 @@ TEST(MultiplayerScreen, ShowsTheScreenOfTheConnectionAndPlace)
     }
 }
 
-TEST(MultiplayerScreen, NewerBuildNoticeFromBuild85)
+TEST(MultiplayerScreen, NewerBuildNoticeFromBuild86)
 {
     const struct {
         uint32_t build;
         bool notice;
-    } cases[] = {{0, false}, {84, false}, {85, true}};
+    } cases[] = {{0, false}, {85, false}, {86, true}};
     for (const auto& c : cases) {
         GameSession session;
         lobbytest::PutInLobby(session, {});
         session.serverBuild = c.build;
         ScreenDriver d;
         d.Idle(DrawMultiplayer(d, session));
-        const auto notice = d.Find("a newer build is out (85, you have 84) -- restart to update");
+        const auto notice = d.Find("a newer build is out (86, you have 85) -- restart to update");
         EXPECT_EQ(notice.has_value(), c.notice) << c.build;
         if (notice) {
             EXPECT_NEAR(notice->x + notice->Width() / 2.0f, 800.0f, 0.5f);
