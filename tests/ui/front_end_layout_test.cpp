@@ -22,6 +22,7 @@
 #include "ui/stardust_store_screen.h"
 #include "ui/title_screen.h"
 #include "ui/update_screen.h"
+#include "updater_failures.h"
 
 namespace frontendlayouttest {
 
@@ -94,34 +95,32 @@ TEST(FrontEndLayout, TitleUpdateAndConnectionScreensFit)
                              size))
                 << "server " << server;
         }
-        // Every state's labels, with a short status line and with the longest reason the updater
-        // gives for a refused archive.
-        for (const char* message : {"the update server did not answer in time",
-                                    "The update could not be installed. The archive holds a link, Zell-War/evil."}) {
+        // Every state's labels, with a short status line and with the longest sentences the updater
+        // fails with, on both screens that show them.
+        std::vector<std::string> messages = uitest::LongestUpdaterFailures();
+        messages.insert(messages.begin(), "the update server did not answer in time");
+        for (const std::string& message : messages) {
             for (int32_t state = 0; state <= 7; ++state) {
+                net::Updater::Status status;
+                status.state = static_cast<net::Updater::State>(state);
+                status.latestBuild = 85;
+                status.bytesDone = 3u << 20;
+                status.bytesTotal = 40u << 20;
+                status.message = message;
                 for (const bool required : {true, false}) {
-                    net::Updater::Status status;
-                    status.state = static_cast<net::Updater::State>(state);
-                    status.latestBuild = 85;
-                    status.bytesDone = 3u << 20;
-                    status.bytesTotal = 40u << 20;
-                    status.message = message;
                     EXPECT_TRUE(Fits(Record(d, size, [&] { return menu::DrawUpdateScreen(d.ctx, status, required); }),
                                      size))
                         << "update state " << state << (required ? ", required" : "") << ", " << message;
                 }
+                EXPECT_TRUE(Fits(Record(d, size,
+                                        [&] {
+                                            return menu::DrawConnectionStatus(d.ctx, "203.0.113.77:27015", 2.0f, 2, 41,
+                                                                              85, true, status);
+                                        }),
+                                 size))
+                    << "connection screen, update state " << state << ", " << message;
             }
         }
-        net::Updater::Status downloading;
-        downloading.state = net::Updater::State::Downloading;
-        downloading.bytesDone = 3u << 20;
-        downloading.bytesTotal = 40u << 20;
-        EXPECT_TRUE(Fits(Record(d, size,
-                                [&] {
-                                    return menu::DrawConnectionStatus(d.ctx, "203.0.113.77:27015", 2.0f, 2, 41, 85,
-                                                                      true, downloading);
-                                }),
-                         size));
     }
 }
 

@@ -16,6 +16,7 @@
 #include "lobby_fixtures.h"
 #include "online/account_client.h"
 #include "render/menu_art.h"
+#include "ui/connection_status.h"
 #include "ui/loadout_screen.h"
 #include "ui/room_browser.h"
 #include "ui/room_lobby.h"
@@ -26,6 +27,7 @@
 #include "ui/title_screen.h"
 #include "ui/update_screen.h"
 #include "ui/ui_context.h"
+#include "updater_failures.h"
 
 namespace frontendpicturestest {
 
@@ -116,6 +118,16 @@ TEST(FrontEndPictures, EveryScreenAtEverySize)
              menu::DrawUpdateScreen(
                  ctx, UpdaterIn(7, "The update could not be installed. The archive holds a link, Zell-War/evil."),
                  false);
+         }},
+        {"connection_download_failed",
+         [&](ui::Context& ctx) {
+             menu::DrawConnectionStatus(ctx, "203.0.113.77:27015", 0.5f, 2, 42, 85, true,
+                                        UpdaterIn(7, "The download did not match what the server promised."));
+         }},
+        {"connection_archive_refused",
+         [&](ui::Context& ctx) {
+             menu::DrawConnectionStatus(ctx, "zell-war-europe-west-frankfurt-02.servers.example.com:27015", 0.5f, 2,
+                                        42, 85, true, UpdaterIn(7, uitest::LongestUpdaterFailures()[3].c_str()));
          }},
         {"title_long_server",
          [](ui::Context& ctx) {
