@@ -32,6 +32,14 @@ struct Size {
     int32_t width, height;
 };
 
+// What players supply, at the longest the game takes: a user name (shown on the title when there
+// is no screen name), a screen name, an e-mail address and a kick reason as the server cuts it.
+const char* const kLongestUserName = "SOMEBODY_WITH_THE_LONGEST_NAME32";
+const char* const kLongestScreenName = "SOMEBODY WITH A LONG ONE";
+const char* const kLongestEmail =
+    "somebody.with.a.very.long.address.at.a.provider.that.allows.them.all@mail.subdomain.of.the.example.org.co.uk.invalid.xyz";
+const char* const kLongestKickReason = "kicked by the host for being away from the keyboard far too long";
+
 const Size kSizes[] = {{1600, 900}, {1440, 810}, {ui::kSmallestWindowWidth, ui::kSmallestWindowHeight}};
 
 // The boxes of one idle frame of `draw` at `size`.
@@ -88,9 +96,8 @@ TEST(FrontEndLayout, TitleUpdateAndConnectionScreensFit)
             const bool everything = server[0] != '\0';
             EXPECT_TRUE(Fits(Record(d, size,
                                     [&] {
-                                        return menu::DrawTitleScreen(
-                                            d.ctx, server, everything ? "SOMEBODY WITH A LONG NAME" : "", 1.0,
-                                            everything ? "kicked by the host for being away too long" : nullptr);
+                                        return menu::DrawTitleScreen(d.ctx, server, everything ? kLongestUserName : "",
+                                                                     1.0, everything ? kLongestKickReason : nullptr);
                                     }),
                              size))
                 << "server " << server;
@@ -148,8 +155,8 @@ TEST(FrontEndLayout, EveryViewOfTheSignInScreenFits)
             net::AccountClient client;
             client.enabled = view.enabled;
             client.state = view.state;
-            client.account.screenName = "SOMEBODY";
-            client.account.email = "somebody@example.com";
+            client.account.screenName = kLongestScreenName;
+            client.account.email = kLongestEmail;
             client.message = "The account server did not answer. Try again in a moment.";
             menu::AccountForm form;
             form.createMode = view.createMode;
