@@ -260,7 +260,8 @@ void CaptureAndTimedClose(ClientApp& app, const Options& options, double now)
         ++loop.captureFrames;
         if (loop.captureFrames == std::max(options.frames, 1)) {
             glFinish();
-            CaptureFrame(options.capturePath, app.window.framebufferWidth, app.window.framebufferHeight);
+            loop.captureFailed =
+                !CaptureFrame(options.capturePath, app.window.framebufferWidth, app.window.framebufferHeight);
             app.window.RequestClose();
         }
     }

@@ -127,6 +127,33 @@ TEST(TitleNotice, AnAddressThatCannotBeReachedIsSaidOnTheTitle)
     }
 }
 
+// MULTIPLAYER when the in-process server cannot start (here its character rig is missing): the title
+// says so, not only standard error, and the player stays there.
+TEST(TitleNotice, AServerOnThisMachineThatCannotStartIsSaidOnTheTitle)
+{
+    tune::Tuning tuning;
+    tuning.network.port = 0;  // any free port: nothing else holds it, so this is not a taken port
+    tuning.armors[0].model = "models/characters/no_such_rig.glb";
+    JoinState join;
+    GameSession session;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    HostAndJoinLocal(join, session, tuning);
+    const std::string err = testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(join.localServerRunning);
+    EXPECT_EQ(join.screen, Screen::Title);
+    EXPECT_NE(err.find("[client] the local server could not start"), std::string::npos) << err;
+    ASSERT_NE(TitleNotice(session), nullptr);
+    EXPECT_STREQ(TitleNotice(session), kLocalServerFailedNotice);
+
+    uitest::ScreenDriver d;
+    d.Idle([&] { DrawTitleNotice(d.ctx, TitleNotice(session)); });
+    EXPECT_TRUE(d.Has(kLocalServerFailedNotice));
+    DismissTitleNotices(session);
+    EXPECT_EQ(TitleNotice(session), nullptr);
+}
+
 // The painted title has no panel for a kick's box: it tells a kicked player why near the window's
 // foot, as the classic title does over its panel, and above the account's notice when there is one.
 TEST(TitleNotice, ThePaintedTitleSaysWhyThePlayerWasKicked)

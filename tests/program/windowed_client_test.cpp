@@ -235,6 +235,21 @@ TEST(WindowedClient, StartUpWithoutTheCharacterRigEndsWithItsLine)
 }
 
 
+// A capture that cannot be written is a failure, said and reported in the exit code; the window
+// still closes on its frame.
+TEST(WindowedClient, ACaptureThatCannotBeWrittenExitsWithOne)
+{
+    SKIP_WITHOUT_DISPLAY();
+    testsupport::TempFolder folder;
+    const std::string path = (std::filesystem::path(folder.Path()) / "no_such_folder" / "frame.png").string();
+    ChildProgram client;
+    ASSERT_TRUE(client.Launch(ProgramPath(), {"--size", "1280x720", "--capture", path, "--frames", "2", "--seconds",
+                                              kGuardSeconds}, kWindowEnvironment));
+    EXPECT_EQ(client.WaitForExit(kStartSeconds), 1) << client.Out() << client.Err();
+    EXPECT_THAT(client.Err(), HasSubstr("[capture] failed to write " + path + "\n"));
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 // A saved frame, read back as RGB.
 
 // The captures count the match's frames alone (a hook of the game for tests), so the 30th frame of
