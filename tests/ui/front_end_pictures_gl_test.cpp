@@ -90,6 +90,9 @@ TEST(FrontEndPictures, EveryScreenAtEverySize)
         members.back().name.resize(net::kMaxPlayerNameLength, 'X');
     }
     lobbytest::PutInRoom(roomSession, 0, members, settings);
+    // The player against one bot: the sides are even.
+    GameSession evenSession;
+    lobbytest::PutInRoom(evenSession, 1, {lobbytest::Member(1, 0, false, "SOMEBODY"), lobbytest::Member(2, 1, true, "BOT")});
     roomSession.lobby.notice = "the host changed the map";
 
     net::AccountClient account;
@@ -175,6 +178,11 @@ TEST(FrontEndPictures, EveryScreenAtEverySize)
          [&](ui::Context& ctx) {
              menu::RoomLobbyScreenState().page = menu::kLobbyPageRoom;
              menu::DrawRoomLobby(ctx, roomSession, {}, {});
+         }},
+        {"room_lobby_even_sides",
+         [&](ui::Context& ctx) {
+             menu::RoomLobbyScreenState().page = menu::kLobbyPageRoom;
+             menu::DrawRoomLobby(ctx, evenSession, {}, {});
          }},
         {"room_lobby_advanced",
          [&](ui::Context& ctx) {
