@@ -271,8 +271,9 @@ TEST(WindowedClient, CapturesShowTheMatchFromBehindThePlayerAndTheGreyboxWithout
                                   kMatchCaptureEnvironment));
         EXPECT_EQ(client.WaitForExit(kCueSeconds), 0) << client.Out() << client.Err();
         // Asked for less than the smallest window, the game opens that and says so.
-        EXPECT_THAT(client.Out(), HasSubstr("[window] --size 640x360 is below the smallest window, 1280x720; "
-                                            "opening 1280x720\n"));
+        EXPECT_THAT(client.Out(), HasSubstr("[window] --size 640x360: width 640 raised to 1280 (the smallest "
+                                            "window), height 360 raised to 720 (the smallest window); opening "
+                                            "1280x720\n"));
         EXPECT_THAT(client.Out(), HasSubstr("[capture] wrote " + frame + " (1280x720)\n"));
         EXPECT_THAT(client.Out(), HasSubstr(" started with 4 players on 'MESA'"));
     }
@@ -750,8 +751,9 @@ TEST(WindowedClient, AWindowBelowTheSmallestSizeShowsTheFrontEndScaledDownWhole)
     ChildProgram client;
     ASSERT_TRUE(client.Launch(TestBuildPath(), {"--size", "1024x576", "--seconds", kGuardSeconds}, captures.Environment()));
     ASSERT_TRUE(client.WaitForOutput("click to recapture\n", kStartSeconds)) << client.Out() << client.Err();
-    EXPECT_THAT(client.Out(), HasSubstr("[window] --size 1024x576 is below the smallest window, 1280x720; "
-                                        "opening 1280x720\n"));
+    EXPECT_THAT(client.Out(), HasSubstr("[window] --size 1024x576: width 1024 raised to 1280 (the smallest "
+                                        "window), height 576 raised to 720 (the smallest window); opening "
+                                        "1280x720\n"));
     SavedFrame frame;
     ASSERT_TRUE(captures.Take(client, frame)) << client.Out();
     EXPECT_EQ(frame.width, 1280);
