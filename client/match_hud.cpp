@@ -136,8 +136,8 @@ void DrawMatchHud(ClientApp& app, double now)
     hud::DrawIris(app.ui, app.camera.scopeBlend);
     DrawAmmunition(app, state, tuning);
     // Once the match is decided nobody respawns: the end banner and the final score take the screen.
-    const bool down = state.health == 0 && !ended;
     // Down, there is nothing to charge, and "DOWN" stands where the meter's column ends.
+    const bool down = state.health == 0 && !ended;
     if (!down) hud::DrawChargeMeter(app.ui, ChargeAmount(state, tuning), float(now));
     const int32_t maxHealth = state.maxHealth > 0 ? state.maxHealth : 1;
     hud::DrawTimers(app.ui, hud::ShownSide(session.lobby.settings.gameMode, state.team), state.health, maxHealth,

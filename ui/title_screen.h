@@ -20,7 +20,7 @@ enum TitleAction : int32_t {
 
 // The notice of a kick, `width` wide with its foot at `bottom`: "YOU HAVE BEEN KICKED" and the
 // reason (null or empty: none) in lines that fit the box, which grows upward by the lines beyond
-// the first. The classic title draws it over its panel, the painted one near the window's top.
+// the first. The classic title draws it over its panel, the painted one near the window's foot.
 void DrawKickNotice(ui::Context& ctx, float x, float bottom, float width, const char* reason);
 float KickNoticeHeight(float width, const char* reason);
 
