@@ -41,14 +41,9 @@ void RunAutoHostScript(AutoHostScript& script, GameSession& session, const Optio
         script.finished = true;
         return;
     }
+    // Its own room, whatever rooms the server already has: another player's is not the script's
+    // to set up or start.
     if (lobby.place == net::LobbyPlace::NoRoom) {
-        for (const net::LobbyRoomEntry& room : lobby.rooms) {
-            if (room.open && room.id != 0) {
-                session.QueueLobbyAction(net::LobbyAction::JoinRoom, room.id);
-                script.lastAction = 0.0;
-                return;
-            }
-        }
         session.QueueLobbyAction(net::LobbyAction::CreateRoom, 0);
         script.lastAction = 0.0;
         return;

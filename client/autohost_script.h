@@ -1,5 +1,5 @@
 #pragma once
-// The `--autohost` lobby script: into a room (joining an open one or creating one), then, as its
+// The `--autohost` lobby script: into a room of its own (created whatever rooms exist), then, as its
 // host and one request per frame, the `--map` and `--bot-skill` settings, `--add-bots` server bots
 // each on the side with fewer players, and the start once `--autohost-delay` seconds have passed.
 // It acts once: after asking for the start, or once the player left its room, it does nothing more.

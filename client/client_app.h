@@ -98,6 +98,7 @@ struct FrameLoopState {
     double titleAccumulator = 0.0;
     int titleFrames = 0;
     int captureFrames = 0;
+    bool captureFailed = false;  // the --capture frame could not be written: the program exits with 1
     double nextBuyTime = 0.0;
     AutoHostScript autohost;
     float previewTurn = 0.0f;    // the loadout preview's turn, degrees

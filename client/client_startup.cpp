@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "client/held_window_size.h"
 #include "client/stranded_build_restart.h"
 #include "client/test_hooks.h"
 #include "client/update_actions.h"
@@ -224,6 +225,18 @@ bool StartWindowedClient(ClientApp& app, const Options& options, const Config& c
 {
     tune::Tuning& tuning = tune::g_tuning;
 
+    if (options.width > 0 || options.height > 0) {
+        // --size is held between the smallest window and the screen, with a line when it was not
+        // taken as asked.
+        int screenWidth = 0;
+        int screenHeight = 0;
+        Window::ScreenSize(screenWidth, screenHeight);
+        const HeldWindowSize held =
+            HoldWindowSize(tuning.loop.windowWidth, tuning.loop.windowHeight, screenWidth, screenHeight);
+        std::fputs(held.line.c_str(), stdout);
+        tuning.loop.windowWidth = held.width;
+        tuning.loop.windowHeight = held.height;
+    }
     if (!app.window.Create(tuning.loop.windowWidth, tuning.loop.windowHeight, kWindowTitle,
                            tuning.loop.multisampleSamples, tuning.loop.swapInterval)) {
         return false;

@@ -123,10 +123,13 @@ void GrantEarnedCoins(ClientApp& app, double now)
     app.loop.nextCoinGrant = now + 5.0;
 }
 
+}  // namespace
+
 void OnPlayingChanged(ClientApp& app, const tune::Tuning& tuning)
 {
     FrameLoopState& loop = app.loop;
     loop.upgradesOpen = false;
+    loop.currencyGains.entries.clear();  // a match's "+N" gains do not outlive it
     app.window.SetCursorCaptured(loop.playing);
     if (!loop.playing) return;
     loop.current = app.session.own;
@@ -137,6 +140,8 @@ void OnPlayingChanged(ClientApp& app, const tune::Tuning& tuning)
     loop.accumulator = 0.0;
     Camera::Snap(app.camera, loop.current.position + glm::vec3(0.0f, tuning.camera.viewPivotHeight, 0.0f));
 }
+
+namespace {
 
 // Step 14: the own player's fixed steps, each with one command.
 void RunFixedSteps(ClientApp& app, const Options& options, const tune::Tuning& tuning, float frameTime)
@@ -259,7 +264,8 @@ void CaptureAndTimedClose(ClientApp& app, const Options& options, double now)
         ++loop.captureFrames;
         if (loop.captureFrames == std::max(options.frames, 1)) {
             glFinish();
-            CaptureFrame(options.capturePath, app.window.framebufferWidth, app.window.framebufferHeight);
+            loop.captureFailed =
+                !CaptureFrame(options.capturePath, app.window.framebufferWidth, app.window.framebufferHeight);
             app.window.RequestClose();
         }
     }

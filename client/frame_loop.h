@@ -7,6 +7,11 @@
 
 void RunFrameLoop(ClientApp& app, const Options& options);
 
+// When the player enters or leaves a match: the upgrades panel closes, the metal gains shown over
+// the player are cleared, the cursor is captured for
+// the match and let go after it, and a match entered starts from the server's own state.
+void OnPlayingChanged(ClientApp& app, const tune::Tuning& tuning);
+
 // One pass; the loop calls it until the window should close.
 void RunFramePass(ClientApp& app, const Options& options);
 

@@ -227,7 +227,7 @@ void TitleScreen(ClientApp& app, double now, float frameTime)
         if (painted != 0) app.ui.NoteClick();
         TitleAction(app, PaintedMenuAction(painted));
         AccountCornerButtons(app, true);
-        DrawTitleNotice(app.ui, TitleNotice(app.session, app.account));
+        DrawPaintedTitleNotices(app.ui, app.session, app.account);
         return;
     }
     const char* kickReason = app.session.kicked ? app.session.kickReason.c_str() : nullptr;

@@ -80,6 +80,7 @@ void HostAndJoinLocal(JoinState& join, GameSession& session, const tune::Tuning&
         port = tuning.network.port;
         if (!PortTaken(port)) {
             std::fprintf(stderr, "[client] the local server could not start (its data is missing); not joining\n");
+            session.titleNotice = kLocalServerFailedNotice;
             return;
         }
         std::printf("[client] port %u already in use, joining the local server\n", static_cast<unsigned>(port));

@@ -12,6 +12,9 @@
 // The front end's state: 0 update, 1 title, 2 loadout, 3 sign-in, 4 joined a game server, 5 shop.
 enum class Screen : int { Update = 0, Title = 1, Loadout = 2, SignIn = 3, Joined = 4, Shop = 5 };
 
+// What the title says when MULTIPLAYER could not start the server on this machine.
+constexpr const char* kLocalServerFailedNotice = "the server on this machine could not start (its data is missing)";
+
 // What joining, hosting and leaving share with the program's main loop.
 struct JoinState {
     std::string typedAddress;   // what the player entered, or the configured server

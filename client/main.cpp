@@ -56,5 +56,6 @@ int main(int argc, char** argv)
     }
     RunFrameLoop(*app, options);
     ShutDownWindowedClient(*app);
-    return 0;
+    // A --capture that could not be written is a failed run, though the window closed as asked.
+    return app->loop.captureFailed ? 1 : 0;
 }

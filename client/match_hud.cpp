@@ -94,11 +94,12 @@ void DrawPower(ClientApp& app, const PlayerState& state, const tune::Tuning& tun
     hud::DrawPowerSlot(app.ui, IconAt(app.powerIcons, row), power.displayName, fraction, power.enabled != 0);
 }
 
-// The metal panel pulses 8 s after the cheapest upgrade became affordable, until the panel opens.
-float BountyReminder(FrameLoopState& loop, const GameSession& session, double now)
+// The metal panel pulses 8 s after the cheapest upgrade became affordable, until the panel opens;
+// never once the match is decided, when F opens nothing.
+float BountyReminder(FrameLoopState& loop, const GameSession& session, double now, bool decided)
 {
     const int cheapest = CheapestUpgradeCost(session.own.upgradeLevels, kUpgradeTrackCount);
-    const bool affordable = !loop.upgradesOpen && cheapest >= 0 && cheapest <= session.economy.metal;
+    const bool affordable = !decided && !loop.upgradesOpen && cheapest >= 0 && cheapest <= session.economy.metal;
     if (!affordable) {
         loop.affordableSince = -1.0;
         return 0.0f;
@@ -125,16 +126,18 @@ void DrawMatchHud(ClientApp& app, double now)
     DrawTeamNameTags(app, ownTeam);
     hud::DrawIris(app.ui, app.camera.scopeBlend);
     DrawAmmunition(app, state, tuning);
-    hud::DrawChargeMeter(app.ui, ChargeAmount(state, tuning), float(now));
+    // Once the match is decided nobody respawns: the end banner and the final score take the screen.
+    // Down, there is nothing to charge, and "DOWN" stands where the meter's column ends.
+    const bool down = state.health == 0 && !ended;
+    if (!down) hud::DrawChargeMeter(app.ui, ChargeAmount(state, tuning), float(now));
     const int32_t maxHealth = state.maxHealth > 0 ? state.maxHealth : 1;
     hud::DrawTimers(app.ui, hud::ShownSide(session.lobby.settings.gameMode, state.team), state.health, maxHealth,
                     state.lives, hud::LifePipCount(session.lobby.settings.gameMode, session.lobby.settings.lives),
                     float(state.spawnProtectionTicks) * step, IconAt(app.portraits, StateArmorRow(state)),
                     float(state.overhealHoldTicks) * step, float(now));
     DrawPower(app, state, tuning);
-    // Once the match is decided nobody respawns: the end banner and the final score take the screen.
     // The lives of a room that counts none reach the HUD as 0: the room's settings tell the two apart.
-    if (state.health == 0 && !ended) {
+    if (down) {
         hud::DrawLives(app.ui, float(state.respawnTicks) * step, state.lives,
                        LivesUnlimited(session.lobby.settings.gameMode, session.lobby.settings.lives));
     }
@@ -157,7 +160,7 @@ void DrawMatchHud(ClientApp& app, double now)
     }
     if (economy) {
         hud::DrawBounty(app.ui, int32_t(session.economy.metal), int32_t(session.economy.bounty), &coin,
-                        BountyReminder(loop, session, now));
+                        BountyReminder(loop, session, now, ended));
     }
     if (loop.upgradesOpen && economy) {
         app.ui.batch.Flush();

@@ -5,24 +5,12 @@
 #include <string_view>
 
 #include "client/leading_number.h"
-#include "ui/smallest_window.h"
 
 void ApplyStartupOverrides(const StartupOverrides& o, tune::Tuning& t) {
   if (o.torso >= 0) t.movement.pose.yawMode = uint8_t(o.torso > 2 ? 2 : o.torso);
   if (o.bands >= 0) t.lighting.bandCount = o.bands;
   if (o.width > 0) t.loop.windowWidth = o.width;
   if (o.height > 0) t.loop.windowHeight = o.height;
-  // The smallest window is a floor, not a wish the window manager may ignore.
-  if ((o.width > 0 || o.height > 0) &&
-      (t.loop.windowWidth < ui::kSmallestWindowWidth || t.loop.windowHeight < ui::kSmallestWindowHeight)) {
-    const int32_t width = std::max(t.loop.windowWidth, ui::kSmallestWindowWidth);
-    const int32_t height = std::max(t.loop.windowHeight, ui::kSmallestWindowHeight);
-    std::printf("[window] --size %dx%d is below the smallest window, %dx%d; opening %dx%d\n", int(t.loop.windowWidth),
-                int(t.loop.windowHeight), int(ui::kSmallestWindowWidth), int(ui::kSmallestWindowHeight), int(width),
-                int(height));
-    t.loop.windowWidth = width;
-    t.loop.windowHeight = height;
-  }
   if (o.cullCell >= 0.0f) t.renderer.levelChunkSize = o.cullCell;
   t.lighting.lit = o.configLighting ? 1 : 0;
   t.shotFeedback.tracerTravelling = o.configTracers ? 1 : 0;

@@ -10,6 +10,7 @@
 #include "ui/menu_palette.h"
 #include "ui/ui_context.h"
 #include "ui/text_fit.h"
+#include "ui/title_screen.h"
 
 namespace {
 
@@ -20,6 +21,8 @@ constexpr float kFromFoot = 72.0f;  // the box's top above the window's foot
 constexpr uint32_t kBoxFill = 0xeb16143a;
 constexpr float kLinePitch = 18.0f;
 constexpr float kMargin = 24.0f;  // between the box and the window's sides
+constexpr float kKickNoticeWidth = 460.0f;
+constexpr float kNoticeGap = 8.0f;  // between the kick's box and the notice under it
 
 }  // namespace
 
@@ -45,10 +48,11 @@ void DismissTitleNotices(GameSession& session)
     session.kickReason.clear();
 }
 
-void DrawTitleNotice(ui::Context& ctx, const char* notice)
+float DrawTitleNotice(ui::Context& ctx, const char* notice)
 {
+    const float foot = static_cast<float>(ctx.batch.height) - kFromFoot + kBoxHeight;
     if (notice == nullptr || notice[0] == '\0') {
-        return;
+        return foot;
     }
     const float room = static_cast<float>(ctx.batch.width) - 2.0f * (kMargin + kPadding);
     const std::vector<std::string> lines = menu::WrapText(notice, kTextScale, room);
@@ -69,4 +73,15 @@ void DrawTitleNotice(ui::Context& ctx, const char* notice)
         ctx.LabelCentered(x + width / 2.0f, firstLine + static_cast<float>(i) * kLinePitch, lines[i].c_str(),
                           kTextScale, menu::kWhite);
     }
+    return y;
+}
+
+void DrawPaintedTitleNotices(ui::Context& ctx, const GameSession& session, const net::AccountClient& account)
+{
+    const float top = DrawTitleNotice(ctx, TitleNotice(session, account));
+    if (!session.kicked) return;
+    // As wide as the classic title's box, standing on the notice below or on the notice's foot.
+    const float width = std::min(kKickNoticeWidth, static_cast<float>(ctx.batch.width) - 2.0f * kMargin);
+    menu::DrawKickNotice(ctx, (static_cast<float>(ctx.batch.width) - width) / 2.0f, top - kNoticeGap, width,
+                         session.kickReason.c_str());
 }

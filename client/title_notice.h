@@ -26,4 +26,9 @@ const char* TitleNotice(const GameSession& session, const net::AccountClient& ac
 void DismissTitleNotices(GameSession& session);
 
 // Draws the notice centred near the foot of the window, in lines that fit it; nothing for null.
-void DrawTitleNotice(ui::Context& ctx, const char* notice);
+// Returns the top of its box, or the foot the box would stand on when there is none.
+float DrawTitleNotice(ui::Context& ctx, const char* notice);
+
+// The painted title's notices: the title's notice and, for a kicked player, the kick's box with
+// the reason above it (the classic title draws that box over its own panel).
+void DrawPaintedTitleNotices(ui::Context& ctx, const GameSession& session, const net::AccountClient& account);

@@ -199,6 +199,20 @@ double Window::Clock()
     return glfwGetTime();
 }
 
+bool Window::ScreenSize(int& width, int& height)
+{
+    width = 0;
+    height = 0;
+    // Initialising twice is harmless: Create's own call finds GLFW ready.
+    if (!glfwInit()) return false;
+    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+    const GLFWvidmode* mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
+    if (mode == nullptr) return false;
+    width = mode->width;
+    height = mode->height;
+    return width > 0 && height > 0;
+}
+
 void Window::RequestClose()
 {
     if (handle != nullptr) {

@@ -36,6 +36,9 @@ struct Window {
     void SetTitle(const char* title);
     // GLFW's clock, seconds since it was initialised.
     static double Clock();
+    // The size of the screen a window opens on (the primary monitor's mode); false, with both 0,
+    // when it cannot be known.
+    static bool ScreenSize(int& width, int& height);
     void Destroy();
 
     bool IsKeyDown(int code) const;

@@ -1,9 +1,12 @@
 #include "ui/connection_status.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "net/protocol.h"
 #include "ui/menu_palette.h"
+#include "ui/text_fit.h"
 #include "ui/ui_context.h"
 
 namespace menu {
@@ -13,6 +16,11 @@ namespace {
 using State = net::Updater::State;
 
 constexpr float kPanelWidth = 460.0f;
+// The room of a line of text in the panel, its scale and the pitch of a sentence's lines.
+constexpr float kTextRoom = kPanelWidth - 40.0f;
+constexpr float kDetailScale = 1.25f;
+constexpr float kLinePitch = 16.0f;
+constexpr float kUpdaterButtonWidth = 240.0f;
 constexpr int32_t kRefusalServerFull = 1;
 constexpr int32_t kRefusalVersion = 2;
 constexpr int32_t kRefusalAddressLimit = 3;
@@ -45,13 +53,6 @@ int32_t DrawConnectionStatus(ui::Context& ctx, const char* serverText, float con
                              uint32_t serverProtocol, uint32_t serverBuild, bool updateAvailable,
                              const net::Updater::Status& updaterStatus)
 {
-    const float panelHeight = updateAvailable ? 252.0f : 190.0f;
-    const float px = (static_cast<float>(ctx.batch.width) - kPanelWidth) / 2.0f;
-    const float py = (static_cast<float>(ctx.batch.height) - panelHeight) / 2.0f;
-    const float cx = px + kPanelWidth / 2.0f;
-
-    ctx.Panel(px, py, kPanelWidth, panelHeight);
-
     const bool noResponse = refusal == 0 && connectSeconds > kNoResponseSeconds;
     const char* title = "CONNECTING";
     uint32_t titleColour = refusal == 0 ? kWhite : kRed;
@@ -68,11 +69,11 @@ int32_t DrawConnectionStatus(ui::Context& ctx, const char* serverText, float con
         title = "TOO MANY PLAYERS";
         titleColour = kRed;
     }
-    ctx.LabelCentered(cx, py + 30.0f, title, 3.0f, titleColour);
-    ctx.LabelCentered(cx, py + 74.0f, serverText, 1.5f, kGrey);
 
     char detail[96];
     detail[0] = '\0';
+    char progress[96];
+    const char* updaterLine = nullptr;
     if (noResponse) {
         std::snprintf(detail, sizeof detail, "is the server running, and the port open?");
     } else if (refusal == kRefusalVersion && !updateAvailable) {
@@ -80,28 +81,56 @@ int32_t DrawConnectionStatus(ui::Context& ctx, const char* serverText, float con
                       serverProtocol, net::kProtocolVersion);
     } else if (refusal == kRefusalVersion) {
         std::snprintf(detail, sizeof detail, "you have build %u, the server is on %u", net::kBuildNumber, serverBuild);
-        char progress[96];
-        const char* updaterLine =
-            updaterStatus.message.empty() ? "the game can fetch it for you" : updaterStatus.message.c_str();
+        updaterLine = updaterStatus.message.empty() ? "the game can fetch it for you" : updaterStatus.message.c_str();
         if (updaterStatus.state == State::Downloading) {
             std::snprintf(progress, sizeof progress, "downloading %.0f of %.0f MB",
                           static_cast<double>(updaterStatus.bytesDone) / kMegabyte,
                           static_cast<double>(updaterStatus.bytesTotal) / kMegabyte);
             updaterLine = progress;
         }
-        ctx.LabelCentered(cx, py + 118.0f, updaterLine, 1.25f, kGrey);
     } else if (refusal == kRefusalServerFull) {
         std::snprintf(detail, sizeof detail, "no free slots; try again shortly");
     } else if (refusal == kRefusalAddressLimit) {
         std::snprintf(detail, sizeof detail, "too many players from your network address on this server");
     }
-    ctx.LabelCentered(cx, py + 98.0f, detail, 1.25f, kGrey);
+    // The detail and the updater's sentence are broken into lines that fit the panel, which grows
+    // by the lines beyond the first of each; the buttons move down with it.
+    const std::vector<std::string> detailLines = WrapText(detail, kDetailScale, kTextRoom);
+    const std::vector<std::string> updaterLines =
+        updaterLine != nullptr ? WrapText(updaterLine, kDetailScale, kTextRoom) : std::vector<std::string>();
+    const auto beyondFirst = [](const std::vector<std::string>& lines) {
+        return kLinePitch * static_cast<float>(lines.size() > 1 ? lines.size() - 1 : 0);
+    };
+    const float detailExtra = beyondFirst(detailLines);
+    const float extra = detailExtra + beyondFirst(updaterLines);
+
+    const float panelHeight = (updateAvailable ? 252.0f : 190.0f) + extra;
+    const float px = (static_cast<float>(ctx.batch.width) - kPanelWidth) / 2.0f;
+    const float py = (static_cast<float>(ctx.batch.height) - panelHeight) / 2.0f;
+    const float cx = px + kPanelWidth / 2.0f;
+
+    ctx.Panel(px, py, kPanelWidth, panelHeight);
+    ctx.LabelCentered(cx, py + 30.0f, title, 3.0f, titleColour);
+    // The address as typed, smaller when long and cut short when even that does not fit, on the
+    // same middle line.
+    const FittedLine address = FitLine(serverText != nullptr ? serverText : "", 1.5f, kTextRoom, 1.0f);
+    ctx.LabelCentered(cx, py + 74.0f + 4.0f * (1.5f - address.scale), address.text.c_str(), address.scale, kGrey);
+    for (size_t i = 0; i < detailLines.size(); ++i) {
+        ctx.LabelCentered(cx, py + 98.0f + kLinePitch * static_cast<float>(i), detailLines[i].c_str(), kDetailScale,
+                          kGrey);
+    }
+    for (size_t i = 0; i < updaterLines.size(); ++i) {
+        ctx.LabelCentered(cx, py + 118.0f + detailExtra + kLinePitch * static_cast<float>(i), updaterLines[i].c_str(),
+                          kDetailScale, kGrey);
+    }
 
     if (updateAvailable) {
         const UpdaterButton button = UpdaterButtonFor(updaterStatus.state);
+        // As wide as the update screen's, its label shrinking until it fits as there.
         if (button.label != nullptr &&
-            ctx.Button(6, px + 130.0f, py + 146.0f, 200.0f, 40.0f, button.label, button.enabled,
-                       button.enabled ? kGreen : kDisabledFill, 2.0f)) {
+            ctx.Button(6, cx - kUpdaterButtonWidth / 2.0f, py + 146.0f + extra, kUpdaterButtonWidth, 40.0f,
+                       button.label, button.enabled, button.enabled ? kGreen : kDisabledFill,
+                       FitScale(button.label, 2.0f, kUpdaterButtonWidth - 16.0f, 1.0f))) {
             return button.action;
         }
     }

@@ -263,7 +263,9 @@ void DrawSideButtons(LobbyFrame& f)
         const int here = CountOnSide(f.lobby, side);
         const int there = CountOnSide(f.lobby, static_cast<uint8_t>(1 - side));
         const bool open = ownSide == kTeamNone || here < there;
-        if (f.ctx.Button(304 + side, x, y, 226.0f, 34.0f, open ? "JOIN" : "TEAM FULL", open, kStandardFill, 1.5f)) {
+        // Closed, the button says why: moving would leave the sides uneven.
+        const char* label = open ? "JOIN" : here == there ? "SIDES ARE EVEN" : "SIDE IS BIGGER";
+        if (f.ctx.Button(304 + side, x, y, 226.0f, 34.0f, label, open, kStandardFill, 1.5f)) {
             f.session.RequestSide(side);
         }
     }

@@ -107,25 +107,38 @@ AccountFrame DrawSignedIn(ui::Context& ctx, const net::AccountClient& client, Ac
     if (!signingOut && client.sessionNotSaved) {
         warning = menu::WrapText(client.message, kMessageScale, kFieldWidth);
     }
-    const float extra = warning.empty() ? 0.0f : float(warning.size()) * kMessageLinePitch + 8.0f;
+    // The account's line under the balance: an e-mail address smaller when long, and in lines that
+    // fit the fields' width when even the smallest letters do not; the panel grows by those lines.
+    const std::string accountLine = signingOut                  ? std::string("Telling the account server...")
+                                    : client.account.linkedGoogle ? std::string("signed in with Google")
+                                                                  : client.account.email;
+    const float accountScale = FitScale(accountLine.c_str(), 1.5f, kFieldWidth, 1.0f);
+    const std::vector<std::string> accountLines = WrapText(accountLine, accountScale, kFieldWidth);
+    const float accountPitch = 8.0f * accountScale + 2.0f;
+    const float accountExtra = accountLines.size() > 1 ? float(accountLines.size() - 1) * accountPitch : 0.0f;
+    const float extra =
+        accountExtra + (warning.empty() ? 0.0f : float(warning.size()) * kMessageLinePitch + 8.0f);
     const float height = 260.0f + extra;
     const float top = at.cy - height / 2.0f;
     ctx.Panel(cx - kPanelWidth / 2.0f, top, kPanelWidth, height);
     ctx.LabelCentered(cx, top + 26.0f, signingOut ? "SIGNING OUT" : "SIGNED IN", 2.0f, signingOut ? kAmber : kGreen);
-    ctx.LabelCentered(cx, top + 66.0f, client.account.screenName.c_str(), 3.0f, kWhite);
+    // The screen name smaller when long, on the same middle line.
+    const FittedLine name = FitLine(client.account.screenName, 3.0f, kFieldWidth, 1.5f);
+    ctx.LabelCentered(cx, top + 66.0f + 4.0f * (3.0f - name.scale), name.text.c_str(), name.scale, kWhite);
     if (signingOut) {
         ctx.LabelCentered(cx, top + 108.0f, "Forgotten on this computer.", 1.5f, kGrey);
-        ctx.LabelCentered(cx, top + 130.0f, "Telling the account server...", 1.5f, kGrey);
     } else {
         char line[64];
         std::snprintf(line, sizeof line, "%d bux    %d elo", client.account.bux, client.account.elo);
         ctx.LabelCentered(cx, top + 108.0f, line, 1.5f, kGrey);
-        ctx.LabelCentered(cx, top + 130.0f,
-                          client.account.linkedGoogle ? "signed in with Google" : client.account.email.c_str(), 1.5f,
-                          kGrey);
+    }
+    for (size_t i = 0; i < accountLines.size(); ++i) {
+        ctx.LabelCentered(cx, top + 130.0f + 4.0f * (1.5f - accountScale) + float(i) * accountPitch,
+                          accountLines[i].c_str(), accountScale, kGrey);
     }
     for (size_t i = 0; i < warning.size(); ++i) {
-        ctx.LabelCentered(cx, top + 156.0f + float(i) * kMessageLinePitch, warning[i].c_str(), kMessageScale, kAmber);
+        ctx.LabelCentered(cx, top + 156.0f + accountExtra + float(i) * kMessageLinePitch, warning[i].c_str(),
+                          kMessageScale, kAmber);
     }
     if (Button(ctx, kPrimaryButton, at.fx, top + 165.0f + extra, kFieldWidth, "CONTINUE", !busy)) {
         ClearAccountForm(form);

@@ -258,6 +258,9 @@ StoreResult DrawStardustStore(ui::Context& ctx, const StoreView& view, double ti
     const float px = centre - width / 2.0f;
 
     ctx.DimScreen();
+    // The store is modal: its panel hides the screen under it wholly, where other panels let the
+    // world behind them through a little.
+    ctx.batch.FillRect(px, top, width, height, ui::kPanelFill | 0xff000000u);
     ctx.Panel(px, top, width, height);
     ctx.batch.StrokeRect(px, top, width, height, 2.0f, kStoreOutline);
     DrawPaymentBanner(ctx, view, px, top, width);

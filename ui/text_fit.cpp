@@ -59,4 +59,10 @@ std::string ShortenToFit(const std::string& text, float scale, float room)
     return cut + "..";
 }
 
+FittedLine FitLine(const std::string& text, float scale, float room, float smallest)
+{
+    const float fitted = FitScale(text.c_str(), scale, room, smallest);
+    return {ShortenToFit(text, fitted, room), fitted};
+}
+
 }  // namespace menu

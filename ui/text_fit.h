@@ -19,4 +19,12 @@ std::vector<std::string> WrapText(const std::string& text, float scale, float ro
 // fits followed by "..".
 std::string ShortenToFit(const std::string& text, float scale, float room);
 
+// One line that must fit `room`: at the largest scale from `scale` down to `smallest` at which it
+// fits (as FitScale), and cut short with ".." when even `smallest` is too wide.
+struct FittedLine {
+    std::string text;
+    float scale = 1.0f;
+};
+FittedLine FitLine(const std::string& text, float scale, float room, float smallest);
+
 }  // namespace menu

@@ -1,6 +1,8 @@
 #include "ui/title_screen.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "ui/menu_palette.h"
 #include "ui/text_fit.h"
@@ -12,6 +14,8 @@ namespace {
 
 constexpr float kPanelWidth = 460.0f;
 constexpr uint32_t kKickBoxFill = 0xeb16143a;
+constexpr float kKickReasonScale = 1.25f;
+constexpr float kKickReasonPitch = 16.0f;
 
 bool IsEmpty(const char* text)
 {
@@ -33,6 +37,28 @@ void DrawPulsingTitle(ui::Context& ctx, float cx, float centreY, double time)
 
 }  // namespace
 
+float KickNoticeHeight(float width, const char* reason)
+{
+    const size_t lines = reason != nullptr ? WrapText(reason, kKickReasonScale, width - 24.0f).size() : 0;
+    return 52.0f + kKickReasonPitch * static_cast<float>(lines > 1 ? lines - 1 : 0);
+}
+
+void DrawKickNotice(ui::Context& ctx, float x, float bottom, float width, const char* reason)
+{
+    const std::vector<std::string> lines =
+        reason != nullptr ? WrapText(reason, kKickReasonScale, width - 24.0f) : std::vector<std::string>();
+    const float height = KickNoticeHeight(width, reason);
+    const float top = bottom - height;
+    const float cx = x + width / 2.0f;
+    ctx.batch.FillRect(x, top, width, height, kKickBoxFill);
+    ctx.batch.StrokeRect(x, top, width, height, 1.0f, kRed);
+    ctx.LabelCentered(cx, top + 12.0f, "YOU HAVE BEEN KICKED", 1.5f, kRed);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        ctx.LabelCentered(cx, top + 32.0f + kKickReasonPitch * static_cast<float>(i), lines[i].c_str(),
+                          kKickReasonScale, kWhite);
+    }
+}
+
 int32_t DrawTitleScreen(ui::Context& ctx, const char* joinTarget, const char* accountName, double time,
                         const char* kickReason, bool demoShop)
 {
@@ -47,18 +73,15 @@ int32_t DrawTitleScreen(ui::Context& ctx, const char* joinTarget, const char* ac
     ctx.Panel(px, py, kPanelWidth, panelHeight);
 
     if (kickReason != nullptr) {
-        ctx.batch.FillRect(px, py - 64.0f, kPanelWidth, 52.0f, kKickBoxFill);
-        ctx.batch.StrokeRect(px, py - 64.0f, kPanelWidth, 52.0f, 1.0f, kRed);
-        ctx.LabelCentered(cx, py - 52.0f, "YOU HAVE BEEN KICKED", 1.5f, kRed);
-        if (kickReason[0] != '\0') {
-            ctx.LabelCentered(cx, py - 32.0f, kickReason, 1.25f, kWhite);
-        }
+        // Its foot stays 12 above the panel; a reason in more lines raises its top.
+        DrawKickNotice(ctx, px, py - 12.0f, kPanelWidth, kickReason);
     }
 
     DrawPulsingTitle(ctx, cx, py + 60.0f, time);
     ctx.LabelCentered(cx, py + 92.0f, "third person shooter", 1.5f, kGrey);
     if (signedIn) {
-        ctx.LabelCentered(cx, py + 112.0f, accountName, 1.5f, kGreen);
+        const FittedLine name = FitLine(accountName, 1.5f, kPanelWidth - 24.0f, 1.0f);
+        ctx.LabelCentered(cx, py + 112.0f + 4.0f * (1.5f - name.scale), name.text.c_str(), name.scale, kGreen);
     }
 
     const float left = px + 80.0f;

@@ -18,6 +18,12 @@ enum TitleAction : int32_t {
     kTitleQuit = 6,
 };
 
+// The notice of a kick, `width` wide with its foot at `bottom`: "YOU HAVE BEEN KICKED" and the
+// reason (null or empty: none) in lines that fit the box, which grows upward by the lines beyond
+// the first. The classic title draws it over its panel, the painted one near the window's foot.
+void DrawKickNotice(ui::Context& ctx, float x, float bottom, float width, const char* reason);
+float KickNoticeHeight(float width, const char* reason);
+
 // joinTarget: the configured server's address (JOIN SERVER only when not null and not empty);
 // accountName: the signed-in account (null or empty when signed out); time: the clock in seconds,
 // which pulses the title; kickReason: null unless the player was kicked (it may be empty);

@@ -488,6 +488,50 @@ TEST(SessionAgainstServer, TheAutohostScriptSetsUpItsRoomAndStartsIt)
     }
 }
 
+// A server that already has an open room of somebody else's: the script makes its own room, hosts
+// it and fills it with its bots, and the other room is left as it was.
+TEST(SessionAgainstServer, TheAutohostScriptMakesItsOwnRoomBesideAnOpenOne)
+{
+    DrivenServer driven;
+    testnet::ScriptedClient other;
+    ASSERT_TRUE(other.Open(driven.server->socket.Port()));
+    other.profile.name = "OTHER";
+    other.keepSnapshots = false;
+    const auto step = [&] { driven.Step({}, nullptr); };
+    testing::internal::CaptureStdout();
+    other.SendConnect();
+    const bool accepted = testnet::PollUntil({&other}, [&] { return other.accepted; }, step);
+    other.SendLobby(net::LobbyAction::CreateRoom);
+    const bool otherInRoom =
+        accepted && testnet::PollUntil({&other}, [&] { return other.lobby.place == net::LobbyPlace::RoomLobby; }, step);
+    const uint16_t otherRoom = other.lobby.roomId;
+
+    GameSession host;
+    Options options;
+    options.autohost = true;
+    options.addBots = 1;
+    options.autohostDelay = 100.0;  // not started: the room is looked at as the script left it
+    AutoHostScript script;
+    const bool connected = host.Connect(driven.tuning, driven.Address());
+    for (int i = 0; i < 64 * 10 && !(InPlace(host, net::LobbyPlace::RoomLobby) && script.botsAdded == 1 &&
+                                     host.lobby.members.size() == 2);
+         ++i) {
+        driven.Step({&host}, nullptr);
+        other.Poll();
+        RunAutoHostScript(script, host, options, driven.now);
+    }
+    const std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(otherInRoom) << log;
+    ASSERT_TRUE(connected);
+    ASSERT_TRUE(InPlace(host, net::LobbyPlace::RoomLobby)) << log;
+    EXPECT_NE(host.lobby.roomId, otherRoom);
+    EXPECT_TRUE(host.lobby.isHost);
+    EXPECT_EQ(host.lobby.members.size(), 2u) << "the host and its bot";
+    EXPECT_EQ(other.lobby.place, net::LobbyPlace::RoomLobby);
+    EXPECT_EQ(other.lobby.roomId, otherRoom);
+    EXPECT_EQ(other.lobby.members.size(), 1u) << "nobody came into the other room";
+}
+
 // The side a bot takes is the one with fewer players, whoever they are; side 0 on a tie.
 TEST(AutoHost, BotsJoinTheSideWithFewerPlayers)
 {

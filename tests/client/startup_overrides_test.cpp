@@ -1,3 +1,4 @@
+#include "client/held_window_size.h"
 #include "client/startup_overrides.h"
 
 #include <clocale>
@@ -91,31 +92,58 @@ TEST(StartupOverrides, OptionsAndConfigurationInStartUpOrder) {
   }
 }
 
-// The smallest window is a floor: a smaller --size is raised to it, with one line.
-TEST(StartupOverrides, ASizeBelowTheSmallestWindowIsRaisedToIt) {
+// --size is held between the smallest window (a floor, not a wish the window manager may ignore)
+// and the screen, with one line that names each side changed; the smallest window wins over a
+// smaller screen, and a screen not known holds nothing.
+TEST(StartupOverrides, TheAskedSizeIsHeldBetweenTheSmallestWindowAndTheScreen) {
   struct Case {
-    int32_t width, height;
+    int32_t width, height, screenWidth, screenHeight;
     int32_t openedWidth, openedHeight;
     const char* line;
   };
   const Case cases[] = {
-      {1024, 576, 1280, 720, "[window] --size 1024x576 is below the smallest window, 1280x720; opening 1280x720\n"},
-      {640, 900, 1280, 900, "[window] --size 640x900 is below the smallest window, 1280x720; opening 1280x900\n"},
-      {1920, 500, 1920, 720, "[window] --size 1920x500 is below the smallest window, 1280x720; opening 1920x720\n"},
-      {1000, 0, 1280, 900, "[window] --size 1000x900 is below the smallest window, 1280x720; opening 1280x900\n"},
-      {1280, 720, 1280, 720, ""},
-      {0, 0, 1600, 900, ""},
+      {1024, 576, 1920, 1080, 1280, 720,
+       "[window] --size 1024x576: width 1024 raised to 1280 (the smallest window), height 576 raised to 720 (the "
+       "smallest window); opening 1280x720\n"},
+      {640, 900, 1920, 1080, 1280, 900,
+       "[window] --size 640x900: width 640 raised to 1280 (the smallest window); opening 1280x900\n"},
+      {1920, 500, 1920, 1080, 1920, 720,
+       "[window] --size 1920x500: height 500 raised to 720 (the smallest window); opening 1920x720\n"},
+      {100, 100000, 1920, 1080, 1280, 1080,
+       "[window] --size 100x100000: width 100 raised to 1280 (the smallest window), height 100000 lowered to 1080 "
+       "(the screen); opening 1280x1080\n"},
+      {4000, 900, 1920, 1080, 1920, 900,
+       "[window] --size 4000x900: width 4000 lowered to 1920 (the screen); opening 1920x900\n"},
+      {1600, 900, 1024, 768, 1280, 768,
+       "[window] --size 1600x900: width 1600 raised to 1280 (the smallest window), height 900 lowered to 768 (the "
+       "screen); opening 1280x768\n"},
+      {5000, 3000, 0, 0, 5000, 3000, ""},
+      {1920, 1080, 1920, 1080, 1920, 1080, ""},
+      {1280, 720, 1920, 1080, 1280, 720, ""},
   };
   for (const Case& c : cases) {
+    const HeldWindowSize held = HoldWindowSize(c.width, c.height, c.screenWidth, c.screenHeight);
+    EXPECT_EQ(held.line, c.line) << c.width << "x" << c.height;
+    EXPECT_EQ(held.width, c.openedWidth) << c.width << "x" << c.height;
+    EXPECT_EQ(held.height, c.openedHeight) << c.width << "x" << c.height;
+  }
+}
+
+// The overrides themselves take --size as given, each side above 0; the window holds it later.
+TEST(StartupOverrides, SizeSidesAboveZeroReplaceTheDefaults) {
+  const struct {
+    int32_t width, height, expectedWidth, expectedHeight;
+  } cases[] = {{1280, 0, 1280, 900}, {0, 0, 1600, 900}, {100, 100000, 100, 100000}};
+  for (const auto& c : cases) {
     tune::Tuning t;
     StartupOverrides o;
     o.width = c.width;
     o.height = c.height;
     testing::internal::CaptureStdout();
     ApplyStartupOverrides(o, t);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line) << c.width << "x" << c.height;
-    EXPECT_EQ(t.loop.windowWidth, c.openedWidth) << c.width << "x" << c.height;
-    EXPECT_EQ(t.loop.windowHeight, c.openedHeight) << c.width << "x" << c.height;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(t.loop.windowWidth, c.expectedWidth);
+    EXPECT_EQ(t.loop.windowHeight, c.expectedHeight);
   }
 }
 

@@ -10,8 +10,11 @@
 #include "client/joining.h"
 #include "net/chat_messages.h"
 #include "client/title_notice.h"
+#include "online/account_client.h"
 #include "session_test_server.h"
 #include "support/net/gated_resolver.h"
+#include "support/ui_box_checks.h"
+#include "ui/menu_palette.h"
 #include "ui/screen_driver.h"
 
 namespace titlenoticetest {
@@ -136,6 +139,80 @@ TEST(TitleNotice, AnAddressThatCannotBeReachedIsSaidOnTheTitle)
             EXPECT_GE(run.x, 0.0f);
             EXPECT_LE(run.x + run.Width(), static_cast<float>(d.width));
         }
+    }
+}
+
+// MULTIPLAYER when the in-process server cannot start (here its character rig is missing): the title
+// says so, not only standard error, and the player stays there.
+TEST(TitleNotice, AServerOnThisMachineThatCannotStartIsSaidOnTheTitle)
+{
+    tune::Tuning tuning;
+    tuning.network.port = 0;  // any free port: nothing else holds it, so this is not a taken port
+    tuning.armors[0].model = "models/characters/no_such_rig.glb";
+    JoinState join;
+    GameSession session;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    HostAndJoinLocal(join, session, tuning);
+    const std::string err = testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(join.localServerRunning);
+    EXPECT_EQ(join.screen, Screen::Title);
+    EXPECT_NE(err.find("[client] the local server could not start"), std::string::npos) << err;
+    ASSERT_NE(TitleNotice(session), nullptr);
+    EXPECT_STREQ(TitleNotice(session), kLocalServerFailedNotice);
+
+    uitest::ScreenDriver d;
+    d.Idle([&] { DrawTitleNotice(d.ctx, TitleNotice(session)); });
+    EXPECT_TRUE(d.Has(kLocalServerFailedNotice));
+    DismissTitleNotices(session);
+    EXPECT_EQ(TitleNotice(session), nullptr);
+}
+
+// The painted title has no panel for a kick's box: it tells a kicked player why near the window's
+// foot, as the classic title does over its panel, and above the account's notice when there is one.
+TEST(TitleNotice, ThePaintedTitleSaysWhyThePlayerWasKicked)
+{
+    const std::string reason = "kicked by the host for being away from the keyboard far too long";
+    for (const bool accountNotice : {false, true}) {
+        SCOPED_TRACE(accountNotice ? "with the account's notice" : "alone");
+        GameSession session;
+        session.kicked = true;
+        session.kickReason = reason;
+        net::AccountClient account;
+        if (accountNotice) {
+            account.state = net::AccountClient::SignedIn;
+            account.sessionNotSaved = true;
+            account.message = net::SessionNotSavedMessage(
+                "/home/player/.local/share/ZellWar is a link, which could take the sign-in elsewhere");
+        }
+        uitest::ScreenDriver d;
+        d.width = 1280;
+        d.height = 720;
+        render::UiBoxRecord boxes;
+        d.ctx.batch.record = &boxes;
+        d.Idle([&] { DrawPaintedTitleNotices(d.ctx, session, account); });
+        d.ctx.batch.record = nullptr;
+        const std::optional<uitest::TextRun> heading = d.Find("YOU HAVE BEEN KICKED");
+        ASSERT_TRUE(heading.has_value());
+        EXPECT_GT(heading->y, 720.0f / 2.0f) << "near the foot, clear of the painted menu's title";
+        std::string said;
+        for (const uitest::TextRun& run : d.Texts()) {
+            if (run.colour == menu::kWhite && run.y > heading->y && run.y < heading->y + 60.0f) {
+                said += (said.empty() ? "" : " ") + run.text;
+            }
+        }
+        EXPECT_EQ(said, reason);
+        bool accountSaid = false;
+        for (const uitest::TextRun& run : d.Texts()) accountSaid = accountSaid || run.text.rfind("Signed in, but", 0) == 0;
+        EXPECT_EQ(accountSaid, accountNotice);
+        EXPECT_TRUE(testsupport::FitsFramebuffer(boxes, 1280.0f, 720.0f));
+        EXPECT_TRUE(testsupport::TextsFitTheirBoxes(boxes));
+
+        // Put away with the rest by the next action on the title.
+        DismissTitleNotices(session);
+        d.Idle([&] { DrawPaintedTitleNotices(d.ctx, session, account); });
+        EXPECT_FALSE(d.Has("YOU HAVE BEEN KICKED"));
     }
 }
 

@@ -235,6 +235,21 @@ TEST(WindowedClient, StartUpWithoutTheCharacterRigEndsWithItsLine)
 }
 
 
+// A capture that cannot be written is a failure, said and reported in the exit code; the window
+// still closes on its frame.
+TEST(WindowedClient, ACaptureThatCannotBeWrittenExitsWithOne)
+{
+    SKIP_WITHOUT_DISPLAY();
+    testsupport::TempFolder folder;
+    const std::string path = (std::filesystem::path(folder.Path()) / "no_such_folder" / "frame.png").string();
+    ChildProgram client;
+    ASSERT_TRUE(client.Launch(ProgramPath(), {"--size", "1280x720", "--capture", path, "--frames", "2", "--seconds",
+                                              kGuardSeconds}, kWindowEnvironment));
+    EXPECT_EQ(client.WaitForExit(kStartSeconds), 1) << client.Out() << client.Err();
+    EXPECT_THAT(client.Err(), HasSubstr("[capture] failed to write " + path + "\n"));
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 // A saved frame, read back as RGB.
 
 // The captures count the match's frames alone (a hook of the game for tests), so the 30th frame of
@@ -256,8 +271,9 @@ TEST(WindowedClient, CapturesShowTheMatchFromBehindThePlayerAndTheGreyboxWithout
                                   kMatchCaptureEnvironment));
         EXPECT_EQ(client.WaitForExit(kCueSeconds), 0) << client.Out() << client.Err();
         // Asked for less than the smallest window, the game opens that and says so.
-        EXPECT_THAT(client.Out(), HasSubstr("[window] --size 640x360 is below the smallest window, 1280x720; "
-                                            "opening 1280x720\n"));
+        EXPECT_THAT(client.Out(), HasSubstr("[window] --size 640x360: width 640 raised to 1280 (the smallest "
+                                            "window), height 360 raised to 720 (the smallest window); opening "
+                                            "1280x720\n"));
         EXPECT_THAT(client.Out(), HasSubstr("[capture] wrote " + frame + " (1280x720)\n"));
         EXPECT_THAT(client.Out(), HasSubstr(" started with 4 players on 'MESA'"));
     }
@@ -735,8 +751,9 @@ TEST(WindowedClient, AWindowBelowTheSmallestSizeShowsTheFrontEndScaledDownWhole)
     ChildProgram client;
     ASSERT_TRUE(client.Launch(TestBuildPath(), {"--size", "1024x576", "--seconds", kGuardSeconds}, captures.Environment()));
     ASSERT_TRUE(client.WaitForOutput("click to recapture\n", kStartSeconds)) << client.Out() << client.Err();
-    EXPECT_THAT(client.Out(), HasSubstr("[window] --size 1024x576 is below the smallest window, 1280x720; "
-                                        "opening 1280x720\n"));
+    EXPECT_THAT(client.Out(), HasSubstr("[window] --size 1024x576: width 1024 raised to 1280 (the smallest "
+                                        "window), height 576 raised to 720 (the smallest window); opening "
+                                        "1280x720\n"));
     SavedFrame frame;
     ASSERT_TRUE(captures.Take(client, frame)) << client.Out();
     EXPECT_EQ(frame.width, 1280);

@@ -3,9 +3,13 @@
 #include <glad/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "gl_test_context.h"
+#include "render/font8x8_basic.h"
 #include "render/ui_renderer.h"
 
 namespace ui_renderer_gl_test {
@@ -106,6 +110,80 @@ TEST(UiRendererGl, AFrameShowsTextRectanglesAndSheetCellsInTheirColours) {
     ExpectPixel(frame, 245, 120, 0, 0, 0);
 
     glDeleteTextures(1, &sheet);
+    ui.Shutdown();
+}
+
+// A front end laid out larger than its window is drawn scaled down: at 900 x 500, 500/720 of its
+// size. Text at the front end's scales then has less than a pixel for each font pixel, and every
+// lit font pixel of every letter still shows in the pixels it falls on: no row or column of a
+// letter is lost between two pixels.
+TEST(UiRendererGl, ScaledDownTextKeepsEveryFontPixel) {
+    ASSERT_GL_CONTEXT();
+    render::UiRenderer ui;
+    ASSERT_TRUE(ui.Init());
+    const float perUnit = 500.0f / 720.0f;
+    const int layoutWidth = int(std::ceil(float(rendertest::kFrameWidth) / perUnit));
+    const int layoutHeight = int(std::ceil(float(rendertest::kFrameHeight) / perUnit));
+    const float toPixelsX = float(rendertest::kFrameWidth) / float(layoutWidth);
+    const float toPixelsY = float(rendertest::kFrameHeight) / float(layoutHeight);
+    for (const float scale : {1.0f, 1.15f, 1.25f, 1.5f, 2.0f}) {
+        SCOPED_TRACE(scale);
+        StartFrame();
+        ui.BeginFrame(layoutWidth, layoutHeight);
+        // Each printable glyph on its own, a glyph's width apart, on whole layout pixels.
+        const float pitch = std::ceil(16.0f * scale);
+        const int perRow = int(float(layoutWidth - 8) / pitch);
+        struct Placed {
+            char glyph;
+            float x, y;
+        };
+        std::vector<Placed> placed;
+        for (int c = 33; c < 127; ++c) {
+            const int i = c - 33;
+            const Placed at{char(c), 4.0f + pitch * float(i % perRow), 4.0f + pitch * float(i / perRow)};
+            const char text[2] = {at.glyph, '\0'};
+            ui.DrawText(at.x, at.y, text, scale, 0xffffffff);
+            placed.push_back(at);
+        }
+        ui.Render();
+        const rendertest::Frame frame = rendertest::ReadFrame();
+        int lost = 0;
+        for (const Placed& at : placed) {
+            const uint8_t* rows = render::kFont8x8Basic[int(at.glyph)];
+            for (int row = 0; row < 8; ++row) {
+                for (int column = 0; column < 8; ++column) {
+                    if (((rows[row] >> column) & 1) == 0) continue;
+                    // Font pixel k is the k-th eighth of the glyph's quad; it shows in the pixels
+                    // its eighth reaches, of those the quad covers (whose middles lie inside it).
+                    const float size = 8.0f * scale;
+                    const auto span = [&](float origin, int k, float toPixels, int& first, int& last) {
+                        const float quad0 = origin * toPixels, quad1 = (origin + size) * toPixels;
+                        const float from = (origin + size * float(k) / 8.0f) * toPixels;
+                        const float to = (origin + size * float(k + 1) / 8.0f) * toPixels;
+                        first = std::max(int(std::floor(from)), int(std::ceil(quad0 - 0.5f)));
+                        last = std::min(int(std::ceil(to)) - 1, int(std::ceil(quad1 - 0.5f)) - 1);
+                    };
+                    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+                    span(at.x, column, toPixelsX, x0, x1);
+                    span(at.y, row, toPixelsY, y0, y1);
+                    ++x1;
+                    ++y1;
+                    int brightest = 0;
+                    for (int y = y0; y < y1; ++y) {
+                        for (int x = x0; x < x1; ++x) brightest = std::max(brightest, int(frame.At(x, y)[1]));
+                    }
+                    if (brightest < 40) {
+                        ++lost;
+                        ADD_FAILURE() << "'" << at.glyph << "' row " << row << " column " << column << " is lost";
+                    }
+                    if (lost > 8) {
+                        ui.Shutdown();
+                        return;
+                    }
+                }
+            }
+        }
+    }
     ui.Shutdown();
 }
 

@@ -1,10 +1,16 @@
 // The connection status: what the player reads for each way a connection can stand or end, and
 // the updater's button when the server runs a newer build.
+#include <algorithm>
+#include <string>
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "screen_driver.h"
+#include "support/ui_box_checks.h"
 #include "ui/connection_status.h"
 #include "ui/menu_palette.h"
+#include "updater_failures.h"
 
 namespace connectionstatustest {
 
@@ -38,6 +44,16 @@ net::Updater::Status Updater(State state, const char* message = "", uint64_t don
     return status;
 }
 
+// The grey lines under the address, joined: a sentence too wide for the panel is broken into lines.
+std::string SaidUnderTheAddress(const ScreenDriver& d)
+{
+    std::string said;
+    for (const uitest::TextRun& run : d.Texts()) {
+        if (run.colour == menu::kGrey && run.text != "10.0.0.7:27015") said += (said.empty() ? "" : " ") + run.text;
+    }
+    return said;
+}
+
 TEST(ConnectionStatus, TitleAndDetailByTimeAndRefusal)
 {
     const struct {
@@ -53,7 +69,7 @@ TEST(ConnectionStatus, TitleAndDetailByTimeAndRefusal)
         {{5.01f}, "NO RESPONSE", menu::kRed, "is the server running, and the port open?", nullptr, 190.0f},
         {{9.0f, 1}, "SERVER FULL", menu::kRed, "no free slots; try again shortly", nullptr, 190.0f},
         {{9.0f, 2, 40, 80}, "VERSION MISMATCH", menu::kRed,
-         "the server needs redeploying (it speaks 40, this build 43)", nullptr, 190.0f},
+         "the server needs redeploying (it speaks 40, this build 43)", nullptr, 206.0f},
         {{0.1f, 2, 42, 90, true, Updater(State::Available)}, "UPDATE REQUIRED", menu::kRed,
          "you have build 85, the server is on 90", "the game can fetch it for you", 252.0f},
         {{0.1f, 2, 42, 90, true, Updater(State::Failed, "The update server did not answer.")}, "UPDATE REQUIRED",
@@ -61,7 +77,7 @@ TEST(ConnectionStatus, TitleAndDetailByTimeAndRefusal)
         {{0.1f, 2, 42, 90, true, Updater(State::Downloading, "Downloading...", 3 * 1048576, 10 * 1048576)},
          "UPDATE REQUIRED", menu::kRed, "you have build 85, the server is on 90", "downloading 3 of 10 MB", 252.0f},
         {{9.0f, 3}, "TOO MANY PLAYERS", menu::kRed, "too many players from your network address on this server",
-         nullptr, 190.0f},
+         nullptr, 206.0f},
         {{0.1f, 4}, "CONNECTING", menu::kRed, nullptr, nullptr, 190.0f},
     };
     for (const auto& c : cases) {
@@ -73,10 +89,10 @@ TEST(ConnectionStatus, TitleAndDetailByTimeAndRefusal)
         EXPECT_EQ(title->colour, c.colour);
         EXPECT_TRUE(d.Has("10.0.0.7:27015"));
         if (c.detail != nullptr) {
-            EXPECT_TRUE(d.Has(c.detail));
+            EXPECT_THAT(SaidUnderTheAddress(d), testing::StartsWith(c.detail));
         }
         if (c.updaterLine != nullptr) {
-            EXPECT_TRUE(d.Has(c.updaterLine));
+            EXPECT_THAT(SaidUnderTheAddress(d), testing::EndsWith(c.updaterLine));
         }
         EXPECT_EQ(d.Panel().h, c.panelHeight);
         // Without a newer build there is nothing to do but go back.
@@ -125,6 +141,51 @@ TEST(ConnectionStatus, UpdaterButtonByStateAndWhatEachButtonReturns)
         }
         d.Idle(draw);
         EXPECT_EQ(d.ClickText("MAIN MENU", draw), menu::kConnectionMainMenu);
+    }
+}
+
+// However long the updater's failure or the server's address, every line stays inside the panel
+// at the smallest window, whole and in order, and the buttons keep clear of it.
+TEST(ConnectionStatus, TheLongestFailureAndAddressStayInsideThePanelAt1280x720)
+{
+    const std::string address = "zell-war-europe-west-frankfurt-02.servers.example.com:27015";
+    for (const std::string& failure : uitest::LongestUpdaterFailures()) {
+        SCOPED_TRACE(failure);
+        ScreenDriver d;
+        d.width = 1280;
+        d.height = 720;
+        render::UiBoxRecord boxes;
+        d.ctx.batch.record = &boxes;
+        const net::Updater::Status updater = Updater(State::Failed, failure.c_str());
+        d.Idle([&] {
+            return menu::DrawConnectionStatus(d.ctx, address.c_str(), 0.1f, 2, 42, 90, true, updater);
+        });
+        d.ctx.batch.record = nullptr;
+        const uitest::SolidRect panel = d.Panel();
+        // A word too long for a line is broken where it must be: the letters are compared.
+        std::string joined;
+        for (const render::UiBox& box : boxes) {
+            if (box.kind != render::UiBoxKind::Text) continue;
+            EXPECT_GE(box.x, panel.x + 4.0f) << testsupport::DescribeBox(box);
+            EXPECT_LE(box.x + box.w, panel.x + panel.w - 4.0f) << testsupport::DescribeBox(box);
+            EXPECT_GE(box.y, panel.y) << testsupport::DescribeBox(box);
+            EXPECT_LE(box.y + box.h, panel.y + panel.h) << testsupport::DescribeBox(box);
+            if (box.colour == menu::kGrey && box.y > panel.y + 110.0f) joined += box.text;
+        }
+        std::string letters = failure;
+        letters.erase(std::remove(letters.begin(), letters.end(), ' '), letters.end());
+        joined.erase(std::remove(joined.begin(), joined.end(), ' '), joined.end());
+        EXPECT_EQ(joined, letters);
+        EXPECT_TRUE(testsupport::FitsFramebuffer(boxes, 1280.0f, 720.0f));
+        EXPECT_TRUE(testsupport::TextsFitTheirBoxes(boxes));
+        EXPECT_TRUE(d.AllLabels("TRY AGAIN", true));
+        EXPECT_TRUE(d.AllLabels("MAIN MENU", true));
+        // The address is there, smaller or cut short, but from its beginning.
+        bool addressShown = false;
+        for (const uitest::TextRun& run : d.Texts()) {
+            addressShown = addressShown || (run.text.size() > 12 && address.rfind(run.text.substr(0, 12), 0) == 0);
+        }
+        EXPECT_TRUE(addressShown);
     }
 }
 

@@ -22,6 +22,7 @@
 #include "ui/stardust_store_screen.h"
 #include "ui/title_screen.h"
 #include "ui/update_screen.h"
+#include "updater_failures.h"
 
 namespace frontendlayouttest {
 
@@ -30,6 +31,14 @@ using uitest::ScreenDriver;
 struct Size {
     int32_t width, height;
 };
+
+// What players supply, at the longest the game takes: a user name (shown on the title when there
+// is no screen name), a screen name, an e-mail address and a kick reason as the server cuts it.
+const char* const kLongestUserName = "SOMEBODY_WITH_THE_LONGEST_NAME32";
+const char* const kLongestScreenName = "SOMEBODY WITH A LONG ONE";
+const char* const kLongestEmail =
+    "somebody.with.a.very.long.address.at.a.provider.that.allows.them.all@mail.subdomain.of.the.example.org.co.uk.invalid.xyz";
+const char* const kLongestKickReason = "kicked by the host for being away from the keyboard far too long";
 
 const Size kSizes[] = {{1600, 900}, {1440, 810}, {ui::kSmallestWindowWidth, ui::kSmallestWindowHeight}};
 
@@ -87,41 +96,38 @@ TEST(FrontEndLayout, TitleUpdateAndConnectionScreensFit)
             const bool everything = server[0] != '\0';
             EXPECT_TRUE(Fits(Record(d, size,
                                     [&] {
-                                        return menu::DrawTitleScreen(
-                                            d.ctx, server, everything ? "SOMEBODY WITH A LONG NAME" : "", 1.0,
-                                            everything ? "kicked by the host for being away too long" : nullptr);
+                                        return menu::DrawTitleScreen(d.ctx, server, everything ? kLongestUserName : "",
+                                                                     1.0, everything ? kLongestKickReason : nullptr);
                                     }),
                              size))
                 << "server " << server;
         }
-        // Every state's labels, with a short status line and with the longest reason the updater
-        // gives for a refused archive.
-        for (const char* message : {"the update server did not answer in time",
-                                    "The update could not be installed. The archive holds a link, Zell-War/evil."}) {
+        // Every state's labels, with a short status line and with the longest sentences the updater
+        // fails with, on both screens that show them.
+        std::vector<std::string> messages = uitest::LongestUpdaterFailures();
+        messages.insert(messages.begin(), "the update server did not answer in time");
+        for (const std::string& message : messages) {
             for (int32_t state = 0; state <= 7; ++state) {
+                net::Updater::Status status;
+                status.state = static_cast<net::Updater::State>(state);
+                status.latestBuild = 85;
+                status.bytesDone = 3u << 20;
+                status.bytesTotal = 40u << 20;
+                status.message = message;
                 for (const bool required : {true, false}) {
-                    net::Updater::Status status;
-                    status.state = static_cast<net::Updater::State>(state);
-                    status.latestBuild = 85;
-                    status.bytesDone = 3u << 20;
-                    status.bytesTotal = 40u << 20;
-                    status.message = message;
                     EXPECT_TRUE(Fits(Record(d, size, [&] { return menu::DrawUpdateScreen(d.ctx, status, required); }),
                                      size))
                         << "update state " << state << (required ? ", required" : "") << ", " << message;
                 }
+                EXPECT_TRUE(Fits(Record(d, size,
+                                        [&] {
+                                            return menu::DrawConnectionStatus(d.ctx, "203.0.113.77:27015", 2.0f, 2, 41,
+                                                                              85, true, status);
+                                        }),
+                                 size))
+                    << "connection screen, update state " << state << ", " << message;
             }
         }
-        net::Updater::Status downloading;
-        downloading.state = net::Updater::State::Downloading;
-        downloading.bytesDone = 3u << 20;
-        downloading.bytesTotal = 40u << 20;
-        EXPECT_TRUE(Fits(Record(d, size,
-                                [&] {
-                                    return menu::DrawConnectionStatus(d.ctx, "203.0.113.77:27015", 2.0f, 2, 41, 85,
-                                                                      true, downloading);
-                                }),
-                         size));
     }
 }
 
@@ -149,8 +155,8 @@ TEST(FrontEndLayout, EveryViewOfTheSignInScreenFits)
             net::AccountClient client;
             client.enabled = view.enabled;
             client.state = view.state;
-            client.account.screenName = "SOMEBODY";
-            client.account.email = "somebody@example.com";
+            client.account.screenName = kLongestScreenName;
+            client.account.email = kLongestEmail;
             client.message = "The account server did not answer. Try again in a moment.";
             menu::AccountForm form;
             form.createMode = view.createMode;

@@ -12,10 +12,12 @@
 #include <stb/stb_image_write.h>
 
 #include "client/gl_window_fixture.h"
+#include "client/title_notice.h"
 #include "game/tuning.h"
 #include "lobby_fixtures.h"
 #include "online/account_client.h"
 #include "render/menu_art.h"
+#include "ui/connection_status.h"
 #include "ui/loadout_screen.h"
 #include "ui/room_browser.h"
 #include "ui/room_lobby.h"
@@ -26,6 +28,7 @@
 #include "ui/title_screen.h"
 #include "ui/update_screen.h"
 #include "ui/ui_context.h"
+#include "updater_failures.h"
 
 namespace frontendpicturestest {
 
@@ -87,6 +90,9 @@ TEST(FrontEndPictures, EveryScreenAtEverySize)
         members.back().name.resize(net::kMaxPlayerNameLength, 'X');
     }
     lobbytest::PutInRoom(roomSession, 0, members, settings);
+    // The player against one bot: the sides are even.
+    GameSession evenSession;
+    lobbytest::PutInRoom(evenSession, 1, {lobbytest::Member(1, 0, false, "SOMEBODY"), lobbytest::Member(2, 1, true, "BOT")});
     roomSession.lobby.notice = "the host changed the map";
 
     net::AccountClient account;
@@ -94,6 +100,14 @@ TEST(FrontEndPictures, EveryScreenAtEverySize)
     account.message = "The account server did not answer. Try again in a moment.";
     menu::AccountForm form;
     form.createMode = true;
+    net::AccountClient signedIn;
+    signedIn.enabled = true;
+    signedIn.state = net::AccountClient::SignedIn;
+    signedIn.account.screenName = "SOMEBODY WITH A LONG ONE";
+    signedIn.account.email = "somebody.with.a.long.address@mail.example.com";
+    signedIn.account.bux = 1250;
+    signedIn.account.elo = 1040;
+    menu::AccountForm signedInForm;
     net::Updater::Status updater;
     updater.state = net::Updater::State::Downloading;
     updater.latestBuild = 85;
@@ -117,6 +131,23 @@ TEST(FrontEndPictures, EveryScreenAtEverySize)
                  ctx, UpdaterIn(7, "The update could not be installed. The archive holds a link, Zell-War/evil."),
                  false);
          }},
+        {"connection_download_failed",
+         [&](ui::Context& ctx) {
+             menu::DrawConnectionStatus(ctx, "203.0.113.77:27015", 0.5f, 2, 42, 85, true,
+                                        UpdaterIn(7, "The download did not match what the server promised."));
+         }},
+        {"connection_archive_refused",
+         [&](ui::Context& ctx) {
+             menu::DrawConnectionStatus(ctx, "zell-war-europe-west-frankfurt-02.servers.example.com:27015", 0.5f, 2,
+                                        42, 85, true, UpdaterIn(7, uitest::LongestUpdaterFailures()[3].c_str()));
+         }},
+        {"title_kicked_longest",
+         [](ui::Context& ctx) {
+             menu::DrawTitleScreen(ctx, "203.0.113.77:27015", "SOMEBODY_WITH_THE_LONGEST_NAME32", 1.0,
+                                   "kicked by the host for being away from the keyboard far too long");
+         }},
+        {"signed_in_longest_name",
+         [&](ui::Context& ctx) { menu::DrawAccountScreen(ctx, signedIn, signedInForm, false); }},
         {"title_long_server",
          [](ui::Context& ctx) {
              menu::DrawTitleScreen(ctx, "zell-war-europe-west-frankfurt-02.servers.example.com:27015", "", 1.0,
@@ -148,6 +179,11 @@ TEST(FrontEndPictures, EveryScreenAtEverySize)
              menu::RoomLobbyScreenState().page = menu::kLobbyPageRoom;
              menu::DrawRoomLobby(ctx, roomSession, {}, {});
          }},
+        {"room_lobby_even_sides",
+         [&](ui::Context& ctx) {
+             menu::RoomLobbyScreenState().page = menu::kLobbyPageRoom;
+             menu::DrawRoomLobby(ctx, evenSession, {}, {});
+         }},
         {"room_lobby_advanced",
          [&](ui::Context& ctx) {
              menu::RoomLobbyScreenState().page = menu::kLobbyPageAdvanced;
@@ -176,6 +212,13 @@ TEST(FrontEndPictures, EveryScreenAtEverySize)
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
                 art.disabledActions = 1u << 1 | 1u << 5;
                 art.Draw(size[0], size[1], Away(), 3.0f, 0.016f);
+                // A kicked player's notice over it, as the title draws it.
+                GameSession kicked;
+                kicked.kicked = true;
+                kicked.kickReason = "kicked by the host for being away from the keyboard far too long";
+                ctx.BeginFrame(size[0], size[1], Away());
+                DrawPaintedTitleNotices(ctx, kicked, net::AccountClient{});
+                ctx.EndFrame();
                 SavePicture(std::string(folder) + "/painted_title_" + std::to_string(size[0]) + "x" +
                                 std::to_string(size[1]) + ".png",
                             size[0], size[1]);

@@ -151,11 +151,13 @@ TEST_F(RoomLobby, APlayerMayOnlyMoveToTheSmallerSide)
         const char* underRed;
         const char* underBlue;
     } cases[] = {
-        {2, 2, 0, "YOUR TEAM", "TEAM FULL"},
-        {2, 2, 1, "TEAM FULL", "YOUR TEAM"},
+        // The button says why the move is closed: the sides are even, or that side is bigger.
+        {2, 2, 0, "YOUR TEAM", "SIDES ARE EVEN"},
+        {2, 2, 1, "SIDES ARE EVEN", "YOUR TEAM"},
+        {1, 1, 0, "YOUR TEAM", "SIDES ARE EVEN"},
         {3, 2, 0, "YOUR TEAM", "JOIN"},
         {2, 3, 1, "JOIN", "YOUR TEAM"},
-        {3, 2, 1, "TEAM FULL", "YOUR TEAM"},
+        {3, 2, 1, "SIDE IS BIGGER", "YOUR TEAM"},
         {2, 1, kAny, "JOIN", "JOIN"},
     };
     for (const auto& c : cases) {
@@ -181,14 +183,18 @@ TEST_F(RoomLobby, APlayerMayOnlyMoveToTheSmallerSide)
         Idle();
 
         const float middle = Px() + 384.0f + 236.0f;  // between the two side buttons
-        for (const char* label : {"YOUR TEAM", "JOIN", "TEAM FULL"}) {
+        EXPECT_FALSE(d.Has("TEAM FULL"));
+        for (const std::string label : {"YOUR TEAM", "JOIN", "SIDES ARE EVEN", "SIDE IS BIGGER"}) {
+            const bool closed = label == "SIDES ARE EVEN" || label == "SIDE IS BIGGER";
             for (size_t i = 0; i < d.Count(label); ++i) {
                 const auto run = d.Find(label, i);
                 const bool underRed = run->x + run->Width() / 2.0f < middle;
-                EXPECT_STREQ(label, underRed ? c.underRed : c.underBlue);
-                EXPECT_EQ(run->colour, std::string(label) == "TEAM FULL" ? ui::kDisabledText : ui::kLabelText);
+                EXPECT_EQ(label, underRed ? c.underRed : c.underBlue);
+                EXPECT_EQ(run->colour, closed ? ui::kDisabledText : ui::kLabelText);
             }
         }
+        EXPECT_TRUE(d.Has(c.underRed));
+        EXPECT_TRUE(d.Has(c.underBlue));
         if (std::string(c.underBlue) == "JOIN") {
             ClickText("JOIN", d.Count("JOIN") - 1);
             EXPECT_TRUE(Pending(net::LobbyAction::SwitchSide));

@@ -6,6 +6,7 @@
 
 #include "online/account_client.h"
 #include "screen_driver.h"
+#include "support/ui_box_checks.h"
 #include "ui/menu_palette.h"
 #include "ui/sign_in_screen.h"
 
@@ -89,6 +90,35 @@ TEST_F(SignInScreen, SignedInSummaryShowsTheAccountAndOffersContinueAndSignOut)
     EXPECT_EQ(proceed.result, menu::kAccountLeave);
     EXPECT_EQ(proceed.request, menu::kRequestNone);
     EXPECT_TRUE(form.code.empty());
+}
+
+// The longest screen name the game allows (24 characters) and the longest e-mail the form takes
+// (120 bytes) stay inside the signed-in panel at the smallest window, every letter of them shown.
+TEST_F(SignInScreen, TheLongestNameAndEmailStayInsideTheSignedInPanelAt1280x720)
+{
+    d.width = 1280;
+    d.height = 720;
+    client.state = net::AccountClient::SignedIn;
+    client.account.screenName = std::string(24, 'W');
+    client.account.email = std::string(108, 'w') + "@example.com";
+    ASSERT_EQ(client.account.email.size(), 120u);
+    render::UiBoxRecord boxes;
+    d.ctx.batch.record = &boxes;
+    Idle();
+    d.ctx.batch.record = nullptr;
+    EXPECT_TRUE(testsupport::TextsFitTheirBoxes(boxes));
+    EXPECT_TRUE(testsupport::FitsFramebuffer(boxes, 1280.0f, 720.0f));
+    const uitest::SolidRect panel = d.Panel();
+    std::string email;
+    for (const uitest::TextRun& run : d.Texts()) {
+        EXPECT_GE(run.x, panel.x + 4.0f) << run.text;
+        EXPECT_LE(run.x + run.Width(), panel.x + panel.w - 4.0f) << run.text;
+        if (run.text.find_first_not_of("w@example.com") == std::string::npos) email += run.text;
+    }
+    EXPECT_TRUE(d.Has(client.account.screenName));
+    EXPECT_EQ(email, client.account.email);
+    EXPECT_TRUE(d.AllLabels("CONTINUE", true));
+    EXPECT_TRUE(d.AllLabels("SIGN OUT", true));
 }
 
 TEST_F(SignInScreen, EachStateShowsItsView)

@@ -3,9 +3,13 @@
 #include <cmath>
 #include <numbers>
 
+#include <optional>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "screen_driver.h"
+#include "support/ui_box_checks.h"
 #include "ui/title_screen.h"
 
 namespace titlescreentest {
@@ -88,6 +92,37 @@ TEST(TitleScreen, KickNoticeShowsTheReasonOnlyWhenThereIsOne)
             EXPECT_EQ(inBox, c.reasonLine ? 2u : 1u);
         }
     }
+}
+
+// The longest reason a server sends (64 bytes) and the longest name an account shows (a 32-byte
+// user name) stay inside their boxes at the smallest window, with the panel at its tallest.
+TEST(TitleScreen, TheLongestKickReasonAndNameStayInsideTheirBoxesAt1280x720)
+{
+    const std::string reason = "kicked by the host for being away from the keyboard far too long";
+    const std::string name(32, 'W');
+    ASSERT_EQ(reason.size(), 64u);
+    ScreenDriver d;
+    d.width = 1280;
+    d.height = 720;
+    render::UiBoxRecord boxes;
+    d.ctx.batch.record = &boxes;
+    d.Idle(DrawTitle(d, {"203.0.113.77:27015", name.c_str(), reason.c_str()}));
+    d.ctx.batch.record = nullptr;
+    EXPECT_TRUE(testsupport::TextsFitTheirBoxes(boxes));
+    EXPECT_TRUE(testsupport::FitsFramebuffer(boxes, 1280.0f, 720.0f));
+    // The reason whole, in lines under the notice's heading, all inside the box above the panel.
+    const uitest::SolidRect panel = d.Panel();
+    const std::optional<uitest::TextRun> heading = d.Find("YOU HAVE BEEN KICKED");
+    ASSERT_TRUE(heading);
+    std::string said;
+    for (const uitest::TextRun& run : d.Texts()) {
+        if (run.y > heading->y && run.y < panel.y) said += (said.empty() ? "" : " ") + run.text;
+    }
+    EXPECT_EQ(said, reason);
+    const std::optional<uitest::TextRun> shownName = d.Find(name);
+    ASSERT_TRUE(shownName);
+    EXPECT_GE(shownName->x, panel.x);
+    EXPECT_LE(shownName->x + shownName->Width(), panel.x + panel.w);
 }
 
 TEST(TitleScreen, TitlePulsesBetweenPaleAndGreenAroundAFixedCentre)

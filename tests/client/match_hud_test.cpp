@@ -1,0 +1,108 @@
+// The HUD over a match as the frame loop draws it: what stays off the screen once the player is
+// down or the match is decided, and the metal gains that do not outlive a match.
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "client/client_app.h"
+#include "client/frame_loop.h"
+#include "client/match_hud.h"
+#include "gl_window_fixture.h"
+#include "support/ui_box_checks.h"
+#include "ui/hud_popups.h"
+
+namespace matchhudtest {
+
+using MatchHud = clienttest::GlWindowTest;
+
+// A player in a team match with metal on, as the frame loop holds him after his first steps.
+std::unique_ptr<ClientApp> AppInAMatch()
+{
+    auto app = std::make_unique<ClientApp>();
+    app->join.screen = Screen::Joined;
+    app->session.hasLobbyView = true;
+    app->session.lobby.place = net::LobbyPlace::Match;
+    app->session.lobby.settings.metalOn = 1;
+    app->loop.playing = true;
+    app->loop.wasPlaying = true;
+    app->loop.display.health = 100;
+    app->loop.display.maxHealth = 100;
+    app->loop.display.lives = 3;
+    return app;
+}
+
+// The boxes of one HUD frame at the given size (the batch draws on the fixture's GL context).
+render::UiBoxRecord DrawHud(ClientApp& app, int32_t width, int32_t height, double now)
+{
+    render::UiBoxRecord boxes;
+    app.ui.batch.record = &boxes;
+    app.ui.BeginFrame(width, height, ui::Input{});
+    DrawMatchHud(app, now);
+    app.ui.EndFrame();
+    app.ui.batch.record = nullptr;
+    return boxes;
+}
+
+const render::UiBox* FindText(const render::UiBoxRecord& boxes, const std::string& text)
+{
+    for (const render::UiBox& box : boxes) {
+        if (box.kind == render::UiBoxKind::Text && box.text == text) return &box;
+    }
+    return nullptr;
+}
+
+// "DOWN" stands alone where the player looks: nothing of the charge meter lies over it.
+TEST_F(MatchHud, TheDeathScreenKeepsTheChargeMeterOffDown)
+{
+    const std::unique_ptr<ClientApp> app = AppInAMatch();
+    ASSERT_TRUE(app->ui.batch.Init());
+    app->loop.display.health = 0;
+    app->loop.display.respawnTicks = 150;
+    for (const auto& size : {std::pair{1600, 900}, std::pair{1280, 720}, std::pair{1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
+        const render::UiBoxRecord boxes = DrawHud(*app, size.first, size.second, 10.0);
+        const render::UiBox* down = FindText(boxes, "DOWN");
+        ASSERT_NE(down, nullptr);
+        for (const render::UiBox& box : boxes) {
+            if (box.kind == render::UiBoxKind::Text) continue;
+            const bool overlaps = box.x < down->x + down->w && down->x < box.x + box.w && box.y < down->y + down->h &&
+                                  down->y < box.y + box.h;
+            EXPECT_FALSE(overlaps) << testsupport::DescribeBox(box) << " over " << testsupport::DescribeBox(*down);
+        }
+    }
+    app->ui.batch.Shutdown();
+}
+
+// The reminder to spend metal goes once the match is decided: F opens nothing any more.
+TEST_F(MatchHud, TheReminderToSpendMetalEndsWithTheMatch)
+{
+    const std::unique_ptr<ClientApp> app = AppInAMatch();
+    ASSERT_TRUE(app->ui.batch.Init());
+    app->session.economy.metal = 5000;
+    app->loop.affordableSince = 1.0;  // affordable for long enough to be reminded
+    EXPECT_NE(FindText(DrawHud(*app, 1280, 720, 100.0), "PRESS F TO SPEND IT"), nullptr);
+    app->session.lobby.winningSide = 1;
+    const render::UiBoxRecord boxes = DrawHud(*app, 1280, 720, 100.0);
+    EXPECT_EQ(FindText(boxes, "PRESS F TO SPEND IT"), nullptr);
+    EXPECT_NE(FindText(boxes, "5000"), nullptr) << "the metal panel itself stays";
+    app->ui.batch.Shutdown();
+}
+
+// The "+N" metal gains over the player belong to one match: entering a match and leaving it clear
+// whatever the last one left.
+TEST(MatchHudFlashes, MetalGainsAreClearedWhenAMatchStartsAndEnds)
+{
+    for (const bool entering : {true, false}) {
+        SCOPED_TRACE(entering ? "entering" : "leaving");
+        const auto app = std::make_unique<ClientApp>();
+        app->loop.playing = entering;
+        app->loop.wasPlaying = !entering;
+        hud::AddFlash(app->loop.currencyGains, 25);
+        hud::AddFlash(app->loop.currencyGains, 40);
+        OnPlayingChanged(*app, tune::g_tuning);
+        EXPECT_TRUE(app->loop.currencyGains.entries.empty());
+    }
+}
+
+}  // namespace matchhudtest

@@ -1,0 +1,22 @@
+#pragma once
+// What the updater may say when it fails, at its longest: the sentences a screen that shows the
+// updater's message must fit into its panel.
+#include <string>
+#include <vector>
+
+namespace uitest {
+
+inline std::vector<std::string> LongestUpdaterFailures()
+{
+    // A refused archive names its entry, cut at 80 characters and followed by "...".
+    const std::string entry = "../" + std::string(77, 'W') + "...";
+    return {
+        "The download did not match what the server promised.",
+        "Ran out of room while saving the download.",
+        "The update server's identity did not match.",
+        "The update could not be installed. The archive holds " + entry + ", which leaves the install folder.",
+        "The update could not be installed. The archive holds a device or other special file, " + entry + ".",
+    };
+}
+
+}  // namespace uitest
