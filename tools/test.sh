@@ -25,8 +25,11 @@ fuzz_seconds=${ZW_FUZZ_SECONDS:-$(( fuzz_rounds > 0 ? 10 * fuzz_count / fuzz_rou
 echo "[test] sanitizer build (address, undefined)"
 bash tools/build.sh build-asan -DZW_SANITIZE=ON -DZW_WERROR=ON -DZW_BENCH=OFF > build-asan.log 2>&1 \
   || { tail -80 build-asan.log; exit 1; }
+# The leak check at exit stops every thread of the process; now and then it crashes on one of
+# Mesa's rasteriser threads (LeakSanitizer's "Tracer caught signal 11", the test itself passed).
+# The GL tests draw small frames, so under the sanitizers Mesa rasterises on the drawing thread.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  LSAN_OPTIONS=suppressions="$PWD/tools/lsan_gl_driver.supp":print_suppressions=0 \
+  LSAN_OPTIONS=suppressions="$PWD/tools/lsan_gl_driver.supp":print_suppressions=0 LP_NUM_THREADS=0 \
   "${display[@]}" ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600 -LE program
 # The three longest program tests play whole matches or click through many screens; they run once,
 # on the normal build, so that the whole run stays well inside CI's time on a small machine.
