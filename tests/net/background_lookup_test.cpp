@@ -2,13 +2,27 @@
 // lookup given up ignores its late answer, and one still blocked when its owner goes is harmless.
 #include "net/background_lookup.h"
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "support/net/gated_resolver.h"
 
 namespace backgroundlookuptest {
+
+// The resolver has returned; the lookup's thread stores its answer a moment later. Waits for the
+// answer itself, for a minute at most.
+bool TakeOnceAnswered(net::BackgroundLookup& lookup, net::AddressAnswer& answer)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!lookup.Take(answer)) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 TEST(BackgroundLookup, AnAddressThatNeedsNoLookupIsAnsweredAtOnce)
 {
@@ -33,7 +47,7 @@ TEST(BackgroundLookup, ANameIsAwaitedWithoutBlockingAndTakenOnce)
     EXPECT_EQ(lookup.Text(), "game.test:8451");
     EXPECT_FALSE(lookup.Take(answer)) << "the name server has not answered";
     gate.OpenAndWaitForAnswers(1);
-    ASSERT_TRUE(lookup.Take(answer));
+    ASSERT_TRUE(TakeOnceAnswered(lookup, answer));
     EXPECT_TRUE(answer.found);
     EXPECT_EQ(answer.address, (net::Address{0x0A000009u, 8451}));
     EXPECT_FALSE(lookup.Pending());
@@ -59,7 +73,7 @@ TEST(BackgroundLookup, ALookupGivenUpIgnoresItsLateAnswer)
     net::AddressAnswer answer;
     EXPECT_FALSE(lookup.Take(answer));
     second.OpenAndWaitForAnswers(1);
-    ASSERT_TRUE(lookup.Take(answer));
+    ASSERT_TRUE(TakeOnceAnswered(lookup, answer));
     EXPECT_FALSE(answer.found);
     EXPECT_EQ(answer.problem, "cannot find the server 'other.test': not found");
 }
