@@ -417,6 +417,9 @@ public:
                                   int32_t maximumPitch);
     void DisconnectClient(int slot, const char* reason);
     int FindClientByAddress(const Address& address) const;
+    // The attacker a hit event names for the credited `owner`: its slot, or nobody (kNoAttacker)
+    // for what a player who left made.
+    int HitAttacker(int owner) const;
     // Slots held by clients (not bots) from this IPv4 address, whatever their ports.
     int CountClientsFromHost(uint32_t ip) const;
     // Once a second at most: what strangers and over-eager players caused, as counts.

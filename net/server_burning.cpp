@@ -63,7 +63,7 @@ void Server::StepBurning(double time)
             }
             // A burner who left is named as nobody.
             HitEventMessage hit;
-            hit.attacker = burner >= 0 && static_cast<size_t>(burner) < slots.size() ? burner : kNoAttacker;
+            hit.attacker = HitAttacker(burner);
             hit.victim = static_cast<uint8_t>(i);
             hit.kind = kBurnHitKind;
             hit.amount = damage;

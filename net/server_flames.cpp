@@ -201,7 +201,7 @@ void Server::StepFlames(float dt, double time)
                     SetAlight(victim, owner, time);
                 }
                 HitEventMessage hit;  // the flame of a player who left names nobody
-                hit.attacker = owner >= 0 && static_cast<size_t>(owner) < slots.size() ? owner : kNoAttacker;
+                hit.attacker = HitAttacker(owner);
                 hit.victim = static_cast<uint8_t>(victim);
                 hit.kind = kFlameHitKind;
                 hit.amount = damage;

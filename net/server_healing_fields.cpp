@@ -144,7 +144,7 @@ void Server::StepHealingFields()
                 }
                 const int owner = CreditedOwner(field);
                 HitEventMessage hit;  // the field of a player who left heals in nobody's name
-                hit.attacker = owner >= 0 && static_cast<size_t>(owner) < slots.size() ? owner : kNoAttacker;
+                hit.attacker = HitAttacker(owner);
                 hit.victim = static_cast<uint8_t>(player);
                 hit.kind = kHealingHitKind;
                 hit.amount = rise;

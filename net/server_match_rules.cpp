@@ -151,6 +151,11 @@ int Server::ScaledReward(int room, int amount) const
     return std::max(static_cast<int>(std::min(value + 0.5, 2147483647.0)), 1);
 }
 
+int Server::HitAttacker(int owner) const
+{
+    return owner >= 0 && static_cast<size_t>(owner) < slots.size() ? owner : kNoAttacker;
+}
+
 void Server::RecordDamageCredit(int victim, int attacker, double time)
 {
     const int count = static_cast<int>(slots.size());

@@ -267,7 +267,7 @@ void Server::DetonateProjectile(int room, const Projectile& projectile, int dire
             other.state.health = static_cast<uint16_t>(other.state.health - damage);
         }
         HitEventMessage hit;  // the blast of a player who left names nobody
-        hit.attacker = owner >= 0 && static_cast<size_t>(owner) < slots.size() ? owner : kNoAttacker;
+        hit.attacker = HitAttacker(owner);
         hit.victim = static_cast<uint8_t>(victim);
         hit.kind = kExplosionHitKind;
         hit.amount = damage;
