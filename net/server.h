@@ -424,6 +424,9 @@ public:
     int CountClientsFromHost(uint32_t ip) const;
     // Once a second at most: what strangers and over-eager players caused, as counts.
     void PrintIntakeSummary(double now);
+    // True once a second has passed since a summary's window opened (the first call, or a clock
+    // that went back, opens it at `now`).
+    static bool SummarySecondOver(double& windowStart, double now);
     // The kicked message with `reason` to every client whose address answered; nobody is freed.
     void NotifyClientsOfShutdown(const std::string& reason);
 

@@ -521,13 +521,18 @@ int Server::CountClientsFromHost(uint32_t ip) const
     return count;
 }
 
+bool Server::SummarySecondOver(double& windowStart, double now)
+{
+    if (windowStart < 0.0 || now < windowStart) {
+        windowStart = now;
+    }
+    return now - windowStart >= 1.0;
+}
+
 void Server::PrintIntakeSummary(double time)
 {
     IntakeCounts& counts = intakeCounts;
-    if (counts.windowStart < 0.0 || time < counts.windowStart) {
-        counts.windowStart = time;
-    }
-    if (time - counts.windowStart < 1.0) {
+    if (!SummarySecondOver(counts.windowStart, time)) {
         return;
     }
     const uint64_t refused = counts.refusedProtocol + counts.refusedFull + counts.refusedAddressLimit;

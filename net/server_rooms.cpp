@@ -274,10 +274,7 @@ bool Server::RoomLineDue(bool created)
 void Server::PrintRoomLineSummary(double time)
 {
     RoomLineCounts& counts = roomLineCounts;
-    if (counts.windowStart < 0.0 || time < counts.windowStart) {
-        counts.windowStart = time;
-    }
-    if (time - counts.windowStart < 1.0) {
+    if (!SummarySecondOver(counts.windowStart, time)) {
         return;
     }
     if (counts.createdUnprinted > 0 || counts.closedUnprinted > 0) {
