@@ -23,6 +23,8 @@ constexpr size_t kRequestBufferBytes = 4096;
 constexpr size_t kReplyPageBytes = 768;
 // Browsers open a few connections ahead of need; more than this at once are not a browser.
 constexpr size_t kMaxConnections = 16;
+// A begun request silent this long has stalled: a newcomer may take its place.
+constexpr double kStalledSeconds = 0.5;
 constexpr int kListenBacklog = 16;
 
 // One response, sent once; the browser shows it and the connection closes.
@@ -54,7 +56,8 @@ void SendNotFound(int connection)
 // A connection taken from the listener and the request read from it so far.
 struct PendingConnection {
     int socket = -1;
-    double deadline = 0.0;  // monotonic seconds; a request not whole by then is dropped
+    double deadline = 0.0;   // monotonic seconds; a request not whole by then is dropped
+    double lastHeard = 0.0;  // when its last bytes came, or when it was taken
     std::string request;
 };
 
@@ -98,6 +101,29 @@ bool ReadAvailable(PendingConnection& connection)
         return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     }
     return true;
+}
+
+// The connection that gives way to a newcomer when every place is taken: the one that has sent
+// nothing for longest, else the begun request silent longest once it has stalled. None while every
+// held request is still arriving; the newcomer then waits in the listener's queue.
+std::vector<PendingConnection>::iterator GivesWay(std::vector<PendingConnection>& connections, double clock)
+{
+    auto chosen = connections.end();
+    for (auto connection = connections.begin(); connection != connections.end(); ++connection) {
+        if (connection->request.empty() && (chosen == connections.end() || connection->lastHeard < chosen->lastHeard)) {
+            chosen = connection;
+        }
+    }
+    if (chosen != connections.end()) {
+        return chosen;
+    }
+    for (auto connection = connections.begin(); connection != connections.end(); ++connection) {
+        if (clock - connection->lastHeard >= kStalledSeconds &&
+            (chosen == connections.end() || connection->lastHeard < chosen->lastHeard)) {
+            chosen = connection;
+        }
+    }
+    return chosen;
 }
 
 void CloseAll(std::vector<PendingConnection>& connections)
@@ -155,7 +181,8 @@ BrowserCallback AwaitBrowserCallback(SignInListener& listener, const std::string
     BrowserCallback result;
     const std::function<double()> now = limits.now ? limits.now : std::function<double()>(SecondsSinceStart);
     const int roundMilliseconds = std::max(1, static_cast<int>(std::lround(limits.roundSeconds * 1000.0)));
-    const double perConnectionSeconds = std::max(1, limits.receiveMilliseconds) / 1000.0;
+    const double idleSeconds = std::max(1, limits.receiveMilliseconds) / 1000.0;
+    const double requestSeconds = std::max(1, limits.requestMilliseconds) / 1000.0;
     const double start = now();
     std::vector<PendingConnection> connections;
     std::string callbackRequest;
@@ -166,14 +193,19 @@ BrowserCallback AwaitBrowserCallback(SignInListener& listener, const std::string
     while (listener.socket >= 0 && callbackSocket < 0 && !cancel.load() && running.load() &&
            now() - start < limits.waitSeconds) {
         const double clock = SecondsSinceStart();
+        // With every place taken by requests still arriving, the listener is left alone until one
+        // ends or stalls: a newcomer waits in its queue rather than being turned away.
+        const bool room = connections.size() < kMaxConnections || GivesWay(connections, clock) != connections.end();
         int waitMilliseconds = roundMilliseconds;
         for (const PendingConnection& connection : connections) {
-            const int untilDeadline = static_cast<int>(std::ceil((connection.deadline - clock) * 1000.0));
-            waitMilliseconds = std::clamp(untilDeadline, 0, waitMilliseconds);
+            const double until = room ? connection.deadline
+                                      : std::min(connection.deadline, connection.lastHeard + kStalledSeconds);
+            const int untilMilliseconds = static_cast<int>(std::ceil((until - clock) * 1000.0));
+            waitMilliseconds = std::clamp(untilMilliseconds, 0, waitMilliseconds);
         }
         // poll rather than select: a descriptor numbered above FD_SETSIZE would overrun an fd_set.
         std::vector<pollfd> ready;
-        ready.push_back({listener.socket, POLLIN, 0});
+        ready.push_back({listener.socket, static_cast<short>(room ? POLLIN : 0), 0});
         for (const PendingConnection& connection : connections) {
             ready.push_back({connection.socket, POLLIN, 0});
         }
@@ -187,7 +219,15 @@ BrowserCallback AwaitBrowserCallback(SignInListener& listener, const std::string
         std::vector<PendingConnection> kept;
         for (size_t i = 0; i < connections.size(); ++i) {
             PendingConnection& connection = connections[i];
+            const size_t before = connection.request.size();
             const bool open = (ready[i + 1].revents == 0 || ReadAvailable(connection));
+            if (connection.request.size() > before) {
+                connection.lastHeard = afterPoll;
+                // Begun, the request has a short time to finish its line and headers.
+                if (before == 0) {
+                    connection.deadline = std::min(connection.deadline, afterPoll + requestSeconds);
+                }
+            }
             const bool oversized = !HeadersComplete(connection.request) &&
                                    connection.request.size() >= kRequestBufferBytes - 1;
             const bool whole = HeadersComplete(connection.request) || oversized;
@@ -214,25 +254,23 @@ BrowserCallback AwaitBrowserCallback(SignInListener& listener, const std::string
         connections = std::move(kept);
 
         if (callbackSocket < 0 && count > 0 && (ready[0].revents & POLLIN) != 0) {
-            const int accepted = accept4(listener.socket, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-            if (accepted >= 0) {
-                // Room is made by dropping the oldest connection that has sent nothing yet: one
-                // whose request has begun may be the browser's callback. With none such, the
-                // newcomer is turned away.
-                const auto silent = std::find_if(connections.begin(), connections.end(),
-                                                 [](const PendingConnection& c) { return c.request.empty(); });
-                if (connections.size() < kMaxConnections) {
-                    connections.push_back({accepted, SecondsSinceStart() + perConnectionSeconds, std::string()});
-                } else if (silent != connections.end()) {
-                    close(silent->socket);
-                    connections.erase(silent);
-                    connections.push_back({accepted, SecondsSinceStart() + perConnectionSeconds, std::string()});
-                } else {
-                    close(accepted);
+            // Room is made by letting go of the connection silent longest, never one whose request
+            // is still arriving: that may be the browser's callback.
+            const auto givesWay = connections.size() < kMaxConnections ? connections.end()
+                                                                        : GivesWay(connections, afterPoll);
+            if (connections.size() < kMaxConnections || givesWay != connections.end()) {
+                const int accepted = accept4(listener.socket, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+                if (accepted >= 0) {
+                    if (givesWay != connections.end()) {
+                        close(givesWay->socket);
+                        connections.erase(givesWay);
+                    }
+                    const double taken = SecondsSinceStart();
+                    connections.push_back({accepted, taken + idleSeconds, taken, std::string()});
+                } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ECONNABORTED && errno != EINTR) {
+                    // A connection the browser dropped before it was taken is no reason to stop waiting.
+                    break;
                 }
-            } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ECONNABORTED && errno != EINTR) {
-                // A connection the browser dropped before it was taken is no reason to stop waiting.
-                break;
             }
         }
     }

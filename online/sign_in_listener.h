@@ -20,9 +20,11 @@ struct SignInListener {
 struct SignInWaitLimits {
     double waitSeconds = 180.0;  // the whole wait for the browser, by `now`
     double roundSeconds = 1.0;   // each wait for a connection; `cancel` is read between rounds
-    // How long one connection may take to send its request line and headers; it is then dropped
-    // and the wait goes on.
+    // How long a connection may stay without sending anything; it is then dropped and the wait
+    // goes on.
     int receiveMilliseconds = 5000;
+    // How long a request, once begun, may take to finish its line and headers.
+    int requestMilliseconds = 2000;
     std::function<double()> now;  // seconds; empty: the monotonic clock
 };
 
@@ -43,10 +45,13 @@ bool OpenSignInListener(SignInListener& listener);
 void CloseSignInListener(SignInListener& listener);
 
 // Waits for the browser to come back to the callback address. Until then it takes every
-// connection and reads each as its bytes arrive (at most 4 KiB, for at most `receiveMilliseconds`
-// each, none holding up another): browsers open connections ahead of need that send nothing, and a
-// request may come in pieces. At most 16 connections are held; a newcomer beyond that displaces the
-// oldest one that has sent nothing, never one whose request has begun (or is turned away). Requests
+// connection and reads each as its bytes arrive (at most 4 KiB each, none holding up another):
+// browsers open connections ahead of need that send nothing, and a request may come in pieces. A
+// connection may stay silent for `receiveMilliseconds`; once its request has begun it has
+// `requestMilliseconds` to finish the line and headers. At most 16 connections are held; a newcomer
+// beyond that takes the place of the one that has sent nothing for longest, else of the begun
+// request silent longest once it has stalled (half a second without a byte), never of a request
+// still arriving; with none to let go, the newcomer waits in the listener's queue. Requests
 // for anything but "/callback" get "404 Not Found" and the wait goes on; so does a callback without
 // exactly the expected state, or one too large to read whole, which gets a "Sign-in failed" page
 // (400). The first callback with the expected state ends the wait: it is answered with a page

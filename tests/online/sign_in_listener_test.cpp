@@ -395,6 +395,34 @@ TEST(SignInListener, IdleConnectionsNeverDisplaceOneWhoseRequestHasBegun)
     EXPECT_NE(page.find("<title>Signed in</title>"), std::string::npos) << page;
 }
 
+// Strangers holding every place the listener has, and more waiting behind them, each with a
+// callback begun and never finished: they give way, and the browser's callback after them signs in.
+TEST(SignInListener, StalledRequestsFillingTheListenerCannotKeepTheCallbackOut)
+{
+    for (const int stalled : {16, 40}) {
+        SCOPED_TRACE(std::to_string(stalled) + " stalled connections");
+        Waiting waiting("right");
+        std::vector<int> strangers;
+        for (int i = 0; i < stalled; ++i) {
+            const int fd = ConnectTo(waiting.listener.port);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(send(fd, "GET /callback?co", 16, MSG_NOSIGNAL), 16);
+            strangers.push_back(fd);
+        }
+
+        const std::string page = Browse(waiting.listener.port, Request("code=real&state=right"));
+        waiting.cancel = true;  // ends the wait should the callback not have
+        waiting.Join();
+        for (const int fd : strangers) {
+            EXPECT_EQ(ReadUntilClosed(fd), "") << "let go unanswered";
+            close(fd);
+        }
+        EXPECT_TRUE(waiting.callback.completed) << waiting.callback.message;
+        EXPECT_EQ(waiting.callback.code, "real");
+        EXPECT_NE(page.find("<title>Signed in</title>"), std::string::npos) << page;
+    }
+}
+
 TEST(SignInListener, NoBrowserWithinTheWaitTimesOutAndReleasesThePort)
 {
     net::SignInListener listener;
