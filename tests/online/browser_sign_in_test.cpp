@@ -7,8 +7,12 @@
 
 #include <atomic>
 #include <cctype>
-#include <memory>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -17,6 +21,7 @@
 #include "online/open_in_browser.h"
 #include "online/sign_in_listener.h"
 #include "platform/executable_path.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -96,7 +101,11 @@ TEST(BrowserSignIn, TheBrowserBringsTheProvidersAnswerBackToTheListener)
     };
     const std::string folder = ExecutablePath().substr(0, ExecutablePath().rfind('/'));
     setenv("ZELLWAR_BROWSER", (folder + "/zw_stand_in_browser").c_str(), 1);
+    testsupport::TempFolder pages;
+    const std::string pagePath = pages.Path() + "/page";
+    setenv("ZELLWAR_BROWSER_PAGE", pagePath.c_str(), 1);
     for (const Case& c : cases) {
+        std::filesystem::remove(pagePath);
         IdentityProvider provider(c.answer);
         ASSERT_GT(provider.port, 0);
         net::SignInListener listener;
@@ -106,6 +115,12 @@ TEST(BrowserSignIn, TheBrowserBringsTheProvidersAnswerBackToTheListener)
                                     "&state=st%2Bate";
         net::SignInWaitLimits limits;
         limits.waitSeconds = 30.0;
+        // Once the browser has its page, nothing more can come: the wait runs to its end then.
+        limits.now = [&pagePath] {
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+            return std::filesystem::exists(pagePath) ? seconds + 60.0 : seconds;
+        };
         const std::atomic<bool> cancel{false};
         const std::atomic<bool> running{true};
 
@@ -116,8 +131,19 @@ TEST(BrowserSignIn, TheBrowserBringsTheProvidersAnswerBackToTheListener)
         EXPECT_EQ(callback.code, c.code) << c.answer;
         EXPECT_EQ(callback.message, c.message) << c.answer;
         EXPECT_EQ(provider.visits, 1) << c.answer;
+        // The browser writes its page a moment after the wait has what it needs.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!std::filesystem::exists(pagePath) && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::ifstream shown(pagePath);
+        const std::string page((std::istreambuf_iterator<char>(shown)), std::istreambuf_iterator<char>());
+        EXPECT_NE(page.find(c.completed ? "<title>Signed in</title>" : "<title>Sign-in failed</title>"),
+                  std::string::npos)
+            << c.answer << "\n" << page;
     }
     unsetenv("ZELLWAR_BROWSER");
+    unsetenv("ZELLWAR_BROWSER_PAGE");
 }
 
 }  // namespace

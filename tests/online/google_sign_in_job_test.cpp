@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -48,6 +49,14 @@ protected:
         client_.signInLimits.roundSeconds = 0.05;
         const std::string folder = ExecutablePath().substr(0, ExecutablePath().rfind('/'));
         setenv("ZELLWAR_BROWSER", (folder + "/zw_stand_in_browser").c_str(), 1);
+        // Once the browser has its page nothing more can come: the wait's clock runs to its end then.
+        pagePath_ = pages_.Path() + "/page";
+        setenv("ZELLWAR_BROWSER_PAGE", pagePath_.c_str(), 1);
+        client_.signInLimits.now = [this] {
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+            return std::filesystem::exists(pagePath_) ? seconds + 60.0 : seconds;
+        };
 
         double_.Handle("POST", "/api/auth/google/start", [this](const testsupport::LoggedRequest& request) {
             json::Value body;
@@ -64,7 +73,11 @@ protected:
         });
     }
 
-    void TearDown() override { unsetenv("ZELLWAR_BROWSER"); }
+    void TearDown() override
+    {
+        unsetenv("ZELLWAR_BROWSER");
+        unsetenv("ZELLWAR_BROWSER_PAGE");
+    }
 
     void Script(const std::string& startReply, const std::string& answer)
     {
@@ -86,6 +99,8 @@ protected:
         return found;
     }
 
+    testsupport::TempFolder pages_;
+    std::string pagePath_;
     std::mutex mutex_;
     std::string startReply_;
     std::string answer_;
@@ -126,6 +141,7 @@ TEST_F(GoogleSignInJobTest, TheBrowsersAnswerBecomesASessionOnlyWhenItIsComplete
         Answer({"POST", "/api/auth/google/callback", c.callbackStatus, c.callbackReply});
         double_.ClearRequests();
         client_.SetSessionToken("tok-old");
+        std::filesystem::remove(pagePath_);
 
         const Result result = net::GoogleSignInJob(client_);
 
@@ -141,6 +157,17 @@ TEST_F(GoogleSignInJobTest, TheBrowsersAnswerBecomesASessionOnlyWhenItIsComplete
         EXPECT_FALSE(starts[0].HasHeader("Authorization"));
         EXPECT_EQ(starts[0].body.rfind(R"({"redirectUri":"http://127.0.0.1:)", 0), 0u) << starts[0].body;
         EXPECT_EQ(starts[0].body.substr(starts[0].body.size() - 11), R"(/callback"})");
+        // The browser has its page a moment after the wait has what it needs: "Signed in" for a
+        // callback taken, a failure page for any other.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!std::filesystem::exists(pagePath_) && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::ifstream shown(pagePath_);
+        const std::string page((std::istreambuf_iterator<char>(shown)), std::istreambuf_iterator<char>());
+        EXPECT_NE(page.find(c.callbackSent ? "<title>Signed in</title>" : "<title>Sign-in failed</title>"),
+                  std::string::npos)
+            << page;
         const std::vector<testsupport::LoggedRequest> callbacks = RequestsTo("/api/auth/google/callback");
         ASSERT_EQ(callbacks.size(), c.callbackSent ? 1u : 0u);
         if (c.callbackSent) {

@@ -2,6 +2,7 @@
 // its only argument. It follows the address through every redirect, trusting any certificate (the
 // test services sign their own), and prints the page it ends on.
 //   ZELLWAR_BROWSER_LOG=<file>   first appends the address it was given, one line, to the file
+//   ZELLWAR_BROWSER_PAGE=<file>  at the end writes the page it ends on to the file, whole at once
 // Exit code 0 when the last page arrived, 1 when the request failed, 2 on a wrong command line.
 #include <curl/curl.h>
 
@@ -49,6 +50,15 @@ int main(int argc, char** argv)
     if (result != CURLE_OK) {
         std::fprintf(stderr, "stand-in browser: %s\n", curl_easy_strerror(result));
         return 1;
+    }
+    if (const char* pagePath = std::getenv("ZELLWAR_BROWSER_PAGE"); pagePath != nullptr && pagePath[0] != '\0') {
+        // Written aside and renamed, so that whoever watches for the file never reads half a page.
+        const std::string partial = std::string(pagePath) + ".part";
+        if (FILE* out = std::fopen(partial.c_str(), "wb")) {
+            std::fwrite(page.data(), 1, page.size(), out);
+            std::fclose(out);
+            std::rename(partial.c_str(), pagePath);
+        }
     }
     std::fwrite(page.data(), 1, page.size(), stdout);
     std::fputc('\n', stdout);
