@@ -35,7 +35,10 @@ const char* TitleNotice(const GameSession& session)
 const char* TitleNotice(const GameSession& session, const net::AccountClient& account)
 {
     if (const char* notice = TitleNotice(session)) return notice;
-    if (account.sessionUnreached) return net::kAccountServerUnreachedMessage;
+    if (account.sessionUnreached) {
+        return account.sessionBusy ? net::kAccountServerBusyMessage : net::kAccountServerUnreachedMessage;
+    }
+    if (account.sessionEnded && account.state == net::AccountClient::SignedOut) return net::kSessionEndedMessage;
     if (account.state == net::AccountClient::SignedIn && account.sessionNotSaved) return account.message.c_str();
     return nullptr;
 }

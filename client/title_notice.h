@@ -17,8 +17,9 @@ constexpr const char* kLostConnectionNotice = "lost connection to the server";
 
 // The notice the title shows for this session, or null when there is none.
 const char* TitleNotice(const GameSession& session);
-// The same, or else the account's: a saved sign-in waiting for the account server, or a sign-in
-// whose session was not saved.
+// The same, or else the account's: a saved sign-in waiting for the account server (also while it
+// is being tried again), one the service refused when it was tried again, or a sign-in whose
+// session was not saved.
 const char* TitleNotice(const GameSession& session, const net::AccountClient& account);
 
 // An action on the title puts away what the title was telling: a lost or closed server, one that

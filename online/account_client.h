@@ -31,6 +31,11 @@ std::string SessionNotSavedMessage(const std::string& why);
 // What the title says while a saved sign-in waits for an account server that did not answer for it.
 inline constexpr const char* kAccountServerUnreachedMessage =
     "The account server could not be reached, so you are playing offline. Signing in will be tried again.";
+// The same when the server answered that it is busy (429 or 503).
+inline constexpr const char* kAccountServerBusyMessage =
+    "The account server is busy, so you are playing offline. Signing in will be tried again.";
+// What the title says when the service refused a saved sign-in it is asked for again during the run.
+inline constexpr const char* kSessionEndedMessage = "Your sign-in has ended. The next start will ask you to sign in.";
 
 // The pause before a saved sign-in the service could not answer for is asked for again.
 inline constexpr double kSessionRetrySeconds = 30.0;
@@ -91,6 +96,9 @@ struct AccountClient {
         bool sessionChanged = false;
         // A restore the service could not answer (away, 429, 5xx): the saved session is kept.
         bool sessionUnreached = false;
+        bool sessionBusy = false;  // of those, the service said it is busy (429 or 503)
+        // A restore tried again during the run was refused: the saved session is over.
+        bool sessionEnded = false;
         // A sign-in refused for an unconfirmed e-mail: the account whose code is now awaited
         // replaces the kept pending fields (its address empty when the service did not name it).
         bool awaitsCode = false;
@@ -163,7 +171,13 @@ struct AccountClient {
     // The saved session could not be checked with the service: the player plays signed out, the
     // file stays, and the restore is asked for again at `nextRestoreAttempt` (by `Now`).
     bool sessionUnreached = false;
+    bool sessionBusy = false;  // the service said it is busy
     double nextRestoreAttempt = 0.0;
+    // A saved sign-in tried again during the run was refused; the title says so while signed out.
+    bool sessionEnded = false;
+    // A foreground Result (a sign-in or restore, which read the account) has come since the last
+    // RefreshAccount, which then has nothing to ask.
+    bool accountReadSinceRefresh = false;
 
     // Set by Stop: a request in flight ends within about a second instead of running its course.
     std::atomic<bool> stopping{false};

@@ -22,8 +22,9 @@ AccountClient::Result ResendVerificationJob(AccountClient& client, const std::st
 AccountClient::Result ForgotPasswordJob(AccountClient& client, const std::string& email);
 AccountClient::Result ClaimScreenNameJob(AccountClient& client, const std::string& screenName);
 AccountClient::Result RefreshAccountJob(AccountClient& client);
-// Adopts `token` as the session first; any failure clears it and ends the saved session.
-AccountClient::Result RestoreSessionJob(AccountClient& client, const std::string& token);
+// Adopts `token` as the session first; a failure clears it. Only a refusal (401) ends the saved
+// session; `later` marks a try made after the start, whose refusal the title is to say.
+AccountClient::Result RestoreSessionJob(AccountClient& client, const std::string& token, bool later = false);
 AccountClient::Result RequestGameTicketJob(AccountClient& client);
 AccountClient::Result GrantResourcesJob(AccountClient& client, int32_t ironCoins);
 AccountClient::Result SignOutJob(AccountClient& client);

@@ -77,6 +77,12 @@ void AccountClient::RestoreSession() {
 }
 
 void AccountClient::RefreshAccount() {
+    // The start arrives on the title just after the restore or sign-in that read the account (or
+    // found the service away): asking again would ask twice.
+    if (accountReadSinceRefresh) {
+        accountReadSinceRefresh = false;
+        return;
+    }
     // Coming back to the title is a good moment to ask again for a saved sign-in still unchecked.
     if (sessionUnreached) nextRestoreAttempt = Now();
     if (state != SignedIn) return;

@@ -1,6 +1,10 @@
 // Applying finished jobs on the main thread: one Result per frame, oldest first.
 #include "online/account_client.h"
 
+#include <string>
+
+#include "online/account_jobs.h"
+
 namespace net {
 
 void AccountClient::Pump() {
@@ -15,9 +19,14 @@ void AccountClient::RetrySessionRestore() {
         std::lock_guard<std::mutex> lock(mutex);
         if (!jobs.empty() || busy) return;
     }
-    // Set again by the Result when the service still cannot answer; a file gone meanwhile ends it.
-    sessionUnreached = false;
-    RestoreSession();
+    // The notice stays while the try runs; its Result says what comes next. A file gone meanwhile
+    // ends the wait.
+    const std::string token = LoadSession();
+    if (token.empty()) {
+        sessionUnreached = false;
+        return;
+    }
+    Submit([this, token] { return RestoreSessionJob(*this, token, true); });
 }
 
 void AccountClient::ApplyResults() {
@@ -47,6 +56,9 @@ void AccountClient::ApplyResults() {
     message = result.message;
     error = result.error;
     sessionUnreached = result.sessionUnreached;
+    sessionBusy = result.sessionBusy;
+    sessionEnded = result.sessionEnded;
+    accountReadSinceRefresh = true;
     if (sessionUnreached) nextRestoreAttempt = Now() + kSessionRetrySeconds;
     if (result.ok || !result.account.id.empty()) account = result.account;
     if (result.awaitsCode) {

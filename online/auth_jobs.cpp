@@ -161,7 +161,7 @@ Result RefreshAccountJob(AccountClient& client)
     return result;
 }
 
-Result RestoreSessionJob(AccountClient& client, const std::string& token)
+Result RestoreSessionJob(AccountClient& client, const std::string& token, bool later)
 {
     Result result;
     client.SetSessionToken(token);
@@ -176,8 +176,13 @@ Result RestoreSessionJob(AccountClient& client, const std::string& token)
     result.state = AccountClient::SignedOut;
     if (reply.error.empty() && reply.status == 401) {
         // The service no longer knows the token: the saved session is over.
-        std::printf("[account] the saved sign-in has ended; it is forgotten\n");
+        if (later) {
+            std::printf("[account] the saved sign-in has ended during this run; it is forgotten and the title says so\n");
+        } else {
+            std::printf("[account] the saved sign-in has ended; it is forgotten\n");
+        }
         result.sessionChanged = true;
+        result.sessionEnded = later;
         return result;
     }
     // Away, busy or failing: none of that says the token is bad, so the file stays and the game
@@ -186,6 +191,7 @@ Result RestoreSessionJob(AccountClient& client, const std::string& token)
     std::printf("[account] could not check the saved sign-in (%s); kept, asking again in %.0f s\n", why.c_str(),
                 kSessionRetrySeconds);
     result.sessionUnreached = true;
+    result.sessionBusy = reply.error.empty() && (reply.status == 429 || reply.status == 503);
     return result;
 }
 

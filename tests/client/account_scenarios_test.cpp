@@ -64,6 +64,11 @@ bool ProcessHoldsPort(int port)
     return false;
 }
 
+// What the title says while a kept sign-in waits for the account server.
+constexpr const char* kUnreached =
+    "The account server could not be reached, so you are playing offline. Signing in will be tried again.";
+constexpr const char* kBusy = "The account server is busy, so you are playing offline. Signing in will be tried again.";
+
 class AccountThreadedScenario : public ::testing::Test {
 protected:
     void SetUp() override
@@ -204,11 +209,12 @@ TEST_F(AccountThreadedScenario, ASavedSignInIsForgottenOnlyWhenTheServiceRefuses
         bool stopped;  // the service is not there at all
         bool stale;    // the token is one the service does not know
         bool kept;
+        const char* notice;  // what the title says
     } cases[] = {
-        {"429", 429, false, false, true},
-        {"503", 503, false, false, true},
-        {"401", 0, false, true, false},
-        {"unreachable", 0, true, false, true},  // last: the service stays down
+        {"429", 429, false, false, true, kBusy},
+        {"503", 503, false, false, true, kBusy},
+        {"401", 0, false, true, false, ""},
+        {"unreachable", 0, true, false, true, kUnreached},  // last: the service stays down
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,8 +241,7 @@ TEST_F(AccountThreadedScenario, ASavedSignInIsForgottenOnlyWhenTheServiceRefuses
         EXPECT_EQ(client.sessionUnreached, c.kept);
         GameSession session;
         const char* notice = TitleNotice(session, client);
-        EXPECT_EQ(notice != nullptr ? std::string(notice) : std::string(),
-                  c.kept ? net::kAccountServerUnreachedMessage : "");
+        EXPECT_EQ(notice != nullptr ? std::string(notice) : std::string(), c.notice);
     }
 }
 
@@ -265,6 +270,10 @@ TEST_F(AccountThreadedScenario, AKeptSignInIsTriedAgainAfterAPauseAndOnComingBac
     ASSERT_TRUE(PumpUntil(client, [&] { return client.state != Client::Requesting; }));
     ASSERT_TRUE(client.sessionUnreached);
 
+    // Arriving on the title from the start asks nothing: the restore has just asked.
+    client.RefreshAccount();
+    ASSERT_TRUE(PumpUntilQuiet(client));
+    EXPECT_EQ(CountRequests(double_, "/api/auth/me"), 1u);
     // Coming back to the title asks again at once (still failing here).
     client.RefreshAccount();
     ASSERT_TRUE(PumpUntil(client, [&] { return CountRequests(double_, "/api/auth/me") == 2; }));
@@ -283,6 +292,83 @@ TEST_F(AccountThreadedScenario, AKeptSignInIsTriedAgainAfterAPauseAndOnComingBac
     EXPECT_EQ(ReadFile(SessionPath()), token);
     GameSession session;
     EXPECT_EQ(TitleNotice(session, client), nullptr);
+}
+
+// A kept sign-in restored at start is not asked for again when the start arrives on the title; the
+// next time the player comes back to it, the account is.
+TEST_F(AccountThreadedScenario, ARestoredSignInIsAskedForOnceAtStart)
+{
+    std::string token;
+    {
+        Client first;
+        ASSERT_TRUE(SignIn(first));
+        ASSERT_TRUE(PumpUntilQuiet(first));
+        token = first.SessionToken();
+    }
+    Client client;
+    ASSERT_TRUE(client.SaveSession(token));
+    double_.ClearRequests();
+    StartClient(client);
+    client.RestoreSession();
+    ASSERT_TRUE(PumpUntil(client, [&] { return client.state == Client::SignedIn; }));
+    client.RefreshAccount();  // the start reaches the title
+    ASSERT_TRUE(PumpUntilQuiet(client));
+    EXPECT_EQ(CountRequests(double_, "/api/auth/me"), 1u);
+    client.RefreshAccount();  // back on the title later
+    ASSERT_TRUE(PumpUntil(client, [&] { return CountRequests(double_, "/api/auth/me") == 2; }));
+}
+
+// A kept sign-in the service could not answer for at start, asked for again later: while that try
+// runs the title still says the game plays offline, and when the service then refuses the session,
+// the title says the sign-in has ended and the session file goes.
+TEST_F(AccountThreadedScenario, AKeptSignInEndedOnALaterTryIsSaidOnTheTitle)
+{
+    std::string token;
+    {
+        Client first;
+        ASSERT_TRUE(SignIn(first));
+        ASSERT_TRUE(PumpUntilQuiet(first));
+        token = first.SessionToken();
+    }
+    double now = 1000.0;
+    Client client;
+    client.clock = [&now] { return now; };
+    ASSERT_TRUE(client.SaveSession(token));
+    testsupport::DoubleFaults busy;
+    busy.status = 503;
+    busy.times = 1;
+    double_.SetFaults(busy);
+    double_.ClearRequests();
+    StartClient(client);
+    client.RestoreSession();
+    ASSERT_TRUE(PumpUntil(client, [&] { return client.state != Client::Requesting; }));
+    ASSERT_TRUE(client.sessionUnreached);
+
+    // The next try is held by the service, then refused.
+    testsupport::DoubleFaults refused;
+    refused.status = 401;
+    refused.stall = true;
+    double_.SetFaults(refused);
+    now += net::kSessionRetrySeconds;
+    ASSERT_TRUE(PumpUntil(client, [&] { return CountRequests(double_, "/api/auth/me") == 2; }));
+    client.Pump();
+    GameSession session;
+    const char* waiting = TitleNotice(session, client);
+    EXPECT_EQ(waiting != nullptr ? std::string(waiting) : std::string(), kBusy);
+
+    double_.ClearFaults();
+    ASSERT_TRUE(PumpUntil(client, [&] { return client.state != Client::Requesting; }));
+    EXPECT_EQ(client.state, Client::SignedOut);
+    EXPECT_FALSE(client.sessionUnreached);
+    EXPECT_FALSE(std::filesystem::exists(SessionPath()));
+    const char* ended = TitleNotice(session, client);
+    EXPECT_EQ(ended != nullptr ? std::string(ended) : std::string(),
+              "Your sign-in has ended. The next start will ask you to sign in.");
+    // Nothing more is asked of the service for it.
+    now += 2 * net::kSessionRetrySeconds;
+    client.RefreshAccount();
+    ASSERT_TRUE(PumpUntilQuiet(client));
+    EXPECT_EQ(CountRequests(double_, "/api/auth/me"), 2u);
 }
 
 // "Resend code" after registering one account and then signing in by name to another that is not
