@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -68,10 +69,12 @@ protected:
 
 TEST_F(AccountServiceTest, RegisterVerifyThenSignInAndReadTheAccount) {
     const std::string registration =
-        R"({"username":"grace","screenName":"Grace","email":"grace@example.com","password":"hopper-1906"})";
+        R"({"username":"grace","screenName":"Grace_Brewster_Hopper_06","email":"grace@example.com","password":"hopper-1906"})";
     ASSERT_EQ(Post("/api/auth/register", registration).status, 202);
+    // Ten characters in two groups of five, as the game's code screen shows them.
     const std::string code = service_.LastCode("grace@example.com");
-    ASSERT_EQ(code.size(), 6u);
+    ASSERT_EQ(code.size(), 11u) << code;
+    EXPECT_EQ(code.find('-'), 5u) << code;
 
     const std::string login = R"({"username":"grace","password":"hopper-1906"})";
     const net::HttpResponse early = Post("/api/auth/login", login);
@@ -84,7 +87,12 @@ TEST_F(AccountServiceTest, RegisterVerifyThenSignInAndReadTheAccount) {
     if (newCode != code) {
         EXPECT_EQ(Post("/api/auth/verify-code", "{\"code\":\"" + code + "\"}").status, 400);
     }
-    ASSERT_EQ(Post("/api/auth/verify-code", "{\"code\":\"" + newCode + "\"}").status, 200);
+    // Typed in small letters without the dash: neither matters.
+    std::string typed;
+    for (const char c : newCode) {
+        if (c != '-') typed += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    ASSERT_EQ(Post("/api/auth/verify-code", "{\"code\":\"" + typed + "\"}").status, 200);
 
     const net::HttpResponse session = Post("/api/auth/login", login);
     ASSERT_EQ(session.status, 200) << session.body;
@@ -93,7 +101,7 @@ TEST_F(AccountServiceTest, RegisterVerifyThenSignInAndReadTheAccount) {
 
     const json::Value me = Parsed(Get("/api/auth/me", token));
     EXPECT_EQ(me.Find("account").Find("username").AsString(), "grace");
-    EXPECT_EQ(me.Find("account").Find("screenName").AsString(), "Grace");
+    EXPECT_EQ(me.Find("account").Find("screenName").AsString(), "Grace_Brewster_Hopper_06");
     EXPECT_TRUE(me.Find("account").Find("emailVerified").AsBool(false));
     EXPECT_TRUE(me.Find("account").Find("hasPassword").AsBool(false));
     EXPECT_EQ(me.Find("account").Find("elo").AsInt(0), 500);
@@ -134,6 +142,9 @@ TEST_F(AccountServiceTest, BadInputIsRefusedWithAnErrorAndAMessage) {
         {"/api/auth/register",
          "{\"username\":\"newer\",\"email\":\"b\xc3\xa9@example.com\",\"password\":\"long enough\"}", 400,
          "invalid_email"},
+        {"/api/auth/register",
+         R"({"username":"newer","screenName":"Twenty_five_characters_xx","email":"new@example.com","password":"long enough"})",
+         400, "invalid_screen_name"},
         {"/api/auth/verify-code", R"({"code":"000000x"})", 400, "invalid_code"},
         {"/api/auth/google/start", R"({"redirectUri":"https://elsewhere.example/callback"})", 400, "invalid_redirect"},
         {"/api/auth/google/start", R"({"redirectUri":"http://127.0.0.1:5/callback\r\nSet-Cookie:a=b"})", 400,

@@ -7,6 +7,8 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -68,13 +70,18 @@ struct AccountWorld {
     {
         testsupport::AddServiceRoutes(server, service);
         if (!server.Start()) return false;
+        UseConfig("account_host = 127.0.0.1\naccount_port = " + std::to_string(server.Port()) +
+                  "\naccount_key = " + server.Pin() + "\n");
+        return true;
+    }
+
+    // The game's folder with `config` as its "config.txt", for a service found elsewhere.
+    void UseConfig(const std::string& config)
+    {
         const std::filesystem::path root = folder.Path();
-        testsupport::WriteTextFile((root / "config.txt").string(),
-                                   "account_host = 127.0.0.1\naccount_port = " + std::to_string(server.Port()) +
-                                       "\naccount_key = " + server.Pin() + "\n");
+        testsupport::WriteTextFile((root / "config.txt").string(), config);
         dataFolder = (root / "data").string();
         framePrefix = (root / "frame").string();
-        return true;
     }
 
     // The session a sign-in as `username` would have kept; false when there is no such account.
@@ -213,6 +220,46 @@ TEST(AccountScreens, AStartWithTheServiceAwayKeepsTheSessionAndSaysSoOnTheTitle)
 
     EXPECT_EQ(testsupport::ReadTextFile(session), token);
     EXPECT_GT(title.Share(60, 660, 1220, 676, kWhiteText), 0.05) << "the notice's sentence";
+}
+
+// A kept session the service is busy for at start (503), and refuses when the game asks again 30 s
+// later (401): the title first says the game plays offline (one line in the notice box, across x
+// 124..1156), then that the sign-in has ended (a shorter line, across x 262..1018), and the
+// session file is gone.
+TEST(AccountScreens, ASignInEndedLaterInTheRunIsSaidOnTheTitle)
+{
+    if (!HaveDisplay()) GTEST_SKIP() << "no X display for the game window";
+    AccountWorld world;
+    testsupport::SeededAccount demo;
+    demo.username = "demo";
+    demo.password = "demo-password-1";
+    demo.email = "demo@example.com";
+    demo.screenName = "Demo";
+    ASSERT_FALSE(world.service.Seed(demo).empty());
+    ASSERT_TRUE(world.Start());
+    ASSERT_TRUE(world.KeepSession("demo"));
+    std::atomic<int> asked{0};
+    world.server.Handle("GET", "/api/auth/me", [&asked](const testsupport::LoggedRequest&) {
+        return ++asked == 1 ? testsupport::JsonReply(R"({"error":"busy"})", 503)
+                            : testsupport::JsonReply(R"({"error":"unauthorized"})", 401);
+    });
+
+    ChildProgram game;
+    ASSERT_TRUE(world.Launch(game, {}));
+    ASSERT_TRUE(game.WaitForOutput("click to recapture\n", kStartSeconds)) << game.Out() << game.Err();
+    ASSERT_TRUE(game.WaitForOutput("[account] could not check the saved sign-in", 60.0)) << game.Out() << game.Err();
+    const SavedFrame offline = Snapshot(game, world, "screen 1");
+    ASSERT_TRUE(game.WaitForOutput("[account] the saved sign-in has ended during this run", 120.0))
+        << game.Out() << game.Err();
+    const SavedFrame ended = Snapshot(game, world, "screen 1");
+    ASSERT_TRUE(PressKey("Escape"));
+    EXPECT_EQ(game.WaitForExit(60.0), 0) << game.Out() << game.Err();
+
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(std::filesystem::exists(world.dataFolder + "/ZellWar/session"));
+    EXPECT_GT(offline.Share(130, 660, 250, 676, kWhiteText), 0.05) << "the offline sentence's start";
+    EXPECT_GT(ended.Share(270, 660, 1010, 676, kWhiteText), 0.05) << "the ended sentence";
+    EXPECT_LT(ended.Share(130, 660, 250, 676, kWhiteText), 0.01) << "nothing left of the longer sentence";
 }
 
 // A first start signs in by the form into a computer that cannot keep the session (a leftover
@@ -405,6 +452,82 @@ TEST(AccountScreens, SignedInTheLoadoutShowsTheLockerAndSkinsAndTheStoreItsBundl
         const int x = 371 + 184 * card;
         EXPECT_LT(waiting.Share(x + 14, 446, x + 156, 486, kStardustPurple), 0.05) << "card " << card;
     }
+}
+
+// The README's way of trying accounts on one machine: the account-service stand-in started as a
+// program, the "config.txt" lines it prints put in the game's folder, an account created on the
+// sign-in screen's creation form (panel from (410, 90), fields 412 x 40 from x 434: e-mail from
+// y 170, username 246, screen name 322 of the longest allowed, 24 characters, password 398) and
+// confirmed on the code screen (field from y 330) with the code it prints, typed in small letters:
+// the game is signed in as the new account, keeps its session, shows the signed-in panel and, after
+// CONTINUE (centred at (640, 415)), goes on to the title.
+TEST(AccountScreens, TheStandInsPrintedCodeFinishesANewAccount)
+{
+    if (!HaveDisplay()) GTEST_SKIP() << "no X display for the game window";
+    ChildProgram standIn;
+    ASSERT_TRUE(standIn.Launch(JoinPath(ExeDir(), "zw_account_double"), {}));
+    ASSERT_TRUE(standIn.WaitForOutput("\naccount_key = ", 60.0)) << standIn.Out() << standIn.Err();
+    ASSERT_TRUE(standIn.WaitForOutput("\n", 10.0));
+    const std::string printed = standIn.Out();
+    const size_t config = printed.find("# config.txt\n");
+    ASSERT_NE(config, std::string::npos) << printed;
+    size_t end = printed.find("\naccount_key = ", config);
+    end = printed.find('\n', end + 1);
+    ASSERT_NE(end, std::string::npos) << printed;
+    AccountWorld world;
+    world.UseConfig(printed.substr(config, end + 1 - config));
+
+    ChildProgram game;
+    ASSERT_TRUE(world.Launch(game, {}));
+    ASSERT_TRUE(game.WaitForOutput("click to recapture\n", kStartSeconds)) << game.Out() << game.Err();
+    ASSERT_TRUE(game.WaitForOutput("[updater] the service offers build ", 60.0)) << game.Out() << game.Err();
+    Snapshot(game, world, "screen 3");
+    ASSERT_TRUE(ClickAt(556, 489));  // CREATE ACCOUNT
+    Snapshot(game, world, "screen 3");
+    ASSERT_TRUE(ClickAt(640, 190));
+    ASSERT_TRUE(TypeText("grace@example.com"));
+    ASSERT_TRUE(ClickAt(640, 266));
+    ASSERT_TRUE(TypeText("grace"));
+    ASSERT_TRUE(ClickAt(640, 342));
+    ASSERT_TRUE(TypeText("Grace_Brewster_Hopper_06"));
+    ASSERT_TRUE(ClickAt(640, 418));
+    ASSERT_TRUE(TypeText("hopper-1906"));
+    ASSERT_TRUE(PressKey("Return"));
+
+    const std::string mailed = "[double] mail to grace@example.com: verification code ";
+    ASSERT_TRUE(standIn.WaitForOutput(mailed, 60.0)) << standIn.Out() << game.Out();
+    ASSERT_TRUE(standIn.WaitForOutput("\n", 10.0));
+    const size_t at = standIn.Out().find(mailed) + mailed.size();
+    const std::string code = standIn.Out().substr(at, standIn.Out().find('\n', at) - at);
+    std::string typed;
+    for (const char c : code) typed += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    Snapshot(game, world, "screen 3");  // CHECK YOUR EMAIL
+    ASSERT_TRUE(ClickAt(640, 350));
+    ASSERT_TRUE(TypeText(typed));
+    ASSERT_TRUE(PressKey("Return"));
+
+    const std::string session = world.dataFolder + "/ZellWar/session";
+    const double deadline = testsupport::MonotonicSeconds() + 60.0;
+    while (!std::filesystem::exists(session) && testsupport::MonotonicSeconds() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_TRUE(std::filesystem::exists(session)) << standIn.Out() << game.Out();
+    const SavedFrame signedIn = Snapshot(game, world, "screen 3");
+    ASSERT_TRUE(ClickAt(640, 415));     // CONTINUE
+    Snapshot(game, world, "screen 1");  // the start goes on to the title
+    ASSERT_TRUE(PressKey("Escape"));
+    EXPECT_EQ(game.WaitForExit(60.0), 0) << game.Out() << game.Err();
+    ASSERT_TRUE(standIn.Signal(SIGINT));
+    EXPECT_EQ(standIn.WaitForExit(30.0), 0);
+
+    // The signed-in panel (260 high from y 230): SIGNED IN in green, and the screen name of 24
+    // characters in white at scale 3 across (352..928, 296..320).
+    EXPECT_GT(signedIn.Share(584, 256, 696, 272, kGreen), 0.2);
+    EXPECT_GT(signedIn.Share(356, 298, 924, 318, kWhiteText), 0.1);
+    EXPECT_EQ(code.size(), 11u) << code;
+    EXPECT_THAT(standIn.Out(), HasSubstr("POST /api/auth/verify-code -> 200"));
+    EXPECT_THAT(standIn.Out(), HasSubstr("POST /api/auth/login -> 200"));
+    EXPECT_THAT(standIn.Out(), HasSubstr("GET /api/build/latest -> 200"));
 }
 
 }  // namespace accountscreenstest

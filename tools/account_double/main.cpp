@@ -2,13 +2,14 @@
 // it serves the whole account service (registration codes are printed instead of mailed), prints
 // its port, its pin, the lines that point "config.txt" at it and a demo account ready to play,
 // then serves until Ctrl+C. Usage: zw_account_double [--port N] [--build N]
-//   --build N   publishes build N (a generated archive); without it the running build, 84.
+//   --build N   publishes build N (a generated archive); without it the game's own build.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
+#include "net/protocol.h"
 #include "platform/stop_signal.h"
 #include "support/account_double/account_double.h"
 #include "support/account_double/account_service.h"
@@ -26,7 +27,7 @@ bool ReadNumber(const char* text, long low, long high, long& out) {
 
 int main(int argc, char** argv) {
     long port = 0;
-    long build = 84;
+    long build = net::kBuildNumber;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
             if (!ReadNumber(argv[++i], 1, 65535, port)) {

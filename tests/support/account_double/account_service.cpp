@@ -163,22 +163,35 @@ std::string AccountService::NewSession(const ServiceAccount& account) {
     return token;
 }
 
+std::string AccountService::CodeKey(const std::string& code) {
+    std::string key;
+    for (const char c : code) {
+        if (c == '-') continue;
+        key += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return key;
+}
+
 void AccountService::MailCode(const ServiceAccount& account, const char* purpose) {
     for (auto code = codes_.begin(); code != codes_.end();) {
         code = code->second == account.id ? codes_.erase(code) : std::next(code);
     }
+    // Ten characters as the game's code screen expects, mailed in two groups of five; letters and
+    // digits that look alike are left out.
+    static const char kAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
     std::string code;
     do {
-        unsigned char random[4] = {};
-        if (RAND_bytes(random, sizeof(random)) != 1) random[0] = static_cast<unsigned char>(rarityDice_());
-        const uint32_t value = (uint32_t{random[0]} << 24 | uint32_t{random[1]} << 16 | uint32_t{random[2]} << 8 |
-                                uint32_t{random[3]}) %
-                               1000000u;
-        char digits[8];
-        std::snprintf(digits, sizeof(digits), "%06u", value);
-        code = digits;
-    } while (codes_.count(code) != 0);
-    codes_[code] = account.id;
+        unsigned char random[10] = {};
+        if (RAND_bytes(random, sizeof(random)) != 1) {
+            for (unsigned char& byte : random) byte = static_cast<unsigned char>(rarityDice_());
+        }
+        code.clear();
+        for (size_t i = 0; i < sizeof(random); ++i) {
+            if (i == 5) code += '-';
+            code += kAlphabet[random[i] % (sizeof(kAlphabet) - 1)];
+        }
+    } while (codes_.count(CodeKey(code)) != 0);
+    codes_[CodeKey(code)] = account.id;
     lastCodes_[Lower(account.email)] = code;
     if (printMail_) {
         std::printf("[double] mail to %s: %s code %s\n", account.email.c_str(), purpose, code.c_str());

@@ -199,6 +199,8 @@ private:
     ServiceAccount* AuthorizeWithBody(const LoggedRequest& request, json::Value& body, DoubleReply& refusal);
     ServiceAccount& AddAccount(ServiceAccount account);
     std::string NewSession(const ServiceAccount& account);
+    // A code as it is kept and checked: dashes dropped and letters in capitals, for neither matters.
+    static std::string CodeKey(const std::string& code);
     // Mails a fresh code to the account, replacing any earlier one.
     void MailCode(const ServiceAccount& account, const char* purpose);
     std::string NewItemId();
@@ -209,7 +211,7 @@ private:
     std::vector<ServiceAccount> accounts_;
     std::map<std::string, std::string> sessions_;        // token -> account id
     std::map<std::string, std::string> tickets_;         // ticket -> account id
-    std::map<std::string, std::string> codes_;           // outstanding verification code -> account id
+    std::map<std::string, std::string> codes_;           // outstanding code (by CodeKey) -> account id 
     std::map<std::string, std::string> lastCodes_;       // lower-case e-mail -> last code mailed
     std::map<std::string, GoogleSignIn> googleSignIns_;  // state -> sign-in under way
     std::string googleEmail_ = "google.player@example.com";

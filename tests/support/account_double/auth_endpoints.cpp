@@ -98,8 +98,8 @@ DoubleReply AccountService::Register(const LoggedRequest& request) {
     if (password->size() < 8 || password->size() > 128) {
         return ErrorReply(400, "weak_password", "Choose a password of 8 to 128 characters.");
     }
-    if (screenName && !screenName->empty() && !IsName(*screenName, 3, 16)) {
-        return ErrorReply(400, "invalid_screen_name", "A screen name has 3 to 16 letters, digits or underscores.");
+    if (screenName && !screenName->empty() && !IsName(*screenName, 3, 24)) {
+        return ErrorReply(400, "invalid_screen_name", "A screen name has 3 to 24 letters, digits or underscores.");
     }
 
     std::lock_guard lock(mutex_);
@@ -126,7 +126,7 @@ DoubleReply AccountService::VerifyCode(const LoggedRequest& request) {
     if (!code) return Missing("code");
 
     std::lock_guard lock(mutex_);
-    const auto found = codes_.find(*code);
+    const auto found = codes_.find(CodeKey(*code));
     ServiceAccount* account = found == codes_.end() ? nullptr : ById(found->second);
     if (!account) return ErrorReply(400, "invalid_code", "That code is not right, or it has been replaced.");
     codes_.erase(found);
@@ -195,8 +195,8 @@ DoubleReply AccountService::ClaimScreenName(const LoggedRequest& request) {
     if (!account) return refusal;
     const std::string* screenName = StringMember(body, "screenName");
     if (!screenName) return Missing("screenName");
-    if (!IsName(*screenName, 3, 16)) {
-        return ErrorReply(400, "invalid_screen_name", "A screen name has 3 to 16 letters, digits or underscores.");
+    if (!IsName(*screenName, 3, 24)) {
+        return ErrorReply(400, "invalid_screen_name", "A screen name has 3 to 24 letters, digits or underscores.");
     }
     if (ScreenNameTaken(*screenName, account->id)) {
         return ErrorReply(409, "screen_name_taken", "That screen name is taken.");
