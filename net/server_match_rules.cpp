@@ -294,8 +294,7 @@ void Server::CheckWin(int room, double time)
         return;
     }
     const Room& record = rooms[static_cast<size_t>(room)];
-    if (!record.started || record.winningSide != kSideNone || TeamMode(room) != 0 ||
-        record.settings.lives >= 100) {
+    if (!record.started || record.winningSide != kSideNone || LivesUnlimited(TeamMode(room), record.settings.lives)) {
         return;
     }
     if (CountTeamMembers(room, kTeamRed) < 1 || CountTeamMembers(room, kTeamBlue) < 1) {
@@ -315,7 +314,7 @@ void Server::CheckWinAfterLeave(int room, uint8_t side, double time)
         return;
     }
     const Room& record = rooms[static_cast<size_t>(room)];
-    if (!record.started || record.winningSide != kSideNone || TeamMode(room) != 0 || record.settings.lives >= 100) {
+    if (!record.started || record.winningSide != kSideNone || LivesUnlimited(TeamMode(room), record.settings.lives)) {
         return;
     }
     const uint8_t other = side == kTeamRed ? kTeamBlue : kTeamRed;
