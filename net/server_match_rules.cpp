@@ -234,8 +234,8 @@ void Server::KillPlayer(int victim, double time, int killer)
     if (hasKiller && keepsLives) {
         std::printf("[server] player %d killed player %d (%s, unlimited lives)\n", killer, victim, TeamName(state.team));
     } else if (hasKiller) {
-        std::printf("[server] player %d killed player %d (%s, %d lives left)\n", killer, victim, TeamName(state.team),
-                    static_cast<int>(state.lives));
+        std::printf("[server] player %d killed player %d (%s, %d %s left)\n", killer, victim, TeamName(state.team),
+                    static_cast<int>(state.lives), state.lives == 1 ? "life" : "lives");
     }
 
     // 8.
