@@ -6,22 +6,24 @@
 
 namespace {
 
-// The damage volumes of the character rig. Left and right rows differ in the last digit in two
-// places; the values are kept exactly as measured on the rig.
+// The damage volumes of the character rig. The forearms' rows differ in the last digit of a half
+// extent, as measured on the rig. The upper arms hold the whole pauldron and elbow pad, the upper
+// torso the backpack, and the shins the feet as the ankle bends in a stride: a shot at the drawn
+// body from any side, standing or running, meets a volume.
 const HitboxRow kRows[kHitboxTableRows] = {
     {"head", kRegionHead, {0.0f, 0.2126736f, 0.0f}, {0, 0, 0, 1}, {0.235621f, 0.2163548f, 0.2427295f}},
     {"torso_bottom", kRegionTorso, {0.0f, 0.0486952f, 0.0116392f}, {0, 0, 0, 1}, {0.144662f, 0.0719782f, 0.1191547f}},
-    {"torso_top", kRegionTorso, {0.0f, 0.0369872f, 0.0146107f}, {0, 0, 0, 1}, {0.144662f, 0.0924088f, 0.1221262f}},
-    {"upper_arm.l", kRegionLeftArm, {0.0120308f, 0.0504036f, -0.0084412f}, {0, 0, 0, 1}, {0.0507815f, 0.0776988f, 0.0646865f}},
+    {"torso_top", kRegionTorso, {0.0f, 0.0369872f, 0.0035f}, {0, 0, 0, 1}, {0.144662f, 0.0924088f, 0.1335f}},
+    {"upper_arm.l", kRegionLeftArm, {-0.0085f, 0.0625f, 0.0f}, {0, 0, 0, 1}, {0.0735f, 0.0995f, 0.077f}},
     {"forearm.l", kRegionLeftArm, {0.0095903f, 0.0083374f, -0.0052046f}, {0, 0, 0, 1}, {0.0542733f, 0.0470434f, 0.0781415f}},
     {"hand.l", kRegionLeftArm, {-0.0066395f, 0.0575563f, 0.0094105f}, {0, 0, 0, 1}, {0.0443537f, 0.0476058f, 0.0600741f}},
-    {"upper_arm.r", kRegionRightArm, {-0.0120309f, 0.0504036f, -0.0084412f}, {0, 0, 0, 1}, {0.0507815f, 0.0776988f, 0.0646865f}},
+    {"upper_arm.r", kRegionRightArm, {0.0085f, 0.0625f, 0.0f}, {0, 0, 0, 1}, {0.0735f, 0.0995f, 0.077f}},
     {"forearm.r", kRegionRightArm, {-0.0095903f, 0.0083374f, -0.0052046f}, {0, 0, 0, 1}, {0.0542733f, 0.0470435f, 0.0781415f}},
     {"hand.r", kRegionRightArm, {0.0066395f, 0.0575563f, 0.0094105f}, {0, 0, 0, 1}, {0.0443537f, 0.0476058f, 0.0600741f}},
     {"upper_leg.l", kRegionLeftLeg, {0.0064386f, 0.0860311f, -0.0113768f}, {0, 0, 0, 1}, {0.0951328f, 0.067101f, 0.0782384f}},
-    {"lower_leg.l", kRegionLeftLeg, {0.0027241f, 0.094421f, -0.0065831f}, {0, 0, 0, 1}, {0.0924093f, 0.0940434f, 0.0816012f}},
+    {"lower_leg.l", kRegionLeftLeg, {0.0f, 0.099f, -0.0085f}, {0, 0, 0, 1}, {0.068f, 0.099f, 0.0865f}},
     {"upper_leg.r", kRegionRightLeg, {-0.0064386f, 0.0860311f, -0.0113768f}, {0, 0, 0, 1}, {0.0951328f, 0.067101f, 0.0782384f}},
-    {"lower_leg.r", kRegionRightLeg, {-0.0027241f, 0.094421f, -0.0065831f}, {0, 0, 0, 1}, {0.0924093f, 0.0940434f, 0.0816012f}},
+    {"lower_leg.r", kRegionRightLeg, {0.0f, 0.099f, -0.0085f}, {0, 0, 0, 1}, {0.068f, 0.099f, 0.0865f}},
 };
 
 }  // namespace

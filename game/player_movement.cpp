@@ -32,6 +32,10 @@ void FireOneShot(PlayerState& state, const tune::WeaponTuning& row, uint16_t ful
   state.powerActive = 0;  // a shot ends invisibility
 }
 
+uint16_t BurstCooldownTicks(const tune::WeaponTuning& row, float shotSpeedInverse, float dt) {
+  return std::max<uint16_t>(1, TicksFromSeconds(shotSpeedInverse * row.burstCooldown, dt));
+}
+
 }  // namespace
 
 void Accelerate(glm::vec3& velocity, const glm::vec3& wishDir, float wishSpeed, float accel, float dt) {
@@ -366,9 +370,15 @@ void MovePlayer(PlayerState& state, const InputCommand& cmd, float dt, const tun
 
   // Step 13: weapon switch; each row keeps its own magazine. A burst belongs to the weapon that
   // started it: the switch ends it, so the new weapon never fires its rounds past its own cooldown.
+  // A burst cut short still costs its weapon the burst cooldown, or cutting and pressing again
+  // would fire faster than the weapon can; the cooldown starts after this tick's timers, as it
+  // does after a burst's last round.
   const uint8_t wanted = CommandWeaponRow(cmd);
+  const float shotSpeedInverse = InverseStatMultiplier(state.upgradeLevels[kTrackShotSpeed]);
   uint8_t row = heldRow;
+  bool burstCut = false;
   if (wanted != heldRow) {
+    burstCut = state.burstLeft > 0;
     state.storedAmmo[heldRow] = state.ammo;
     state.storedMask = static_cast<uint16_t>(state.storedMask | (1u << heldRow));
     state.weapon = wanted;
@@ -392,6 +402,10 @@ void MovePlayer(PlayerState& state, const InputCommand& cmd, float dt, const tun
     state.reloadTicks -= 1;
     if (state.reloadTicks == 0) state.ammo = SaturateU16(magazine);
   }
+  if (burstCut) {
+    uint16_t& cooldown = state.shotCooldown[heldRow];
+    cooldown = std::max(cooldown, BurstCooldownTicks(tuning.Weapon(heldRow), shotSpeedInverse, dt));
+  }
 
   // Step 15: charge of a scoped shot.
   const uint16_t fullCharge = TicksFromSeconds(weapon.fullChargeTime, dt);
@@ -403,10 +417,14 @@ void MovePlayer(PlayerState& state, const InputCommand& cmd, float dt, const tun
   }
 
   // Step 16: reload start. The start of a reload ends a burst, which would otherwise fire its
-  // remaining rounds when the reload is over, with no button held.
+  // remaining rounds when the reload is over, with no button held; as with the switch, the cut
+  // burst costs its cooldown (a switch may end the reload at once).
   const bool reloadWanted =
       (buttons & kButtonReload) != 0 || (tuning.shotFeedback.autoReload != 0 && state.ammo == 0);
   if (magazine > 0 && reloadWanted && state.reloadTicks == 0 && state.ammo < magazine) {
+    if (state.burstLeft > 0) {
+      state.shotCooldown[row] = std::max(state.shotCooldown[row], BurstCooldownTicks(weapon, shotSpeedInverse, dt));
+    }
     state.burstLeft = 0;
     state.burstTimer = 0;
     state.reloadTicks = TicksFromSeconds(
@@ -416,7 +434,6 @@ void MovePlayer(PlayerState& state, const InputCommand& cmd, float dt, const tun
   // Step 17: fire.
   const bool fireDown = (buttons & kButtonFire) != 0;
   const bool triggered = weapon.automatic != 0 ? fireDown : (fireDown && state.fireHeld == 0);
-  const float shotSpeedInverse = InverseStatMultiplier(state.upgradeLevels[kTrackShotSpeed]);
   if (magazine > 0 && triggered && state.reloadTicks == 0 && state.shotCooldown[row] == 0 && state.ammo > 0 &&
       state.burstLeft == 0) {
     FireOneShot(state, weapon, fullCharge);
@@ -441,8 +458,7 @@ void MovePlayer(PlayerState& state, const InputCommand& cmd, float dt, const tun
     FireOneShot(state, weapon, fullCharge);
     state.burstLeft -= 1;
     if (state.burstLeft == 0) {
-      state.shotCooldown[row] =
-          std::max<uint16_t>(1, TicksFromSeconds(shotSpeedInverse * weapon.burstCooldown, dt));
+      state.shotCooldown[row] = BurstCooldownTicks(weapon, shotSpeedInverse, dt);
     } else {
       state.burstTimer = std::max<uint16_t>(1, TicksFromSeconds(weapon.burstInterval, dt));
     }

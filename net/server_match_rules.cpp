@@ -234,8 +234,8 @@ void Server::KillPlayer(int victim, double time, int killer)
     if (hasKiller && keepsLives) {
         std::printf("[server] player %d killed player %d (%s, unlimited lives)\n", killer, victim, TeamName(state.team));
     } else if (hasKiller) {
-        std::printf("[server] player %d killed player %d (%s, %d lives left)\n", killer, victim, TeamName(state.team),
-                    static_cast<int>(state.lives));
+        std::printf("[server] player %d killed player %d (%s, %d %s left)\n", killer, victim, TeamName(state.team),
+                    static_cast<int>(state.lives), state.lives == 1 ? "life" : "lives");
     }
 
     // 8.
@@ -294,8 +294,7 @@ void Server::CheckWin(int room, double time)
         return;
     }
     const Room& record = rooms[static_cast<size_t>(room)];
-    if (!record.started || record.winningSide != kSideNone || TeamMode(room) != 0 ||
-        record.settings.lives >= 100) {
+    if (!record.started || record.winningSide != kSideNone || LivesUnlimited(TeamMode(room), record.settings.lives)) {
         return;
     }
     if (CountTeamMembers(room, kTeamRed) < 1 || CountTeamMembers(room, kTeamBlue) < 1) {
@@ -315,7 +314,7 @@ void Server::CheckWinAfterLeave(int room, uint8_t side, double time)
         return;
     }
     const Room& record = rooms[static_cast<size_t>(room)];
-    if (!record.started || record.winningSide != kSideNone || TeamMode(room) != 0 || record.settings.lives >= 100) {
+    if (!record.started || record.winningSide != kSideNone || LivesUnlimited(TeamMode(room), record.settings.lives)) {
         return;
     }
     const uint8_t other = side == kTeamRed ? kTeamBlue : kTeamRed;

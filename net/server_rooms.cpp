@@ -392,7 +392,7 @@ bool Server::JoinRoom(int slot, uint16_t roomId, const std::string& password)
     SpawnPlayer(slot);
     // Back in a match he had run out of lives in: he waits, as he did before he left.
     PlayerState& state = client.state;
-    if (room.started && state.lives == 0 && room.settings.lives < 100 && TeamMode(index) != 1) {
+    if (room.started && state.lives == 0 && !LivesUnlimited(TeamMode(index), room.settings.lives)) {
         state.health = 0;
         state.respawnTicks = 1;
     }

@@ -135,7 +135,8 @@ void Server::SimulateTick()
             if (state.respawnTicks == 0) {
                 // Unlimited lives and free-for-all rooms keep lives at 0, so only a player who ran
                 // out in a room that counts lives is left waiting.
-                const bool mayRespawn = state.lives != 0 || room.settings.lives >= 100 || room.settings.gameMode == 1;
+                const bool mayRespawn =
+                    state.lives != 0 || LivesUnlimited(TeamMode(client.room), room.settings.lives);
                 if (mayRespawn) {
                     SpawnPlayer(static_cast<int>(i));
                 } else {
@@ -307,7 +308,7 @@ void Server::SpawnPlayer(int slot)
     uint8_t lives = 0;
     if (room == nullptr) {
         lives = old.team == kTeamNone ? ClampLives(tuning.match.startingLives) : old.lives;
-    } else if (room->settings.lives < 100 && !freeForAll) {
+    } else if (!LivesUnlimited(TeamMode(roomIndex), room->settings.lives)) {
         lives = old.team == kTeamNone ? ClampLives(room->settings.lives) : old.lives;
     }
 

@@ -152,6 +152,20 @@ std::vector<Script> Scripts() {
                        return s;
                      },
                      [](int i) { return Look(Command(float(i) * 3.0f, 127, kButtonFire | kButtonJump, 2), 0.0f, 5.0f); }});
+  scripts.push_back({"cut_bursts_pressed_again", 384,
+                     [](const tune::Tuning& t) { return SpawnedPlayer(glm::vec3(-1.0f, 0.0f, 2.0f), 9, t); },
+                     [](int i) {
+                       // A key macro on the pistol: the burst button, the sniper for a tick, the
+                       // pistol again, the burst button again; in the second half the burst button,
+                       // a reload, the shotgun for a tick and back. Each cut burst pays its cooldown.
+                       const int t = i < 192 ? i % 3 : i % 4;
+                       InputCommand cmd = Command(300.0f, (i / 48) % 2 == 0 ? 90 : -90, 0, 9);
+                       if (t == 0) cmd.buttons = kButtonSecondary;
+                       if (i < 192 && t == 1) cmd.weapon = 6;
+                       if (i >= 192 && t == 1) cmd.buttons = kButtonReload;
+                       if (i >= 192 && t == 2) cmd.weapon = 2;
+                       return cmd;
+                     }});
   return scripts;
 }
 
@@ -399,6 +413,9 @@ TEST(MovementTrace, ScriptsReachWhatTheyExercise) {
       EXPECT_GT(state.shotsFired, 5u);
     } else if (name == "powers") {
       EXPECT_GE(state.powerUses, 4u);
+    } else if (name == "cut_bursts_pressed_again") {
+      EXPECT_GE(switches, 200u);
+      EXPECT_GE(state.shotsFired, 6u);
     } else if (name == "dead_and_waiting") {
       EXPECT_EQ(state.position, glm::vec3(0.0f, 0.0f, 3.0f));
     }

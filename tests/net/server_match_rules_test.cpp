@@ -133,25 +133,30 @@ TEST(ServerMatchRules, LivesFallOnlyWhereTheRoomCountsThem)
 }
 
 // The kill line of a room whose lives are unlimited says so, not "0 lives left": players there
-// carry no count at all.
-TEST(ServerMatchRules, TheKillLineOfAnUnlimitedRoomSaysItsLivesAreUnlimited)
+// carry no count at all. One life left is "1 life left".
+TEST(ServerMatchRules, TheKillLineSaysTheLivesLeftOrThatTheyAreUnlimited)
 {
     struct Case {
         uint8_t mode;
         uint8_t livesSetting;
+        uint8_t livesBefore;
         const char* line;
     };
-    for (const Case& c : {Case{0, 100, "[server] player 1 killed player 0 (RED, unlimited lives)\n"},
-                          Case{1, 3, "[server] player 1 killed player 0 (RED, unlimited lives)\n"},
-                          Case{0, 3, "[server] player 1 killed player 0 (RED, 2 lives left)\n"}}) {
+    for (const Case& c : {Case{0, 100, 0, "[server] player 1 killed player 0 (RED, unlimited lives)\n"},
+                          Case{1, 3, 0, "[server] player 1 killed player 0 (RED, unlimited lives)\n"},
+                          Case{0, 3, 3, "[server] player 1 killed player 0 (RED, 2 lives left)\n"},
+                          Case{0, 3, 2, "[server] player 1 killed player 0 (RED, 1 life left)\n"},
+                          Case{0, 3, 1, "[server] player 1 killed player 0 (RED, 0 lives left)\n"}}) {
         SCOPED_TRACE(c.line);
         Rig rig(c.mode, c.livesSetting, {kRed, kBlue, kBlue});
-        rig.Slot(0).state.lives = LivesUnlimited(c.mode, c.livesSetting) ? 0 : 3;
+        rig.Slot(0).state.lives = c.livesBefore;
         testing::internal::CaptureStdout();
         rig.server->KillPlayer(0, 3.0, 1);
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_NE(out.find(c.line), std::string::npos) << out;
-        EXPECT_EQ(out.find("0 lives left"), std::string::npos) << out;
+        if (LivesUnlimited(c.mode, c.livesSetting)) {
+            EXPECT_EQ(out.find("lives left"), std::string::npos) << out;
+        }
     }
 }
 

@@ -589,7 +589,8 @@ TEST_F(ServerMatchTest, TwoGuestsInARoomGetDifferentNames)
 
 // A pistol burst cut short by a switch to the sniper: over the wire, the server fires the sniper,
 // one round of the pistol, and the sniper again only when its own cooldown has run out. A reload
-// started during a burst ends it too: nothing more fires when the reload is over.
+// started during a burst ends it too: nothing more fires when the reload is over. A cut burst
+// costs the pistol its burst cooldown all the same.
 TEST_F(ServerMatchTest, ASwitchOrAReloadEndsABurstOnTheServer)
 {
     auto shooter = Connect("shooter", kWeaponSniper);
@@ -649,6 +650,24 @@ TEST_F(ServerMatchTest, ASwitchOrAReloadEndsABurstOnTheServer)
     ASSERT_FALSE(shots.empty());
     EXPECT_EQ(shots.size(), 1u) << "rounds of the burst fired after the reload";
     EXPECT_EQ(slot.state.ammo, tuning.Weapon(kWeaponPistol).magazineSize);
+
+    // A key macro for a second: the burst button, the sniper for a tick, the pistol again, the burst
+    // button again. Each cut burst costs the pistol its burst cooldown (39 ticks): two rounds, not
+    // the whole magazine.
+    shots.clear();
+    for (int t = 0; t < 64; ++t) {
+        const uint32_t before = slot.state.shotsFired;
+        Play(clients, 1, [t](int client, int, InputCommand& command) {
+            command.weapon = kWeaponPistol;
+            if (client != 0) return;
+            if (t % 3 == 0) command.buttons = kButtonSecondary;
+            if (t % 3 == 1) command.weapon = kWeaponSniper;
+        });
+        record(t, before);
+    }
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_EQ(shots[0].tick, 0);
+    EXPECT_GE(shots[1].tick, 40);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The body a player sees is the body that is hit: level rays from every side, at every height of
-// a standing generated character, against its posed skinned mesh and against its posed hit volumes.
-// Prints per 10 cm band the share of rays that meet the drawn body but no volume, and the share
-// that meet a volume but not the drawn body.
+// a generated character standing and running, against its posed skinned mesh and against its posed
+// hit volumes. Prints per 10 cm band the share of rays that meet the drawn body but no volume (over
+// all sides, and from the worst side), and the share that meet a volume but not the drawn body.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -27,7 +27,22 @@ struct Band {
     int volumes = 0;
     int meshOnly = 0;
     int volumesOnly = 0;
+
+    void Add(const Band& other)
+    {
+        rays += other.rays;
+        mesh += other.mesh;
+        volumes += other.volumes;
+        meshOnly += other.meshOnly;
+        volumesOnly += other.volumesOnly;
+    }
+    double MeshOnlyShare() const { return mesh ? 100.0 * meshOnly / mesh : 0.0; }
+    double VolumesOnlyShare() const { return volumes ? 100.0 * volumesOnly / volumes : 0.0; }
 };
+
+constexpr int kSides = 16;
+constexpr float kBand = 0.1f;
+constexpr int kBands = 21;  // up to 2.1 m
 
 // Ray (unit direction) against a triangle: the distance along it, or -1.
 float RayTriangle(const glm::vec3& origin, const glm::vec3& direction, const glm::vec3& a, const glm::vec3& b,
@@ -47,32 +62,28 @@ float RayTriangle(const glm::vec3& origin, const glm::vec3& direction, const glm
     return t >= 0.0f ? t : -1.0f;
 }
 
-TEST(CharacterHitShare, TheDrawnBodyAndTheHitVolumesAgreeAtEveryHeight)
-{
-    const tune::Tuning tuning;
-    GltfDocument doc;
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(LoadGltfDocument(doc, AssetPath(tuning.Armor(0).model), "[model]"));
+struct Character {
     render::SkinnedMeshData mesh;
-    ASSERT_TRUE(render::ReadSkinnedMesh(doc, mesh));
-    testing::internal::GetCapturedStdout();
     HitboxSet set;
-    ASSERT_TRUE(BuildHitboxes(set, mesh.skeleton));
+};
 
-    // Standing at rest, as a target usually stands, placed as the server places it.
-    anim::Animator animator;
-    animator.Reset(&mesh.skeleton, &mesh.clips, tuning.rig, tuning.movement.pose);
-    for (int i = 0; i < 64; ++i) animator.Advance(1.0f / 64.0f, 0.0f, true);
+// Level rays from 16 sides (side 0 from straight ahead of the character, then every 22.5 degrees),
+// 3 cm apart across the body, every 2 cm of height, at the animator's pose: per side and band.
+void MeasurePose(const Character& character, const anim::Animator& animator, const tune::Tuning& tuning,
+                 std::vector<Band>& bands, float& top)
+{
     std::vector<glm::mat4> skin;
-    animator.ComputeJointMatrices(0.0f, 0.0f, skin);
+    anim::Animator posedAnimator = animator;
+    posedAnimator.ComputeJointMatrices(0.0f, 0.0f, skin);
     const tune::ModelPoseTuning& pose = tuning.movement.pose;
-    const glm::mat4 model =
-        glm::scale(glm::rotate(glm::translate(glm::mat4(1.0f),
-                                              glm::vec3(0.0f, pose.modelHeightOffset + pose.modelScale * animator.rootBob, 0.0f)),
-                               glm::radians(pose.modelYawOffset), glm::vec3(0, 1, 0)),
-                   glm::vec3(pose.modelScale));
+    const glm::mat4 model = glm::scale(
+        glm::rotate(glm::translate(glm::mat4(1.0f),
+                                   glm::vec3(0.0f, pose.modelHeightOffset + pose.modelScale * posedAnimator.rootBob, 0.0f)),
+                    glm::radians(pose.modelYawOffset), glm::vec3(0, 1, 0)),
+        glm::vec3(pose.modelScale));
 
-    // The skinned mesh in the world.
+    // The skinned mesh in the world, placed as the server places the character facing yaw 0 (-z).
+    const render::SkinnedMeshData& mesh = character.mesh;
     std::vector<glm::vec3> posed(mesh.vertices.size());
     for (size_t i = 0; i < mesh.vertices.size(); ++i) {
         const render::SkinnedVertex& v = mesh.vertices[i];
@@ -82,13 +93,9 @@ TEST(CharacterHitShare, TheDrawnBodyAndTheHitVolumesAgreeAtEveryHeight)
         }
         posed[i] = glm::vec3(model * blend * glm::vec4(v.position[0], v.position[1], v.position[2], 1.0f));
     }
-    float top = 0.0f;
+    top = 0.0f;
     for (const glm::vec3& p : posed) top = std::max(top, p.y);
 
-    // Level rays from 16 sides, 3 cm apart across the body, every 2 cm of height.
-    constexpr float kBand = 0.1f;
-    const int bands = int(std::ceil((top + 0.05f) / kBand));
-    std::vector<Band> result(static_cast<size_t>(bands));
     for (float height = 0.01f; height < top + 0.05f; height += 0.02f) {
         // The triangles that reach this height.
         std::vector<uint32_t> near;
@@ -96,8 +103,10 @@ TEST(CharacterHitShare, TheDrawnBodyAndTheHitVolumesAgreeAtEveryHeight)
             const float y0 = posed[mesh.indices[i]].y, y1 = posed[mesh.indices[i + 1]].y, y2 = posed[mesh.indices[i + 2]].y;
             if (std::min({y0, y1, y2}) <= height && std::max({y0, y1, y2}) >= height) near.push_back(uint32_t(i));
         }
-        Band& band = result[size_t(std::min(int(height / kBand), bands - 1))];
-        for (int side = 0; side < 16; ++side) {
+        const int b = std::min(int(height / kBand), kBands - 1);
+        for (int side = 0; side < kSides; ++side) {
+            Band& band = bands[size_t(side * kBands + b)];
+            // Side 0 is shot from ahead of the character, toward +z; the others turn around it.
             const float yaw = float(side) * 22.5f * 0.017453292f;
             const glm::vec3 direction(std::sin(yaw), 0.0f, std::cos(yaw));
             const glm::vec3 across(direction.z, 0.0f, -direction.x);
@@ -111,7 +120,8 @@ TEST(CharacterHitShare, TheDrawnBodyAndTheHitVolumesAgreeAtEveryHeight)
                         break;
                     }
                 }
-                const bool volumeHit = RaycastHitboxes(set, animator.jointMatrices, model, origin, direction, 10.0f).hit;
+                const bool volumeHit =
+                    RaycastHitboxes(character.set, posedAnimator.jointMatrices, model, origin, direction, 10.0f).hit;
                 if (!meshHit && !volumeHit) continue;
                 band.rays += 1;
                 band.mesh += meshHit;
@@ -121,31 +131,77 @@ TEST(CharacterHitShare, TheDrawnBodyAndTheHitVolumesAgreeAtEveryHeight)
             }
         }
     }
+}
 
-    std::printf("height band   rays  drawn but no volume  volume but not drawn\n");
-    int meshTotal = 0, meshOnlyTotal = 0, volumeTotal = 0, volumeOnlyTotal = 0;
-    for (int b = 0; b < bands; ++b) {
-        const Band& band = result[size_t(b)];
-        if (band.rays == 0) continue;
-        const double meshOnly = band.mesh ? 100.0 * band.meshOnly / band.mesh : 0.0;
-        const double volumeOnly = band.volumes ? 100.0 * band.volumesOnly / band.volumes : 0.0;
-        std::printf("%.1f-%.1f m   %5d  %5.1f %%              %5.1f %%\n", double(b) * kBand, double(b + 1) * kBand,
-                    band.rays, meshOnly, volumeOnly);
-        meshTotal += band.mesh;
-        meshOnlyTotal += band.meshOnly;
-        volumeTotal += band.volumes;
-        volumeOnlyTotal += band.volumesOnly;
-        // A shot at the drawn body hits it, whatever the height, the feet included; and the volumes
-        // stand where the body is drawn.
-        EXPECT_LE(meshOnly, 8.0) << "shots pass through the drawn body at " << double(b) * kBand << " m";
+// Prints the table of one pose and checks it: a shot at the drawn body hits it, whatever the
+// height (the feet included) and whichever side it comes from; and the volumes stand where the
+// body is drawn.
+void CheckBands(const char* what, const std::vector<Band>& bands, float top)
+{
+    std::printf("%s\n", what);
+    std::printf("height band   rays  drawn but no volume: all sides, worst side  volume but not drawn\n");
+    Band whole;
+    for (int b = 0; b < kBands; ++b) {
+        Band all;
+        int worstSide = 0;
+        double worst = 0.0;
+        for (int side = 0; side < kSides; ++side) {
+            const Band& band = bands[size_t(side * kBands + b)];
+            all.Add(band);
+            if (band.MeshOnlyShare() > worst) {
+                worst = band.MeshOnlyShare();
+                worstSide = side;
+            }
+            EXPECT_LE(band.MeshOnlyShare(), 8.0) << what << ": shots pass through the drawn body at " << double(b) * kBand
+                                                 << " m from " << side * 22.5 << " degrees off ahead";
+        }
+        if (all.rays == 0) continue;
+        whole.Add(all);
+        std::printf("%.1f-%.1f m   %5d  %5.1f %%  %5.1f %% at %5.1f deg      %5.1f %%\n", double(b) * kBand,
+                    double(b + 1) * kBand, all.rays, all.MeshOnlyShare(), worst, worstSide * 22.5,
+                    all.VolumesOnlyShare());
         // Boxes round rounded armour leave some air in their corners; the band of the helmet's
         // rounded top, under the head box's flat one, is left out.
         if (double(b + 1) * kBand <= double(top)) {
-            EXPECT_LE(volumeOnly, 40.0) << "shots hit empty air at " << double(b) * kBand << " m";
+            EXPECT_LE(all.VolumesOnlyShare(), 40.0) << what << ": shots hit empty air at " << double(b) * kBand << " m";
         }
     }
-    std::printf("whole body: drawn but no volume %.1f %%, volume but not drawn %.1f %%\n",
-                100.0 * meshOnlyTotal / std::max(meshTotal, 1), 100.0 * volumeOnlyTotal / std::max(volumeTotal, 1));
+    std::printf("whole body: drawn but no volume %.1f %%, volume but not drawn %.1f %%\n", whole.MeshOnlyShare(),
+                whole.VolumesOnlyShare());
+}
+
+TEST(CharacterHitShare, TheDrawnBodyAndTheHitVolumesAgreeAtEveryHeightFromEverySide)
+{
+    const tune::Tuning tuning;
+    GltfDocument doc;
+    Character character;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(LoadGltfDocument(doc, AssetPath(tuning.Armor(0).model), "[model]"));
+    ASSERT_TRUE(render::ReadSkinnedMesh(doc, character.mesh));
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(BuildHitboxes(character.set, character.mesh.skeleton));
+
+    // Standing at rest, as a target usually stands.
+    anim::Animator animator;
+    animator.Reset(&character.mesh.skeleton, &character.mesh.clips, tuning.rig, tuning.movement.pose);
+    for (int i = 0; i < 64; ++i) animator.Advance(1.0f / 64.0f, 0.0f, true);
+    std::vector<Band> standing(size_t(kSides * kBands));
+    float top = 0.0f;
+    MeasurePose(character, animator, tuning, standing, top);
+    CheckBands("standing", standing, top);
+
+    // Running at walking speed: eight poses a tenth of a second apart, over the strides.
+    const float speed = tuning.movement.walkSpeed;
+    for (int i = 0; i < 64; ++i) animator.Advance(1.0f / 64.0f, speed, true);
+    std::vector<Band> running(size_t(kSides * kBands));
+    float runningTop = 0.0f;
+    for (int pose = 0; pose < 8; ++pose) {
+        for (int i = 0; i < 6; ++i) animator.Advance(1.0f / 64.0f, speed, true);
+        float poseTop = 0.0f;
+        MeasurePose(character, animator, tuning, running, poseTop);
+        runningTop = std::max(runningTop, poseTop);
+    }
+    CheckBands("running", running, runningTop);
 }
 
 }  // namespace
