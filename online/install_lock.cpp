@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,7 +26,10 @@ InstallLockHold::InstallLockHold(const std::string& installFolder)
         installerRuns = errno == EWOULDBLOCK;
         close(fd_);
         fd_ = -1;
+        return;
     }
+    struct stat info {};
+    leftUnfinished = fstat(fd_, &info) == 0 && info.st_size > 0;
 }
 
 InstallLockHold::~InstallLockHold()
@@ -36,6 +40,27 @@ InstallLockHold::~InstallLockHold()
 bool InstallInProgress(const std::string& installFolder)
 {
     return InstallLockHold(installFolder).installerRuns;
+}
+
+bool InstallLeftUnfinished(const std::string& installFolder)
+{
+    return InstallLockHold(installFolder).leftUnfinished;
+}
+
+int TakeInstallLock(const std::string& installFolder)
+{
+    if (installFolder.empty()) return -1;
+    const int fd = open(InstallLockPath(installFolder).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
+                        0600);
+    if (fd < 0) return -1;
+    int locked = -1;
+    while ((locked = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (locked != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 }  // namespace net
