@@ -50,6 +50,13 @@ bool WaitUntil(const std::function<bool()>& done, double seconds = 60.0)
     return true;
 }
 
+// The game a test installs writes one line to `file` when it starts: the file is made before the
+// line is in it.
+bool GameStarted(const std::string& file)
+{
+    return !testsupport::ReadTextFile(file).empty();
+}
+
 bool Settled(State state)
 {
     return state != State::Checking && state != State::Downloading && state != State::Verifying;
@@ -482,7 +489,7 @@ TEST_F(UpdaterThreaded, AnInstallThatFailsPartWayKeepsTheOldGameWholeStartsItAnd
     ASSERT_TRUE(updater_.Install());
 
     const std::string started = install_ + "/started.txt";
-    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(started); }))
+    ASSERT_TRUE(WaitUntil([&] { return GameStarted(started); }))
         << testsupport::ReadTextFile(UpdateFolder() + "/install.log");
     EXPECT_EQ(testsupport::ReadTextFile(started), "old\n");
     EXPECT_EQ(testsupport::ReadTextFile(install_ + "/zellwar"), oldGame);
@@ -574,7 +581,7 @@ TEST_F(UpdaterThreaded, AnInstallThatFailsForLackOfRoomOrPermissionSaysSo)
         ASSERT_TRUE(updater_.Install());
 
         const std::string log = UpdateFolder() + "/install.log";
-        ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(started); })) << testsupport::ReadTextFile(log);
+        ASSERT_TRUE(WaitUntil([&] { return GameStarted(started); })) << testsupport::ReadTextFile(log);
         EXPECT_EQ(testsupport::ReadTextFile(started), "old\n");
         EXPECT_NE(testsupport::ReadTextFile(log).find(c.logged), std::string::npos) << testsupport::ReadTextFile(log);
         net::Updater restarted;
@@ -633,7 +640,7 @@ TEST_F(UpdaterThreaded, AnInstallerStoppedBySignalStartsTheOldGameAndSaysWhy)
         ASSERT_EQ(kill(-installer, SIGTERM), 0);
 
         const std::string log = UpdateFolder() + "/install.log";
-        ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(started); })) << testsupport::ReadTextFile(log);
+        ASSERT_TRUE(WaitUntil([&] { return GameStarted(started); })) << testsupport::ReadTextFile(log);
         EXPECT_EQ(testsupport::ReadTextFile(started), c.newBuild ? "new\n" : "old\n");
         EXPECT_EQ(testsupport::ReadTextFile(install_ + "/zellwar"), c.newBuild ? newGame : oldGame);
         EXPECT_EQ(testsupport::ReadTextFile(install_ + "/maps/one.txt"), "map");
@@ -706,7 +713,7 @@ TEST_F(UpdaterThreaded, AGameStartedDuringAnInstallLeavesItAloneAndTheInstallEnd
     testsupport::WriteTextFile(marks + "/go", "");
 
     const std::string log = UpdateFolder() + "/install.log";
-    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(started); })) << testsupport::ReadTextFile(log);
+    ASSERT_TRUE(WaitUntil([&] { return GameStarted(started); })) << testsupport::ReadTextFile(log);
     EXPECT_EQ(testsupport::ReadTextFile(started), "new\n") << testsupport::ReadTextFile(log);
     EXPECT_EQ(testsupport::ReadTextFile(install_ + "/maps/two.txt"), "new map");
     ExpectPlayersFiles(install_);
@@ -731,7 +738,7 @@ TEST_F(UpdaterThreaded, ANewBuildThatLostAPlayersFileIsNeverSwappedIn)
     ASSERT_TRUE(updater_.Install());
 
     const std::string log = UpdateFolder() + "/install.log";
-    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(started); })) << testsupport::ReadTextFile(log);
+    ASSERT_TRUE(WaitUntil([&] { return GameStarted(started); })) << testsupport::ReadTextFile(log);
     EXPECT_EQ(testsupport::ReadTextFile(started), "old\n") << testsupport::ReadTextFile(log);
     EXPECT_EQ(testsupport::ReadTextFile(install_ + "/zellwar"), oldGame);
     ExpectPlayersFiles(install_);
@@ -875,7 +882,7 @@ TEST_F(UpdaterThreaded, WithoutFlockOnlyTheLockTheGameHandedOverLetsTheInstaller
         ASSERT_TRUE(updater_.Install());
 
         const std::string log = UpdateFolder() + "/install.log";
-        ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(started); })) << testsupport::ReadTextFile(log);
+        ASSERT_TRUE(WaitUntil([&] { return GameStarted(started); })) << testsupport::ReadTextFile(log);
         EXPECT_EQ(testsupport::ReadTextFile(started), c.installs ? "new\n" : "old\n") << testsupport::ReadTextFile(log);
         EXPECT_EQ(testsupport::ReadTextFile(install_ + "/zellwar"), c.installs ? newGame : oldGame);
         EXPECT_EQ(testsupport::ReadTextFile(log).find("Waiting for another installer"), std::string::npos);
@@ -973,7 +980,7 @@ TEST_F(UpdaterThreaded, AStrandedOldBuildIsPutBackByTheNextInstall)
     ASSERT_TRUE(updater_.Install());
 
     const std::string log = UpdateFolder() + "/install.log";
-    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(started); })) << testsupport::ReadTextFile(log);
+    ASSERT_TRUE(WaitUntil([&] { return GameStarted(started); })) << testsupport::ReadTextFile(log);
     EXPECT_EQ(testsupport::ReadTextFile(started), "new\n") << testsupport::ReadTextFile(log);
     EXPECT_NE(testsupport::ReadTextFile(log).find("Put the old build back."), std::string::npos);
     ExpectPlayersFiles(install_);
@@ -1013,7 +1020,7 @@ TEST_F(UpdaterThreaded, AFullDiskThatAlsoHoldsTheUpdateFolderIsNamed)
     ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
     ASSERT_TRUE(updater_.Install());
 
-    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(outcome + "/started.txt"); }));
+    ASSERT_TRUE(WaitUntil([&] { return GameStarted(outcome + "/started.txt"); }));
     EXPECT_EQ(testsupport::ReadTextFile(outcome + "/started.txt"), "old\n");
     const std::string written = testsupport::ReadTextFile(outcome + "/note");
     EXPECT_NE(written.find("No space left on device"), std::string::npos) << written;
