@@ -11,8 +11,8 @@
 # folders beside the installation alone and waits. The game takes that lock before it starts this
 # script and hands it over on descriptor 9, so that it is held from the player's click on; started
 # without it, the script takes it itself, and without the lock it installs nothing. While it works,
-# the lock file says "installing"; it is emptied as the game is started, so that a lock found free
-# with the file not empty was left by an installer stopped part way.
+# the lock file says "installing PID"; as it starts the game it says "done PID", so that a lock
+# found free with the file still saying "installing" was left by an installer stopped part way.
 
 archive=$1
 staging=$2
@@ -68,7 +68,7 @@ restore_previous() {
 start_game() {
     log 'Starting the game...'
     if [ "$locked" = 1 ]; then
-        { printf '' > "$lock"; } 2> /dev/null
+        { printf 'done %s\n' "$$" > "$lock"; } 2> /dev/null
     fi
     exec 9>&-
     trap - TERM INT HUP
@@ -131,7 +131,7 @@ size_text() {
 # or failing flock refuses the install.
 refused=''
 handed=0
-waited=0
+another_ran=0
 # shellcheck disable=SC3013 # -ef is known to dash, bash and busybox sh alike
 if [ "/proc/$$/fd/9" -ef "$lock" ]; then
     handed=1
@@ -140,13 +140,15 @@ elif ! { command exec 9>> "$lock"; } 2> /dev/null; then
 fi
 if [ -z "$refused" ]; then
     if command -v flock > /dev/null 2>&1; then
+        # A game holds the lock too, for a moment as it starts; an installer writes in it.
+        before=$(cat "$lock" 2> /dev/null)
         said=$(flock -n 9 2>&1)
         taken=$?
         if [ "$taken" = 1 ]; then
             log 'Waiting for another installer to finish...'
-            waited=1
             said=$(flock 9 2>&1)
             taken=$?
+            [ "$(cat "$lock" 2> /dev/null)" = "$before" ] || another_ran=1
         fi
         if [ "$taken" = 0 ]; then
             locked=1
@@ -162,11 +164,13 @@ if [ -z "$refused" ]; then
 fi
 if [ "$locked" = 1 ]; then
     # The installer waited for finished and started the game: this one would only start another.
-    if [ "$waited" = 1 ] && [ ! -s "$lock" ]; then
-        log 'Another installer has just installed the update and started the game; this one leaves it at that.'
-        exit 0
-    fi
-    { printf 'installing\n' > "$lock"; } 2> /dev/null
+    case "$another_ran $(cat "$lock" 2> /dev/null)" in
+        '1 done '*)
+            log 'Another installer has just installed the update and started the game; this one leaves it at that.'
+            exit 0
+            ;;
+    esac
+    { printf 'installing %s\n' "$$" > "$lock"; } 2> /dev/null
 fi
 rm -f "$failure"
 # From here a stop (a logout, a shutdown, a Ctrl-C) is a failure like any other: the old build is

@@ -2,10 +2,10 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 
 namespace net {
 
@@ -28,8 +28,11 @@ InstallLockHold::InstallLockHold(const std::string& installFolder)
         fd_ = -1;
         return;
     }
-    struct stat info {};
-    leftUnfinished = fstat(fd_, &info) == 0 && info.st_size > 0;
+    constexpr std::string_view kInstalling = "installing";
+    char said[16] = {};
+    const ssize_t got = pread(fd_, said, sizeof said, 0);
+    leftUnfinished = got >= static_cast<ssize_t>(kInstalling.size()) &&
+                     std::string_view(said, kInstalling.size()) == kInstalling;
 }
 
 InstallLockHold::~InstallLockHold()

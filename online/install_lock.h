@@ -14,7 +14,7 @@ bool InstallInProgress(const std::string& installFolder);
 
 // True when no installer holds the lock and the lock file still says "installing": the last
 // installer was stopped part way (killed outright, or the machine stopped) and started no game.
-// An installer empties the file as it starts the game.
+// An installer writes "done" in it as it starts the game.
 bool InstallLeftUnfinished(const std::string& installFolder);
 
 // The lock taken by the game that starts an installer, so that it is held from that moment on: the
@@ -32,7 +32,7 @@ struct InstallLockHold {
     InstallLockHold(const InstallLockHold&) = delete;
     InstallLockHold& operator=(const InstallLockHold&) = delete;
     bool installerRuns = false;
-    bool leftUnfinished = false;  // held here, and the lock file is not empty
+    bool leftUnfinished = false;  // held here, and the lock file says "installing"
 
 private:
     int fd_ = -1;

@@ -819,6 +819,33 @@ TEST_F(UpdaterThreaded, OfTwoInstallersAtOnceOnlyTheOneThatSwapsTheBuildStartsTh
     EXPECT_FALSE(net::InstallInProgress(install_));
 }
 
+// A game starting up holds the lock for a moment (shared, to mend what a stopped installer left):
+// an installer that waits for that installs all the same.
+TEST_F(UpdaterThreaded, AnInstallerThatWaitedForAStartingGameInstalls)
+{
+    const std::string started = folder_.Path() + "/started.txt";
+    const std::string newGame = "#!/bin/sh\necho new > '" + started + "'\n";
+    const std::string archive = MakeZip(folder_.Path(), {{"Zell-War/zellwar", newGame}});
+    ASSERT_FALSE(archive.empty());
+    WritePlayersInstall(install_, "#!/bin/sh\necho old > '" + started + "'\n");
+    // What the last install, long done, left in the lock file.
+    testsupport::WriteTextFile(net::InstallLockPath(install_), "done 4242\n");
+    ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
+    const std::string log = UpdateFolder() + "/install.log";
+    {
+        const net::InstallLockHold startingGame(install_);
+        ASSERT_FALSE(startingGame.installerRuns);
+        ASSERT_TRUE(updater_.Install());
+        ASSERT_TRUE(WaitUntil([&] {
+            return testsupport::ReadTextFile(log).find("Waiting for another installer to finish...") !=
+                   std::string::npos;
+        }));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return GameStarted(started); })) << testsupport::ReadTextFile(log);
+    EXPECT_EQ(testsupport::ReadTextFile(started), "new\n") << testsupport::ReadTextFile(log);
+    ExpectPlayersFiles(install_);
+}
+
 // The lock exists, held, from the moment the game starts the installer, also on a first install:
 // a game started before the installer's shell is even running finds it at work.
 TEST_F(UpdaterThreaded, TheLockIsHeldFromTheMomentTheInstallerIsStarted)
