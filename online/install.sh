@@ -175,8 +175,12 @@ fi
 rm -f "$failure"
 # From here a stop (a logout, a shutdown, a Ctrl-C) is a failure like any other: the old build is
 # put back if need be and started, and the note says what happened. Without the lock, nothing
-# beside the installation is the installer's to mend.
-[ "$locked" = 0 ] || trap stopped TERM INT HUP
+# beside the installation is the installer's to mend: a stop says why it installs nothing.
+if [ "$locked" = 1 ]; then
+    trap stopped TERM INT HUP
+else
+    trap 'give_up "$refused"' TERM INT HUP
+fi
 
 # The rest runs with descriptor 9 closed. The shell keeps the lock on a copy of it that it marks
 # close-on-exec, so that no program started from here holds the lock: an installer killed outright
