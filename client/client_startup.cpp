@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "client/held_window_size.h"
+#include "client/install_wait.h"
 #include "client/stranded_build_restart.h"
 #include "client/test_hooks.h"
 #include "client/update_actions.h"
@@ -342,7 +343,9 @@ bool StartWindowedClient(ClientApp& app, const Options& options, const Config& c
     app.updater.places.installFolder = net::RepairInterruptedInstall(app.updater.places.installFolder);
     app.updater.ReadInstallOutcome();
     StartUpdateCheck(app);
+    const std::string mended = TakeMendedInstallNotice();
     app.session.titleNotice = TakePutBackNotice();
+    if (app.session.titleNotice.empty()) app.session.titleNotice = mended;
     if (!app.session.titleNotice.empty()) {
         std::printf("[updater] %s\n", app.session.titleNotice.c_str());
     }

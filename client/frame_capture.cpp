@@ -1,7 +1,9 @@
 #include "client/frame_capture.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <glad/gl.h>
@@ -10,7 +12,7 @@
 bool CaptureFrame(const std::string& path, int width, int height)
 {
     if (width <= 0 || height <= 0) {
-        std::fprintf(stderr, "[capture] failed to write %s\n", path.c_str());
+        std::fprintf(stderr, "[capture] failed to write %s: the window has no size\n", path.c_str());
         return false;
     }
     const size_t stride = static_cast<size_t>(width) * 3;
@@ -27,8 +29,11 @@ bool CaptureFrame(const std::string& path, int width, int height)
                   rows.begin() + static_cast<std::ptrdiff_t>(from + stride),
                   image.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * stride));
     }
+    errno = 0;
     if (stbi_write_png(path.c_str(), width, height, 3, image.data(), static_cast<int>(stride)) == 0) {
-        std::fprintf(stderr, "[capture] failed to write %s\n", path.c_str());
+        // The file is opened and written with stdio, which says why in errno.
+        std::fprintf(stderr, "[capture] failed to write %s: %s\n", path.c_str(),
+                     errno != 0 ? std::strerror(errno) : "the image could not be encoded");
         return false;
     }
     std::printf("[capture] wrote %s (%dx%d)\n", path.c_str(), width, height);

@@ -2,7 +2,12 @@
 
 #include <glad/gl.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "client/frame_capture.h"
@@ -11,6 +16,8 @@
 #include "client/window.h"
 #include "game/tuning.h"
 #include "online/install_lock.h"
+#include "online/install_repair.h"
+#include "platform/executable_path.h"
 #include "platform/stop_signal.h"
 #include "ui/front_end_fit.h"
 #include "ui/install_wait_screen.h"
@@ -19,6 +26,7 @@
 namespace {
 
 constexpr const char* kWaitTitle = "Zell War -- an update is being installed";
+constexpr const char* kMendedVariable = "ZELLWAR_INSTALL_MENDED";
 constexpr double kLockCheckSeconds = 0.25;
 constexpr int kMouseLeft = 0;
 
@@ -36,7 +44,35 @@ std::string InstallationBeingInstalled(const std::string& executableFolder)
     return {};
 }
 
-int RunInstallWaitScreen(const Options& options, const std::string& installFolder)
+namespace {
+
+// Mends what the stopped installer left and replaces this process with the game of the installation;
+// returns only when that game could not be started.
+int StartAgainFromMendedInstall(const std::string& installFolder, char** argv)
+{
+    const std::string install = net::RepairInterruptedInstall(installFolder);
+    const std::string executable = ExecutablePath();
+    const std::string program = install + executable.substr(executable.rfind('/'));
+    std::fflush(stdout);
+    setenv(kMendedVariable, install.c_str(), 1);
+    execv(program.c_str(), argv);
+    std::printf("[updater] could not start %s: %s\n", program.c_str(), std::strerror(errno));
+    unsetenv(kMendedVariable);
+    return 1;
+}
+
+}  // namespace
+
+std::string TakeMendedInstallNotice()
+{
+    const char* mended = std::getenv(kMendedVariable);
+    if (mended == nullptr) return {};
+    const std::string install = mended;
+    unsetenv(kMendedVariable);
+    return "An installer stopped before it finished an update; the game mended " + install + " and started from there.";
+}
+
+int RunInstallWaitScreen(const Options& options, const std::string& installFolder, char** argv)
 {
     tune::Tuning& tuning = tune::g_tuning;
     std::printf("[updater] an update of %s is being installed; this game waits for the installer\n",
@@ -59,6 +95,7 @@ int RunInstallWaitScreen(const Options& options, const std::string& installFolde
     int frame = 0;
     const double start = Window::Clock();
     double lastCheck = start;
+    bool stoppedPartWay = false;
     while (!window.ShouldClose() && !StopSignalReceived()) {
         window.PollEvents();
         SampleMouseLook(sampler, tuning.camera, tuning.keyBindings, false);
@@ -69,7 +106,14 @@ int RunInstallWaitScreen(const Options& options, const std::string& installFolde
         if (now - lastCheck >= kLockCheckSeconds) {
             lastCheck = now;
             if (!net::InstallInProgress(installFolder)) {
-                std::printf("[updater] the installer is done; it starts the game, so this window closes\n");
+                stoppedPartWay = net::InstallLeftUnfinished(installFolder);
+                if (stoppedPartWay) {
+                    std::printf("[updater] the installer of %s stopped before it finished; this game mends what it "
+                                "left and starts\n",
+                                installFolder.c_str());
+                } else {
+                    std::printf("[updater] the installer is done; it starts the game, so this window closes\n");
+                }
                 break;
             }
         }
@@ -99,5 +143,5 @@ int RunInstallWaitScreen(const Options& options, const std::string& installFolde
     }
     ui.batch.Shutdown();
     window.Destroy();
-    return 0;
+    return stoppedPartWay ? StartAgainFromMendedInstall(installFolder, argv) : 0;
 }

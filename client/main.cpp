@@ -47,7 +47,7 @@ int main(int argc, char** argv)
     // The build is being replaced: nothing of it is loaded, and the installer starts the game.
     const std::string installing = InstallationBeingInstalled(ExeDir());
     if (!installing.empty()) {
-        return RunInstallWaitScreen(options, installing);
+        return RunInstallWaitScreen(options, installing, argv);
     }
     // Large (a record per player slot), so it lives on the heap.
     const auto app = std::make_unique<ClientApp>();

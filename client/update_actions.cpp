@@ -27,7 +27,8 @@ void CheckForNewerServerBuild(ClientApp& app, double now)
 {
     using State = net::Updater::State;
     const uint32_t server = app.session.serverBuild;
-    if (server <= net::kBuildNumber || now < app.nextServerUpdateAsk) return;
+    // Without an update service there is nobody to ask.
+    if (app.accountHost.empty() || server <= net::kBuildNumber || now < app.nextServerUpdateAsk) return;
     const net::Updater::Status status = app.updater.GetStatus();
     // A check or download under way is left to finish; what the last check found may cover it.
     if (status.state == State::Checking || status.state == State::Downloading || status.state == State::Verifying) {

@@ -15,6 +15,7 @@ void RunUpdateScreen(ClientApp& app);
 
 // While joined: a server on a newer build than this one and than the update service last named has
 // the service asked again, so that the update it now offers can be installed. Asked at most once
-// every `kServerUpdateAskSeconds` (by `now`), as the service may lag behind the servers.
+// every `kServerUpdateAskSeconds` (by `now`), as the service may lag behind the servers; never
+// without an update service.
 void CheckForNewerServerBuild(ClientApp& app, double now);
 inline constexpr double kServerUpdateAskSeconds = 60.0;

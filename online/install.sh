@@ -8,7 +8,11 @@
 # until the swap is done and putting it back when a step fails. Whatever happens it starts a game
 # again: the new one, or the old one after a failure, which finds the reason in the failure note.
 # For its whole run it holds a lock on "INSTALL.lock", so that a game started meanwhile leaves the
-# folders beside the installation alone and waits.
+# folders beside the installation alone and waits. The game takes that lock before it starts this
+# script and hands it over on descriptor 9, so that it is held from the player's click on; started
+# without it, the script takes it itself, and without the lock it installs nothing. While it works,
+# the lock file says "installing PID"; as it starts the game it says "done PID", so that a lock
+# found free with the file still saying "installing" was left by an installer stopped part way.
 
 archive=$1
 staging=$2
@@ -31,6 +35,8 @@ lock="$install.lock"
 said=''
 # Set once the swap begins.
 swapping=0
+# Set once this installer holds the lock.
+locked=0
 
 log() {
     printf '%s %s\n' "$(date '+%Y-%m-%d %H:%M:%S')" "$1" >> "$logfile"
@@ -61,6 +67,9 @@ restore_previous() {
 # signals it ignores.
 start_game() {
     log 'Starting the game...'
+    if [ "$locked" = 1 ]; then
+        { printf 'done %s\n' "$$" > "$lock"; } 2> /dev/null
+    fi
     exec 9>&-
     trap - TERM INT HUP
     cd "$install" || exit 1
@@ -74,6 +83,11 @@ broken() {
     restore_previous
     # The room the installer took first, so that a full disk can take the note.
     rm -rf "$staging" "$incoming"
+    give_up "$1"
+}
+
+# Says why in the log and in the note, and starts the old game, which reads the note.
+give_up() {
     log "$1"
     log 'The update could not be installed. Your game is untouched.'
     log "The download is still at: $archive"
@@ -102,15 +116,76 @@ stopped() {
     broken 'The installer was stopped before it finished.'
 }
 
-# Held until this shell ends or starts the game; a crashed installer holds nothing.
-locked=0
-if { command exec 9>> "$lock"; } 2> /dev/null; then
-    if ! flock -n 9; then
-        log 'Waiting for another installer to finish...'
-        flock 9
+# Sizes in KB as the player reads them: from 10 MB on in MB, rounded up or down as $2 says.
+size_text() {
+    if [ "$1" -lt 10240 ]; then
+        printf '%s KB' "$1"
+    elif [ "$2" = up ]; then
+        printf '%s MB' "$(( ($1 + 1023) / 1024 ))"
+    else
+        printf '%s MB' "$(( $1 / 1024 ))"
     fi
-    locked=1
+}
+
+# Held until this shell ends or starts the game. A lock that cannot be had is no lock: a missing
+# or failing flock refuses the install.
+refused=''
+handed=0
+another_ran=0
+# shellcheck disable=SC3013 # -ef is known to dash, bash and busybox sh alike
+if [ "/proc/$$/fd/9" -ef "$lock" ]; then
+    handed=1
+elif ! { command exec 9>> "$lock"; } 2> /dev/null; then
+    refused='Could not write beside the installation, so it is left untouched.'
 fi
+if [ -z "$refused" ]; then
+    if command -v flock > /dev/null 2>&1; then
+        # A game holds the lock too, for a moment as it starts; an installer writes in it.
+        before=$(cat "$lock" 2> /dev/null)
+        said=$(flock -n 9 2>&1)
+        taken=$?
+        if [ "$taken" = 1 ]; then
+            log 'Waiting for another installer to finish...'
+            said=$(flock 9 2>&1)
+            taken=$?
+            [ "$(cat "$lock" 2> /dev/null)" = "$before" ] || another_ran=1
+        fi
+        if [ "$taken" = 0 ]; then
+            locked=1
+            said=''
+        else
+            refused='The installer could not lock the installation, so it is left untouched.'
+        fi
+    elif [ "$handed" = 1 ]; then
+        locked=1
+    else
+        refused='The installer could not lock the installation (the program flock is missing), so it is left untouched.'
+    fi
+fi
+if [ "$locked" = 1 ]; then
+    # The installer waited for finished and started the game: this one would only start another.
+    case "$another_ran $(cat "$lock" 2> /dev/null)" in
+        '1 done '*)
+            log 'Another installer has just installed the update and started the game; this one leaves it at that.'
+            exit 0
+            ;;
+    esac
+    { printf 'installing %s\n' "$$" > "$lock"; } 2> /dev/null
+fi
+rm -f "$failure"
+# From here a stop (a logout, a shutdown, a Ctrl-C) is a failure like any other: the old build is
+# put back if need be and started, and the note says what happened. Without the lock, nothing
+# beside the installation is the installer's to mend: a stop says why it installs nothing.
+if [ "$locked" = 1 ]; then
+    trap stopped TERM INT HUP
+else
+    trap 'give_up "$refused"' TERM INT HUP
+fi
+
+# The rest runs with descriptor 9 closed. The shell keeps the lock on a copy of it that it marks
+# close-on-exec, so that no program started from here holds the lock: an installer killed outright
+# (SIGKILL, or the machine stopping) leaves none behind in the programs it started.
+{
 log 'Updating Zell War'
 if [ "$awaited" != 0 ]; then
     # A game that has ended but is not yet reaped by its parent still answers kill -0.
@@ -122,13 +197,16 @@ if [ "$awaited" != 0 ]; then
         sleep 0.2
     done
 fi
-rm -f "$failure"
-# Where the lock cannot be made, neither can the new build nor the swap.
-[ "$locked" = 1 ] || broken 'Could not write beside the installation, so it is left untouched.'
-# From here a stop (a logout, a shutdown, a Ctrl-C) is a failure like any other: the old build is
-# put back if need be and started, and the note says what happened.
-trap stopped TERM INT HUP
+[ -z "$refused" ] || give_up "$refused"
 restore_previous
+# The room the unpacked update takes (its files rounded up to whole blocks of 4 KB) against the room
+# left on the disk of the staging folder, said before anything is unpacked.
+needed=$(unzip -Zt "$archive" 2> /dev/null |
+    awk '$2 ~ /^files?,$/ && $4 ~ /^bytes?$/ { print int(($3 + 1023) / 1024) + 4 * $1 }')
+free=$(df -Pk "${staging%/*}" 2> /dev/null | awk 'NR == 2 { print $4 }')
+if [ -n "$needed" ] && [ -n "$free" ] && [ "$needed" -gt "$free" ]; then
+    broken "There is not enough room on the disk to unpack the update: it needs $(size_text "$needed" up), and $(size_text "$free" down) are free."
+fi
 log 'Unpacking...'
 rm -rf "$staging" "$incoming"
 step unzip -q -o "$archive" -d "$staging" || broken 'Could not unpack the archive.'
@@ -145,13 +223,16 @@ step cp -R --remove-destination "$staging/Zell-War/." "$incoming/" ||
     broken 'Could not put the new build together beside the installation.'
 step chmod +x "$incoming/zellwar" || broken 'Could not mark zellwar as a program.'
 # The whole new folder: every file of the archive, and every file of the old build that the
-# archive does not replace (the player's settings among them).
-(cd "$staging/Zell-War" && find . -type f) | while IFS= read -r name; do
-    cmp -s "$staging/Zell-War/$name" "$incoming/$name" || exit 1
-done || broken 'The new build did not arrive whole.'
-(cd "$install" && find . -type f) | while IFS= read -r name; do
-    [ -f "$staging/Zell-War/$name" ] || cmp -s "$install/$name" "$incoming/$name" || exit 1
-done || broken 'The new build did not arrive whole.'
+# archive does not replace (the player's settings among them). Each search names the files that
+# differ.
+if ! differing=$(cd "$staging/Zell-War" && find . -type f ! -exec cmp -s {} "$incoming/{}" \; -print) ||
+    [ -n "$differing" ]; then
+    broken 'The new build did not arrive whole.'
+fi
+if ! differing=$(cd "$install" && find . -type f ! -exec test -f "$staging/Zell-War/{}" \; \
+    ! -exec cmp -s {} "$incoming/{}" \; -print) || [ -n "$differing" ]; then
+    broken 'The new build did not arrive whole.'
+fi
 sync
 rm -rf "$previous"
 swapping=1
@@ -161,3 +242,4 @@ if ! step mv "$incoming" "$install"; then
     broken 'Could not move the new build into place.'
 fi
 finish
+} 9>&-

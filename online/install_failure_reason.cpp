@@ -42,8 +42,10 @@ std::string InstallFailureReason(const std::string& note)
         if (end == std::string_view::npos) end = messages.size();
         const std::string_view line = messages.substr(start, end - start);
         start = end + 1;
+        // unzip says "write error (disk full?)" where the other tools name the system's error.
         if (line.find("No space left on device") != std::string_view::npos ||
-            line.find("Disk quota exceeded") != std::string_view::npos) {
+            line.find("Disk quota exceeded") != std::string_view::npos ||
+            line.find("write error (disk full?)") != std::string_view::npos) {
             return "There is no space left on the disk.";
         }
         if (line.find("Read-only file system") != std::string_view::npos) {

@@ -22,6 +22,9 @@ struct InstallScriptPaths {
     std::string failureNote;  // written with one line saying why when the update failed
 };
 
+// The descriptor on which the script finds the lock already held for it.
+constexpr int kHandedLockDescriptor = 9;
+
 // The script's text, byte for byte as online/install.sh holds it.
 std::string_view InstallScriptText();
 

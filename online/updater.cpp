@@ -14,6 +14,7 @@
 #include "online/https_download.h"
 #include "online/https_transport.h"
 #include "online/install_failure_reason.h"
+#include "online/install_lock.h"
 #include "online/install_script.h"
 #include "online/reply_fields.h"
 #include "online/update_folder.h"
@@ -259,7 +260,15 @@ bool Updater::Install()
         message = "Could not write the installer script.";
         return false;
     }
-    const int failure = StartDetachedProcess(places.shell, InstallScriptArguments(script, paths, places.awaitedPid), folder);
+    // Held from here on and handed to the script, so that a game started before the script runs
+    // already finds an installer at work. When another installer holds it, the script waits for that
+    // one (and leaves the install to it); when it cannot be made, the script says why.
+    const int lock = TakeInstallLock(places.installFolder);
+    const int failure = StartDetachedProcess(places.shell, InstallScriptArguments(script, paths, places.awaitedPid),
+                                             folder, lock, kHandedLockDescriptor);
+    if (lock >= 0) {
+        close(lock);
+    }
     if (failure != 0) {
         std::printf("[updater] could not start %s: %s\n", places.shell.c_str(), std::strerror(failure));
         char text[128];

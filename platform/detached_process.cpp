@@ -12,8 +12,11 @@
 extern char** environ;
 
 int StartDetachedProcess(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::string& workingFolder)
+                         const std::string& workingFolder, int handed, int handedAs)
 {
+    if (handed >= 0 && handedAs <= 2) {
+        return EINVAL;
+    }
     std::vector<std::string> texts;
     texts.push_back(program);
     texts.insert(texts.end(), arguments.begin(), arguments.end());
@@ -45,7 +48,17 @@ int StartDetachedProcess(const std::string& program, const std::vector<std::stri
     if (failure == 0) failure = posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     if (failure == 0) failure = posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     if (failure == 0) failure = posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (failure == 0) failure = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    if (handed < 0) {
+        if (failure == 0) failure = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    } else {
+        // The handed file is put in its place first; then everything else goes (a close of a
+        // descriptor that is not open is no failure).
+        if (failure == 0) failure = posix_spawn_file_actions_adddup2(&actions, handed, handedAs);
+        for (int fd = 3; failure == 0 && fd < handedAs; ++fd) {
+            failure = posix_spawn_file_actions_addclose(&actions, fd);
+        }
+        if (failure == 0) failure = posix_spawn_file_actions_addclosefrom_np(&actions, handedAs + 1);
+    }
     if (failure == 0 && !workingFolder.empty()) {
         failure = posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     }

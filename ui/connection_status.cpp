@@ -73,6 +73,7 @@ int32_t DrawConnectionStatus(ui::Context& ctx, const char* serverText, float con
     char detail[96];
     detail[0] = '\0';
     char progress[96];
+    char unpublished[96];
     const char* updaterLine = nullptr;
     if (noResponse) {
         std::snprintf(detail, sizeof detail, "is the server running, and the port open?");
@@ -82,7 +83,13 @@ int32_t DrawConnectionStatus(ui::Context& ctx, const char* serverText, float con
     } else if (refusal == kRefusalVersion) {
         std::snprintf(detail, sizeof detail, "you have build %u, the server is on %u", net::kBuildNumber, serverBuild);
         updaterLine = updaterStatus.message.empty() ? "the game can fetch it for you" : updaterStatus.message.c_str();
-        if (updaterStatus.state == State::Downloading) {
+        if (updaterStatus.state == State::UpToDate && updaterStatus.latestBuild < serverBuild) {
+            // The servers moved on before the update service published their build: "You have the
+            // latest build." would be wrong here.
+            std::snprintf(unpublished, sizeof unpublished, "build %u is not published yet; try later",
+                          serverBuild);
+            updaterLine = unpublished;
+        } else if (updaterStatus.state == State::Downloading) {
             std::snprintf(progress, sizeof progress, "downloading %.0f of %.0f MB",
                           static_cast<double>(updaterStatus.bytesDone) / kMegabyte,
                           static_cast<double>(updaterStatus.bytesTotal) / kMegabyte);

@@ -49,8 +49,10 @@ TEST_F(FrameCapture, TheTopOfTheFrameIsTheTopOfTheImage)
     stbi_image_free(pixels);
 
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(CaptureFrame(folder.Path() + "/no/such/folder/frame.png", 64, 64));
-    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("[capture] failed to write "));
+    const std::string unwritable = folder.Path() + "/no/such/folder/frame.png";
+    EXPECT_FALSE(CaptureFrame(unwritable, 64, 64));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[capture] failed to write " + unwritable + ": No such file or directory\n");
 }
 
 TEST(WindowTitle, JoinedAndLocalTitlesCarryTheirFigures)

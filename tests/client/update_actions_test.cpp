@@ -46,6 +46,20 @@ TEST(UpdateActions, WithoutAnAccountServiceNoCheckStarts)
     EXPECT_FALSE(app->updater.thread.joinable());
 }
 
+// With no update service there is nobody to ask: a newer server says nothing about asking.
+TEST(UpdateActions, WithoutAnUpdateServiceANewerServerAsksNothingAndSaysNothing)
+{
+    const auto app = std::make_unique<ClientApp>();
+    app->session.serverBuild = net::kBuildNumber + 1;
+    testing::internal::CaptureStdout();
+    for (double now = 100.0; now < 100.0 + 3.0 * kServerUpdateAskSeconds; now += 1.0) {
+        CheckForNewerServerBuild(*app, now);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(app->updater.GetStatus().state, net::Updater::State::Idle);
+    EXPECT_FALSE(app->updater.thread.joinable());
+}
+
 TEST(UpdateActions, NothingNewerLeavesTheUpdateScreen)
 {
     for (const char* host : {"", "accounts.example"}) {

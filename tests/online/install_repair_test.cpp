@@ -113,6 +113,9 @@ TEST(InstallFailureReason, NamesTheCauseWhenTheSystemGaveOne)
         {"Could not move the old build aside.\nmv: cannot move '/games/zw' to '/games/zw.previous': "
          "Operation not permitted\n",
          "Permission was denied on /games/zw."},
+        {"Could not unpack the archive.\n/tmp/ZellWarUpdate-1000/staged/Zell-War/big.pak:  write error (disk full?).  "
+         "Continue? (y/n/^C) \nwarning:  /tmp/ZellWarUpdate-1000/staged/Zell-War/big.pak is probably truncated\n",
+         "There is no space left on the disk."},
         {"Could not unpack the archive.\nsome other trouble: Input/output error\n", "Could not unpack the archive."},
         {"Could not move the old build aside.", "Could not move the old build aside."},
         {"The installer was stopped before it finished.\n", "The installer was stopped before it finished."},

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,6 +48,13 @@ bool WaitUntil(const std::function<bool()>& done, double seconds = 60.0)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
+}
+
+// The game a test installs writes one line to `file` when it starts: the file is made before the
+// line is in it.
+bool GameStarted(const std::string& file)
+{
+    return !testsupport::ReadTextFile(file).empty();
 }
 
 bool Settled(State state)
@@ -481,7 +489,7 @@ TEST_F(UpdaterThreaded, AnInstallThatFailsPartWayKeepsTheOldGameWholeStartsItAnd
     ASSERT_TRUE(updater_.Install());
 
     const std::string started = install_ + "/started.txt";
-    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(started); }))
+    ASSERT_TRUE(WaitUntil([&] { return GameStarted(started); }))
         << testsupport::ReadTextFile(UpdateFolder() + "/install.log");
     EXPECT_EQ(testsupport::ReadTextFile(started), "old\n");
     EXPECT_EQ(testsupport::ReadTextFile(install_ + "/zellwar"), oldGame);
@@ -573,7 +581,7 @@ TEST_F(UpdaterThreaded, AnInstallThatFailsForLackOfRoomOrPermissionSaysSo)
         ASSERT_TRUE(updater_.Install());
 
         const std::string log = UpdateFolder() + "/install.log";
-        ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(started); })) << testsupport::ReadTextFile(log);
+        ASSERT_TRUE(WaitUntil([&] { return GameStarted(started); })) << testsupport::ReadTextFile(log);
         EXPECT_EQ(testsupport::ReadTextFile(started), "old\n");
         EXPECT_NE(testsupport::ReadTextFile(log).find(c.logged), std::string::npos) << testsupport::ReadTextFile(log);
         net::Updater restarted;
@@ -596,14 +604,18 @@ TEST_F(UpdaterThreaded, AnInstallerStoppedBySignalStartsTheOldGameAndSaysWhy)
 
     // The command the installer is caught in: its call `call` does its work, then the installer is
     // stopped (with all it runs, as a logout or a shutdown stops it) before it goes on. Once the new
-    // build is in place (the second mv), the stop finishes the install instead.
+    // build is in place (the second mv), the stop finishes the install instead. The first sleep is
+    // the installer's wait for the game to close.
     const struct {
         const char* tool;
         int call;
         bool newBuild;
-    } cases[] = {{"cp", 1, false}, {"mv", 1, false}, {"mv", 2, true}};
+        bool awaitsGame;
+    } cases[] = {{"sleep", 1, false, true}, {"cp", 1, false, false}, {"mv", 1, false, false}, {"mv", 2, true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.tool) + " call " + std::to_string(c.call));
+        StandIn game;
+        updater_.places.awaitedPid = c.awaitsGame ? game.pid : 0;
         std::filesystem::remove_all(install_);
         std::filesystem::remove_all(tools);
         std::filesystem::remove_all(marks);
@@ -616,7 +628,7 @@ TEST_F(UpdaterThreaded, AnInstallerStoppedBySignalStartsTheOldGameAndSaysWhy)
         testsupport::WriteTextFile(
             tool, std::string("#!/bin/sh\n/bin/") + c.tool + " \"$@\"\necho >> '" + marks + "/calls'\n" +
                       "if [ \"$(wc -l < '" + marks + "/calls')\" -eq " + std::to_string(c.call) + " ]; then : > '" +
-                      marks + "/caught'; exec sleep 60; fi\n");
+                      marks + "/caught'; exec /bin/sleep 60; fi\n");
         chmod(tool.c_str(), 0755);
         updater_.places.shell = WrapperShell(
             folder_.Path(), "echo $$ > '" + marks + "/pid'\nPATH='" + tools + "':$PATH exec /bin/sh \"$@\"\n");
@@ -628,7 +640,7 @@ TEST_F(UpdaterThreaded, AnInstallerStoppedBySignalStartsTheOldGameAndSaysWhy)
         ASSERT_EQ(kill(-installer, SIGTERM), 0);
 
         const std::string log = UpdateFolder() + "/install.log";
-        ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(started); })) << testsupport::ReadTextFile(log);
+        ASSERT_TRUE(WaitUntil([&] { return GameStarted(started); })) << testsupport::ReadTextFile(log);
         EXPECT_EQ(testsupport::ReadTextFile(started), c.newBuild ? "new\n" : "old\n");
         EXPECT_EQ(testsupport::ReadTextFile(install_ + "/zellwar"), c.newBuild ? newGame : oldGame);
         EXPECT_EQ(testsupport::ReadTextFile(install_ + "/maps/one.txt"), "map");
@@ -701,7 +713,7 @@ TEST_F(UpdaterThreaded, AGameStartedDuringAnInstallLeavesItAloneAndTheInstallEnd
     testsupport::WriteTextFile(marks + "/go", "");
 
     const std::string log = UpdateFolder() + "/install.log";
-    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(started); })) << testsupport::ReadTextFile(log);
+    ASSERT_TRUE(WaitUntil([&] { return GameStarted(started); })) << testsupport::ReadTextFile(log);
     EXPECT_EQ(testsupport::ReadTextFile(started), "new\n") << testsupport::ReadTextFile(log);
     EXPECT_EQ(testsupport::ReadTextFile(install_ + "/maps/two.txt"), "new map");
     ExpectPlayersFiles(install_);
@@ -726,7 +738,7 @@ TEST_F(UpdaterThreaded, ANewBuildThatLostAPlayersFileIsNeverSwappedIn)
     ASSERT_TRUE(updater_.Install());
 
     const std::string log = UpdateFolder() + "/install.log";
-    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(started); })) << testsupport::ReadTextFile(log);
+    ASSERT_TRUE(WaitUntil([&] { return GameStarted(started); })) << testsupport::ReadTextFile(log);
     EXPECT_EQ(testsupport::ReadTextFile(started), "old\n") << testsupport::ReadTextFile(log);
     EXPECT_EQ(testsupport::ReadTextFile(install_ + "/zellwar"), oldGame);
     ExpectPlayersFiles(install_);
@@ -735,6 +747,252 @@ TEST_F(UpdaterThreaded, ANewBuildThatLostAPlayersFileIsNeverSwappedIn)
     restarted.ReadInstallOutcome();
     EXPECT_EQ(restarted.GetStatus().installFailure,
               "The update could not be installed: The new build did not arrive whole.");
+}
+
+// An installer killed outright (SIGKILL, or the machine stopping) runs no trap; what it had started
+// may run on without it, and none of that holds the lock, so a game started now mends at once.
+TEST_F(UpdaterThreaded, AnInstallerKilledOutrightLeavesNoLockBehindInWhatItStarted)
+{
+    const std::string archive = MakeZip(folder_.Path(), {{"Zell-War/zellwar", "#!/bin/sh\necho new\n"}});
+    ASSERT_FALSE(archive.empty());
+    WritePlayersInstall(install_, "#!/bin/sh\necho old\n");
+    const std::string tools = folder_.Path() + "/tools";
+    const std::string marks = folder_.Path() + "/marks";
+    std::filesystem::create_directories(marks);
+    // The installer's first copy is done and then lingers, as a long copy would.
+    CatchingCp(tools, marks, "    echo $$ > '" + marks + "/copy'\n    exec sleep 600");
+    updater_.places.shell = WrapperShell(
+        folder_.Path(), "echo $$ > '" + marks + "/pid'\nPATH='" + tools + "':$PATH exec /bin/sh \"$@\"\n");
+    ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
+    ASSERT_TRUE(updater_.Install());
+    ASSERT_TRUE(WaitUntil([&] { return !testsupport::ReadTextFile(marks + "/copy").empty(); }));
+    const pid_t installer = std::stoi(testsupport::ReadTextFile(marks + "/pid"));
+    const pid_t copy = std::stoi(testsupport::ReadTextFile(marks + "/copy"));
+    ASSERT_TRUE(net::InstallInProgress(install_));
+
+    ASSERT_EQ(kill(installer, SIGKILL), 0);
+    EXPECT_TRUE(WaitUntil([&] { return !net::InstallInProgress(install_); }));
+    EXPECT_EQ(kill(copy, 0), 0) << "the copy the installer started runs on";
+    EXPECT_TRUE(net::InstallLeftUnfinished(install_));
+    EXPECT_EQ(net::RepairInterruptedInstall(install_), install_);
+    EXPECT_FALSE(std::filesystem::exists(install_ + ".incoming"));
+    EXPECT_EQ(testsupport::ReadTextFile(install_ + "/zellwar"), "#!/bin/sh\necho old\n");
+    ExpectPlayersFiles(install_);
+    kill(copy, SIGKILL);
+}
+
+// Two installers at once (the player asked twice, or two games did): the second waits for the
+// first, and only the first, which swaps the build, starts the game.
+TEST_F(UpdaterThreaded, OfTwoInstallersAtOnceOnlyTheOneThatSwapsTheBuildStartsTheGame)
+{
+    const std::string started = folder_.Path() + "/started.txt";
+    const std::string archive =
+        MakeZip(folder_.Path(), {{"Zell-War/zellwar", "#!/bin/sh\necho new >> '" + started + "'\n"}});
+    ASSERT_FALSE(archive.empty());
+    WritePlayersInstall(install_, "#!/bin/sh\necho old >> '" + started + "'\n");
+    const std::string pids = folder_.Path() + "/pids";
+    updater_.places.shell = WrapperShell(folder_.Path(), "echo $$ >> '" + pids + "'\nexec /bin/sh \"$@\"\n");
+    StandIn game;
+    ASSERT_GT(game.pid, 0);
+    updater_.places.awaitedPid = game.pid;
+    ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
+    ASSERT_TRUE(updater_.Install());
+    ASSERT_TRUE(updater_.Install());
+
+    const std::string log = UpdateFolder() + "/install.log";
+    ASSERT_TRUE(WaitUntil([&] {
+        return testsupport::ReadTextFile(log).find("Waiting for another installer to finish...") != std::string::npos;
+    })) << testsupport::ReadTextFile(log);
+    game.End();
+    // Both installers have ended, and so has every game they started (each runs as its installer).
+    const auto ended = [&] {
+        std::istringstream lines(testsupport::ReadTextFile(pids));
+        int count = 0;
+        for (std::string pid; std::getline(lines, pid); ++count) {
+            if (kill(std::stoi(pid), 0) == 0) return false;
+        }
+        return count == 2;
+    };
+    ASSERT_TRUE(WaitUntil(ended)) << testsupport::ReadTextFile(log);
+    EXPECT_EQ(testsupport::ReadTextFile(started), "new\n") << testsupport::ReadTextFile(log);
+    ExpectPlayersFiles(install_);
+    EXPECT_FALSE(net::InstallInProgress(install_));
+}
+
+// A game starting up holds the lock for a moment (shared, to mend what a stopped installer left):
+// an installer that waits for that installs all the same.
+TEST_F(UpdaterThreaded, AnInstallerThatWaitedForAStartingGameInstalls)
+{
+    const std::string started = folder_.Path() + "/started.txt";
+    const std::string newGame = "#!/bin/sh\necho new > '" + started + "'\n";
+    const std::string archive = MakeZip(folder_.Path(), {{"Zell-War/zellwar", newGame}});
+    ASSERT_FALSE(archive.empty());
+    WritePlayersInstall(install_, "#!/bin/sh\necho old > '" + started + "'\n");
+    // What the last install, long done, left in the lock file.
+    testsupport::WriteTextFile(net::InstallLockPath(install_), "done 4242\n");
+    ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
+    const std::string log = UpdateFolder() + "/install.log";
+    {
+        const net::InstallLockHold startingGame(install_);
+        ASSERT_FALSE(startingGame.installerRuns);
+        ASSERT_TRUE(updater_.Install());
+        ASSERT_TRUE(WaitUntil([&] {
+            return testsupport::ReadTextFile(log).find("Waiting for another installer to finish...") !=
+                   std::string::npos;
+        }));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return GameStarted(started); })) << testsupport::ReadTextFile(log);
+    EXPECT_EQ(testsupport::ReadTextFile(started), "new\n") << testsupport::ReadTextFile(log);
+    ExpectPlayersFiles(install_);
+}
+
+// The lock exists, held, from the moment the game starts the installer, also on a first install:
+// a game started before the installer's shell is even running finds it at work.
+TEST_F(UpdaterThreaded, TheLockIsHeldFromTheMomentTheInstallerIsStarted)
+{
+    const std::string archive = MakeZip(folder_.Path(), {{"Zell-War/zellwar", "#!/bin/sh\necho new\n"}});
+    ASSERT_FALSE(archive.empty());
+    WritePlayersInstall(install_, "#!/bin/sh\necho old\n");
+    ASSERT_FALSE(std::filesystem::exists(net::InstallLockPath(install_)));
+    const std::string marks = folder_.Path() + "/marks";
+    std::filesystem::create_directories(marks);
+    updater_.places.shell = WrapperShell(folder_.Path(), ": > '" + marks + "/started'\nwhile [ ! -e '" + marks +
+                                                             "/go' ]; do sleep 0.05; done\nexec /bin/sh \"$@\"\n");
+    ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
+    ASSERT_TRUE(updater_.Install());
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(marks + "/started"); }));
+    EXPECT_TRUE(net::InstallInProgress(install_));
+
+    testsupport::WriteTextFile(marks + "/go", "");
+    const std::string log = UpdateFolder() + "/install.log";
+    ASSERT_TRUE(WaitUntil([&] { return testsupport::ReadTextFile(log).find("Done.") != std::string::npos; }));
+    EXPECT_EQ(testsupport::ReadTextFile(install_ + "/zellwar"), "#!/bin/sh\necho new\n");
+    // Free once the game is started; and it says the installer finished.
+    EXPECT_TRUE(WaitUntil([&] { return !net::InstallInProgress(install_); }));
+    EXPECT_FALSE(net::InstallLeftUnfinished(install_));
+}
+
+// Where the program flock is missing, the installer works only under the lock the game handed it;
+// started without one, it installs nothing, starts the old game and says why.
+TEST_F(UpdaterThreaded, WithoutFlockOnlyTheLockTheGameHandedOverLetsTheInstallerWork)
+{
+    const std::string started = folder_.Path() + "/started.txt";
+    const std::string oldGame = "#!/bin/sh\necho old > '" + started + "'\n";
+    const std::string newGame = "#!/bin/sh\necho new > '" + started + "'\n";
+    const std::string archive = MakeZip(folder_.Path(), {{"Zell-War/zellwar", newGame}});
+    ASSERT_FALSE(archive.empty());
+    // Every program of the system but flock.
+    const std::string programs = folder_.Path() + "/programs";
+    std::filesystem::create_directories(programs);
+    for (const auto& entry : std::filesystem::directory_iterator("/usr/bin")) {
+        if (entry.path().filename() != "flock") {
+            std::filesystem::create_symlink(entry.path(), programs + "/" + entry.path().filename().string());
+        }
+    }
+    const struct {
+        const char* name;
+        const char* handOver;  // what the shell does with the lock before the script runs
+        bool installs;
+    } cases[] = {
+        {"the game's lock handed over", "", true},
+        {"no lock handed over", "exec 9>&-\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(install_);
+        std::filesystem::remove(started);
+        testsupport::WriteTextFile(install_ + "/zellwar", oldGame);
+        chmod((install_ + "/zellwar").c_str(), 0755);
+        updater_.places.shell =
+            WrapperShell(folder_.Path(), std::string(c.handOver) + "PATH='" + programs + "' exec /bin/sh \"$@\"\n");
+        ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
+        ASSERT_TRUE(updater_.Install());
+
+        const std::string log = UpdateFolder() + "/install.log";
+        ASSERT_TRUE(WaitUntil([&] { return GameStarted(started); })) << testsupport::ReadTextFile(log);
+        EXPECT_EQ(testsupport::ReadTextFile(started), c.installs ? "new\n" : "old\n") << testsupport::ReadTextFile(log);
+        EXPECT_EQ(testsupport::ReadTextFile(install_ + "/zellwar"), c.installs ? newGame : oldGame);
+        EXPECT_EQ(testsupport::ReadTextFile(log).find("Waiting for another installer"), std::string::npos);
+        net::Updater restarted;
+        restarted.places = updater_.places;
+        restarted.ReadInstallOutcome();
+        EXPECT_EQ(restarted.GetStatus().installFailure,
+                  c.installs ? "" : "The update could not be installed: The installer could not lock the installation "
+                                    "(the program flock is missing), so it is left untouched.");
+        std::filesystem::remove(log);
+    }
+}
+
+// The update folder on a disk of its own that cannot take the unpacked update: too small from the
+// start (said before anything is unpacked), or filled by something else while the update unpacks.
+// A small tmpfs, mounted where only the installer sees it.
+TEST_F(UpdaterThreaded, ADiskThatCannotTakeTheUnpackedUpdateIsNamed)
+{
+    if (geteuid() != 0) {
+        // Mounting a small disk of its own needs the superuser; CI runs as root.
+        std::printf("[updater test] skipped the unpacking-disk cases: not running as the superuser\n");
+        return;
+    }
+    const std::string disk = folder_.Path() + "/disk";
+    const std::string stash = folder_.Path() + "/stash";
+    const std::string outcome = folder_.Path() + "/outcome";
+    const std::string tools = folder_.Path() + "/tools";
+    const std::string update = disk + "/tmp/ZellWarUpdate-" + std::to_string(getuid());
+    // The old game brings out what the installer left on the private disk.
+    const std::string oldGame = "#!/bin/sh\ncp '" + update + "/install-failed' '" + outcome + "/note'\ncp '" + update +
+                                "/install.log' '" + outcome + "/log'\necho old > '" + outcome + "/started.txt'\n";
+    // An unzip that lets something else take all but 16 KB of the disk before it unpacks.
+    testsupport::WriteTextFile(tools + "/unzip", "#!/bin/sh\ncase \"$1\" in -Z*) ;; *)\n"
+                                                 "    free=$(df -Pk '" + disk + "' | awk 'NR == 2 { print $4 }')\n"
+                                                 "    dd if=/dev/zero of='" + disk + "/other' bs=1024 count=$((free - 16)) "
+                                                 "2> /dev/null ;;\nesac\nexec /usr/bin/unzip \"$@\"\n");
+    chmod((tools + "/unzip").c_str(), 0755);
+    const struct {
+        const char* name;
+        size_t unpackedBytes;
+        bool filledMeanwhile;
+        std::string reasonStart;
+        bool unpacked;
+    } cases[] = {
+        {"too small from the start", 400000, false,
+         "The update could not be installed: There is not enough room on the disk to unpack the update: it needs 403 KB, "
+         "and ",
+         false},
+        {"filled while unpacking", 40000, true, "The update could not be installed: There is no space left on the disk.",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(outcome);
+        std::filesystem::remove_all(disk);
+        std::filesystem::remove_all(stash);
+        std::filesystem::create_directories(outcome);
+        std::filesystem::create_directories(disk + "/tmp");
+        testsupport::WriteTextFile(install_ + "/zellwar", oldGame);
+        chmod((install_ + "/zellwar").c_str(), 0755);
+        updater_.places.tempFolder = disk + "/tmp";
+        const std::string archive = MakeZip(
+            folder_.Path(), {{"Zell-War/zellwar", "#!/bin/sh\necho new\n"}, {"Zell-War/big.pak", std::string(c.unpackedBytes, 'x')}});
+        ASSERT_FALSE(archive.empty());
+        ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
+        // Everything under "disk" moves onto a small tmpfs mounted there.
+        updater_.places.shell = WrapperShell(
+            folder_.Path(),
+            "exec unshare -m sh -c 'cp -a \"$0\" \"$1\" && mount -t tmpfs -o size=160k tmpfs \"$0\" && "
+            "cp -a \"$1/.\" \"$0/\" && rm -rf \"$1\" && shift && " +
+                std::string(c.filledMeanwhile ? "PATH=" + tools + ":$PATH " : "") + "exec /bin/sh \"$@\"' '" + disk +
+                "' '" + stash + "' \"$@\"\n");
+        ASSERT_TRUE(updater_.Install());
+
+        ASSERT_TRUE(WaitUntil([&] { return !testsupport::ReadTextFile(outcome + "/started.txt").empty(); }));
+        EXPECT_EQ(testsupport::ReadTextFile(outcome + "/started.txt"), "old\n");
+        const std::string log = testsupport::ReadTextFile(outcome + "/log");
+        EXPECT_EQ(log.find("Unpacking...") != std::string::npos, c.unpacked) << log;
+        EXPECT_EQ(testsupport::ReadTextFile(install_ + "/zellwar"), oldGame);
+        const std::string reason =
+            "The update could not be installed: " + net::InstallFailureReason(testsupport::ReadTextFile(outcome + "/note"));
+        EXPECT_EQ(reason.rfind(c.reasonStart, 0), 0u) << reason;
+    }
 }
 
 TEST_F(UpdaterThreaded, AStrandedOldBuildIsPutBackByTheNextInstall)
@@ -749,7 +1007,7 @@ TEST_F(UpdaterThreaded, AStrandedOldBuildIsPutBackByTheNextInstall)
     ASSERT_TRUE(updater_.Install());
 
     const std::string log = UpdateFolder() + "/install.log";
-    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(started); })) << testsupport::ReadTextFile(log);
+    ASSERT_TRUE(WaitUntil([&] { return GameStarted(started); })) << testsupport::ReadTextFile(log);
     EXPECT_EQ(testsupport::ReadTextFile(started), "new\n") << testsupport::ReadTextFile(log);
     EXPECT_NE(testsupport::ReadTextFile(log).find("Put the old build back."), std::string::npos);
     ExpectPlayersFiles(install_);
@@ -789,7 +1047,7 @@ TEST_F(UpdaterThreaded, AFullDiskThatAlsoHoldsTheUpdateFolderIsNamed)
     ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
     ASSERT_TRUE(updater_.Install());
 
-    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(outcome + "/started.txt"); }));
+    ASSERT_TRUE(WaitUntil([&] { return GameStarted(outcome + "/started.txt"); }));
     EXPECT_EQ(testsupport::ReadTextFile(outcome + "/started.txt"), "old\n");
     const std::string written = testsupport::ReadTextFile(outcome + "/note");
     EXPECT_NE(written.find("No space left on device"), std::string::npos) << written;

@@ -2,6 +2,7 @@
 // from the old build an installer left aside. The game runs from an installation of its own in a
 // temporary folder: a copy of the test build's program, with the build's data folders linked in.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -40,6 +41,18 @@ void MakeInstallation(const std::string& folder)
     fs::create_directory_symlink(ShadersDir(), folder + "/shaders");
 }
 
+// The title of the game's window once it is open; "" when none opened in time.
+std::string WaitForWindowTitle()
+{
+    std::string title;
+    for (double deadline = testsupport::MonotonicSeconds() + kStartSeconds;
+         title.empty() && testsupport::MonotonicSeconds() < deadline;) {
+        title = testsupport::GameWindowTitle();
+        if (title.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return title;
+}
+
 std::vector<std::string> GameEnvironment() { return {"LP_NUM_THREADS=2", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"}; }
 
 TEST(InstallStart, AGameStartedDuringAnInstallLeavesItAloneSaysSoAndClosesWhenItIsDone)
@@ -63,13 +76,7 @@ TEST(InstallStart, AGameStartedDuringAnInstallLeavesItAloneSaysSoAndClosesWhenIt
         << game.Out() << game.Err();
     EXPECT_THAT(game.Out(), HasSubstr("[updater] an update of " + install + " is being installed"));
     // The window says it in its title too, while the player waits.
-    std::string title;
-    for (double deadline = testsupport::MonotonicSeconds() + kStartSeconds;
-         title.empty() && testsupport::MonotonicSeconds() < deadline;) {
-        title = testsupport::GameWindowTitle();
-        if (title.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    EXPECT_EQ(title, "Zell War -- an update is being installed");
+    EXPECT_EQ(WaitForWindowTitle(), "Zell War -- an update is being installed");
     EXPECT_EQ(testsupport::ReadTextFile(install + ".incoming/zellwar"), "the new build, half copied");
     EXPECT_EQ(testsupport::ReadTextFile(install + ".previous/zellwar"), "an old build the installer keeps");
 
@@ -80,6 +87,44 @@ TEST(InstallStart, AGameStartedDuringAnInstallLeavesItAloneSaysSoAndClosesWhenIt
     EXPECT_THAT(game.Out(), Not(HasSubstr("[armor]")));
     EXPECT_TRUE(fs::exists(install + ".incoming/zellwar"));
     EXPECT_TRUE(fs::exists(install + ".previous/zellwar"));
+}
+
+// The installer a game waits for is killed outright (SIGKILL, or the machine stopping) while it puts
+// the new build together: its lock is free, and nobody starts the game. The waiting game mends what
+// it left at once, starts, and says so.
+TEST(InstallStart, AGameWaitingForAnInstallerThatWasKilledMendsAndStarts)
+{
+    if (!HaveDisplay()) GTEST_SKIP() << "no X display for the game window";
+    testsupport::TempFolder folder;
+    const std::string install = folder.Path() + "/Zell War";
+    MakeInstallation(install);
+    // The installer at work: the new build half put together, its lock held, and saying in it that
+    // it has not finished.
+    testsupport::WriteTextFile(install + ".incoming/zellwar", "the new build, half copied");
+    const int lock = open((install + ".lock").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    ASSERT_EQ(write(lock, "installing\n", 11), 11);
+
+    ChildProgram game;
+    ASSERT_TRUE(game.Launch(install + "/zellwar", {"--size", "1280x720", "--seconds", "600"}, GameEnvironment(),
+                            folder.Path()));
+    ASSERT_TRUE(game.WaitForOutput("is being installed; this game waits for the installer\n", kStartSeconds))
+        << game.Out() << game.Err();
+    // The installer is killed: its lock goes with it.
+    close(lock);
+
+    EXPECT_TRUE(game.WaitForOutput("WASD move", kStartSeconds * 2)) << game.Out() << game.Err();
+    const std::string out = game.Out();
+    EXPECT_THAT(out, HasSubstr("[updater] the installer of " + install +
+                               " stopped before it finished; this game mends what it left and starts\n"));
+    EXPECT_THAT(out, HasSubstr("[updater] removed " + install + ".incoming, left by an installer that was stopped\n"));
+    EXPECT_THAT(out, HasSubstr("[updater] An installer stopped before it finished an update; the game mended " +
+                               install + " and started from there.\n"));
+    EXPECT_THAT(out, Not(HasSubstr("the installer is done")));
+    EXPECT_FALSE(fs::exists(install + ".incoming"));
+    game.Signal(SIGTERM);
+    EXPECT_EQ(game.WaitForExit(kStartSeconds), 0) << game.Out() << game.Err();
 }
 
 TEST(InstallStart, AStartFromAStrandedOldBuildPutsItBackAndStartsFromThere)

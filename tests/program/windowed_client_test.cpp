@@ -246,7 +246,7 @@ TEST(WindowedClient, ACaptureThatCannotBeWrittenExitsWithOne)
     ASSERT_TRUE(client.Launch(ProgramPath(), {"--size", "1280x720", "--capture", path, "--frames", "2", "--seconds",
                                               kGuardSeconds}, kWindowEnvironment));
     EXPECT_EQ(client.WaitForExit(kStartSeconds), 1) << client.Out() << client.Err();
-    EXPECT_THAT(client.Err(), HasSubstr("[capture] failed to write " + path + "\n"));
+    EXPECT_THAT(client.Err(), HasSubstr("[capture] failed to write " + path + ": No such file or directory\n"));
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 

@@ -44,6 +44,14 @@ net::Updater::Status Updater(State state, const char* message = "", uint64_t don
     return status;
 }
 
+// What the update service last said when it named `latest` (0: nothing published).
+net::Updater::Status ServiceNamed(uint32_t latest, const char* message)
+{
+    net::Updater::Status status = Updater(State::UpToDate, message);
+    status.latestBuild = latest;
+    return status;
+}
+
 // The grey lines under the address, joined: a sentence too wide for the panel is broken into lines.
 std::string SaidUnderTheAddress(const ScreenDriver& d)
 {
@@ -76,6 +84,12 @@ TEST(ConnectionStatus, TitleAndDetailByTimeAndRefusal)
          menu::kRed, "you have build 85, the server is on 90", "The update server did not answer.", 252.0f},
         {{0.1f, 2, 42, 90, true, Updater(State::Downloading, "Downloading...", 3 * 1048576, 10 * 1048576)},
          "UPDATE REQUIRED", menu::kRed, "you have build 85, the server is on 90", "downloading 3 of 10 MB", 252.0f},
+        // The servers moved on before the update service published their build.
+        {{0.1f, 2, 42, 90, true, ServiceNamed(85, "You have the latest build.")}, "UPDATE REQUIRED", menu::kRed,
+         "you have build 85, the server is on 90", "build 90 is not published yet; try later", 252.0f},
+        {{0.1f, 2, 42, 90, true, ServiceNamed(0, "No build has been published yet.")}, "UPDATE REQUIRED",
+         menu::kRed, "you have build 85, the server is on 90", "build 90 is not published yet; try later",
+         252.0f},
         {{9.0f, 3}, "TOO MANY PLAYERS", menu::kRed, "too many players from your network address on this server",
          nullptr, 206.0f},
         {{0.1f, 4}, "CONNECTING", menu::kRed, nullptr, nullptr, 190.0f},

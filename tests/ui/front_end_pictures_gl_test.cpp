@@ -15,6 +15,7 @@
 #include "client/title_notice.h"
 #include "game/tuning.h"
 #include "lobby_fixtures.h"
+#include "net/protocol.h"
 #include "online/account_client.h"
 #include "render/menu_art.h"
 #include "ui/connection_status.h"
@@ -135,6 +136,12 @@ TEST(FrontEndPictures, EveryScreenAtEverySize)
          [&](ui::Context& ctx) {
              menu::DrawConnectionStatus(ctx, "203.0.113.77:27015", 0.5f, 2, 42, 85, true,
                                         UpdaterIn(7, "The download did not match what the server promised."));
+         }},
+        {"connection_update_not_published",
+         [&](ui::Context& ctx) {
+             net::Updater::Status lagging = UpdaterIn(2, "You have the latest build.");
+             lagging.latestBuild = net::kBuildNumber;
+             menu::DrawConnectionStatus(ctx, "203.0.113.77:27015", 0.5f, 2, 42, net::kBuildNumber + 1, true, lagging);
          }},
         {"connection_archive_refused",
          [&](ui::Context& ctx) {
