@@ -1,6 +1,7 @@
 // Players walked with the game's own step from every other standing point of each shipped map's
-// navigation graph (every one with the argument "1"), in 8 directions, 4 s each: sprinting half the time, crouching a quarter of it, a
-// jump every 1.4 s. After the walk the player lets go for 0.5 s. Prints, per map:
+// navigation graph (every one with the argument "1"), in 8 directions, 4 s each: sprinting half the
+// time, crouching a quarter of it, a jump every 1.4 s; every other start point unarmed, the others
+// with the rifle (which walks a little slower). After the walk the player lets go for 0.5 s. Prints, per map:
 //   - walks: how many were run;
 //   - hangs: walks in which the player stays in the air (not on the ground) without moving for 0.5 s,
 //     while walking or letting go;
@@ -33,7 +34,7 @@ constexpr int kJumpEveryTicks = 90;  // 1.4 s
 constexpr int kStillTicks = 32;      // 0.5 s
 constexpr int kShownHangs = 8;
 
-InputCommand Command(float yawDegrees, int8_t forward, uint8_t buttons)
+InputCommand Command(float yawDegrees, int8_t forward, uint8_t buttons, uint8_t weapon)
 {
     InputCommand cmd;
     double turns = yawDegrees / 360.0;
@@ -41,7 +42,7 @@ InputCommand Command(float yawDegrees, int8_t forward, uint8_t buttons)
     cmd.yaw = static_cast<uint16_t>(std::lround(turns * 65536.0) & 0xFFFF);
     cmd.forward = forward;
     cmd.buttons = buttons;
-    cmd.weapon = 1;
+    cmd.weapon = weapon;
     return cmd;
 }
 
@@ -61,15 +62,15 @@ struct Runner {
     }
 };
 
-PlayerState StandingPlayer(const glm::vec3& feet, const tune::Tuning& tuning)
+PlayerState StandingPlayer(const glm::vec3& feet, uint8_t weapon, const tune::Tuning& tuning)
 {
     PlayerState state;
     state.position = feet;
     state.health = 100;
     state.maxHealth = 100;
     state.onGround = 1;
-    state.weapon = 1;
-    state.ammo = static_cast<uint16_t>(tuning.Weapon(1).magazineSize);
+    state.weapon = weapon;
+    state.ammo = static_cast<uint16_t>(tuning.Weapon(weapon).magazineSize);
     state.height = tuning.movement.standingHeight;
     return state;
 }
@@ -84,15 +85,15 @@ float Distance(const glm::vec3& a, const glm::vec3& b)
 bool FindsAWayOut(const PlayerState& hanging, Runner& runner)
 {
     std::vector<std::vector<InputCommand>> tries;
-    tries.push_back(std::vector<InputCommand>(128, Command(hanging.yaw, 0, 0)));
-    std::vector<InputCommand> jump(64, Command(hanging.yaw, 0, 0));
+    tries.push_back(std::vector<InputCommand>(128, Command(hanging.yaw, 0, 0, hanging.weapon)));
+    std::vector<InputCommand> jump(64, Command(hanging.yaw, 0, 0, hanging.weapon));
     jump[0].buttons = kButtonJump;
     tries.push_back(jump);
     for (int direction = 0; direction < 8; ++direction) {
         for (int jumping = 0; jumping < 2; ++jumping) {
-            std::vector<InputCommand> walk(64, Command(45.0f * float(direction), 127, 0));
+            std::vector<InputCommand> walk(64, Command(45.0f * float(direction), 127, 0, hanging.weapon));
             if (jumping != 0) walk[0].buttons = kButtonJump;
-            walk.resize(96, Command(45.0f * float(direction), 0, 0));
+            walk.resize(96, Command(45.0f * float(direction), 0, 0, hanging.weapon));
             tries.push_back(walk);
         }
     }
@@ -126,9 +127,10 @@ void Measure(const std::string& name, const std::string& relative, const tune::T
     for (size_t n = 0; n < graph.nodes.size(); n += stride) {
         const net::NavNode& node = graph.nodes[n];
         const glm::vec3 feet{node.x, node.y, node.z};
+        const uint8_t weapon = (n / stride) % 2 == 0 ? 0 : 1;
         for (int direction = 0; direction < 8; ++direction) {
             const float yaw = 45.0f * float(direction);
-            PlayerState state = StandingPlayer(feet, tuning);
+            PlayerState state = StandingPlayer(feet, weapon, tuning);
             int stillInTheAir = 0;
             bool hung = false;
             for (int i = 0; i < kWalkTicks + kStillTicks; ++i) {
@@ -137,7 +139,7 @@ void Measure(const std::string& name, const std::string& relative, const tune::T
                 if (i % 128 >= 96) buttons |= kButtonCrouch;
                 if (i % kJumpEveryTicks == 0) buttons |= kButtonJump;
                 const glm::vec3 before = state.position;
-                runner.Step(state, i < kWalkTicks ? Command(yaw, 127, buttons) : Command(yaw, 0, 0));
+                runner.Step(state, i < kWalkTicks ? Command(yaw, 127, buttons, weapon) : Command(yaw, 0, 0, weapon));
                 const bool still = state.onGround == 0 && Distance(state.position, before) < 0.0001f;
                 stillInTheAir = still ? stillInTheAir + 1 : 0;
                 if (stillInTheAir >= kStillTicks) hung = true;
