@@ -11,6 +11,10 @@ constexpr float kFloatMax = 3.4028235e38f;
 // bound. 4M cells of 4 m cover about 8 x 8 km; 64M listings are 256 MB of indices.
 constexpr int64_t kMaxCells = int64_t(1) << 22;
 constexpr uint64_t kMaxListings = uint64_t(1) << 26;
+// How far a swept box may reach into a surface and still count as touching it: a few units in the
+// last place of a 32-bit coordinate within a few hundred metres of the origin.
+constexpr double kTouchingDepth = 0.00002;
+constexpr double kTouchingSlack = 0.000001;
 
 struct Vec3d {
     double x, y, z;
@@ -107,6 +111,12 @@ bool SweepAxis(SweptAxes& s, const Vec3d& axis, double lo, double hi, const Vec3
     const double v = Dot(axis, motion);
     const double pushMinus = r - lo;
     const double pushPlus = hi + r;
+    // A box that reaches into a surface on this axis by no more than the rounding of a 32-bit
+    // position only touches it, and stays clear of it as long as it does not move further in (by
+    // more than the slack a slide leaves against a plane): otherwise a body resting against a face
+    // would catch on the face's own edges and on the walls behind it, and hang there.
+    if (pushMinus > 0.0 && pushMinus < kTouchingDepth && v <= kTouchingSlack) return false;
+    if (pushPlus > 0.0 && pushPlus < kTouchingDepth && v >= -kTouchingSlack) return false;
     const double push = pushMinus < pushPlus ? pushMinus : pushPlus;
     if (push < s.minPenetration) {
         s.minPenetration = push;

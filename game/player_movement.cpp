@@ -12,6 +12,7 @@
 namespace {
 
 constexpr int kMaxSlideHits = 6;
+constexpr float kTouchingDepth = 0.0001f;
 
 float Dot(const glm::vec3& a, const glm::vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
@@ -83,12 +84,28 @@ SweepHit SweepBody(const CollisionWorld& world, glm::vec3& position, const glm::
   return hit;
 }
 
+SweepHit SlideDownFace(const CollisionWorld& world, glm::vec3& position, float rest, const glm::vec3& normal,
+                       float radius, float height) {
+  const glm::vec3& n = normal;
+  const float p = rest * n.y;
+  return SweepBody(world, position, glm::vec3(-p * n.x, rest - p * n.y, -p * n.z), radius, height);
+}
+
+bool SweepDownToGround(const CollisionWorld& world, glm::vec3& position, float distance,
+                       const tune::MovementTuning& settings, float height) {
+  const SweepHit hit = SweepBody(world, position, glm::vec3(0.0f, -distance, 0.0f), settings.bodyRadius, height);
+  if (IsWalkable(hit, settings)) return true;
+  // A body pressed against the foot of a steep face meets the face first; it stands when sliding
+  // down the face lands it on walkable ground within the same distance.
+  if (!hit.hit || !(hit.normal.y > 0.0f)) return false;
+  const float rest = (1.0f - hit.fraction) * -distance;
+  return IsWalkable(SlideDownFace(world, position, rest, hit.normal, settings.bodyRadius, height), settings);
+}
+
 bool ProbeGround(const CollisionWorld& world, const PlayerState& state, const tune::MovementTuning& settings,
                  float height) {
   glm::vec3 probe = state.position;
-  const float distance = std::max(settings.groundProbeDistance, 0.02f);
-  return IsWalkable(SweepBody(world, probe, glm::vec3(0.0f, -distance, 0.0f), settings.bodyRadius, height),
-                    settings);
+  return SweepDownToGround(world, probe, std::max(settings.groundProbeDistance, 0.02f), settings, height);
 }
 
 glm::vec3 ClipVelocity(const glm::vec3& velocity, const glm::vec3* planes, int count) {
@@ -202,6 +219,36 @@ bool BodyOverlaps(const CollisionWorld& world, const glm::vec3& position, float 
   return world.OverlapsBox(MakeBodyBox(position, radius, height));
 }
 
+bool PushOutOfLevel(const CollisionWorld& world, glm::vec3& position, const glm::vec3& velocity, float radius,
+                    float height) {
+  // Touching a face to within the rounding of a position is resting against it, not being inside.
+  const glm::vec3 inner(position.x, position.y + kTouchingDepth, position.z);
+  if (!BodyOverlaps(world, inner, radius - kTouchingDepth, height - 2.0f * kTouchingDepth)) return false;
+  // The way back against the velocity first (skipped when the body is still), then up, the four
+  // sides and down.
+  glm::vec3 ways[7] = {glm::vec3(0.0f),            glm::vec3(0.0f, 1.0f, 0.0f),  glm::vec3(1.0f, 0.0f, 0.0f),
+                       glm::vec3(-1.0f, 0.0f, 0.0f), glm::vec3(0.0f, 0.0f, 1.0f), glm::vec3(0.0f, 0.0f, -1.0f),
+                       glm::vec3(0.0f, -1.0f, 0.0f)};
+  const float speed = std::sqrt(Dot(velocity, velocity));
+  const int first = speed > 0.001f ? 0 : 1;
+  if (first == 0) ways[0] = glm::vec3(-velocity.x / speed, -velocity.y / speed, -velocity.z / speed);
+  const float reaches[4] = {0.05f, 0.25f, 1.0f, 2.0f};
+  for (const float reach : reaches) {
+    for (int i = first; i < 7; ++i) {
+      const glm::vec3& way = ways[i];
+      const glm::vec3 motion(way.x * reach, way.y * reach, way.z * reach);
+      glm::vec3 out(position.x + motion.x, position.y + motion.y, position.z + motion.z);
+      if (BodyOverlaps(world, out, radius, height)) continue;
+      // From clear space back toward where the body is: it stops at the surface it went through.
+      SweepBody(world, out, glm::vec3(-motion.x, -motion.y, -motion.z), radius, height);
+      if (BodyOverlaps(world, out, radius, height)) continue;
+      position = out;
+      return true;
+    }
+  }
+  return false;
+}
+
 void MovePlayer(PlayerState& state, const InputCommand& cmd, float dt, const tune::Tuning& tuning,
                 const CollisionWorld& world) {
   const tune::MovementTuning& settings = tuning.movement;
@@ -221,6 +268,10 @@ void MovePlayer(PlayerState& state, const InputCommand& cmd, float dt, const tun
     state.lastCommandTick = cmd.tick;
     return;
   }
+
+  // Step 2b: a body that starts inside the level (a correction, a spawn, a corner) is pushed out,
+  // never frozen there.
+  PushOutOfLevel(world, state.position, velocity, settings.bodyRadius, state.height);
 
   const uint8_t heldRow = StateWeaponRow(state);
   const tune::WeaponTuning& heldWeapon = tuning.Weapon(heldRow);
@@ -336,13 +387,16 @@ void MovePlayer(PlayerState& state, const InputCommand& cmd, float dt, const tun
         velocity.y = 0.0f;  // a ceiling
       } else {
         const float rest = (1.0f - vertical.fraction) * dy;
-        const float p = rest * n.y;
-        SweepBody(world, state.position, glm::vec3(-p * n.x, rest - p * n.y, -p * n.z), settings.bodyRadius,
-                  state.height);
+        const SweepHit slid = SlideDownFace(world, state.position, rest, n, settings.bodyRadius, state.height);
         const float k = std::min(Dot(velocity, n), 0.0f);
         velocity.x = velocity.x - k * n.x;
         velocity.y = velocity.y - k * n.y;
         velocity.z = velocity.z - k * n.z;
+        if (dy < 0.0f && IsWalkable(slid, settings)) {
+          // Slid down to the foot of the face: standing there, not hanging against it.
+          velocity.y = 0.0f;
+          state.onGround = 1;
+        }
       }
     } else {
       velocity.y = 0.0f;
@@ -353,9 +407,7 @@ void MovePlayer(PlayerState& state, const InputCommand& cmd, float dt, const tun
   // Step 11: ground snap, so walking down a slope or a step does not leave the ground.
   if (grounded && velocity.y <= 0.01f && settings.groundSnapDistance > 0.0f) {
     glm::vec3 snapped = state.position;
-    const SweepHit hit = SweepBody(world, snapped, glm::vec3(0.0f, -settings.groundSnapDistance, 0.0f),
-                                   settings.bodyRadius, state.height);
-    if (IsWalkable(hit, settings)) {
+    if (SweepDownToGround(world, snapped, settings.groundSnapDistance, settings, state.height)) {
       state.position = snapped;
       state.onGround = 1;
       velocity.y = 0.0f;

@@ -26,7 +26,13 @@ void Accelerate(glm::vec3& velocity, const glm::vec3& wishDir, float wishSpeed, 
 // Ground friction on the horizontal velocity.
 void ApplyFriction(glm::vec3& velocity, const tune::MovementTuning& settings, float dt);
 
-// True when walkable ground lies within the probe distance below the state's feet.
+// Sweeps the body down by `distance`; when it meets a steep face first, the rest of the way slides
+// down that face. True, with the position advanced, when it so lands on walkable ground.
+bool SweepDownToGround(const CollisionWorld& world, glm::vec3& position, float distance,
+                       const tune::MovementTuning& settings, float height);
+
+// True when walkable ground lies within the probe distance below the state's feet, straight down or
+// down the foot of a steep face the body rests against.
 bool ProbeGround(const CollisionWorld& world, const PlayerState& state, const tune::MovementTuning& settings,
                  float height);
 
@@ -36,6 +42,10 @@ bool IsWalkable(const SweepHit& hit, const tune::MovementTuning& settings);
 // surface along its normal so that the next sweep does not start touching it.
 SweepHit SweepBody(const CollisionWorld& world, glm::vec3& position, const glm::vec3& motion, float radius,
                    float height);
+
+// The vertical motion `rest` slid along a face of this normal (the motion projected onto its plane).
+SweepHit SlideDownFace(const CollisionWorld& world, glm::vec3& position, float rest, const glm::vec3& normal,
+                       float radius, float height);
 
 // The vector nearest to velocity that does not point into any of the planes.
 glm::vec3 ClipVelocity(const glm::vec3& velocity, const glm::vec3* planes, int count);
@@ -51,3 +61,9 @@ MoveResult StepMove(const CollisionWorld& world, glm::vec3& position, const glm:
                     bool allowStep);
 
 bool BodyOverlaps(const CollisionWorld& world, const glm::vec3& position, float radius, float height);
+
+// When the body reaches into the level by more than a touch, moves it out the way it came in
+// (against its velocity) or else up, sideways or down: from the nearest clear spot in that
+// direction (0.05, 0.25, 1 or 2 m away) back to the surface. True when it was moved.
+bool PushOutOfLevel(const CollisionWorld& world, glm::vec3& position, const glm::vec3& velocity, float radius,
+                    float height);

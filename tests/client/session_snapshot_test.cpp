@@ -157,8 +157,9 @@ TEST(SessionReconciliation, SmallErrorsFadeLargeOnesSnapAndServerOnlyFieldsAreNo
     } cases[] = {
         {"agreeing", 6, glm::vec3(0.0f), 100, 0, 0.0f},
         {"health only", 6, glm::vec3(0.0f), 40, 0, 0.0f},
-        {"1.9 m apart", 6, glm::vec3(1.9f, 0.0f, 0.0f), 100, 1, 1.9f},
-        {"2.5 m apart", 6, glm::vec3(2.5f, 0.0f, 0.0f), 100, 1, 0.0f},
+        // Apart toward -x, where the greybox floor is open (toward +x lies the low platform).
+        {"1.9 m apart", 6, glm::vec3(-1.9f, 0.0f, 0.0f), 100, 1, 1.9f},
+        {"2.5 m apart", 6, glm::vec3(-2.5f, 0.0f, 0.0f), 100, 1, 0.0f},
         {"dead on the server", 6, glm::vec3(0.5f, 0.0f, 0.0f), 0, 1, 0.0f},
         {"acknowledged tick not held", 300, glm::vec3(0.5f, 0.0f, 0.0f), 100, 0, 0.0f},
     };

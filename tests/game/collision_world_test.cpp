@@ -207,6 +207,37 @@ TEST(CollisionWorld, BoxStartingInAWallIsStoppedOnlyWhenMovingIn) {
     EXPECT_TRUE(world.OverlapsBox(box));
 }
 
+TEST(CollisionWorld, BoxTouchingAFaceWithinRoundingPassesItsEdges) {
+    // A wall face in the plane z = 0 whose sloping edge runs from (0, 0) up to (-0.7, 6.65); boxes on
+    // the -z side reach into the plane by a rounding step. One stands beside the face: its lower
+    // corner (-0.2, 2.5) lies past the sloping edge, which it would meet 0.6 m lower if it were
+    // inside the plane. The other stands in front of the face.
+    CollisionWorld world;
+    ASSERT_TRUE(world.SetTriangles({{{{-0.7f, 6.65f, 0}, {0, 0, 0}, {-0.7f, 0, 0}}}}));
+    const float reach = 0.000001f;
+    const struct {
+        const char* what;
+        float left;  // the box's low x
+        glm::vec3 motion;
+        bool hit;
+    } cases[] = {
+        {"beside, falling past the edge", -0.2f, {0, -1, 0}, false},
+        {"beside, walking along the face", -0.2f, {0.5f, 0, 0}, false},
+        {"beside, leaving", -0.2f, {0, 0, -0.1f}, false},
+        {"in front, pressing in", -0.6f, {0, 0, 0.1f}, true},
+        {"in front, leaving", -0.6f, {0, 0, -0.1f}, false},
+    };
+    for (const auto& c : cases) {
+        const Aabb box{{c.left, 2.5f, -0.7f + reach}, {c.left + 0.7f, 4.3f, reach}};
+        const SweepHit hit = world.SweepShape(box, c.motion);
+        EXPECT_EQ(hit.hit, c.hit) << c.what;
+        if (c.hit) {
+            EXPECT_EQ(hit.fraction, 0.0f) << c.what;
+            EXPECT_EQ(hit.normal, glm::vec3(0, 0, -1)) << c.what;
+        }
+    }
+}
+
 TEST(CollisionWorld, BoxSweepCases) {
     CollisionWorld world;
     world.BuildGreybox();

@@ -1,6 +1,7 @@
 // The movement step on the generated maps: every spawn is standable, and bodies never end a step
 // inside the level or below it.
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -70,6 +71,49 @@ TEST(MovementOnMaps, BodiesNeverEndAStepInsideOrBelowTheLevel) {
       }
     }
     EXPECT_GT(steps, 0) << path;
+  }
+}
+
+TEST(MovementOnMaps, CornersWhereFacesMeetHoldNoBodyInTheAir) {
+  // Places where a body used to hang still in the air against a face: Map Two's mesa foot where its
+  // 70-degree face meets the buttress walls (x = +-14.55, z = +-2), one of them walked into, and the
+  // foot of Map One's 60-degree rubble at x = -22.85.
+  const tune::Tuning tuning;
+  struct Case {
+    const char* what;
+    const char* map;
+    glm::vec3 start;
+    float yaw;
+    int walkTicks;
+  };
+  const Case cases[] = {
+      {"walking west from against the buttress", "maps/Map Two/Map_Two.glb", {-14.90f, 0.31f, -2.35f}, 90.0f, 64},
+      {"up the 70-degree face beside the buttress", "maps/Map Two/Map_Two.glb", {14.648f, 0.687f, 2.350f}, 0.0f, 0},
+      {"at the foot of the rubble", "maps/Map One/map_one.glb", {-22.496f, 0.001f, -17.256f}, 0.0f, 0},
+  };
+  for (const Case& c : cases) {
+    const GeneratedMap map = LoadGeneratedMap(c.map);
+    ASSERT_TRUE(map.loaded) << c.map;
+    PlayerState state = SpawnedPlayer(c.start, 1, tuning);
+    RunTicks(state, c.walkTicks, [&](int) { return Command(c.yaw, 127, 0, 1); }, tuning, map.world);
+    RunTicks(state, 64, [&](int) { return Command(c.yaw, 0, 0, 1); }, tuning, map.world);
+    EXPECT_EQ(state.onGround, 1) << c.what;
+    EXPECT_LT(state.position.y, 0.01f) << c.what << ": on the floor at the foot";
+    const glm::vec3 inner = state.position + glm::vec3(0.0f, 0.0005f, 0.0f);
+    EXPECT_FALSE(BodyOverlaps(map.world, inner, tuning.movement.bodyRadius - 0.0005f, state.height - 0.001f))
+        << c.what;
+    if (c.walkTicks > 0) {
+      EXPECT_GT(std::fabs(state.position.x - c.start.x), 2.0f) << c.what << ": the walk went on";
+    }
+    // A jump from there leaves the ground and lands again.
+    const float before = state.position.y;
+    float highest = before;
+    for (int i = 0; i < 64; ++i) {
+      RunTicks(state, 1, [&](int) { return Command(c.yaw, 0, i == 0 ? kButtonJump : 0, 1); }, tuning, map.world);
+      highest = std::max(highest, state.position.y);
+    }
+    EXPECT_GT(highest, before + 1.0f) << c.what;
+    EXPECT_EQ(state.onGround, 1) << c.what;
   }
 }
 

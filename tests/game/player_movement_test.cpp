@@ -109,6 +109,46 @@ TEST(MovePlayer, WalkingIntoAWallKeepsOnlyTheVelocityAlongIt) {
   EXPECT_LT(state.velocity.z, -2.0f) << "it keeps sliding along the wall";
 }
 
+TEST(MovePlayer, ABodyStartingInsideTheLevelIsPushedOutTheWayItCameIn) {
+  const tune::Tuning tuning;
+  const CollisionWorld world = Greybox();
+  // Wall 12 (x from 3.6 to 4.4, z from -3 to 3) entered 0.2 m from either side, and platform 8 (top
+  // 0.7 m up, x from 0.5 to 3.5, z from 3.5 to 6.5) entered 0.2 m from above.
+  struct Case {
+    const char* what;
+    glm::vec3 start;
+    glm::vec3 velocity;
+    int axis;        // the coordinate the push changes
+    float boundary;  // where the body's side meets the surface it came through
+    float side;      // -1: the body ends below the boundary on that axis, +1: above it
+  };
+  const Case cases[] = {
+      {"wall from the west", {3.6f - 0.35f + 0.2f, 0.0f, 0.0f}, {3.0f, 0.0f, 0.0f}, 0, 3.6f - 0.35f, -1.0f},
+      {"wall from the east", {4.4f + 0.35f - 0.2f, 0.0f, 0.0f}, {-3.0f, 0.0f, 0.0f}, 0, 4.4f + 0.35f, 1.0f},
+      {"platform from above", {2.0f, 0.5f, 5.0f}, {0.0f, -5.0f, 0.0f}, 1, 0.7f, 1.0f},
+  };
+  for (const Case& c : cases) {
+    PlayerState state = SpawnedPlayer(c.start, kNone, tuning);
+    state.velocity = c.velocity;
+    state.onGround = 0;
+    ASSERT_TRUE(BodyOverlaps(world, state.position, tuning.movement.bodyRadius, state.height)) << c.what;
+    RunTicks(state, 1, [&](int) { return Command(kNorth, 0, 0, kNone); }, tuning, world);
+    EXPECT_FALSE(BodyOverlaps(world, state.position, tuning.movement.bodyRadius, state.height)) << c.what;
+    EXPECT_GE((state.position[c.axis] - c.boundary) * c.side, 0.0f) << c.what;
+    EXPECT_LT((state.position[c.axis] - c.boundary) * c.side, 0.05f) << c.what << ": pushed only out of it";
+    for (int other = 0; other < 3; ++other) {
+      if (other != c.axis && other != 1) {
+        EXPECT_NEAR(state.position[other], c.start[other], 0.07f) << c.what;
+      }
+    }
+    // Free again: a second of walking away carries it more than a metre.
+    const glm::vec3 out = state.position;
+    const float away = c.axis == 0 ? (c.side < 0.0f ? kWest : kEast) : kNorth;
+    RunTicks(state, 64, [&](int) { return Command(away, 127, 0, kNone); }, tuning, world);
+    EXPECT_GT(std::fabs(state.position.x - out.x) + std::fabs(state.position.z - out.z), 1.0f) << c.what;
+  }
+}
+
 TEST(MovePlayer, CrouchingUnderALowCeilingStaysCrouched) {
   const tune::Tuning tuning;
   CollisionWorld world;
