@@ -36,6 +36,8 @@ void Server::DrainSocket(double time)
         // for want of space.
         receiveQueue.resize(slots.size() * static_cast<size_t>(kMaxMessagesPerClientTick));
     }
+    strangers.perAddressLimit = tuning.network.connectionsPerAddress;
+    strangers.exemptIp = LoopbackAddress(0).ip;
     std::array<uint32_t, kDatagramWords> scratch{};
     for (int reads = 0; reads < kMaxReadsPerPass; ++reads) {
         QueuedDatagram* entry = receiveQueued < receiveQueue.size() ? &receiveQueue[receiveQueued] : nullptr;
@@ -50,7 +52,9 @@ void Server::DrainSocket(double time)
         }
         const int index = FindClientByAddress(from);
         if (index < 0) {
-            QueueStranger(strangers, SortStranger(strangers, from, buffer, length, time));
+            const StrangerConnect connect = SortStranger(strangers, from, buffer, length, time);
+            const bool echo = connect.kind == StrangerConnect::Kind::Echo;
+            QueueStranger(strangers, connect, echo ? CountClientsFromHost(from.ip) : 0, time);
             continue;
         }
         ClientSlot& slot = slots[static_cast<size_t>(index)];
@@ -135,7 +139,9 @@ void Server::HandleDatagram(const Address& from, const void* bytes, int length, 
             AnswerStranger(answer);
             return;
         }
-        AnswerStranger(connect);
+        if (connect.kind == StrangerConnect::Kind::OtherProtocol) {
+            AnswerStranger(connect);
+        }
         return;
     }
 
@@ -199,6 +205,12 @@ void Server::AnswerStranger(const StrangerConnect& connect)
         accept.cookie = connect.value;
         SendMessage(connect.from, accept);
         ++intakeCounts.handshakeReplies;
+        return;
+    }
+    if (connect.kind == Kind::AddressFull) {
+        RefuseMessage refuse;
+        refuse.reason = static_cast<uint8_t>(RefuseReason::AddressLimit);
+        SendMessage(connect.from, refuse);
         return;
     }
     if (connect.kind != Kind::OtherProtocol) {
@@ -425,13 +437,14 @@ void Server::PrintIntakeSummary(double time)
     if (!SummarySecondOver(counts.windowStart, time)) {
         return;
     }
-    const uint64_t refused = strangers.refusedProtocol + counts.refusedFull + counts.refusedAddressLimit;
+    const uint64_t refusedAddressLimit = counts.refusedAddressLimit + strangers.refusedAddressLimit;
+    const uint64_t refused = strangers.refusedProtocol + counts.refusedFull + refusedAddressLimit;
     if (refused > 0) {
         std::printf("[server] refused %s connects in the last second (%s speaking another protocol than %u, the "
                     "last %u; %s with the server full; %s over the per-address limit)\n",
                     GroupedCount(refused).c_str(), GroupedCount(strangers.refusedProtocol).c_str(),
                     static_cast<unsigned>(kProtocolVersion), static_cast<unsigned>(strangers.lastRefusedProtocol),
-                    GroupedCount(counts.refusedFull).c_str(), GroupedCount(counts.refusedAddressLimit).c_str());
+                    GroupedCount(counts.refusedFull).c_str(), GroupedCount(refusedAddressLimit).c_str());
     }
     if (counts.connectedUnprinted > 0 || counts.disconnectedUnprinted > 0) {
         std::printf("[server] %s more clients connected and %s more disconnected in the last second than are "
@@ -447,6 +460,7 @@ void Server::PrintIntakeSummary(double time)
     counts = IntakeCounts{};
     counts.windowStart = time;
     strangers.refusedProtocol = 0;
+    strangers.refusedAddressLimit = 0;
 }
 
 void Server::NotifyClientsOfShutdown(const std::string& reason)

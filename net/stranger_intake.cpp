@@ -45,19 +45,104 @@ bool FirstOfHostThisPass(StrangerIntake& intake, uint32_t ip)
 void Offer(StrangerIntake& intake, StrangerIntake::Sample& sample, const StrangerConnect& connect)
 {
     ++sample.seen;
-    if (sample.count < kStrangerDatagramsPerPass) {
+    if (sample.count < kStrangerAnswersPerPass) {
         sample.entries[static_cast<size_t>(sample.count++)] = connect;
         return;
     }
     const uint64_t place = NextDraw(intake) % sample.seen;
-    if (place < static_cast<uint64_t>(kStrangerDatagramsPerPass)) {
+    if (place < static_cast<uint64_t>(kStrangerAnswersPerPass)) {
         sample.entries[static_cast<size_t>(place)] = connect;
     }
 }
 
-size_t VersionRefusalPlace(uint32_t ip)
+// True when `from` was not told within kStrangerRefusalSeconds, and stamps it told at `now`.
+bool DueToBeTold(std::array<StrangerIntake::Told, kStrangerRefusalTableSize>& table, uint32_t key, uint32_t ip,
+                 double now)
 {
-    return (ip * 0x9E3779B1u >> 22) % kVersionRefusalTableSize;
+    StrangerIntake::Told& last = table[(key * 0x9E3779B1u >> 22) % kStrangerRefusalTableSize];
+    if (last.ip == ip && now - last.at < kStrangerRefusalSeconds && now >= last.at) {
+        return false;
+    }
+    last = {ip, now};
+    return true;
+}
+
+template <class Message>
+int EncodedBytes(const Message& message)
+{
+    MessageBuffer<Message> words{};
+    return EncodeMessage(message, words);
+}
+
+// The bytes of the answer a stranger gets.
+int AnswerBytes(const StrangerConnect& connect)
+{
+    using Kind = StrangerConnect::Kind;
+    static const int value = EncodedBytes(AcceptMessage{});
+    static const int protocol = EncodedBytes(RefuseMessage{static_cast<uint8_t>(RefuseReason::ProtocolMismatch)});
+    static const int limit = EncodedBytes(RefuseMessage{static_cast<uint8_t>(RefuseReason::AddressLimit)});
+    switch (connect.kind) {
+    case Kind::ValueRequest: return value;
+    case Kind::OtherProtocol: return protocol;
+    case Kind::AddressFull: return limit;
+    default: return 0;
+    }
+}
+
+bool LimitApplies(const StrangerIntake& intake, uint32_t ip)
+{
+    return intake.perAddressLimit > 0 && ip != intake.exemptIp;
+}
+
+void KeepEcho(StrangerIntake& intake, const StrangerConnect& connect, int held)
+{
+    int ofAddress = 0;
+    for (int i = 0; i < intake.echoCount; ++i) {
+        const Address& kept = intake.echoes[static_cast<size_t>(i)].connect.from;
+        if (kept == connect.from) {
+            return;  // one place at most for one port
+        }
+        ofAddress += kept.ip == connect.from.ip ? 1 : 0;
+    }
+    // More than a pass's places from one address could never be used.
+    if (ofAddress >= kMaxConnectsPerPass) {
+        return;
+    }
+    if (intake.echoCount < kEchoCandidatesPerPass) {
+        intake.echoes[static_cast<size_t>(intake.echoCount++)] = {connect, held};
+    }
+}
+
+// The pass's places, shared in rounds: every address's first echo, then every address's second,
+// so that no address takes more than its share while another waits; an address never takes more
+// than its limit leaves it.
+int PickEchoes(StrangerIntake& intake)
+{
+    int picked = 0;
+    std::array<bool, kEchoCandidatesPerPass> taken{};
+    for (int round = 0; round < kMaxConnectsPerPass && picked < kMaxConnectsPerPass; ++round) {
+        for (int i = 0; i < intake.echoCount && picked < kMaxConnectsPerPass; ++i) {
+            const StrangerIntake::Candidate& candidate = intake.echoes[static_cast<size_t>(i)];
+            int before = 0;
+            int pickedOfAddress = 0;
+            for (int j = 0; j < i; ++j) {
+                if (intake.echoes[static_cast<size_t>(j)].connect.from.ip == candidate.connect.from.ip) {
+                    ++before;
+                    pickedOfAddress += taken[static_cast<size_t>(j)] ? 1 : 0;
+                }
+            }
+            if (before != round) {
+                continue;
+            }
+            if (LimitApplies(intake, candidate.connect.from.ip) &&
+                candidate.held + pickedOfAddress >= intake.perAddressLimit) {
+                continue;
+            }
+            taken[static_cast<size_t>(i)] = true;
+            intake.admitted[static_cast<size_t>(picked++)] = candidate.connect;
+        }
+    }
+    return picked;
 }
 
 }  // namespace
@@ -68,6 +153,9 @@ StrangerConnect SortStranger(StrangerIntake& intake, const Address& from, const 
     StrangerConnect out;
     out.from = from;
     out.length = length;
+    if (length > 0) {
+        intake.answerBytes = std::min(intake.answerBytes + length, kStrangerAnswerBytesKept);
+    }
     OpenedDatagram opened;
     ConnectMessage connect;
     // A Connect of this protocol without its padding does not read, and is answered with nothing.
@@ -81,9 +169,7 @@ StrangerConnect SortStranger(StrangerIntake& intake, const Address& from, const 
         ++intake.refusedProtocol;
         intake.lastRefusedProtocol = connect.protocolVersion;
         // Each network address is told once a second at most; the rest cost nothing.
-        StrangerIntake::Told& last = intake.versionRefusals[VersionRefusalPlace(from.ip)];
-        if (last.ip != from.ip || !(now - last.at < kVersionRefusalSeconds && now >= last.at)) {
-            last = {from.ip, now};
+        if (DueToBeTold(intake.versionRefusals, from.ip, from.ip, now)) {
             out.kind = Kind::OtherProtocol;
         }
         return out;
@@ -97,18 +183,25 @@ StrangerConnect SortStranger(StrangerIntake& intake, const Address& from, const 
     return out;
 }
 
-void QueueStranger(StrangerIntake& intake, const StrangerConnect& connect)
+void QueueStranger(StrangerIntake& intake, const StrangerConnect& connect, int held, double now)
 {
     using Kind = StrangerConnect::Kind;
     if (connect.kind == Kind::Nothing) {
         return;
     }
     if (connect.kind == Kind::Echo) {
-        const auto queued = intake.echoes.begin() + intake.echoCount;
-        const auto same = [&connect](const StrangerConnect& echo) { return echo.from == connect.from; };
-        if (intake.echoCount < kMaxConnectsPerPass && std::find_if(intake.echoes.begin(), queued, same) == queued) {
-            intake.echoes[static_cast<size_t>(intake.echoCount++)] = connect;
+        if (!LimitApplies(intake, connect.from.ip) || held < intake.perAddressLimit) {
+            KeepEcho(intake, connect, held);
+            return;
         }
+        // The address holds its limit: no place, only the reason, once a second to each port.
+        ++intake.refusedAddressLimit;
+        if (!DueToBeTold(intake.limitRefusals, connect.from.ip ^ connect.from.port * 0x10001u, connect.from.ip, now)) {
+            return;
+        }
+        StrangerConnect full = connect;
+        full.kind = Kind::AddressFull;
+        Offer(intake, FirstOfHostThisPass(intake, connect.from.ip) ? intake.firstOfHosts : intake.repeats, full);
         return;
     }
     Offer(intake, FirstOfHostThisPass(intake, connect.from.ip) ? intake.firstOfHosts : intake.repeats, connect);
@@ -116,10 +209,14 @@ void QueueStranger(StrangerIntake& intake, const StrangerConnect& connect)
 
 StrangerPass CloseStrangerPass(StrangerIntake& intake)
 {
-    const int admitCount = intake.echoCount;
-    std::copy_n(intake.echoes.begin(), admitCount, intake.admitted.begin());
+    const int admitCount = PickEchoes(intake);
     int answerCount = 0;
     const auto answer = [&intake, &answerCount](StrangerConnect connect) {
+        const int bytes = AnswerBytes(connect);
+        if (bytes > intake.answerBytes) {
+            return;
+        }
+        intake.answerBytes -= bytes;
         if (connect.kind == StrangerConnect::Kind::ValueRequest) {
             connect.value = CurrentHandshakeCookie(intake.secrets, connect.from);
         }
@@ -131,7 +228,8 @@ StrangerPass CloseStrangerPass(StrangerIntake& intake)
     // What the allowance leaves goes to the rest, drawn at random from their sample (its places
     // are not in random order).
     StrangerIntake::Sample& repeats = intake.repeats;
-    for (int i = 0; i < repeats.count && i < kStrangerDatagramsPerPass - intake.firstOfHosts.count; ++i) {
+    const int left = kStrangerAnswersPerPass - intake.firstOfHosts.count;
+    for (int i = 0; i < repeats.count && i < left; ++i) {
         const int pick = i + static_cast<int>(NextDraw(intake) % static_cast<uint64_t>(repeats.count - i));
         std::swap(repeats.entries[static_cast<size_t>(i)], repeats.entries[static_cast<size_t>(pick)]);
         answer(repeats.entries[static_cast<size_t>(i)]);
