@@ -377,7 +377,8 @@ public:
     void HandleDatagram(const Address& from, const void* bytes, int length, double now, int& connectsLeft);
     // A Connect from an address that holds a slot: our Accept was lost, so it is sent again.
     void AnswerRepeatedConnect(int slot, uint32_t protocol, uint64_t cookie);
-    // Answers a Connect that asks for the value (`value` carries it), or one of another protocol.
+    // Answers a Connect that asks for the value (`value` carries it), one of another protocol, or an
+    // echo from an address that holds its limit of slots (the refusal says why).
     void AnswerStranger(const StrangerConnect& connect);
     // An address that echoed its value (`cookie`): a slot, or a refusal that says why not.
     void AdmitClient(const Address& from, uint64_t cookie, double now);
