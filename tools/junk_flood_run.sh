@@ -17,7 +17,10 @@
 # milliseconds it ran and the milliseconds it waited for a core (from its schedstat, sampled
 # every 50 ms).
 #
-# The server runs on the cores ZW_SERVER_CPUS names (default 0,1), beside ZW_BUSY_LOOPS busy loops
+# The server runs on the cores ZW_SERVER_CPUS names (default 0,1), at the niceness ZW_SERVER_NICE
+# (default 0; -15 keeps the other work of a shared machine from taking its cores; ZW_BOTS_NICE does
+# the same for the bots harnesses, default 0), beside
+# ZW_BUSY_LOOPS busy loops
 # (default 2) that keep the machine busy as other work on a host would, on the cores ZW_BUSY_CPUS
 # names (default: wherever the system puts them). The flood comes
 # from ZW_FLOOD_HOSTS addresses of this machine (default 64; 0 sends from 127.0.0.1). Besides the
@@ -43,16 +46,18 @@ if [ -z "${ZW_FLOOD_NAMESPACE:-}" ]; then
 fi
 ip link set lo up
 logs="$(mktemp -d)"
+: > "$logs/server.log"
 cd "$build/bin"
 # Each server line with the time it was printed.
-taskset -c "$cpus" ./zellwar --server > >(while IFS= read -r line; do
+nice -n "${ZW_SERVER_NICE:-0}" taskset -c "$cpus" ./zellwar --server > >(while IFS= read -r line; do
     echo "$(date +%s.%N) $line"; done > "$logs/server.log") 2>&1 &
 server=$!
 for _ in $(seq 1 600); do
     grep -q "listening on port" "$logs/server.log" && break
     sleep 0.1
 done
-./zellwar --bots 16 --bot-rooms 2 --seconds $((quiet * 2 + seconds + 20)) > "$logs/bots.log" 2>&1 &
+nice -n "${ZW_BOTS_NICE:-0}" ./zellwar --bots 16 --bot-rooms 2 --seconds $((quiet * 2 + seconds + 20)) \
+    > "$logs/bots.log" 2>&1 &
 bots=$!
 sleep 20  # connect, make the rooms, start the matches
 loops=()
@@ -87,7 +92,8 @@ wait "$probe" || true
 mark flood
 python3 "$here/join_probe.py" --seconds $((seconds - 4)) --late-ms "$late" > "$logs/probe_during.log" 2>&1 &
 probe=$!
-( sleep 10; exec ./zellwar --bots 16 --bot-rooms 2 --seconds 30 ) > "$logs/fresh_bots.log" 2>&1 &
+( sleep 10; exec nice -n "${ZW_BOTS_NICE:-0}" ./zellwar --bots 16 --bot-rooms 2 --seconds 30 ) \
+    > "$logs/fresh_bots.log" 2>&1 &
 fresh=$!
 python3 "$here/junk_flood.py" --rate "$rate" --sockets "$sockets" --seconds "$seconds" --mix "$mix" --hosts "$hosts" \
     --forged "$forged" > "$logs/flood.log" 2>&1
