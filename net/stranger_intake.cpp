@@ -55,15 +55,15 @@ void Offer(StrangerIntake& intake, StrangerIntake::Sample& sample, const Strange
     }
 }
 
-// True when `from` was not told within kStrangerRefusalSeconds, and stamps it told at `now`.
-bool DueToBeTold(std::array<StrangerIntake::Told, kStrangerRefusalTableSize>& table, uint32_t key, uint32_t ip,
-                 double now)
+// True when `key` (an address, or an address and port) was not told within
+// kStrangerRefusalSeconds, and stamps it told at `now`.
+bool DueToBeTold(std::array<StrangerIntake::Told, kStrangerRefusalTableSize>& table, uint32_t key, double now)
 {
     StrangerIntake::Told& last = table[(key * 0x9E3779B1u >> 22) % kStrangerRefusalTableSize];
-    if (last.ip == ip && now - last.at < kStrangerRefusalSeconds && now >= last.at) {
+    if (last.key == key && now - last.at < kStrangerRefusalSeconds && now >= last.at) {
         return false;
     }
-    last = {ip, now};
+    last = {key, now};
     return true;
 }
 
@@ -169,7 +169,7 @@ StrangerConnect SortStranger(StrangerIntake& intake, const Address& from, const 
         ++intake.refusedProtocol;
         intake.lastRefusedProtocol = connect.protocolVersion;
         // Each network address is told once a second at most; the rest cost nothing.
-        if (DueToBeTold(intake.versionRefusals, from.ip, from.ip, now)) {
+        if (DueToBeTold(intake.versionRefusals, from.ip, now)) {
             out.kind = Kind::OtherProtocol;
         }
         return out;
@@ -196,7 +196,7 @@ void QueueStranger(StrangerIntake& intake, const StrangerConnect& connect, int h
         }
         // The address holds its limit: no place, only the reason, once a second to each port.
         ++intake.refusedAddressLimit;
-        if (!DueToBeTold(intake.limitRefusals, connect.from.ip ^ connect.from.port * 0x10001u, connect.from.ip, now)) {
+        if (!DueToBeTold(intake.limitRefusals, connect.from.ip ^ connect.from.port * 0x9E3779B1u, now)) {
             return;
         }
         StrangerConnect full = connect;

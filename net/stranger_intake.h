@@ -95,10 +95,10 @@ struct StrangerIntake {
     };
     std::array<Host, kStrangerHostTableSize> hosts{};
     uint32_t pass = 1;
-    // The last refusal per network address, by a hash of the address; a collision only lets an
-    // address be told once more.
+    // The last refusal per network address (per address and port for the limit), by a hash of
+    // it; a collision only lets one be told once more.
     struct Told {
-        uint32_t ip = 0;
+        uint32_t key = 0;
         double at = -1.0e9;
     };
     std::array<Told, kStrangerRefusalTableSize> versionRefusals{};
