@@ -1,16 +1,16 @@
 #include "net/handshake_cookie.h"
 
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
 #include <openssl/rand.h>
 
 #include <random>
 
+#include "net/siphash.h"
+
 namespace net {
 namespace {
 
-void DrawSecret(std::array<uint8_t, 32>& secret)
+void DrawSecret(std::array<uint8_t, 16>& secret)
 {
     if (RAND_bytes(secret.data(), static_cast<int>(secret.size())) == 1) {
         return;
@@ -41,24 +41,14 @@ void RenewHandshakeSecrets(HandshakeSecrets& secrets, double now)
     }
 }
 
-uint64_t HandshakeCookie(const std::array<uint8_t, 32>& secret, uint32_t generation, const Address& address)
+uint64_t HandshakeCookie(const std::array<uint8_t, 16>& secret, uint32_t generation, const Address& address)
 {
     const uint8_t message[6] = {
         static_cast<uint8_t>(address.ip >> 24), static_cast<uint8_t>(address.ip >> 16),
         static_cast<uint8_t>(address.ip >> 8),  static_cast<uint8_t>(address.ip),
         static_cast<uint8_t>(address.port >> 8), static_cast<uint8_t>(address.port),
     };
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int digestLength = 0;
-    if (HMAC(EVP_sha256(), secret.data(), static_cast<int>(secret.size()), message, sizeof message, digest,
-             &digestLength) == nullptr ||
-        digestLength < 8) {
-        return 0;  // checks against nothing: a zero value is never accepted
-    }
-    uint64_t value = 0;
-    for (int i = 0; i < 8; ++i) {
-        value = value << 8 | digest[i];
-    }
+    uint64_t value = SipHash24(secret, message, sizeof message);
     value = (value & ~uint64_t{1}) | (generation & 1u);
     return value != 0 ? value : 2;
 }

@@ -29,7 +29,6 @@
 #include "net/bot_brain.h"
 #include "net/combat_pose.h"
 #include "net/flame_particles.h"
-#include "net/handshake_cookie.h"
 #include "net/input_message.h"
 #include "net/moderators.h"
 #include "net/nav_graph.h"
@@ -37,6 +36,7 @@
 #include "net/quantized_player.h"
 #include "net/room_settings.h"
 #include "net/snapshot_codec.h"
+#include "net/stranger_intake.h"
 #include "net/udp_socket.h"
 #include "net/worker_pool.h"
 
@@ -52,24 +52,8 @@ constexpr int kPosedRingLength = 64;
 constexpr int kDamageCreditCount = 8;
 constexpr int kMaxMessagesPerClientTick = 4;
 constexpr size_t kMaxAccountNameLength = 64;
-// Connects that echo a value that checks, handled a pass before anything else a stranger sent:
-// only they may take a slot, and only the owner of an address can send one, so no flood of
-// strangers competes with them.
-constexpr int kMaxConnectsPerPass = 4;
-// What else strangers may have answered a pass: Connects that ask for the value and Connects of
-// another protocol. The allowance is drawn evenly from all that arrived since the last pass, not
-// given to the first arrivals; everything else a stranger sends is read and thrown away, so that
-// a flood neither fills the socket nor costs players their input.
-constexpr int kStrangerDatagramsPerPass = 64;
-// The first Connect of each network address in a pass is sampled ahead of the address's others,
-// which only fill what the allowance leaves, so that a flood from a few hosts cannot crowd out
-// another host's; the table of the addresses a pass has seen.
-constexpr size_t kStrangerHostTableSize = 1024;
-// A network address is told at most once in this long that it speaks another protocol.
-constexpr double kVersionRefusalSeconds = 1.0;
 // The receive queue the server asks for (the system reports twice this).
 constexpr int kServerReceiveQueueBytes = 16 * 1024 * 1024;
-constexpr size_t kVersionRefusalTableSize = 1024;
 // Every read of a pass is cheap, but the tick stays bounded under any flood.
 constexpr int kMaxReadsPerPass = 4096;
 // "connected" and "disconnected" lines printed one by one per second; the rest are counted into
@@ -391,23 +375,10 @@ public:
     // One received datagram through the checks and the dispatch; `connectsLeft` is the pass's
     // allowance of Connects that echo a value that checks, which such a Connect uses up.
     void HandleDatagram(const Address& from, const void* bytes, int length, double now, int& connectsLeft);
-    // A Connect from an address that holds no slot, sorted by what it asks for; the value's keyed
-    // hash is computed here, once. `length` is the datagram's. A Connect of another protocol is
-    // sorted for an answer once a second per network address, and counted for the summary.
-    struct StrangerConnect {
-        enum class Kind : uint8_t { Nothing, Echo, ValueRequest, OtherProtocol };
-        Kind kind = Kind::Nothing;
-        Address from;
-        uint8_t protocol = 0;
-        int length = 0;
-        uint64_t value = 0;  // an echo's value; else the address's current value when computed, or 0
-    };
-    StrangerConnect SortStrangerConnect(const Address& from, const void* bytes, int length, double now);
-    // Keeps an echo for the pass, or the Connect in the strangers' even sample.
-    void QueueStrangerConnect(const StrangerConnect& connect);
     // A Connect from an address that holds a slot: our Accept was lost, so it is sent again.
     void AnswerRepeatedConnect(int slot, uint32_t protocol, uint64_t cookie);
-    // Answers a Connect that asks for the value, or one of another protocol.
+    // Answers a Connect that asks for the value (`value` carries it), one of another protocol, or an
+    // echo from an address that holds its limit of slots (the refusal says why).
     void AnswerStranger(const StrangerConnect& connect);
     // An address that echoed its value (`cookie`): a slot, or a refusal that says why not.
     void AdmitClient(const Address& from, uint64_t cookie, double now);
@@ -652,7 +623,7 @@ public:
     std::vector<std::string> armourNames;  // lower case, one per armour row
     uint32_t dropSequence = 0x9E3779B9u;
     UdpSocket socket;
-    HandshakeSecrets handshakeSecrets;
+    StrangerIntake strangers;
     // Datagrams read between two passes, handled by the next one in arrival order.
     struct QueuedDatagram {
         Address from;
@@ -661,38 +632,6 @@ public:
     };
     std::vector<QueuedDatagram> receiveQueue;  // players' datagrams
     size_t receiveQueued = 0;
-    std::array<StrangerConnect, kMaxConnectsPerPass> echoQueue{};  // Connects whose value checked
-    int echoesQueued = 0;
-    // An even sample of the strangers' Connects of a pass: the first of each address, and apart
-    // from them the rest.
-    struct StrangerSample {
-        std::array<StrangerConnect, kStrangerDatagramsPerPass> entries{};
-        int count = 0;
-        uint64_t seen = 0;  // Connects offered to the sample since the last pass
-    };
-    StrangerSample firstOfHosts;
-    StrangerSample repeats;
-    void Offer(StrangerSample& sample, const StrangerConnect& connect);
-    uint64_t NextStrangerDraw();
-    uint64_t strangerDraw = 0;   // state of the draw that keeps the queue an even sample
-    // The network addresses that offered a Connect for the sample since the last pass, stamped with
-    // the pass they belong to.
-    struct StrangerHost {
-        uint32_t ip = 0;
-        uint32_t pass = 0;
-    };
-    std::array<StrangerHost, kStrangerHostTableSize> strangerHosts{};
-    uint32_t intakePass = 1;
-    // True the first time in a pass an address offers one.
-    bool FirstOfHostThisPass(uint32_t ip);
-    // The last version refusal per network address, by a hash of the address; a collision only
-    // lets an address be told once more.
-    struct VersionRefusal {
-        uint32_t ip = 0;
-        double at = -1.0e9;
-    };
-    std::array<VersionRefusal, kVersionRefusalTableSize> versionRefusals{};
-    static size_t VersionRefusalPlace(uint32_t ip);
     std::unique_ptr<WorkerPool> workers;
     // Job lists, rebuilt every tick.
     std::vector<int> activeSlots;
@@ -740,8 +679,6 @@ public:
     // Counts for the intake summary line, cleared when it is printed.
     struct IntakeCounts {
         double windowStart = -1.0;
-        uint64_t refusedProtocol = 0;
-        uint32_t lastRefusedProtocol = 0;
         uint64_t refusedFull = 0;
         uint64_t refusedAddressLimit = 0;
         uint64_t handshakeReplies = 0;  // Accepts that took no slot yet

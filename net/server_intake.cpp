@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <random>
 #include <string>
 #include <utility>
 
@@ -37,10 +36,8 @@ void Server::DrainSocket(double time)
         // for want of space.
         receiveQueue.resize(slots.size() * static_cast<size_t>(kMaxMessagesPerClientTick));
     }
-    if (strangerDraw == 0) {
-        std::random_device device;
-        strangerDraw = (static_cast<uint64_t>(device()) << 32 | device()) | 1u;
-    }
+    strangers.perAddressLimit = tuning.network.connectionsPerAddress;
+    strangers.exemptIp = LoopbackAddress(0).ip;
     std::array<uint32_t, kDatagramWords> scratch{};
     for (int reads = 0; reads < kMaxReadsPerPass; ++reads) {
         QueuedDatagram* entry = receiveQueued < receiveQueue.size() ? &receiveQueue[receiveQueued] : nullptr;
@@ -55,7 +52,9 @@ void Server::DrainSocket(double time)
         }
         const int index = FindClientByAddress(from);
         if (index < 0) {
-            QueueStrangerConnect(SortStrangerConnect(from, buffer, length, time));
+            const StrangerConnect connect = SortStranger(strangers, from, buffer, length, time);
+            const bool echo = connect.kind == StrangerConnect::Kind::Echo;
+            QueueStranger(strangers, connect, echo ? CountClientsFromHost(from.ip) : 0, time);
             continue;
         }
         ClientSlot& slot = slots[static_cast<size_t>(index)];
@@ -67,64 +66,6 @@ void Server::DrainSocket(double time)
         entry->length = length;
         ++receiveQueued;
     }
-}
-
-void Server::QueueStrangerConnect(const StrangerConnect& connect)
-{
-    using Kind = StrangerConnect::Kind;
-    if (connect.kind == Kind::Nothing) {
-        return;
-    }
-    if (connect.kind == Kind::Echo) {
-        const auto queued = echoQueue.begin() + echoesQueued;
-        const auto same = [&connect](const StrangerConnect& echo) { return echo.from == connect.from; };
-        if (echoesQueued < kMaxConnectsPerPass && std::find_if(echoQueue.begin(), queued, same) == queued) {
-            echoQueue[static_cast<size_t>(echoesQueued++)] = connect;
-        }
-        return;
-    }
-    Offer(FirstOfHostThisPass(connect.from.ip) ? firstOfHosts : repeats, connect);
-}
-
-void Server::Offer(StrangerSample& sample, const StrangerConnect& connect)
-{
-    // An even sample of everything offered since the last pass: the n-th Connect takes the place
-    // of a random one already kept with the chance allowance / n.
-    ++sample.seen;
-    if (sample.count < kStrangerDatagramsPerPass) {
-        sample.entries[static_cast<size_t>(sample.count++)] = connect;
-        return;
-    }
-    const uint64_t place = NextStrangerDraw() % sample.seen;
-    if (place < static_cast<uint64_t>(kStrangerDatagramsPerPass)) {
-        sample.entries[static_cast<size_t>(place)] = connect;
-    }
-}
-
-uint64_t Server::NextStrangerDraw()
-{
-    strangerDraw ^= strangerDraw << 13;
-    strangerDraw ^= strangerDraw >> 7;
-    strangerDraw ^= strangerDraw << 17;
-    return strangerDraw;
-}
-
-bool Server::FirstOfHostThisPass(uint32_t ip)
-{
-    // A few places from the address's hash on; when they are all taken by other addresses of
-    // this pass, the address is let through rather than tracked.
-    const size_t start = (ip * 0x9E3779B1u >> 20) % kStrangerHostTableSize;
-    for (size_t probe = 0; probe < 8; ++probe) {
-        StrangerHost& host = strangerHosts[(start + probe) % kStrangerHostTableSize];
-        if (host.pass != intakePass) {
-            host = {ip, intakePass};
-            return true;
-        }
-        if (host.ip == ip) {
-            return false;
-        }
-    }
-    return true;
 }
 
 void Server::WaitForTraffic(double seconds)
@@ -147,34 +88,21 @@ void Server::ReceivePackets(double time)
     // one the kernel may drop when the socket overflows, and under a flood those would be the
     // players' too. Players are bounded by their per-tick message count; strangers by the
     // allowances of a pass, and addresses that proved themselves come first.
-    RenewHandshakeSecrets(handshakeSecrets, time);
+    RenewHandshakeSecrets(strangers.secrets, time);
     DrainSocket(time);
-    int connectsLeft = kMaxConnectsPerPass;
-    for (int i = 0; i < echoesQueued; ++i) {
-        const StrangerConnect& echo = echoQueue[static_cast<size_t>(i)];
+    const StrangerPass pass = CloseStrangerPass(strangers);
+    for (const StrangerConnect& echo : pass.admit) {
         AdmitClient(echo.from, echo.value, time);
     }
+    int connectsLeft = kMaxConnectsPerPass;
     for (size_t i = 0; i < receiveQueued; ++i) {
         const QueuedDatagram& entry = receiveQueue[i];
         HandleDatagram(entry.from, entry.words.data(), entry.length, time, connectsLeft);
     }
-    for (int i = 0; i < firstOfHosts.count; ++i) {
-        AnswerStranger(firstOfHosts.entries[static_cast<size_t>(i)]);
-    }
-    // What the allowance leaves goes to the rest, drawn at random from their sample (its places
-    // are not in random order).
-    for (int i = 0; i < repeats.count && i < kStrangerDatagramsPerPass - firstOfHosts.count; ++i) {
-        const int pick = i + static_cast<int>(NextStrangerDraw() % static_cast<uint64_t>(repeats.count - i));
-        std::swap(repeats.entries[static_cast<size_t>(i)], repeats.entries[static_cast<size_t>(pick)]);
-        AnswerStranger(repeats.entries[static_cast<size_t>(i)]);
+    for (const StrangerConnect& connect : pass.answer) {
+        AnswerStranger(connect);
     }
     receiveQueued = 0;
-    echoesQueued = 0;
-    firstOfHosts.count = 0;
-    firstOfHosts.seen = 0;
-    repeats.count = 0;
-    repeats.seen = 0;
-    intakePass = intakePass + 1 != 0 ? intakePass + 1 : 1;
     for (ClientSlot& slot : slots) {
         slot.queuedThisPass = 0;
     }
@@ -197,7 +125,7 @@ void Server::HandleDatagram(const Address& from, const void* bytes, int length, 
             }
             return;
         }
-        const StrangerConnect connect = SortStrangerConnect(from, bytes, length, time);
+        const StrangerConnect connect = SortStranger(strangers, from, bytes, length, time);
         if (connect.kind == StrangerConnect::Kind::Echo) {
             if (connectsLeft > 0) {
                 --connectsLeft;
@@ -205,7 +133,15 @@ void Server::HandleDatagram(const Address& from, const void* bytes, int length, 
             }
             return;
         }
-        AnswerStranger(connect);
+        if (connect.kind == StrangerConnect::Kind::ValueRequest) {
+            StrangerConnect answer = connect;
+            answer.value = CurrentHandshakeCookie(strangers.secrets, from);
+            AnswerStranger(answer);
+            return;
+        }
+        if (connect.kind == StrangerConnect::Kind::OtherProtocol) {
+            AnswerStranger(connect);
+        }
         return;
     }
 
@@ -259,46 +195,6 @@ void Server::HandleDatagram(const Address& from, const void* bytes, int length, 
     }
 }
 
-Server::StrangerConnect Server::SortStrangerConnect(const Address& from, const void* bytes, int length, double time)
-{
-    using Kind = StrangerConnect::Kind;
-    StrangerConnect out;
-    out.from = from;
-    out.length = length;
-    OpenedDatagram opened;
-    ConnectMessage connect;
-    // A Connect of this protocol without its padding does not read, and is answered with nothing.
-    if (!OpenServerDatagram(bytes, length, opened) || opened.type != MessageType::Connect ||
-        !ReadMessage(opened.reader, connect)) {
-        return out;
-    }
-    out.protocol = connect.protocolVersion;
-    if (connect.protocolVersion != kProtocolVersion) {
-        // Counted whether or not it is answered: the summary says how many were turned away.
-        ++intakeCounts.refusedProtocol;
-        intakeCounts.lastRefusedProtocol = connect.protocolVersion;
-        // Each network address is told once a second at most; the rest cost nothing.
-        VersionRefusal& last = versionRefusals[VersionRefusalPlace(from.ip)];
-        if (last.ip != from.ip || !(time - last.at < kVersionRefusalSeconds && time >= last.at)) {
-            last = {from.ip, time};
-            out.kind = Kind::OtherProtocol;
-        }
-        return out;
-    }
-    if (connect.cookie != 0 && HandshakeCookieChecks(handshakeSecrets, from, connect.cookie, out.value)) {
-        out.kind = Kind::Echo;
-        out.value = connect.cookie;
-        return out;
-    }
-    out.kind = Kind::ValueRequest;
-    return out;
-}
-
-size_t Server::VersionRefusalPlace(uint32_t ip)
-{
-    return (ip * 0x9E3779B1u >> 22) % kVersionRefusalTableSize;
-}
-
 void Server::AnswerStranger(const StrangerConnect& connect)
 {
     using Kind = StrangerConnect::Kind;
@@ -306,9 +202,15 @@ void Server::AnswerStranger(const StrangerConnect& connect)
         // Until the address echoes the value, it has nothing but this reply, and takes no slot.
         AcceptMessage accept;
         accept.serverTick = tick;
-        accept.cookie = connect.value != 0 ? connect.value : CurrentHandshakeCookie(handshakeSecrets, connect.from);
+        accept.cookie = connect.value;
         SendMessage(connect.from, accept);
         ++intakeCounts.handshakeReplies;
+        return;
+    }
+    if (connect.kind == Kind::AddressFull) {
+        RefuseMessage refuse;
+        refuse.reason = static_cast<uint8_t>(RefuseReason::AddressLimit);
+        SendMessage(connect.from, refuse);
         return;
     }
     if (connect.kind != Kind::OtherProtocol) {
@@ -335,9 +237,9 @@ void Server::AnswerRepeatedConnect(int index, uint32_t protocol, uint64_t cookie
     const Address& from = slots[static_cast<size_t>(index)].address;
     AcceptMessage accept;
     accept.serverTick = tick;
-    if (!HandshakeCookieChecks(handshakeSecrets, from, cookie, accept.cookie)) {
+    if (!HandshakeCookieChecks(strangers.secrets, from, cookie, accept.cookie)) {
         if (accept.cookie == 0) {
-            accept.cookie = CurrentHandshakeCookie(handshakeSecrets, from);
+            accept.cookie = CurrentHandshakeCookie(strangers.secrets, from);
         }
         SendMessage(from, accept);
         return;
@@ -535,13 +437,14 @@ void Server::PrintIntakeSummary(double time)
     if (!SummarySecondOver(counts.windowStart, time)) {
         return;
     }
-    const uint64_t refused = counts.refusedProtocol + counts.refusedFull + counts.refusedAddressLimit;
+    const uint64_t refusedAddressLimit = counts.refusedAddressLimit + strangers.refusedAddressLimit;
+    const uint64_t refused = strangers.refusedProtocol + counts.refusedFull + refusedAddressLimit;
     if (refused > 0) {
         std::printf("[server] refused %s connects in the last second (%s speaking another protocol than %u, the "
                     "last %u; %s with the server full; %s over the per-address limit)\n",
-                    GroupedCount(refused).c_str(), GroupedCount(counts.refusedProtocol).c_str(),
-                    static_cast<unsigned>(kProtocolVersion), static_cast<unsigned>(counts.lastRefusedProtocol),
-                    GroupedCount(counts.refusedFull).c_str(), GroupedCount(counts.refusedAddressLimit).c_str());
+                    GroupedCount(refused).c_str(), GroupedCount(strangers.refusedProtocol).c_str(),
+                    static_cast<unsigned>(kProtocolVersion), static_cast<unsigned>(strangers.lastRefusedProtocol),
+                    GroupedCount(counts.refusedFull).c_str(), GroupedCount(refusedAddressLimit).c_str());
     }
     if (counts.connectedUnprinted > 0 || counts.disconnectedUnprinted > 0) {
         std::printf("[server] %s more clients connected and %s more disconnected in the last second than are "
@@ -556,6 +459,8 @@ void Server::PrintIntakeSummary(double time)
     }
     counts = IntakeCounts{};
     counts.windowStart = time;
+    strangers.refusedProtocol = 0;
+    strangers.refusedAddressLimit = 0;
 }
 
 void Server::NotifyClientsOfShutdown(const std::string& reason)

@@ -2,11 +2,13 @@
 """Measures how long a fresh client takes to get a player slot: connects as the game does (a
 Connect padded to 32 bytes every 0.25 s, the value echoed at once), notes the time to the Accept
 that gives a slot, leaves, and repeats. Run it by hand against a server in a private network
-namespace (tools/junk_flood_run.sh runs it during its flood).
+namespace (tools/junk_flood_run.sh runs it during its flood). --late-ms 5-60 echoes the value
+that many milliseconds late (drawn for each echo), as a client across the internet does.
 
-  tools/join_probe.py [--to 127.0.0.1:27015] [--every 2] [--seconds 60] [--give-up 10]
+  tools/join_probe.py [--to 127.0.0.1:27015] [--every 2] [--seconds 60] [--give-up 10] [--late-ms 0]
 """
 import argparse
+import random
 import select
 import socket
 import struct
@@ -57,20 +59,26 @@ def read_accept(data):
         return None
 
 
-def join_once(target, give_up):
+def join_once(target, give_up, late):
     """Seconds from the first Connect to the Accept that gives a slot, or None."""
     sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     sock.bind(("127.0.0.1", 0))
     start = time.monotonic()
     cookie = 0
     last_sent = -1.0
+    echo_at = None
     try:
         while time.monotonic() - start < give_up:
             now = time.monotonic()
-            if now - last_sent >= 0.25:
+            if echo_at is not None and now >= echo_at:
                 sock.sendto(connect_datagram(cookie), target)
                 last_sent = now
-            ready, _, _ = select.select([sock], [], [], 0.01)
+                echo_at = None
+            elif echo_at is None and now - last_sent >= 0.25:
+                sock.sendto(connect_datagram(cookie), target)
+                last_sent = now
+            wait = 0.01 if echo_at is None else max(0.0, min(0.01, echo_at - now))
+            ready, _, _ = select.select([sock], [], [], wait)
             if not ready:
                 continue
             data, sender = sock.recvfrom(2048)
@@ -83,8 +91,11 @@ def join_once(target, give_up):
             if admitted:
                 return time.monotonic() - start
             cookie = value
-            sock.sendto(connect_datagram(cookie), target)  # echo at once, as the game does
-            last_sent = time.monotonic()
+            if late[1] <= 0:
+                sock.sendto(connect_datagram(cookie), target)  # echo at once, as the game does
+                last_sent = time.monotonic()
+            elif echo_at is None:
+                echo_at = time.monotonic() + random.uniform(late[0], late[1]) / 1000.0
         return None
     finally:
         sock.sendto(struct.pack("<I", MAGIC | (4 << 16)), target)  # leave
@@ -97,7 +108,10 @@ def main():
     parser.add_argument("--every", type=float, default=2.0)
     parser.add_argument("--seconds", type=float, default=60.0)
     parser.add_argument("--give-up", type=float, default=10.0)
+    parser.add_argument("--late-ms", default="0", help="echo this many ms late: N or LO-HI")
     args = parser.parse_args()
+    low, _, high = args.late_ms.partition("-")
+    late = (float(low), float(high or low))
     host, _, port = args.to.rpartition(":")
     target = (host or "127.0.0.1", int(port))
     times = []
@@ -105,7 +119,7 @@ def main():
     end = time.monotonic() + args.seconds
     while time.monotonic() < end:
         began = time.monotonic()
-        took = join_once(target, args.give_up)
+        took = join_once(target, args.give_up, late)
         if took is None:
             failed += 1
         else:
@@ -114,8 +128,9 @@ def main():
     times.sort()
     if times:
         within = sum(1 for t in times if t <= 1.0)
-        print("[probe] %d joins: min %.3f s, median %.3f s, max %.3f s; %d within 1 s; %d gave up after %.0f s"
-              % (len(times), times[0], times[len(times) // 2], times[-1], within, failed, args.give_up))
+        print("[probe] %d joins (echo %s ms late): min %.3f s, median %.3f s, max %.3f s; %d within 1 s; %d gave up "
+              "after %.0f s" % (len(times), args.late_ms, times[0], times[len(times) // 2], times[-1], within, failed,
+                                args.give_up))
     else:
         print("[probe] no join in %.0f s; %d gave up" % (args.seconds, failed))
     return 0

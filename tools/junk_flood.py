@@ -5,10 +5,14 @@ slot, and Connects that speak another protocol. Run it by hand against a server 
 network namespace (tools/junk_flood_run.sh does the whole experiment).
 
   tools/junk_flood.py [--to 127.0.0.1:27015] [--rate 60000] [--sockets 512] [--seconds 60]
-                      [--processes 4] [--mix junk|mixed|old41] [--hosts 0]
+                      [--processes 4] [--mix junk|mixed|old41|requests|echoes] [--hosts 0] [--forged 1000]
 
 --hosts N binds the sockets to N addresses of this machine (127.0.2.1 and on) instead of
 127.0.0.1, as a flood from N hosts (old41 is a flood of protocol-41 Connects, 4 bytes each).
+requests: padded Connects that ask for the value, each from one of --forged N made-up addresses
+(127.64.0.0 and on), written with their own IP headers on a raw socket (needs root).
+echoes: one real host (127.0.3.1) asks the value for each of its --sockets ports, then sends each
+port's correct echo, round and round; nothing is forged.
 """
 import argparse
 import multiprocessing
@@ -73,7 +77,117 @@ def old41_datagrams(seed):
     return [struct.pack("<I", MAGIC | (1 << 16) | (41 << 24))]
 
 
-def flood(index, target, rate, sockets, seconds, counter, mix="junk", hosts=0, first=0):
+def checksum(header):
+    total = sum(struct.unpack("!%dH" % (len(header) // 2), header))
+    total = (total >> 16) + (total & 0xFFFF)
+    total += total >> 16
+    return ~total & 0xFFFF
+
+
+def forged_datagram(source, target, payload):
+    """An IPv4 datagram with its UDP header, from a made-up address (the UDP checksum left 0)."""
+    length = 20 + 8 + len(payload)
+    header = struct.pack("!BBHHHBBH4s4s", 0x45, 0, length, 0, 0, 64, socket.IPPROTO_UDP, 0, source,
+                         socket.inet_aton(target[0]))
+    header = header[:10] + struct.pack("!H", checksum(header)) + header[12:]
+    return header + struct.pack("!HHHH", 40000 + source[3], target[1], 8 + len(payload), 0) + payload
+
+
+def forged_requests(index, target, rate, seconds, counter, forged):
+    raw = socket.socket(socket.AF_INET, socket.SOCK_RAW, socket.IPPROTO_RAW)
+    raw.setsockopt(socket.IPPROTO_IP, socket.IP_HDRINCL, 1)
+    raw.setblocking(False)
+    request = struct.pack("<III", MAGIC | (1 << 16) | (43 << 24), 0, 0)
+    request += bytes(32 - len(request))
+    packets = []
+    for n in range(index, forged, 4 if forged >= 4 else 1):
+        source = bytes((127, 64 + (n >> 16), (n >> 8) & 0xFF, n & 0xFF))
+        packets.append(forged_datagram(source, target, request))
+    return pace(rate, seconds, counter, lambda i: raw.sendto(packets[i % len(packets)], target))
+
+
+def echoes_of_one_host(index, target, rate, sockets, seconds, counter, first):
+    socks = []
+    for n in range(sockets):
+        s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        s.setblocking(False)
+        s.bind(("127.0.3.1", 0))
+        socks.append(s)
+    request = struct.pack("<III", MAGIC | (1 << 16) | (43 << 24), 0, 0) + bytes(20)
+    values = {}
+    give_up = time.monotonic() + 10.0
+    while len(values) < len(socks) and time.monotonic() < give_up:
+        for n, s in enumerate(socks):
+            if n not in values:
+                try:
+                    s.sendto(request, target)
+                except OSError:
+                    pass
+        time.sleep(0.05)
+        for n, s in enumerate(socks):
+            try:
+                while True:
+                    data = s.recv(2048)
+                    # Fields least significant bit first: magic, type, slot, tick, build, value.
+                    bits = int.from_bytes(data[: len(data) // 4 * 4], "little")
+                    if len(data) >= 20 and bits & 0xFFFFFF == MAGIC | (2 << 16):
+                        at = 16 + 8 + 8 + 32 + 24
+                        values[n] = ((bits >> at) & 0xFFFFFFFF) << 32 | (bits >> (at + 32)) & 0xFFFFFFFF
+            except OSError:
+                pass
+    echoes = {}
+    for n, value in values.items():
+        echoes[n] = struct.pack("<III", MAGIC | (1 << 16) | (43 << 24), value >> 32, value & 0xFFFFFFFF) + bytes(20)
+    ready = sorted(echoes)
+    if not ready:
+        return 0
+
+    def send(i):
+        n = ready[i % len(ready)]
+        socks[n].sendto(echoes[n], target)
+        if i % 4096 == 0:
+            for s in socks:  # keep the replies from piling up
+                try:
+                    while True:
+                        s.recv(2048)
+                except OSError:
+                    pass
+    return pace(rate, seconds, counter, send)
+
+
+def pace(rate, seconds, counter, send):
+    sent = 0
+    start = time.monotonic()
+    end = start + seconds
+    batch = max(1, rate // 1000)  # paced in millisecond batches
+    i = 0
+    while True:
+        now = time.monotonic()
+        if now >= end:
+            break
+        due = int((now - start) * rate)
+        if sent >= due:
+            time.sleep(0.0005)
+            continue
+        for _ in range(min(batch, due - sent)):
+            try:
+                send(i)
+            except (BlockingIOError, OSError):
+                pass  # a full send buffer loses the datagram, as a flood would
+            i += 1
+            sent += 1
+    with counter.get_lock():
+        counter.value += sent
+    return sent
+
+
+def flood(index, target, rate, sockets, seconds, counter, mix="junk", hosts=0, first=0, forged=1000):
+    if mix == "requests":
+        forged_requests(index, target, rate, seconds, counter, forged)
+        return
+    if mix == "echoes":
+        echoes_of_one_host(index, target, rate, sockets, seconds, counter, first)
+        return
     socks = []
     for n in range(sockets):
         s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
@@ -114,10 +228,11 @@ def main():
     parser.add_argument("--sockets", type=int, default=512)
     parser.add_argument("--seconds", type=float, default=60.0)
     parser.add_argument("--processes", type=int, default=4)
-    parser.add_argument("--mix", choices=("junk", "mixed", "old41"), default="junk",
+    parser.add_argument("--mix", choices=("junk", "mixed", "old41", "requests", "echoes"), default="junk",
                         help="junk: small junk and Connects; mixed: adds truncated headers, 1,201-8,000-byte "
                         "datagrams and Connects of protocols 41, 42 and 43; old41: protocol-41 Connects only")
     parser.add_argument("--hosts", type=int, default=0, help="send from this many addresses (0: 127.0.0.1)")
+    parser.add_argument("--forged", type=int, default=1000, help="made-up source addresses of the requests mix")
     args = parser.parse_args()
     host, _, port = args.to.rpartition(":")
     target = (host or "127.0.0.1", int(port))
@@ -127,7 +242,7 @@ def main():
         multiprocessing.Process(
             target=flood,
             args=(i, target, args.rate // processes, max(1, args.sockets // processes), args.seconds, counter,
-                  args.mix, args.hosts, i * max(1, args.sockets // processes)),
+                  args.mix, args.hosts, i * max(1, args.sockets // processes), args.forged),
         )
         for i in range(processes)
     ]

@@ -7,9 +7,20 @@
 # every 2 s, and a fresh bots harness of 16 started 10 s into the flood). Runs itself in a private
 # network namespace (the game port is fixed), so it needs the rights for `unshare -n`.
 #
-#   tools/junk_flood_run.sh [build-dir] [flood seconds] [rate] [junk|mixed|old41]
+#   tools/junk_flood_run.sh [build-dir] [flood seconds] [rate] [junk|mixed|old41|requests|echoes]
 #
-# The server runs on the cores ZW_SERVER_CPUS names (default 0,1), beside ZW_BUSY_LOOPS busy loops
+# requests: value requests from ZW_FORGED made-up addresses (default 1000); echoes: one host's
+# correct echoes from ZW_ECHO_PORTS ports (default 1000). The probe echoes ZW_LATE_MS late (for
+# example 5-60; default 0). ZW_QUIET sets the quiet spells' seconds (default 30). It also reports the
+# server's CPU a second per phase (the flood's share is what the intake costs), and for every
+# statistics line under 60 ticks a second, what the server's main thread did in that window: the
+# milliseconds it ran and the milliseconds it waited for a core (from its schedstat, sampled
+# every 50 ms).
+#
+# The server runs on the cores ZW_SERVER_CPUS names (default 0,1), at the niceness ZW_SERVER_NICE
+# (default 0; -15 keeps the other work of a shared machine from taking its cores; ZW_BOTS_NICE does
+# the same for the bots harnesses, default 0), beside
+# ZW_BUSY_LOOPS busy loops
 # (default 2) that keep the machine busy as other work on a host would, on the cores ZW_BUSY_CPUS
 # names (default: wherever the system puts them). The flood comes
 # from ZW_FLOOD_HOSTS addresses of this machine (default 64; 0 sends from 127.0.0.1). Besides the
@@ -23,20 +34,30 @@ mix="${4:-junk}"
 cpus="${ZW_SERVER_CPUS:-0,1}"
 busy="${ZW_BUSY_LOOPS:-2}"
 hosts="${ZW_FLOOD_HOSTS:-64}"
+forged="${ZW_FORGED:-1000}"
+late="${ZW_LATE_MS:-0}"
+quiet="${ZW_QUIET:-30}"
+sockets=512
+if [ "$mix" = echoes ]; then
+    sockets="${ZW_ECHO_PORTS:-1000}"
+fi
 if [ -z "${ZW_FLOOD_NAMESPACE:-}" ]; then
     exec env ZW_FLOOD_NAMESPACE=1 unshare -n "$0" "$build" "$seconds" "$rate" "$mix"
 fi
 ip link set lo up
 logs="$(mktemp -d)"
+: > "$logs/server.log"
 cd "$build/bin"
-quiet=30
-taskset -c "$cpus" ./zellwar --server > "$logs/server.log" 2>&1 &
+# Each server line with the time it was printed.
+nice -n "${ZW_SERVER_NICE:-0}" taskset -c "$cpus" ./zellwar --server > >(while IFS= read -r line; do
+    echo "$(date +%s.%N) $line"; done > "$logs/server.log") 2>&1 &
 server=$!
 for _ in $(seq 1 600); do
     grep -q "listening on port" "$logs/server.log" && break
     sleep 0.1
 done
-./zellwar --bots 16 --bot-rooms 2 --seconds $((quiet * 2 + seconds + 20)) > "$logs/bots.log" 2>&1 &
+nice -n "${ZW_BOTS_NICE:-0}" ./zellwar --bots 16 --bot-rooms 2 --seconds $((quiet * 2 + seconds + 20)) \
+    > "$logs/bots.log" 2>&1 &
 bots=$!
 sleep 20  # connect, make the rooms, start the matches
 loops=()
@@ -52,19 +73,30 @@ done
 drops() { awk '$2 ~ /:6987$/ { print $NF }' /proc/net/udp | head -1; }
 # The namespace's count of datagrams the kernel dropped for a full receive buffer, any socket.
 rcvbuf() { awk '/^Udp:/ { if (!n) { for (i = 1; i <= NF; i++) if ($i == "RcvbufErrors") c = i; n = 1 } else print $c }' /proc/net/snmp; }
-mark() { echo "$1 $(wc -l < "$logs/bots.log") $(wc -l < "$logs/server.log") $(drops) $(rcvbuf)" >> "$logs/marks"; }
+# The server's CPU time so far, in clock ticks (utime + stime).
+cpu() { awk '{ print $14 + $15 }' "/proc/$server/stat"; }
+mark() {
+    echo "$1 $(wc -l < "$logs/bots.log") $(wc -l < "$logs/server.log") $(drops) $(rcvbuf) $(cpu) $(date +%s.%N)" \
+        >> "$logs/marks"
+}
+# The main thread's time on a core and waiting for one (ns), every 50 ms.
+( while kill -0 "$server" 2>/dev/null; do
+    echo "$(date +%s.%N) $(cat "/proc/$server/task/$server/schedstat" 2>/dev/null)"; sleep 0.05
+  done ) > "$logs/sched" 2>/dev/null &
+sampler=$!
 mark before
-python3 "$here/join_probe.py" --seconds $((quiet - 4)) > "$logs/probe_before.log" 2>&1 &
+python3 "$here/join_probe.py" --seconds $((quiet - 4)) --late-ms "$late" > "$logs/probe_before.log" 2>&1 &
 probe=$!
 sleep "$quiet"
 wait "$probe" || true
 mark flood
-python3 "$here/join_probe.py" --seconds $((seconds - 4)) > "$logs/probe_during.log" 2>&1 &
+python3 "$here/join_probe.py" --seconds $((seconds - 4)) --late-ms "$late" > "$logs/probe_during.log" 2>&1 &
 probe=$!
-( sleep 10; exec ./zellwar --bots 16 --bot-rooms 2 --seconds 30 ) > "$logs/fresh_bots.log" 2>&1 &
+( sleep 10; exec nice -n "${ZW_BOTS_NICE:-0}" ./zellwar --bots 16 --bot-rooms 2 --seconds 30 ) \
+    > "$logs/fresh_bots.log" 2>&1 &
 fresh=$!
-python3 "$here/junk_flood.py" --rate "$rate" --sockets 512 --seconds "$seconds" --mix "$mix" --hosts "$hosts" \
-    > "$logs/flood.log" 2>&1
+python3 "$here/junk_flood.py" --rate "$rate" --sockets "$sockets" --seconds "$seconds" --mix "$mix" --hosts "$hosts" \
+    --forged "$forged" > "$logs/flood.log" 2>&1
 mark after
 wait "$probe" || true
 wait "$fresh" || true
@@ -77,15 +109,16 @@ kill -TERM "$bots" 2>/dev/null || true
 wait "$bots" || true
 kill -TERM "$server"
 wait "$server" || true
+kill "$sampler" 2>/dev/null || true
 python3 - "$logs" <<'PY'
-import re, sys
+import os, re, sys
 logs = sys.argv[1]
 bots = open(logs + "/bots.log").read().splitlines()
 server = open(logs + "/server.log").read().splitlines()
 marks = {}
 for line in open(logs + "/marks"):
-    name, b, s, d, r = line.split()
-    marks[name] = (int(b), int(s), int(d), int(r))
+    name, b, s, d, r, c, t = line.split()
+    marks[name] = (int(b), int(s), int(d), int(r), int(c), float(t))
 
 def corrections(upto):
     value = 0
@@ -110,8 +143,11 @@ for label, a, b in phases:
     tick = "ticks/s min %.1f mean %.1f" % (min(rates), sum(rates) / len(rates)) if rates else "no tick lines"
     dropped = marks[b][2] - marks[a][2]
     rcvbuf = marks[b][3] - marks[a][3]
+    wall = marks[b][5] - marks[a][5]
+    cpu_ms = (marks[b][4] - marks[a][4]) * 1000.0 / os.sysconf("SC_CLK_TCK") / wall if wall > 0 else 0.0
     print("[flood] %s: %d corrections over ~%.0f s (%.2f a second), server %s, %d datagrams dropped at its socket"
-          ", RcvbufErrors +%d" % (label, c, seconds, c / seconds, tick, dropped, rcvbuf))
+          ", RcvbufErrors +%d, server CPU %.0f ms a second" % (label, c, seconds, c / seconds, tick, dropped, rcvbuf,
+                                                                cpu_ms))
 connected = [l for l in bots if "connected," in l]
 print("[flood] last bots line: " + (connected[-1] if connected else "none"))
 for line in server:
@@ -131,5 +167,27 @@ print("[flood] fresh harness of 16 started 10 s into the flood: " +
 for line in server:
     if "listening on port" in line:
         print("[flood] " + line)
+# What the main thread did in each statistics window under 60 ticks a second.
+samples = []
+for line in open(logs + "/sched"):
+    parts = line.split()
+    if len(parts) == 4:
+        samples.append((float(parts[0]), int(parts[1]), int(parts[2])))
+previous = None
+for line in server:
+    m = re.search(r"\| ([\d.]+)/64 ticks/s", line)
+    if not m:
+        continue
+    at = float(line.split()[0])
+    if previous is not None and float(m.group(1)) < 60.0:
+        inside = [s for s in samples if previous <= s[0] <= at]
+        if len(inside) >= 2:
+            steps = [(b[0] - a[0], (b[1] - a[1]) / 1e6, (b[2] - a[2]) / 1e6) for a, b in zip(inside, inside[1:])]
+            worst = max(steps, key=lambda s: s[2])
+            print("[flood] tick dip %s ticks/s: the main thread ran %.0f ms and waited %.0f ms for a core in %.1f s;"
+                  " the longest wait, %.0f ms, came in %.2f s in which it ran %.0f ms | %s"
+                  % (m.group(1), sum(s[1] for s in steps), sum(s[2] for s in steps), at - previous, worst[2],
+                     worst[0], worst[1], line.split(" ", 1)[1]))
+    previous = at
 print("[flood] logs in " + logs)
 PY

@@ -1,9 +1,12 @@
 // The server's datagram intake with its whole dispatch behind it: handshakes, lobby requests,
 // inputs, chat and leaving, from a few senders, with frames in between. Nothing may crash, and
-// the slot records must stay consistent.
+// the slot records must stay consistent. A datagram from a sender that holds no slot goes through
+// the intake of strangers as a drained one does, and every other one through the dispatch, so
+// that a pass's admissions and answers are checked too.
 //
 // One input is a list of records: a control byte (bits 0-1 the sender, bits 2-3 whether a frame
-// follows: none, one tick later, a second later or eleven seconds later, past the time-out), a
+// follows: none, one tick later, a second later or eleven seconds later, past the time-out; bit 4
+// sends a stranger's datagram through the intake of strangers instead of the dispatch), a
 // 16-bit little-endian length (up to 1299, so over-long datagrams occur), then that many bytes.
 //
 // The server is set up by hand rather than by Start: Start needs the authoritative combat rig
@@ -75,6 +78,9 @@ void CheckSlots(const net::Server& server)
     using wirefuzz::Check;
     const int limit = std::clamp(server.tuning.network.inputQueueLimit, 1, net::kInputQueueCapacity);
     Check(server.slots.size() == static_cast<size_t>(kFuzzSlots));
+    // Strangers are never owed more than they sent, and a pass keeps no more echoes than it may.
+    Check(server.strangers.answerBytes >= 0 && server.strangers.answerBytes <= net::kStrangerAnswerBytesKept);
+    Check(server.strangers.echoCount >= 0 && server.strangers.echoCount <= net::kEchoCandidatesPerPass);
     for (size_t i = 0; i < server.slots.size(); ++i) {
         const net::ClientSlot& slot = server.slots[i];
         if (!slot.inUse) {
@@ -119,7 +125,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::copy(data + at, data + at + length, reinterpret_cast<uint8_t*>(words));
         at += length;
 
-        server->HandleDatagram(FuzzSender(control & 3), words, static_cast<int>(length), now, connectsLeft);
+        const net::Address from = FuzzSender(control & 3);
+        if (server->FindClientByAddress(from) < 0 && (control & 0x10) != 0) {
+            const net::StrangerConnect connect =
+                net::SortStranger(server->strangers, from, words, static_cast<int>(length), now);
+            const bool echo = connect.kind == net::StrangerConnect::Kind::Echo;
+            net::QueueStranger(server->strangers, connect, echo ? server->CountClientsFromHost(from.ip) : 0, now);
+            wirefuzz::Check(connect.kind == net::StrangerConnect::Kind::Nothing || connect.length == static_cast<int>(length));
+        } else {
+            server->HandleDatagram(from, words, static_cast<int>(length), now, connectsLeft);
+        }
         CheckSlots(*server);
 
         const int frame = (control >> 2) & 3;

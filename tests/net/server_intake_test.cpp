@@ -210,6 +210,7 @@ struct HostSocket {
     mutable uint16_t serverPort = 0;
     mutable int handshakeReplies = 0;
     mutable int refusalReason = -1;  // of the last refusal
+    mutable uint64_t value = 0;      // of the last handshake reply
     HostSocket(const HostSocket&) = delete;
     HostSocket& operator=(const HostSocket&) = delete;
     bool Send(uint16_t port, const std::vector<uint8_t>& bytes) const
@@ -221,6 +222,13 @@ struct HostSocket {
         to.sin_port = htons(port);
         return sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) ==
                static_cast<ssize_t>(bytes.size());
+    }
+    // A Connect that echoes the value this socket was given.
+    bool SendEcho(uint16_t port) const
+    {
+        net::ConnectMessage connect;
+        connect.cookie = value;
+        return Send(port, IntakeEncode(connect));
     }
     // The types of every message waiting, in arrival order.
     std::vector<net::MessageType> Receive() const
@@ -241,6 +249,7 @@ struct HostSocket {
                 !accept.admitted) {
                 // The handshake's first reply: counted apart, and echoed as a client echoes it.
                 ++handshakeReplies;
+                value = accept.cookie;
                 if (echo) {
                     net::ConnectMessage connect;
                     connect.cookie = accept.cookie;
@@ -406,54 +415,149 @@ TEST_F(ServerIntake, StrangersJunkCostsNothingAndThePassDrainsTheSocket)
     EXPECT_EQ(server->CountClients(), 1);
 }
 
-// What strangers may have answered in a pass is drawn evenly from everything that arrived since the
-// last pass: a stranger whose Connects all come after another's 64 still gets its share.
-TEST_F(ServerIntake, TheStrangersAllowanceIsDrawnFromTheWholeTick)
+// A host that echoes its values correctly from a hundred ports of its own, every pass, ahead of
+// a client on another address whose echo arrives later in the pass, as an echo from across the
+// internet does: the client takes a place at its first echo, whether the host is limited or not.
+TEST_F(ServerIntake, OneHostEchoingFromManyPortsLeavesAPlaceForAnotherAddresssLateEcho)
 {
-    HostSocket early(0x7F000007u);
-    HostSocket late(0x7F000008u);
-    early.echo = false;
-    late.echo = false;
-    const uint16_t port = server->socket.Port();
-    const std::vector<uint8_t> connect = IntakeEncode(net::ConnectMessage{});
-    for (int i = 0; i < net::kStrangerDatagramsPerPass; ++i) {
-        ASSERT_TRUE(early.Send(port, connect));
+    for (const int limit : {8, 0}) {
+        SCOPED_TRACE(limit);
+        StartServer(128);
+        server->tuning.network.connectionsPerAddress = limit;
+        const uint16_t port = server->socket.Port();
+        const std::vector<uint8_t> connect = IntakeEncode(net::ConnectMessage{});
+        std::vector<std::unique_ptr<HostSocket>> host;
+        for (int i = 0; i < 100; ++i) {
+            host.push_back(std::make_unique<HostSocket>(0x7F000002u));
+            ASSERT_GE(host.back()->fd, 0);
+            host.back()->echo = false;
+            ASSERT_TRUE(host.back()->Send(port, connect));
+            if (i % 25 == 24) {
+                Pass();
+                NextTick();
+            }
+        }
+        testnet::ScriptedClient client;
+        ASSERT_TRUE(client.Open(port));
+        client.answerAccept = false;
+        int echoedAt = -1;
+        int admittedAt = -1;
+        for (int pass = 0; pass < 12 && admittedAt < 0; ++pass) {
+            for (size_t i = 0; i < host.size(); ++i) {
+                host[i]->Receive();
+                ASSERT_NE(host[i]->value, 0u);
+                ASSERT_TRUE(host[i]->SendEcho(port));
+                if (i % 25 == 24) {
+                    server->DrainSocket(now);
+                }
+            }
+            if (pass == 2) {
+                client.SendConnect();  // asks for the value
+            } else if (client.handshakeReplies > 0) {
+                client.SendConnect();  // echoes it, behind the host's echoes
+                echoedAt = echoedAt < 0 ? pass : echoedAt;
+            }
+            Pass();
+            NextTick();
+            client.Poll();
+            if (client.accepted) {
+                admittedAt = pass;
+            }
+        }
+        ASSERT_EQ(echoedAt, 3);
+        EXPECT_EQ(admittedAt, echoedAt);
+        if (limit > 0) {
+            EXPECT_EQ(server->CountClientsFromHost(0x7F000002u), limit);
+        }
+        server->Stop();
     }
-    for (int i = 0; i < net::kStrangerDatagramsPerPass; ++i) {
-        ASSERT_TRUE(late.Send(port, connect));
-    }
-    Pass();
-    early.Receive();
-    late.Receive();
-    EXPECT_EQ(early.handshakeReplies + late.handshakeReplies, net::kStrangerDatagramsPerPass);
-    EXPECT_GT(late.handshakeReplies, 8);
-    EXPECT_GT(early.handshakeReplies, 8);
 }
 
-// The first Connect of each network address in a pass comes ahead of that address's others: a host
-// that sends hundreds a pass never crowds out another host's one.
-TEST_F(ServerIntake, AFloodFromOneHostLeavesAnotherHostItsAnswer)
+// An address that holds its limit of slots takes none of a pass's places: four other addresses
+// whose echoes arrive behind ten of its ports' echoes all get in in that pass.
+TEST_F(ServerIntake, AnAddressAtItsLimitTakesNoPlace)
 {
-    HostSocket flooder(0x7F000009u);
-    HostSocket other(0x7F00000Au);
-    flooder.echo = false;
-    other.echo = false;
+    StartServer(32);
     const uint16_t port = server->socket.Port();
     const std::vector<uint8_t> connect = IntakeEncode(net::ConnectMessage{});
-    for (int pass = 1; pass <= 10; ++pass) {
-        for (int i = 0; i < 300; ++i) {
-            ASSERT_TRUE(flooder.Send(port, connect));
-        }
-        ASSERT_TRUE(other.Send(port, connect));
-        for (int i = 0; i < 300; ++i) {
-            ASSERT_TRUE(flooder.Send(port, connect));
+    std::vector<std::unique_ptr<HostSocket>> full;
+    for (int i = 0; i < 18; ++i) {
+        full.push_back(std::make_unique<HostSocket>(0x7F000005u));
+        ASSERT_GE(full.back()->fd, 0);
+        full.back()->echo = false;
+        ASSERT_TRUE(full.back()->Send(port, connect));
+    }
+    Pass();
+    for (int pass = 0; pass < 4; ++pass) {
+        for (size_t i = 0; i < full.size(); ++i) {
+            full[i]->Receive();
+            if (i < 8) {
+                ASSERT_TRUE(full[i]->SendEcho(port));  // the first eight echo their values
+            }
         }
         Pass();
         NextTick();
-        other.Receive();
-        flooder.Receive();
-        EXPECT_EQ(other.handshakeReplies, pass);
-        EXPECT_EQ(flooder.handshakeReplies, pass * (net::kStrangerDatagramsPerPass - 1));
+    }
+    ASSERT_EQ(server->CountClientsFromHost(0x7F000005u), 8);
+
+    std::vector<std::unique_ptr<HostSocket>> others;
+    for (uint32_t i = 0; i < 4; ++i) {
+        others.push_back(std::make_unique<HostSocket>(0x7F000006u + i));
+        ASSERT_GE(others.back()->fd, 0);
+        others.back()->echo = false;
+        ASSERT_TRUE(others.back()->Send(port, connect));
+    }
+    Pass();
+    NextTick();
+    for (size_t i = 8; i < full.size(); ++i) {
+        ASSERT_NE(full[i]->value, 0u);
+        ASSERT_TRUE(full[i]->SendEcho(port));
+    }
+    for (const auto& other : others) {
+        other->Receive();
+        ASSERT_TRUE(other->SendEcho(port));
+    }
+    Pass();
+    for (const auto& other : others) {
+        EXPECT_EQ(other->Receive(), std::vector<net::MessageType>{net::MessageType::Accept});
+    }
+    EXPECT_EQ(server->CountClients(), 12);
+    // The address's ports are still told why they get no slot.
+    for (size_t i = 8; i < full.size(); ++i) {
+        full[i]->Receive();
+        EXPECT_EQ(full[i]->refusalReason, static_cast<int>(net::RefuseReason::AddressLimit));
+    }
+}
+
+// Value requests from a thousand forged addresses a pass, a real client's among them: every one is
+// answered, so the client has its value at its first request, every time.
+TEST_F(ServerIntake, ValueRequestsFromAThousandAddressesAreEachAnswered)
+{
+    const uint16_t port = server->socket.Port();
+    const std::vector<uint8_t> connect = IntakeEncode(net::ConnectMessage{});
+    testnet::ScriptedClient client;
+    ASSERT_TRUE(client.Open(port));
+    client.answerAccept = false;
+    for (int pass = 1; pass <= 5; ++pass) {
+        const uint64_t repliesBefore = server->intakeCounts.handshakeReplies;
+        for (uint32_t i = 0; i < 1000; ++i) {
+            if (i == 500) {
+                client.cookie = 0;  // asks again
+                ASSERT_TRUE(client.SendConnect());
+            }
+            // A socket of its own for each address, closed at once: nobody answers for them.
+            const HostSocket forged(0x7F000000u | (30u + i / 250) << 16 | (i % 250 + 2));
+            ASSERT_GE(forged.fd, 0);
+            ASSERT_TRUE(forged.Send(port, connect));
+            if (i % 100 == 99) {
+                server->DrainSocket(now);
+            }
+        }
+        Pass();
+        NextTick();
+        client.Poll();
+        EXPECT_EQ(client.handshakeReplies, pass);
+        EXPECT_EQ(server->intakeCounts.handshakeReplies - repliesBefore, 1001u);
     }
 }
 

@@ -127,7 +127,7 @@ TEST(DropSpawned, ReaderRefusesCountsZeroAndNineAndKeepsWholeDropsBeforeAnOverru
     net::DropSpawnedMessage three;
     three.drops = {WireDrop(1), WireDrop(2), WireDrop(3)};
     Bytes bytes = wiretest::Encode(three);
-    bytes.resize(bytes.size() - 12);
+    bytes.erase(bytes.end() - 12, bytes.end());
     EXPECT_FALSE(wiretest::Decode(bytes, back));
     ASSERT_EQ(back.drops.size(), 2u);
     EXPECT_EQ(back.drops[1].id, 2u);

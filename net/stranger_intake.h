@@ -1,0 +1,130 @@
+#pragma once
+// The intake of strangers: what the server does with a datagram from an address that holds no
+// slot. Such an address gets a slot only by echoing the value the server made for its address and
+// port (handshake_cookie.h), which only the owner of an address can do; everything else it sends
+// is answered within allowances, or read and thrown away, so that neither a flood from one host
+// nor one from forged addresses keeps a player out or costs the players their tick.
+//
+// One pass of the intake runs between two ticks: strangers' datagrams arrive (SortStranger, then
+// QueueStranger), and the server closes the pass (CloseStrangerPass), which says whom to admit
+// and what to answer. The server renews `secrets` before each pass. Nothing here touches a socket
+// or a clock: times are handed in.
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "net/handshake_cookie.h"
+#include "net/udp_socket.h"
+
+namespace net {
+
+// Places a pass has for Connects that echo a value that checks, admitted before anything else a
+// stranger sent: only they may take a slot, and only the owner of an address can send one, so no
+// flood of forged addresses competes with them. The places are shared across addresses: each
+// address's first echo of the pass comes ahead of its repeats, so a host that echoes from a
+// thousand ports of its own takes one place while another address waits, and an address that
+// already holds its limit of slots takes none.
+constexpr int kMaxConnectsPerPass = 4;
+// Echoes kept for those places in a pass, at most kMaxConnectsPerPass of one address: sixteen
+// addresses or more fill the pass's places with their first echoes alone.
+constexpr int kEchoCandidatesPerPass = 64;
+// Strangers answered in a pass: Connects that ask for the value (32 bytes, answered with 20) and
+// Connects of another protocol. A keyed hash and a send cost about 2 us, so this answers every
+// request of a flood of 60,000 a second for under a sixth of the tick's time; past it the answers
+// are drawn evenly from all that arrived since the last pass, the first of each network address
+// ahead of the rest, and everything else a stranger sends is read and thrown away.
+constexpr int kStrangerAnswersPerPass = 1024;
+// What strangers are sent is paid for by what they sent: every byte received from an address
+// that holds no slot goes into an account that the answers draw from, which keeps at most this
+// much (one pass of padded requests) so that a quiet spell does not save up for a flood.
+constexpr int64_t kStrangerAnswerBytesKept = kStrangerAnswersPerPass * 32;
+// The table of the network addresses a pass has seen.
+constexpr size_t kStrangerHostTableSize = 4096;
+// A network address is told at most once in this long that it speaks another protocol, or that it
+// holds as many slots as it may.
+constexpr double kStrangerRefusalSeconds = 1.0;
+constexpr size_t kStrangerRefusalTableSize = 1024;
+
+// A datagram from an address that holds no slot, sorted by what it asks for. `length` is the
+// datagram's.
+struct StrangerConnect {
+    // AddressFull: an echo that checks from a network address that holds its limit of slots.
+    enum class Kind : uint8_t { Nothing, Echo, ValueRequest, OtherProtocol, AddressFull };
+    Kind kind = Kind::Nothing;
+    Address from;
+    uint8_t protocol = 0;
+    int length = 0;
+    uint64_t value = 0;  // an echo's value; a value request's answer once the pass closes
+};
+
+// What a closed pass asks of the server, valid until the next pass closes: the echoes to admit,
+// in order, and the strangers to answer (a value, or a refusal of their protocol or of their
+// address's count).
+struct StrangerPass {
+    std::span<const StrangerConnect> admit;
+    std::span<const StrangerConnect> answer;
+};
+
+struct StrangerIntake {
+    // Set by the server: slots one network address may hold (0: no limit), and the address the
+    // limit leaves alone.
+    int perAddressLimit = 0;
+    uint32_t exemptIp = 0x7F000001u;
+    HandshakeSecrets secrets;
+    // The echoes of this pass, in arrival order, each with the slots its address held when it came.
+    struct Candidate {
+        StrangerConnect connect;
+        int held = 0;
+    };
+    std::array<Candidate, kEchoCandidatesPerPass> echoes{};
+    int echoCount = 0;
+    // An even sample of the strangers' Connects of a pass: the first of each address, and apart
+    // from them the rest.
+    struct Sample {
+        std::array<StrangerConnect, kStrangerAnswersPerPass> entries{};
+        int count = 0;
+        uint64_t seen = 0;  // Connects offered to the sample since the last pass
+    };
+    Sample firstOfHosts;
+    Sample repeats;
+    // The network addresses that offered a Connect for the sample this pass, stamped with the pass
+    // they belong to.
+    struct Host {
+        uint32_t ip = 0;
+        uint32_t pass = 0;
+    };
+    std::array<Host, kStrangerHostTableSize> hosts{};
+    uint32_t pass = 1;
+    // The last refusal per network address (per address and port for the limit), by a hash of
+    // it; a collision only lets one be told once more.
+    struct Told {
+        uint32_t key = 0;
+        double at = -1.0e9;
+    };
+    std::array<Told, kStrangerRefusalTableSize> versionRefusals{};
+    std::array<Told, kStrangerRefusalTableSize> limitRefusals{};
+    int64_t answerBytes = 0;  // what strangers sent and their answers have not used up
+    uint64_t draw = 0;        // state of the draw that keeps the sample even; seeded by the system when 0
+    // The closed pass's lists.
+    std::array<StrangerConnect, kMaxConnectsPerPass> admitted{};
+    std::array<StrangerConnect, kStrangerAnswersPerPass> answers{};
+    // Counted for the server's summary line, and cleared by it.
+    uint64_t refusedProtocol = 0;
+    uint32_t lastRefusedProtocol = 0;
+    uint64_t refusedAddressLimit = 0;
+};
+
+// Sorts a stranger's datagram; the value's keyed hash is computed here, once, for an echo. A
+// Connect of another protocol is sorted for an answer once a second per network address.
+StrangerConnect SortStranger(StrangerIntake& intake, const Address& from, const void* bytes, int length,
+                             double now);
+// Keeps an echo for the pass's places, or a Connect that wants an answer in the sample. `held`:
+// the slots the echo's network address holds now (read for echoes only). An echo from an address
+// that holds its limit takes no place; it is sampled for the refusal that says why, once a
+// second per port.
+void QueueStranger(StrangerIntake& intake, const StrangerConnect& connect, int held, double now);
+// Ends the pass: whom to admit and what to answer (value requests carry their value under the
+// current secret), within what strangers sent; and opens the next pass.
+StrangerPass CloseStrangerPass(StrangerIntake& intake);
+
+}  // namespace net
