@@ -143,6 +143,9 @@ struct ClientSlot {
     BotBrain brain;
 
     Address address;          // zero for bots
+    // The address of ours the client sends to; everything to it goes out from there, as it hears
+    // no other (0: from whichever the route picks).
+    uint32_t localIp = 0;
     double lastHeard = 0.0;   // server time of the last accepted message
     uint8_t queuedThisPass = 0;  // datagrams of this client waiting in the receive queue
     int32_t room = -1;        // room index, -1 in no room
@@ -390,7 +393,9 @@ public:
     void WaitForTraffic(double seconds);
     // One received datagram through the checks and the dispatch; `connectsLeft` is the pass's
     // allowance of Connects that echo a value that checks, which such a Connect uses up.
-    void HandleDatagram(const Address& from, const void* bytes, int length, double now, int& connectsLeft);
+    // `localIp` is the address of ours it was sent to, which a reply goes out from.
+    void HandleDatagram(const Address& from, const void* bytes, int length, double now, int& connectsLeft,
+                        uint32_t localIp = 0);
     // A Connect from an address that holds no slot, sorted by what it asks for; the value's keyed
     // hash is computed here, once. `length` is the datagram's. A Connect of another protocol is
     // sorted for an answer once a second per network address, and counted for the summary.
@@ -398,6 +403,7 @@ public:
         enum class Kind : uint8_t { Nothing, Echo, ValueRequest, OtherProtocol };
         Kind kind = Kind::Nothing;
         Address from;
+        uint32_t localIp = 0;  // the address of ours it was sent to: the reply goes out from it
         uint8_t protocol = 0;
         int length = 0;
         uint64_t value = 0;  // an echo's value; else the address's current value when computed, or 0
@@ -409,8 +415,9 @@ public:
     void AnswerRepeatedConnect(int slot, uint32_t protocol, uint64_t cookie);
     // Answers a Connect that asks for the value, or one of another protocol.
     void AnswerStranger(const StrangerConnect& connect);
-    // An address that echoed its value (`cookie`): a slot, or a refusal that says why not.
-    void AdmitClient(const Address& from, uint64_t cookie, double now);
+    // An address that echoed its value (`cookie`) to our `localIp`: a slot, or a refusal that says
+    // why not.
+    void AdmitClient(const Address& from, uint32_t localIp, uint64_t cookie, double now);
     void HandleInput(int slot, BitReader& reader, double now);
     // Reads and validates an input body; false refuses the whole message.
     static bool ReadInputCommands(BitReader& reader, InputMessage& batch, int32_t minimumPitch,
@@ -480,7 +487,7 @@ public:
         }
         for (const ClientSlot& client : slots) {
             if (client.inUse && !client.bot && client.room == room) {
-                SendDatagram(client.address, words.data(), length);
+                SendDatagram(client, words.data(), length);
             }
         }
     }
@@ -627,15 +634,26 @@ public:
     std::vector<ShotTrace> shotRecords;  // one per shooter-list entry, rebuilt every tick
 
     // ---- Sending ----
-    // Sends one message to an address, counting its bytes; false when it was not sent.
+    // Sends one message to an address from our `localIp` (0: as the route picks), counting its
+    // bytes; false when it was not sent.
     template <class Message>
-    bool SendMessage(const Address& to, const Message& message)
+    bool SendMessage(const Address& to, uint32_t localIp, const Message& message)
     {
         MessageBuffer<Message> words{};
         const int length = EncodeMessage(message, words);
-        return length > 0 && SendDatagram(to, words.data(), length);
+        return length > 0 && SendDatagram(to, localIp, words.data(), length);
     }
-    bool SendDatagram(const Address& to, const void* bytes, int length);
+    bool SendDatagram(const Address& to, uint32_t localIp, const void* bytes, int length);
+    // To a client, from the address of ours it sends to.
+    template <class Message>
+    bool SendMessage(const ClientSlot& client, const Message& message)
+    {
+        return SendMessage(client.address, client.localIp, message);
+    }
+    bool SendDatagram(const ClientSlot& client, const void* bytes, int length)
+    {
+        return SendDatagram(client.address, client.localIp, bytes, length);
+    }
     // The economy message to one human client: its metal figures and the bounties of its room.
     void SendEconomy(int slot);
 
@@ -656,6 +674,7 @@ public:
     // Datagrams read between two passes, handled by the next one in arrival order.
     struct QueuedDatagram {
         Address from;
+        uint32_t localIp = 0;
         int length = 0;
         std::array<uint32_t, kDatagramWords> words{};
     };

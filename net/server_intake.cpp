@@ -46,7 +46,8 @@ void Server::DrainSocket(double time)
         QueuedDatagram* entry = receiveQueued < receiveQueue.size() ? &receiveQueue[receiveQueued] : nullptr;
         uint32_t* buffer = entry != nullptr ? entry->words.data() : scratch.data();
         Address from;
-        const int length = socket.ReceiveFrom(from, buffer, kDatagramBytes);
+        uint32_t localIp = 0;
+        const int length = socket.ReceiveFrom(from, buffer, kDatagramBytes, &localIp);
         if (length == UdpSocket::kDropped) {
             continue;  // thrown away by the socket
         }
@@ -55,7 +56,9 @@ void Server::DrainSocket(double time)
         }
         const int index = FindClientByAddress(from);
         if (index < 0) {
-            QueueStrangerConnect(SortStrangerConnect(from, buffer, length, time));
+            StrangerConnect connect = SortStrangerConnect(from, buffer, length, time);
+            connect.localIp = localIp;
+            QueueStrangerConnect(connect);
             continue;
         }
         ClientSlot& slot = slots[static_cast<size_t>(index)];
@@ -64,6 +67,7 @@ void Server::DrainSocket(double time)
         }
         ++slot.queuedThisPass;
         entry->from = from;
+        entry->localIp = localIp;
         entry->length = length;
         ++receiveQueued;
     }
@@ -152,11 +156,11 @@ void Server::ReceivePackets(double time)
     int connectsLeft = kMaxConnectsPerPass;
     for (int i = 0; i < echoesQueued; ++i) {
         const StrangerConnect& echo = echoQueue[static_cast<size_t>(i)];
-        AdmitClient(echo.from, echo.value, time);
+        AdmitClient(echo.from, echo.localIp, echo.value, time);
     }
     for (size_t i = 0; i < receiveQueued; ++i) {
         const QueuedDatagram& entry = receiveQueue[i];
-        HandleDatagram(entry.from, entry.words.data(), entry.length, time, connectsLeft);
+        HandleDatagram(entry.from, entry.words.data(), entry.length, time, connectsLeft, entry.localIp);
     }
     for (int i = 0; i < firstOfHosts.count; ++i) {
         AnswerStranger(firstOfHosts.entries[static_cast<size_t>(i)]);
@@ -180,7 +184,8 @@ void Server::ReceivePackets(double time)
     }
 }
 
-void Server::HandleDatagram(const Address& from, const void* bytes, int length, double time, int& connectsLeft)
+void Server::HandleDatagram(const Address& from, const void* bytes, int length, double time, int& connectsLeft,
+                            uint32_t localIp)
 {
     OpenedDatagram opened;
     if (!OpenServerDatagram(bytes, length, opened)) {
@@ -197,11 +202,12 @@ void Server::HandleDatagram(const Address& from, const void* bytes, int length, 
             }
             return;
         }
-        const StrangerConnect connect = SortStrangerConnect(from, bytes, length, time);
+        StrangerConnect connect = SortStrangerConnect(from, bytes, length, time);
+        connect.localIp = localIp;
         if (connect.kind == StrangerConnect::Kind::Echo) {
             if (connectsLeft > 0) {
                 --connectsLeft;
-                AdmitClient(from, connect.value, time);
+                AdmitClient(from, localIp, connect.value, time);
             }
             return;
         }
@@ -307,7 +313,7 @@ void Server::AnswerStranger(const StrangerConnect& connect)
         AcceptMessage accept;
         accept.serverTick = tick;
         accept.cookie = connect.value != 0 ? connect.value : CurrentHandshakeCookie(handshakeSecrets, connect.from);
-        SendMessage(connect.from, accept);
+        SendMessage(connect.from, connect.localIp, accept);
         ++intakeCounts.handshakeReplies;
         return;
     }
@@ -321,7 +327,7 @@ void Server::AnswerStranger(const StrangerConnect& connect)
     MessageBuffer<RefuseMessage> words{};
     const int length = EncodeMessage(refuse, words);
     if (length > 0 && length <= connect.length) {
-        SendDatagram(connect.from, words.data(), length);
+        SendDatagram(connect.from, connect.localIp, words.data(), length);
     }
 }
 
@@ -332,24 +338,25 @@ void Server::AnswerRepeatedConnect(int index, uint32_t protocol, uint64_t cookie
     if (protocol != kProtocolVersion) {
         return;
     }
-    const Address& from = slots[static_cast<size_t>(index)].address;
+    const ClientSlot& client = slots[static_cast<size_t>(index)];
+    const Address& from = client.address;
     AcceptMessage accept;
     accept.serverTick = tick;
     if (!HandshakeCookieChecks(handshakeSecrets, from, cookie, accept.cookie)) {
         if (accept.cookie == 0) {
             accept.cookie = CurrentHandshakeCookie(handshakeSecrets, from);
         }
-        SendMessage(from, accept);
+        SendMessage(client, accept);
         return;
     }
     // A repeated Connect means our Accept was lost: answer again.
     accept.cookie = cookie;
     accept.admitted = true;
     accept.slot = static_cast<uint8_t>(index);
-    SendMessage(from, accept);
+    SendMessage(client, accept);
 }
 
-void Server::AdmitClient(const Address& from, uint64_t cookie, double time)
+void Server::AdmitClient(const Address& from, uint32_t localIp, uint64_t cookie, double time)
 {
     const int existing = FindClientByAddress(from);
     AcceptMessage accept;
@@ -358,14 +365,14 @@ void Server::AdmitClient(const Address& from, uint64_t cookie, double time)
     accept.admitted = true;
     if (existing >= 0) {
         accept.slot = static_cast<uint8_t>(existing);
-        SendMessage(from, accept);
+        SendMessage(from, localIp, accept);
         return;
     }
     const int perAddress = tuning.network.connectionsPerAddress;
     if (perAddress > 0 && from.ip != LoopbackAddress(0).ip && CountClientsFromHost(from.ip) >= perAddress) {
         RefuseMessage refuse;
         refuse.reason = static_cast<uint8_t>(RefuseReason::AddressLimit);
-        SendMessage(from, refuse);
+        SendMessage(from, localIp, refuse);
         ++intakeCounts.refusedAddressLimit;
         return;
     }
@@ -379,7 +386,7 @@ void Server::AdmitClient(const Address& from, uint64_t cookie, double time)
     if (index < 0) {
         RefuseMessage refuse;
         refuse.reason = static_cast<uint8_t>(RefuseReason::ServerFull);
-        SendMessage(from, refuse);
+        SendMessage(from, localIp, refuse);
         ++intakeCounts.refusedFull;
         return;
     }
@@ -388,6 +395,7 @@ void Server::AdmitClient(const Address& from, uint64_t cookie, double time)
     slot = ClientSlot{};
     slot.inUse = 1;
     slot.address = from;
+    slot.localIp = localIp;
     slot.lastHeard = time;
     slot.room = -1;
     slot.acknowledgedTick = kNoTick;
@@ -398,7 +406,7 @@ void Server::AdmitClient(const Address& from, uint64_t cookie, double time)
     }
 
     accept.slot = static_cast<uint8_t>(index);
-    SendMessage(from, accept);
+    SendMessage(slot, accept);
     if (intakeCounts.connectedLines < kConnectionLinesPerSecond) {
         ++intakeCounts.connectedLines;
         std::printf("[server] client %d connected from %s (%d online)\n", index, FormatAddress(from).c_str(),
@@ -573,7 +581,7 @@ void Server::NotifyClientsOfShutdown(const std::string& reason)
             continue;
         }
         for (int i = 0; i < 3; ++i) {  // as a kick sends it: one of three should arrive
-            SendDatagram(slot.address, words.data(), length);
+            SendDatagram(slot, words.data(), length);
         }
     }
 }
