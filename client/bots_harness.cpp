@@ -303,6 +303,7 @@ int RunBots(const tune::Tuning& tuning, const Options& options)
         std::snprintf(name, sizeof name, "BOT %d", i);
         bot.session.SetPlayerName(name);
         bot.session.installation = net::NewInstallationValue();  // each bot is a player of its own
+        bot.session.silenceReported = true;  // the harness says it once for all its bots
     }
     std::printf("[bots] %d clients in %d room(s) -> %s\n", h.count, h.rooms, net::FormatAddress(address).c_str());
 

@@ -114,7 +114,8 @@ TEST(BotsHarness, SaysTheKickAndTheShutdownInTheServersWords)
 
 // A server bound to every address that answers from whichever the route picks (here 127.0.0.1 for
 // 127.0.0.3, which the loop-back answers for): the bots, which asked 127.0.0.3, hear nothing, and
-// the harness says where the answers come from instead.
+// the harness says where the answers come from instead, once for all of them: the bots, past the
+// five seconds after which a player's session would say it, keep quiet.
 TEST(BotsHarness, SaysWhereTheServerAnswersFromWhenItIsNotTheAddressAsked)
 {
     ASSERT_TRUE(net::StartupSockets());
@@ -137,9 +138,10 @@ TEST(BotsHarness, SaysWhereTheServerAnswersFromWhenItIsNotTheAddressAsked)
     Options options;
     options.bots = 2;
     options.connectAddress = "127.0.0.3:" + std::to_string(server.Port());
-    options.seconds = 3.0;  // past the first report, at 2 s
+    options.seconds = 5.5;  // past the first report, at 2 s, and a session's five seconds of silence
     tune::Tuning tuning;
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     std::atomic<bool> ended{false};
     int exitCode = -1;
     std::thread harness([&] {
@@ -160,6 +162,7 @@ TEST(BotsHarness, SaysWhereTheServerAnswersFromWhenItIsNotTheAddressAsked)
     }
     harness.join();
     const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(asked);
     EXPECT_EQ(exitCode, 0);
     const std::string port = std::to_string(server.Port());
@@ -168,6 +171,8 @@ TEST(BotsHarness, SaysWhereTheServerAnswersFromWhenItIsNotTheAddressAsked)
                        "one\n"),
               std::string::npos)
         << out;
+    EXPECT_EQ(out.find("[bots] no bot"), out.rfind("[bots] no bot"));
+    EXPECT_EQ(err.find("no answer"), std::string::npos) << err;
 }
 
 }  // namespace
