@@ -191,6 +191,37 @@ struct Harness {
     }
     bool addressLimitReported = false;
 
+    // Once, at a report while no bot has heard the server at all: what its host can look into,
+    // and where the server answers from when that is another address than the bots asked.
+    void ReportSilence(const net::Address& server)
+    {
+        if (silenceReported) {
+            return;
+        }
+        net::Address elsewhere;
+        for (int i = 0; i < count; ++i) {
+            const GameSession& session = bots[static_cast<size_t>(i)].session;
+            if (session.answered) {
+                return;
+            }
+            if (session.answerFromElsewhere.ip != 0) {
+                elsewhere = session.answerFromElsewhere;
+            }
+        }
+        silenceReported = true;
+        const std::string asked = net::FormatAddress(server);
+        if (elsewhere.ip != 0) {
+            std::printf("[bots] no bot hears %s, but %s answers in its place: the server answers from another of its "
+                        "addresses; connect to that one\n",
+                        asked.c_str(), net::FormatAddress(elsewhere).c_str());
+        } else {
+            std::printf("[bots] no bot has heard from %s: is the server running, and its port open? A server with "
+                        "several addresses may be answering from another one\n",
+                        asked.c_str());
+        }
+    }
+    bool silenceReported = false;
+
     // Bots room `room` waits for before its host starts: ceil((N - r) / R).
     int RoomShare(int room) const { return (count - room + rooms - 1) / rooms; }
 
@@ -272,6 +303,7 @@ int RunBots(const tune::Tuning& tuning, const Options& options)
         std::snprintf(name, sizeof name, "BOT %d", i);
         bot.session.SetPlayerName(name);
         bot.session.installation = net::NewInstallationValue();  // each bot is a player of its own
+        bot.session.silenceReported = true;  // the harness says it once for all its bots
     }
     std::printf("[bots] %d clients in %d room(s) -> %s\n", h.count, h.rooms, net::FormatAddress(address).c_str());
 
@@ -318,6 +350,7 @@ int RunBots(const tune::Tuning& tuning, const Options& options)
         if (now - lastReport >= 2.0) {
             lastReport = now;
             h.Report();
+            h.ReportSilence(address);
         }
     }
 

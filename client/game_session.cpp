@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "client/startup_overrides.h"
 #include "game/match_options.h"
@@ -75,6 +76,9 @@ bool GameSession::Connect(const tune::Tuning& settings, const net::Address& addr
     connectingSeconds = 0.0;
     lastHeard = 0.0;
     lost = false;
+    answered = false;
+    answerFromElsewhere = net::Address{};
+    silenceReported = false;
     titleNotice.clear();
     serverShutDown = false;
     shutdownReason.clear();
@@ -128,12 +132,34 @@ void GameSession::PollNetwork(double now, const CollisionWorld* world)
             break;
         }
         if (!(from == server) || length < 4) {
+            net::OpenedDatagram datagram;
+            if (state == State::Connecting && !answered && from.port == server.port &&
+                net::OpenClientDatagram(bytes, length, datagram)) {
+                answerFromElsewhere = from;
+            }
             continue;
         }
         bytesReceived += static_cast<uint64_t>(length) + 28u;  // with the IPv4 and UDP headers
         rateWindowBytes += static_cast<uint64_t>(length) + 28u;
         if (!HandleDatagram(bytes, length, now, world)) {
             return;
+        }
+    }
+
+    if (state == State::Connecting && !answered && !silenceReported && connectingSeconds > kNoAnswerSeconds) {
+        silenceReported = true;
+        const std::string asked = net::FormatAddress(server);
+        if (answerFromElsewhere.ip != 0) {
+            const std::string other = net::FormatAddress(answerFromElsewhere);
+            std::fprintf(stderr,
+                         "[client] no answer from %s, but %s answers in its place: the server answers from another "
+                         "of its addresses; connect to that one\n",
+                         asked.c_str(), other.c_str());
+        } else {
+            std::fprintf(stderr,
+                         "[client] no answer from %s in %.0f s: is the server running, and its port open? A server "
+                         "with several addresses may be answering from another one\n",
+                         asked.c_str(), kNoAnswerSeconds);
         }
     }
 
@@ -170,6 +196,7 @@ bool GameSession::HandleDatagram(const void* bytes, int length, double now, cons
         return true;  // not ours, or not a message a server sends
     }
     lastHeard = now;
+    answered = true;
     net::BitReader& reader = datagram.reader;
     switch (datagram.type) {
     case net::MessageType::Accept: {

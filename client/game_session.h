@@ -25,6 +25,8 @@
 class CollisionWorld;
 
 constexpr int kPredictionRingLength = 128;
+// A server that has not answered a connection attempt in this long is taken to be unreachable.
+constexpr double kNoAnswerSeconds = 5.0;
 constexpr int kSnapshotRingLength = 32;
 
 // Caps of the event lists; a record arriving at a full list is dropped, except chat, which drops
@@ -123,6 +125,13 @@ struct GameSession {
     double connectingSeconds = 0.0;
     double lastHeard = 0.0;
     bool lost = false;
+    // Whether the server's address answered this attempt at all; while it has not, the address
+    // that answered in a server's words from the server's port, which a server with several
+    // addresses does when it answers from another than the one asked (zero for none). Only the
+    // server's own address is listened to; this one only says where to connect.
+    bool answered = false;
+    net::Address answerFromElsewhere;
+    bool silenceReported = false;  // the attempt's silence was said on standard error
 
     // Why the server said no, and what it speaks (0 when not reported).
     Refusal refusal = Refusal::None;

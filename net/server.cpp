@@ -246,9 +246,9 @@ ServerMap& Server::MapOfRoom(int room)
     return map < kMaxMaps ? maps[static_cast<size_t>(map)] : maps[0];
 }
 
-bool Server::SendDatagram(const Address& to, const void* bytes, int length)
+bool Server::SendDatagram(const Address& to, uint32_t localIp, const void* bytes, int length)
 {
-    if (!socket.SendTo(to, bytes, length)) {
+    if (!socket.SendTo(to, bytes, length, localIp)) {
         return false;
     }
     statsBytesSent += static_cast<uint64_t>(length);

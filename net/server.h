@@ -127,6 +127,9 @@ struct ClientSlot {
     BotBrain brain;
 
     Address address;          // zero for bots
+    // The address of ours the client sends to; everything to it goes out from there, as it hears
+    // no other (0: from whichever the route picks).
+    uint32_t localIp = 0;
     double lastHeard = 0.0;   // server time of the last accepted message
     uint8_t queuedThisPass = 0;  // datagrams of this client waiting in the receive queue
     int32_t room = -1;        // room index, -1 in no room
@@ -374,14 +377,17 @@ public:
     void WaitForTraffic(double seconds);
     // One received datagram through the checks and the dispatch; `connectsLeft` is the pass's
     // allowance of Connects that echo a value that checks, which such a Connect uses up.
-    void HandleDatagram(const Address& from, const void* bytes, int length, double now, int& connectsLeft);
+    // `localIp` is the address of ours it was sent to, which a reply goes out from.
+    void HandleDatagram(const Address& from, const void* bytes, int length, double now, int& connectsLeft,
+                        uint32_t localIp = 0);
     // A Connect from an address that holds a slot: our Accept was lost, so it is sent again.
     void AnswerRepeatedConnect(int slot, uint32_t protocol, uint64_t cookie);
     // Answers a Connect that asks for the value (`value` carries it), one of another protocol, or an
     // echo from an address that holds its limit of slots (the refusal says why).
     void AnswerStranger(const StrangerConnect& connect);
-    // An address that echoed its value (`cookie`): a slot, or a refusal that says why not.
-    void AdmitClient(const Address& from, uint64_t cookie, double now);
+    // An address that echoed its value (`cookie`) to our `localIp`: a slot, or a refusal that says
+    // why not.
+    void AdmitClient(const Address& from, uint32_t localIp, uint64_t cookie, double now);
     void HandleInput(int slot, BitReader& reader, double now);
     // Reads and validates an input body; false refuses the whole message.
     static bool ReadInputCommands(BitReader& reader, InputMessage& batch, int32_t minimumPitch,
@@ -451,7 +457,7 @@ public:
         }
         for (const ClientSlot& client : slots) {
             if (client.inUse && !client.bot && client.room == room) {
-                SendDatagram(client.address, words.data(), length);
+                SendDatagram(client, words.data(), length);
             }
         }
     }
@@ -598,15 +604,26 @@ public:
     std::vector<ShotTrace> shotRecords;  // one per shooter-list entry, rebuilt every tick
 
     // ---- Sending ----
-    // Sends one message to an address, counting its bytes; false when it was not sent.
+    // Sends one message to an address from our `localIp` (0: as the route picks), counting its
+    // bytes; false when it was not sent.
     template <class Message>
-    bool SendMessage(const Address& to, const Message& message)
+    bool SendMessage(const Address& to, uint32_t localIp, const Message& message)
     {
         MessageBuffer<Message> words{};
         const int length = EncodeMessage(message, words);
-        return length > 0 && SendDatagram(to, words.data(), length);
+        return length > 0 && SendDatagram(to, localIp, words.data(), length);
     }
-    bool SendDatagram(const Address& to, const void* bytes, int length);
+    bool SendDatagram(const Address& to, uint32_t localIp, const void* bytes, int length);
+    // To a client, from the address of ours it sends to.
+    template <class Message>
+    bool SendMessage(const ClientSlot& client, const Message& message)
+    {
+        return SendMessage(client.address, client.localIp, message);
+    }
+    bool SendDatagram(const ClientSlot& client, const void* bytes, int length)
+    {
+        return SendDatagram(client.address, client.localIp, bytes, length);
+    }
     // The economy message to one human client: its metal figures and the bounties of its room.
     void SendEconomy(int slot);
 
@@ -627,6 +644,7 @@ public:
     // Datagrams read between two passes, handled by the next one in arrival order.
     struct QueuedDatagram {
         Address from;
+        uint32_t localIp = 0;
         int length = 0;
         std::array<uint32_t, kDatagramWords> words{};
     };

@@ -78,7 +78,7 @@ void Server::SendServerText(int slot, const std::string& text)
     line.sender = static_cast<uint8_t>(slot);
     line.fromServer = true;
     line.text = text.substr(0, kMaxChatLength);
-    SendMessage(client.address, line);
+    SendMessage(client, line);
 }
 
 void Server::HandleChat(int slot, BitReader& reader, double time)
@@ -126,7 +126,7 @@ void Server::HandleChat(int slot, BitReader& reader, double time)
     }
     for (const ClientSlot& client : slots) {
         if (client.inUse && !client.bot && client.room == sender.room) {
-            SendDatagram(client.address, words.data(), length);
+            SendDatagram(client, words.data(), length);
         }
     }
 }
@@ -344,7 +344,7 @@ void Server::KickClient(int slot, const std::string& reason)
     const int length = EncodeMessage(kicked, words);
     if (length > 0 && !client.bot) {
         for (int i = 0; i < 3; ++i) {
-            SendDatagram(client.address, words.data(), length);
+            SendDatagram(client, words.data(), length);
         }
     }
     DisconnectClient(slot, "kicked");

@@ -32,7 +32,7 @@ void Server::SendEconomy(int slot)
             }
         }
     }
-    SendMessage(client.address, message);
+    SendMessage(client, message);
 }
 
 }  // namespace net

@@ -43,7 +43,8 @@ void Server::DrainSocket(double time)
         QueuedDatagram* entry = receiveQueued < receiveQueue.size() ? &receiveQueue[receiveQueued] : nullptr;
         uint32_t* buffer = entry != nullptr ? entry->words.data() : scratch.data();
         Address from;
-        const int length = socket.ReceiveFrom(from, buffer, kDatagramBytes);
+        uint32_t localIp = 0;
+        const int length = socket.ReceiveFrom(from, buffer, kDatagramBytes, &localIp);
         if (length == UdpSocket::kDropped) {
             continue;  // thrown away by the socket
         }
@@ -52,7 +53,8 @@ void Server::DrainSocket(double time)
         }
         const int index = FindClientByAddress(from);
         if (index < 0) {
-            const StrangerConnect connect = SortStranger(strangers, from, buffer, length, time);
+            StrangerConnect connect = SortStranger(strangers, from, buffer, length, time);
+            connect.localIp = localIp;
             const bool echo = connect.kind == StrangerConnect::Kind::Echo;
             QueueStranger(strangers, connect, echo ? CountClientsFromHost(from.ip) : 0, time);
             continue;
@@ -63,6 +65,7 @@ void Server::DrainSocket(double time)
         }
         ++slot.queuedThisPass;
         entry->from = from;
+        entry->localIp = localIp;
         entry->length = length;
         ++receiveQueued;
     }
@@ -92,12 +95,12 @@ void Server::ReceivePackets(double time)
     DrainSocket(time);
     const StrangerPass pass = CloseStrangerPass(strangers);
     for (const StrangerConnect& echo : pass.admit) {
-        AdmitClient(echo.from, echo.value, time);
+        AdmitClient(echo.from, echo.localIp, echo.value, time);
     }
     int connectsLeft = kMaxConnectsPerPass;
     for (size_t i = 0; i < receiveQueued; ++i) {
         const QueuedDatagram& entry = receiveQueue[i];
-        HandleDatagram(entry.from, entry.words.data(), entry.length, time, connectsLeft);
+        HandleDatagram(entry.from, entry.words.data(), entry.length, time, connectsLeft, entry.localIp);
     }
     for (const StrangerConnect& connect : pass.answer) {
         AnswerStranger(connect);
@@ -108,7 +111,8 @@ void Server::ReceivePackets(double time)
     }
 }
 
-void Server::HandleDatagram(const Address& from, const void* bytes, int length, double time, int& connectsLeft)
+void Server::HandleDatagram(const Address& from, const void* bytes, int length, double time, int& connectsLeft,
+                            uint32_t localIp)
 {
     OpenedDatagram opened;
     if (!OpenServerDatagram(bytes, length, opened)) {
@@ -125,11 +129,12 @@ void Server::HandleDatagram(const Address& from, const void* bytes, int length, 
             }
             return;
         }
-        const StrangerConnect connect = SortStranger(strangers, from, bytes, length, time);
+        StrangerConnect connect = SortStranger(strangers, from, bytes, length, time);
+        connect.localIp = localIp;
         if (connect.kind == StrangerConnect::Kind::Echo) {
             if (connectsLeft > 0) {
                 --connectsLeft;
-                AdmitClient(from, connect.value, time);
+                AdmitClient(from, localIp, connect.value, time);
             }
             return;
         }
@@ -203,14 +208,14 @@ void Server::AnswerStranger(const StrangerConnect& connect)
         AcceptMessage accept;
         accept.serverTick = tick;
         accept.cookie = connect.value;
-        SendMessage(connect.from, accept);
+        SendMessage(connect.from, connect.localIp, accept);
         ++intakeCounts.handshakeReplies;
         return;
     }
     if (connect.kind == Kind::AddressFull) {
         RefuseMessage refuse;
         refuse.reason = static_cast<uint8_t>(RefuseReason::AddressLimit);
-        SendMessage(connect.from, refuse);
+        SendMessage(connect.from, connect.localIp, refuse);
         return;
     }
     if (connect.kind != Kind::OtherProtocol) {
@@ -223,7 +228,7 @@ void Server::AnswerStranger(const StrangerConnect& connect)
     MessageBuffer<RefuseMessage> words{};
     const int length = EncodeMessage(refuse, words);
     if (length > 0 && length <= connect.length) {
-        SendDatagram(connect.from, words.data(), length);
+        SendDatagram(connect.from, connect.localIp, words.data(), length);
     }
 }
 
@@ -234,24 +239,25 @@ void Server::AnswerRepeatedConnect(int index, uint32_t protocol, uint64_t cookie
     if (protocol != kProtocolVersion) {
         return;
     }
-    const Address& from = slots[static_cast<size_t>(index)].address;
+    const ClientSlot& client = slots[static_cast<size_t>(index)];
+    const Address& from = client.address;
     AcceptMessage accept;
     accept.serverTick = tick;
     if (!HandshakeCookieChecks(strangers.secrets, from, cookie, accept.cookie)) {
         if (accept.cookie == 0) {
             accept.cookie = CurrentHandshakeCookie(strangers.secrets, from);
         }
-        SendMessage(from, accept);
+        SendMessage(client, accept);
         return;
     }
     // A repeated Connect means our Accept was lost: answer again.
     accept.cookie = cookie;
     accept.admitted = true;
     accept.slot = static_cast<uint8_t>(index);
-    SendMessage(from, accept);
+    SendMessage(client, accept);
 }
 
-void Server::AdmitClient(const Address& from, uint64_t cookie, double time)
+void Server::AdmitClient(const Address& from, uint32_t localIp, uint64_t cookie, double time)
 {
     const int existing = FindClientByAddress(from);
     AcceptMessage accept;
@@ -260,14 +266,14 @@ void Server::AdmitClient(const Address& from, uint64_t cookie, double time)
     accept.admitted = true;
     if (existing >= 0) {
         accept.slot = static_cast<uint8_t>(existing);
-        SendMessage(from, accept);
+        SendMessage(from, localIp, accept);
         return;
     }
     const int perAddress = tuning.network.connectionsPerAddress;
     if (perAddress > 0 && from.ip != LoopbackAddress(0).ip && CountClientsFromHost(from.ip) >= perAddress) {
         RefuseMessage refuse;
         refuse.reason = static_cast<uint8_t>(RefuseReason::AddressLimit);
-        SendMessage(from, refuse);
+        SendMessage(from, localIp, refuse);
         ++intakeCounts.refusedAddressLimit;
         return;
     }
@@ -281,7 +287,7 @@ void Server::AdmitClient(const Address& from, uint64_t cookie, double time)
     if (index < 0) {
         RefuseMessage refuse;
         refuse.reason = static_cast<uint8_t>(RefuseReason::ServerFull);
-        SendMessage(from, refuse);
+        SendMessage(from, localIp, refuse);
         ++intakeCounts.refusedFull;
         return;
     }
@@ -290,6 +296,7 @@ void Server::AdmitClient(const Address& from, uint64_t cookie, double time)
     slot = ClientSlot{};
     slot.inUse = 1;
     slot.address = from;
+    slot.localIp = localIp;
     slot.lastHeard = time;
     slot.room = -1;
     slot.acknowledgedTick = kNoTick;
@@ -300,7 +307,7 @@ void Server::AdmitClient(const Address& from, uint64_t cookie, double time)
     }
 
     accept.slot = static_cast<uint8_t>(index);
-    SendMessage(from, accept);
+    SendMessage(slot, accept);
     if (intakeCounts.connectedLines < kConnectionLinesPerSecond) {
         ++intakeCounts.connectedLines;
         std::printf("[server] client %d connected from %s (%d online)\n", index, FormatAddress(from).c_str(),
@@ -478,7 +485,7 @@ void Server::NotifyClientsOfShutdown(const std::string& reason)
             continue;
         }
         for (int i = 0; i < 3; ++i) {  // as a kick sends it: one of three should arrive
-            SendDatagram(slot.address, words.data(), length);
+            SendDatagram(slot, words.data(), length);
         }
     }
 }

@@ -151,7 +151,7 @@ void Server::BroadcastLobbyState(double time)
                 message.rooms.push_back(std::move(entry));
             }
         }
-        SendMessage(client.address, message);
+        SendMessage(client, message);
     }
 }
 

@@ -106,7 +106,7 @@ void Server::SendRoomNotice(int room, const std::string& text)
         line.sender = static_cast<uint8_t>(i);
         line.fromServer = true;
         line.text = text.substr(0, kServerTextLength);
-        SendMessage(client.address, line);
+        SendMessage(client, line);
     }
 }
 

@@ -351,7 +351,7 @@ void Server::ResolveShot(const ShotTrace& record)
         if (static_cast<int>(i) == shooter || !member.inUse || member.bot || member.room != room) {
             continue;
         }
-        SendDatagram(member.address, words.data(), length);
+        SendDatagram(member, words.data(), length);
     }
 }
 

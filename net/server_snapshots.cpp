@@ -193,7 +193,7 @@ void Server::BuildSnapshot(double time)
         // their account; an overflow for any other reason sends and records nothing.
         PlayerMask described;
         const int length = WriteSnapshot(source, words, described);
-        if (length <= 0 || !SendDatagram(client.address, words.data(), length)) {
+        if (length <= 0 || !SendDatagram(client, words.data(), length)) {
             continue;
         }
         client.spawnUnsent = 0;

@@ -52,6 +52,7 @@ struct StrangerConnect {
     enum class Kind : uint8_t { Nothing, Echo, ValueRequest, OtherProtocol, AddressFull };
     Kind kind = Kind::Nothing;
     Address from;
+    uint32_t localIp = 0;  // the address of ours it was sent to: the reply goes out from it
     uint8_t protocol = 0;
     int length = 0;
     uint64_t value = 0;  // an echo's value; a value request's answer once the pass closes

@@ -106,6 +106,10 @@ bool UdpSocket::Open(uint16_t port)
 
     const int receiveBuffer = kReceiveBufferBytes;
     setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    // Bound to every address, the socket must learn which one each datagram was sent to, or a
+    // host with several would answer from whichever the route picks, which the peer ignores.
+    const int withDestination = 1;
+    setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &withDestination, sizeof withDestination);
 
     port_ = port;
     sockaddr_in bound{};
@@ -151,14 +155,34 @@ void UdpSocket::Close()
     port_ = 0;
 }
 
-bool UdpSocket::SendTo(const Address& address, const void* bytes, int length)
+bool UdpSocket::SendTo(const Address& address, const void* bytes, int length, uint32_t localIp)
 {
     if (handle_ == kClosed || length < 0 || (bytes == nullptr && length > 0)) {
         return false;
     }
-    const sockaddr_in to = ToSockaddr(address);
-    const ssize_t sent = sendto(Fd(handle_), bytes, static_cast<size_t>(length), MSG_NOSIGNAL,
-                                reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    sockaddr_in to = ToSockaddr(address);
+    if (localIp == 0) {
+        const ssize_t sent = sendto(Fd(handle_), bytes, static_cast<size_t>(length), MSG_NOSIGNAL,
+                                    reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        return sent == static_cast<ssize_t>(length);
+    }
+    iovec part{const_cast<void*>(bytes), static_cast<size_t>(length)};
+    alignas(cmsghdr) unsigned char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    msghdr message{};
+    message.msg_name = &to;
+    message.msg_namelen = sizeof to;
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = IPPROTO_IP;
+    header->cmsg_type = IP_PKTINFO;
+    header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+    in_pktinfo source{};
+    source.ipi_spec_dst.s_addr = htonl(localIp);  // the interface is left to the route
+    std::memcpy(CMSG_DATA(header), &source, sizeof source);
+    const ssize_t sent = sendmsg(Fd(handle_), &message, MSG_NOSIGNAL);
     return sent == static_cast<ssize_t>(length);
 }
 
@@ -178,7 +202,7 @@ bool UdpSocket::WaitReadable(double seconds)
     return ready > 0 && (entry.revents & POLLIN) != 0;
 }
 
-int UdpSocket::ReceiveFrom(Address& from, void* buffer, int capacity)
+int UdpSocket::ReceiveFrom(Address& from, void* buffer, int capacity, uint32_t* localIp)
 {
     if (handle_ == kClosed || buffer == nullptr || capacity <= 0) {
         return kError;
@@ -186,12 +210,21 @@ int UdpSocket::ReceiveFrom(Address& from, void* buffer, int capacity)
     // A datagram longer than the buffer would otherwise arrive silently cut to the buffer's size
     // and pass for a shorter message; MSG_TRUNC reports its real length so it can be dropped whole.
     sockaddr_in sender{};
-    socklen_t senderLength = sizeof sender;
+    iovec part{buffer, static_cast<size_t>(capacity)};
+    alignas(cmsghdr) unsigned char control[CMSG_SPACE(sizeof(in_pktinfo))];
+    msghdr message{};
     ssize_t received = 0;
     do {
-        senderLength = sizeof sender;
-        received = recvfrom(Fd(handle_), buffer, static_cast<size_t>(capacity), MSG_TRUNC,
-                            reinterpret_cast<sockaddr*>(&sender), &senderLength);
+        message = msghdr{};
+        message.msg_name = &sender;
+        message.msg_namelen = sizeof sender;
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        if (localIp != nullptr) {
+            message.msg_control = control;
+            message.msg_controllen = sizeof control;
+        }
+        received = recvmsg(Fd(handle_), &message, MSG_TRUNC);
     } while (received < 0 && errno == EINTR);
     if (received < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -208,6 +241,17 @@ int UdpSocket::ReceiveFrom(Address& from, void* buffer, int capacity)
     }
     from.ip = ntohl(sender.sin_addr.s_addr);
     from.port = ntohs(sender.sin_port);
+    if (localIp != nullptr) {
+        *localIp = 0;
+        for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr; header = CMSG_NXTHDR(&message, header)) {
+            if (header->cmsg_level == IPPROTO_IP && header->cmsg_type == IP_PKTINFO) {
+                in_pktinfo destination{};
+                std::memcpy(&destination, CMSG_DATA(header), sizeof destination);
+                // The address to answer from: the one asked, or for a broadcast the interface's.
+                *localIp = ntohl(destination.ipi_spec_dst.s_addr);
+            }
+        }
+    }
     return static_cast<int>(received);
 }
 

@@ -28,16 +28,20 @@ public:
     // non-blocking; an open socket is closed first. False, with one line, when a step fails.
     bool Open(uint16_t port);
     void Close();
-    // True only when the socket is open and every byte went out in one datagram.
-    bool SendTo(const Address& address, const void* bytes, int length);
+    // True only when the socket is open and every byte went out in one datagram. `localIp` is the
+    // address of this host it goes out from, as a reply to a datagram sent to that address must:
+    // a peer hears only the address it asked. 0 lets the route to the peer choose.
+    bool SendTo(const Address& address, const void* bytes, int length, uint32_t localIp = 0);
     static constexpr int kNothingWaiting = 0;
     static constexpr int kError = -1;
     static constexpr int kDropped = -2;
     // The datagram's length (> 0) with its sender; kNothingWaiting when the socket is drained;
     // kDropped when something was taken off the socket and thrown away (an empty datagram, one
     // longer than `capacity`, or a peer's port-unreachable report), so a draining loop goes on;
-    // kError on any other error or a closed socket. Never returns a datagram cut short.
-    int ReceiveFrom(Address& from, void* buffer, int capacity);
+    // kError on any other error or a closed socket. Never returns a datagram cut short. With
+    // `localIp`, a datagram's length comes with the address of this host it was sent to (0 when
+    // the system did not say).
+    int ReceiveFrom(Address& from, void* buffer, int capacity, uint32_t* localIp = nullptr);
 
     // Waits up to `seconds` for a datagram to arrive; true when one is waiting. A closed socket
     // or a wait of 0 returns at once.

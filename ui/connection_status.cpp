@@ -51,7 +51,7 @@ UpdaterButton UpdaterButtonFor(State state)
 
 int32_t DrawConnectionStatus(ui::Context& ctx, const char* serverText, float connectSeconds, int32_t refusal,
                              uint32_t serverProtocol, uint32_t serverBuild, bool updateAvailable,
-                             const net::Updater::Status& updaterStatus)
+                             const net::Updater::Status& updaterStatus, const char* answeredFrom)
 {
     const bool noResponse = refusal == 0 && connectSeconds > kNoResponseSeconds;
     const char* title = "CONNECTING";
@@ -70,13 +70,18 @@ int32_t DrawConnectionStatus(ui::Context& ctx, const char* serverText, float con
         titleColour = kRed;
     }
 
-    char detail[96];
+    char detail[160];
     detail[0] = '\0';
     char progress[96];
     char unpublished[96];
     const char* updaterLine = nullptr;
-    if (noResponse) {
-        std::snprintf(detail, sizeof detail, "is the server running, and the port open?");
+    if (noResponse && answeredFrom != nullptr && answeredFrom[0] != '\0') {
+        std::snprintf(detail, sizeof detail, "the server answers from %s instead; connect to that address",
+                      answeredFrom);
+    } else if (noResponse) {
+        std::snprintf(detail, sizeof detail,
+                      "is the server running, and the port open? A server with several addresses may be answering "
+                      "from another one");
     } else if (refusal == kRefusalVersion && !updateAvailable) {
         std::snprintf(detail, sizeof detail, "the server needs redeploying (it speaks %u, this build %u)",
                       serverProtocol, net::kProtocolVersion);

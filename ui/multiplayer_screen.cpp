@@ -1,6 +1,7 @@
 #include "ui/multiplayer_screen.h"
 
 #include <cstdio>
+#include <string>
 
 #include "client/game_session.h"
 #include "net/protocol.h"
@@ -32,9 +33,11 @@ int32_t DrawMultiplayerScreen(ui::Context& ctx, GameSession& session, const char
         }
     }
 
+    const std::string answeredFrom =
+        session.answerFromElsewhere.ip != 0 ? net::FormatAddress(session.answerFromElsewhere) : std::string();
     return DrawConnectionStatus(ctx, serverText, static_cast<float>(session.connectingSeconds),
                                 static_cast<int32_t>(session.refusal), session.serverProtocol, session.serverBuild,
-                                session.serverBuild > net::kBuildNumber, updaterStatus);
+                                session.serverBuild > net::kBuildNumber, updaterStatus, answeredFrom.c_str());
 }
 
 }  // namespace menu

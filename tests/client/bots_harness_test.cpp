@@ -3,6 +3,7 @@
 #include "client/bots_harness.h"
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -29,6 +30,19 @@ void SendThriceToBot(net::UdpSocket& socket, const net::Address& to, const Messa
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(socket.SendTo(to, words.data(), length));
     }
+}
+
+// One datagram, waited for within a bound.
+int ReceiveWithin(net::UdpSocket& socket, net::Address& from, void* buffer, int capacity)
+{
+    for (int attempt = 0; attempt < 5000; ++attempt) {
+        const int length = socket.ReceiveFrom(from, buffer, capacity);
+        if (length != net::UdpSocket::kNothingWaiting && length != net::UdpSocket::kDropped) {
+            return length;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return net::UdpSocket::kNothingWaiting;
 }
 
 TEST(BotsHarness, SaysTheKickAndTheShutdownInTheServersWords)
@@ -96,6 +110,69 @@ TEST(BotsHarness, SaysTheKickAndTheShutdownInTheServersWords)
     EXPECT_NE(out.find("[bots] the server sent its clients away: \"back after the update\" (1 of 2 told); ending\n"),
               std::string::npos)
         << out;
+}
+
+// A server bound to every address that answers from whichever the route picks (here 127.0.0.1 for
+// 127.0.0.3, which the loop-back answers for): the bots, which asked 127.0.0.3, hear nothing, and
+// the harness says where the answers come from instead, once for all of them: the bots, past the
+// five seconds after which a player's session would say it, keep quiet.
+TEST(BotsHarness, SaysWhereTheServerAnswersFromWhenItIsNotTheAddressAsked)
+{
+    ASSERT_TRUE(net::StartupSockets());
+    net::UdpSocket server;
+    ASSERT_TRUE(server.Open(0));
+    {
+        // First what a plain reply to 127.0.0.3 does here.
+        net::UdpSocket peer;
+        ASSERT_TRUE(peer.Open(0));
+        ASSERT_TRUE(peer.SendTo(net::Address{0x7F000003u, server.Port()}, "ask", 4));
+        std::array<uint32_t, 4> bytes{};
+        net::Address from;
+        ASSERT_EQ(ReceiveWithin(server, from, bytes.data(), 16), 4);
+        ASSERT_TRUE(server.SendTo(from, "reply", 6));
+        ASSERT_EQ(ReceiveWithin(peer, from, bytes.data(), 16), 6);
+        if (from.ip != 0x7F000001u) {
+            GTEST_SKIP() << "127.0.0.3 is an address of its own here: replies to it leave from it";
+        }
+    }
+    Options options;
+    options.bots = 2;
+    options.connectAddress = "127.0.0.3:" + std::to_string(server.Port());
+    options.seconds = 5.5;  // past the first report, at 2 s, and a session's five seconds of silence
+    tune::Tuning tuning;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    std::atomic<bool> ended{false};
+    int exitCode = -1;
+    std::thread harness([&] {
+        exitCode = RunBots(tuning, options);
+        ended = true;
+    });
+    bool asked = false;
+    std::array<uint32_t, net::kDatagramWords> words{};
+    while (!ended) {
+        net::Address from;
+        const int length = server.ReceiveFrom(from, words.data(), net::kDatagramBytes);
+        if (length <= 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        asked = true;
+        SendThriceToBot(server, from, net::AcceptMessage{});
+    }
+    harness.join();
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(exitCode, 0);
+    const std::string port = std::to_string(server.Port());
+    EXPECT_NE(out.find("[bots] no bot hears 127.0.0.3:" + port + ", but 127.0.0.1:" + port +
+                       " answers in its place: the server answers from another of its addresses; connect to that "
+                       "one\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("[bots] no bot"), out.rfind("[bots] no bot"));
+    EXPECT_EQ(err.find("no answer"), std::string::npos) << err;
 }
 
 }  // namespace

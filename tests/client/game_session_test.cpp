@@ -1,5 +1,7 @@
 // The session's connection over real loop-back UDP: the connect requests, acceptance, refusals,
 // the kick, the silence time-out, and what is ignored on the way.
+#include <string>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -107,6 +109,57 @@ TEST(GameSessionConnection, RefusalsEndTheAttemptAndSayWhy)
         EXPECT_EQ(session.serverProtocol, c.protocol);
         EXPECT_EQ(session.serverBuild, c.build);
         EXPECT_FALSE(session.socket.IsOpen());
+    }
+}
+
+// A server that does not answer the address asked is said once, after five seconds; one that
+// answers from another of its addresses (here 127.0.0.1 for 127.0.0.3, which the loop-back answers
+// for) is still not listened to, but named, so that the player can connect there.
+TEST(GameSessionConnection, SilenceIsSaidOnceAndAnAnswerFromAnotherAddressIsNamed)
+{
+    const struct {
+        const char* what;
+        bool answers;
+    } cases[] = {{"silent", false}, {"answering from another address", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StandInServer server;
+        GameSession session;
+        const net::Address asked{0x7F000003u, server.socket.Port()};
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(session.Connect(tune::Tuning{}, asked));
+        session.PollNetwork(100.0, nullptr);
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(server.DrainOfType(net::MessageType::Connect).size(), 1u);
+        if (c.answers) {
+            server.SendTo(session, net::AcceptMessage{});  // leaves from the address the route picks
+        }
+        testing::internal::CaptureStderr();
+        session.PollNetwork(100.1, nullptr);
+        session.PollNetwork(105.0, nullptr);
+        const std::string early = testing::internal::GetCapturedStderr();
+        if (c.answers && session.answered) {
+            GTEST_SKIP() << "127.0.0.3 is an address of its own here: replies to it leave from it";
+        }
+        EXPECT_EQ(early, "");
+        testing::internal::CaptureStderr();
+        session.PollNetwork(105.01, nullptr);
+        session.PollNetwork(106.0, nullptr);
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string port = std::to_string(server.socket.Port());
+        if (c.answers) {
+            EXPECT_EQ(session.answerFromElsewhere, net::LoopbackAddress(server.socket.Port()));
+            EXPECT_EQ(said, "[client] no answer from 127.0.0.3:" + port + ", but 127.0.0.1:" + port +
+                                " answers in its place: the server answers from another of its addresses; connect "
+                                "to that one\n");
+        } else {
+            EXPECT_EQ(session.answerFromElsewhere, net::Address{});
+            EXPECT_EQ(said, "[client] no answer from 127.0.0.3:" + port +
+                                " in 5 s: is the server running, and its port open? A server with several addresses "
+                                "may be answering from another one\n");
+        }
+        EXPECT_FALSE(session.answered);
+        EXPECT_EQ(session.state, GameSession::State::Connecting);
     }
 }
 

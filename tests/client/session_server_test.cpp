@@ -172,6 +172,35 @@ TEST(SessionAgainstServer, TwoPlayersPlayAndThePredictionHoldsToTheServersBits)
 // Every life begins looking where the server faced its spawn, not wherever the last life looked:
 // the view the commands are built from takes the spawn's facing, at the match's start and after
 // each respawn, and the prediction stays the server's.
+// A server bound to every address answers each client from the address the client asked: a player
+// who asks 127.0.0.3, which the loop-back answers for without holding it as an address, is let in,
+// sees the rooms and plays, everything the server sends leaving from there.
+TEST(SessionAgainstServer, AClientThatAsksAnotherAddressOfTheHostHearsTheServer)
+{
+    DrivenServer driven;
+    GameSession player;
+    const net::Address asked{0x7F000003u, driven.server->socket.Port()};
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(player.Connect(driven.tuning, asked));
+    const CollisionWorld* world = &driven.server->MapOfRoom(0).world;
+    for (int i = 0; i < 64 * 10 && !(InPlace(player, net::LobbyPlace::Match) && player.newestSnapshotTick != net::kNoTick);
+         ++i) {
+        driven.Step({&player}, world);
+        if (InPlace(player, net::LobbyPlace::NoRoom) && player.pendingAction == net::LobbyAction::KeepAlive) {
+            player.QueueLobbyAction(net::LobbyAction::CreateRoom, 0);
+        }
+        if (InPlace(player, net::LobbyPlace::RoomLobby) && player.pendingAction == net::LobbyAction::KeepAlive) {
+            player.QueueLobbyAction(net::LobbyAction::StartMatch, player.lobby.roomId);
+        }
+    }
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(player.IsConnected());
+    EXPECT_TRUE(InPlace(player, net::LobbyPlace::Match));
+    EXPECT_NE(player.newestSnapshotTick, net::kNoTick);
+    EXPECT_EQ(player.server, asked);
+    player.Disconnect();
+}
+
 TEST(SessionAgainstServer, EachLifeBeginsWithTheViewTheSpawnFaces)
 {
     DrivenServer driven;

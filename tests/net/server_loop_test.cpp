@@ -207,12 +207,12 @@ TEST(ServerObject, SendDatagramCountsTheBytesThatWentOut)
     ASSERT_TRUE(peer.Open(0));
     const uint32_t words[3] = {1, 2, 3};
     const uint64_t before = server->statsBytesSent;
-    ASSERT_TRUE(server->SendDatagram(net::LoopbackAddress(peer.Port()), words, 12));
+    ASSERT_TRUE(server->SendDatagram(net::LoopbackAddress(peer.Port()), 0, words, 12));
     EXPECT_EQ(server->statsBytesSent, before + 12);
     EXPECT_EQ(server->statsDatagramsSent, 1u);
 
     server->Stop();
-    EXPECT_FALSE(server->SendDatagram(net::LoopbackAddress(peer.Port()), words, 12));
+    EXPECT_FALSE(server->SendDatagram(net::LoopbackAddress(peer.Port()), 0, words, 12));
     EXPECT_EQ(server->statsBytesSent, before + 12);
 }
 

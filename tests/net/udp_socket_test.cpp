@@ -97,10 +97,11 @@ TEST(UdpSocket, BindingAPortInUseFails)
 }
 
 // What one receive reported, waiting within a bound while nothing has arrived yet.
-int NextSocketOutcome(net::UdpSocket& socket, net::Address& from, uint8_t* buffer, int capacity)
+int NextSocketOutcome(net::UdpSocket& socket, net::Address& from, uint8_t* buffer, int capacity,
+                      uint32_t* localIp = nullptr)
 {
     for (int attempt = 0; attempt < 5000; ++attempt) {
-        const int outcome = socket.ReceiveFrom(from, buffer, capacity);
+        const int outcome = socket.ReceiveFrom(from, buffer, capacity, localIp);
         if (outcome != net::UdpSocket::kNothingWaiting) {
             return outcome;
         }
@@ -111,10 +112,11 @@ int NextSocketOutcome(net::UdpSocket& socket, net::Address& from, uint8_t* buffe
 }
 
 // Waits, within a bound, for one datagram, passing over what the socket throws away.
-int SocketReceiveWithin(net::UdpSocket& socket, net::Address& from, uint8_t* buffer, int capacity)
+int SocketReceiveWithin(net::UdpSocket& socket, net::Address& from, uint8_t* buffer, int capacity,
+                        uint32_t* localIp = nullptr)
 {
     for (int dropped = 0; dropped < 1000; ++dropped) {
-        const int outcome = NextSocketOutcome(socket, from, buffer, capacity);
+        const int outcome = NextSocketOutcome(socket, from, buffer, capacity, localIp);
         if (outcome != net::UdpSocket::kDropped) {
             return outcome;
         }
@@ -253,6 +255,43 @@ TEST(UdpSocket, TwoProcessesExchangeDatagramsOverLoopback)
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The loop-back answers for all of 127.0.0.0/8 without holding 127.0.0.3 as an address: a socket
+// bound to every address hears what is sent there, but a reply leaves from the address the route
+// picks, 127.0.0.1, which a peer that asked 127.0.0.3 ignores, unless it says where to leave from.
+TEST(UdpSocket, RepliesFromTheAddressTheDatagramWasSentTo)
+{
+    net::UdpSocket server;
+    ASSERT_TRUE(server.Open(0));
+    net::UdpSocket peer;
+    ASSERT_TRUE(peer.Open(0));
+    const net::Address asked{0x7F000003u, server.Port()};
+    uint8_t buffer[1200];
+    ASSERT_TRUE(peer.SendTo(asked, "ask", 4));
+    net::Address from;
+    uint32_t localIp = 0;
+    ASSERT_EQ(SocketReceiveWithin(server, from, buffer, sizeof buffer, &localIp), 4);
+    EXPECT_EQ(localIp, asked.ip);
+
+    // First what a reply does on its own here.
+    ASSERT_TRUE(server.SendTo(from, "route", 6));
+    net::Address replier;
+    ASSERT_EQ(SocketReceiveWithin(peer, replier, buffer, sizeof buffer), 6);
+    if (replier == asked) {
+        GTEST_SKIP() << "127.0.0.3 is an address of its own here: every reply to it leaves from it";
+    }
+    EXPECT_EQ(replier, net::LoopbackAddress(server.Port()));
+
+    ASSERT_TRUE(server.SendTo(from, "asked", 6, localIp));
+    ASSERT_EQ(SocketReceiveWithin(peer, replier, buffer, sizeof buffer), 6);
+    EXPECT_STREQ(reinterpret_cast<const char*>(buffer), "asked");
+    EXPECT_EQ(replier, asked);
+
+    // A datagram to the address the route picks anyway names that one.
+    ASSERT_TRUE(peer.SendTo(net::LoopbackAddress(server.Port()), "ask", 4));
+    ASSERT_EQ(SocketReceiveWithin(server, from, buffer, sizeof buffer, &localIp), 4);
+    EXPECT_EQ(localIp, 0x7F000001u);
 }
 
 }  // namespace

@@ -221,9 +221,11 @@ TEST(ServerProcess, RunsForItsTimeRefusesASecondServerAndStopsOnSignal)
     }
 
     // A harness with no time limit of its own ends when the server stops under its bots: it says
-    // why once, and exits with 0 instead of counting unconnected bots for ever.
+    // why once, and exits with 0 instead of counting unconnected bots for ever. Its bots ask
+    // 127.0.0.3, which the loop-back answers for without holding it as an address: the server,
+    // bound to every address, answers them from the one they asked, or they would hear nothing.
     ChildProgram lasting;
-    ASSERT_TRUE(lasting.Launch(program, {"--bots", "4"}));
+    ASSERT_TRUE(lasting.Launch(program, {"--bots", "4", "--connect", "127.0.0.3"}));
     const std::string allConnected = "[bots] 4/4 connected, ";
     const double connectUntil = MonotonicSeconds() + kStartSeconds;
     while (!lasting.WaitForOutput(allConnected, 0.02) && MonotonicSeconds() < connectUntil) {
@@ -323,7 +325,8 @@ TEST(ProgramEntry, ModesThatDoNotListen)
         {{"--bots", "3", "--connect", "127.0.0.1:1", "--seconds", "2.5"},
          0,
          "[bots] 3 clients in 1 room(s) -> 127.0.0.1:1\n[bots] 0/3 connected, 0 in match | down 0.0 KB/s total "
-         "(0.00 KB/s each) | avg 0.0 visible | 0 corrections\n",
+         "(0.00 KB/s each) | avg 0.0 visible | 0 corrections\n[bots] no bot has heard from 127.0.0.1:1: is the "
+         "server running, and its port open? A server with several addresses may be answering from another one\n",
          ""},
         {{"--bots", "300", "--connect", "127.0.0.1:1", "--seconds", "0.5"},
          0,

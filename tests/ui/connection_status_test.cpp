@@ -24,13 +24,14 @@ struct Connection {
     uint32_t build = 0;
     bool updateAvailable = false;
     net::Updater::Status updater{};
+    const char* answeredFrom = nullptr;  // another address answered in the server's place
 };
 
 auto DrawStatus(ScreenDriver& d, const Connection& c)
 {
     return [&d, &c] {
         return menu::DrawConnectionStatus(d.ctx, "10.0.0.7:27015", c.seconds, c.refusal, c.protocol, c.build,
-                                          c.updateAvailable, c.updater);
+                                          c.updateAvailable, c.updater, c.answeredFrom);
     };
 }
 
@@ -74,7 +75,12 @@ TEST(ConnectionStatus, TitleAndDetailByTimeAndRefusal)
     } cases[] = {
         {{0.5f}, "CONNECTING", menu::kWhite, nullptr, nullptr, 190.0f},
         {{5.0f}, "CONNECTING", menu::kWhite, nullptr, nullptr, 190.0f},
-        {{5.01f}, "NO RESPONSE", menu::kRed, "is the server running, and the port open?", nullptr, 190.0f},
+        {{5.01f}, "NO RESPONSE", menu::kRed,
+         "is the server running, and the port open? A server with several addresses may be answering from another "
+         "one", nullptr, 222.0f},
+        {{4.0f, 0, 0, 0, false, {}, "10.0.0.6:27015"}, "CONNECTING", menu::kWhite, nullptr, nullptr, 190.0f},
+        {{5.01f, 0, 0, 0, false, {}, "10.0.0.6:27015"}, "NO RESPONSE", menu::kRed,
+         "the server answers from 10.0.0.6:27015 instead; connect to that address", nullptr, 206.0f},
         {{9.0f, 1}, "SERVER FULL", menu::kRed, "no free slots; try again shortly", nullptr, 190.0f},
         {{9.0f, 2, 40, 80}, "VERSION MISMATCH", menu::kRed,
          "the server needs redeploying (it speaks 40, this build 43)", nullptr, 206.0f},
@@ -104,6 +110,8 @@ TEST(ConnectionStatus, TitleAndDetailByTimeAndRefusal)
         EXPECT_TRUE(d.Has("10.0.0.7:27015"));
         if (c.detail != nullptr) {
             EXPECT_THAT(SaidUnderTheAddress(d), testing::StartsWith(c.detail));
+        } else if (c.updaterLine == nullptr) {
+            EXPECT_EQ(SaidUnderTheAddress(d), "");
         }
         if (c.updaterLine != nullptr) {
             EXPECT_THAT(SaidUnderTheAddress(d), testing::EndsWith(c.updaterLine));
