@@ -1,5 +1,5 @@
 // Words drawn over the world stand on a dark plate of their own: a text field's notes, beside the
-// field or under it, and the countdown of a fallen player.
+// field or under it, and the notice of a fallen player, "DOWN" and the countdown under it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,12 +41,12 @@ TEST(ReadableNotes, AFieldsNotesStandOnAPlateBesideOrUnderTheField) {
     }
 }
 
-TEST(ReadableNotes, TheRespawnCountdownAndTheLivesLeftStandOnAPlate) {
+TEST(ReadableNotes, DownTheRespawnCountdownAndTheLivesLeftStandOnAPlate) {
     struct Case {
         int32_t lives;
         std::vector<std::string> lines;
     };
-    for (const Case& c : {Case{3, {"RESPAWNING IN 2.5", "3 LIVES LEFT"}}, Case{0, {"OUT OF LIVES"}}}) {
+    for (const Case& c : {Case{3, {"DOWN", "RESPAWNING IN 2.5", "3 LIVES LEFT"}}, Case{0, {"DOWN", "OUT OF LIVES"}}}) {
         for (const int32_t height : {720, 900}) {
             hudtest::HudDriver d(height * 16 / 9, height);
             render::UiBoxRecord boxes;
