@@ -11,7 +11,9 @@ namespace hud {
 
 namespace {
 
-constexpr uint32_t kPlate = 0xeb100c0a;
+// Opaque: the frame blends in linear light, and a see-through plate over a white wall lets enough
+// of it through for "DOWN" in red to read weakly again.
+constexpr uint32_t kPlate = 0xff100c0a;
 constexpr float kPlatePad = 8.0f;
 constexpr float kDownScale = 4.0f;
 
