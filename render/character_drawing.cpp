@@ -80,7 +80,7 @@ void Renderer::DrawCharacterInstance(const SkinnedModel& model, int boneOffset, 
     glBindVertexArray(model.vertexArray);
     if (outlineEnabled && outlineWidth > 0.0f) {
         const uint32_t white = whiteTexture;
-        DrawOutlinePass(program, [&model, white] { DrawSkinnedSubmeshes(model, white); });
+        DrawOutlinePass(program, [&model, white] { DrawSkinnedSubmeshes(model, white); }, outlineWidth);
     }
     if (model.doubleSided) {
         glDisable(GL_CULL_FACE);

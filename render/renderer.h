@@ -64,6 +64,13 @@ Frustum ExtractFrustum(const glm::mat4& viewProj);
 bool BoxInFrustum(const Frustum& frustum, const glm::vec3& boxMin, const glm::vec3& boxMax);
 bool BoxInFrustum(const glm::mat4& viewProj, const glm::vec3& boxMin, const glm::vec3& boxMax);
 
+// A static model's outline is the renderer's width on a model whose middle side (of the three of
+// its box, as the model matrix draws them) is at least this long, and in proportion to that side
+// on a smaller one, so that a grenade is outlined as thinly for its size as a rifle or a character.
+constexpr float kOutlineFullWidthSize = 0.36f;
+// The outline width, in metres, for `model` drawn with `modelMatrix` under an outline `width` wide.
+float PropOutlineWidth(const StaticModel& model, const glm::mat4& modelMatrix, float width);
+
 struct Renderer {
     uint32_t submeshesDrawn = 0;   // of the last DrawStatic, after culling
     std::vector<LightCullEntry> lightCullEntries;
@@ -116,16 +123,17 @@ struct Renderer {
     void SetupLights(LightList& list, const tune::LightingTuning& lighting, const glm::vec3& cameraPosition);
 
     // A static model with the static program: culled and counted per submesh, the level's submeshes
-    // each with their own light list when the flag is set, translucent below opacity 1.
+    // each with their own light list when the flag is set, translucent below opacity 1. Its outline
+    // fits its size (PropOutlineWidth).
     void DrawStatic(const StaticModel& model, const glm::mat4& modelMatrix, const glm::mat4& viewProj,
                     const tune::LightingTuning& lighting, const glm::vec4* colourOverride, bool outline,
                     float opacity);
     // Lays down the level's depth; leaves depth writes off and the equal-or-nearer test until
     // RestoreDepthState.
     void DrawDepthPrepass(const StaticModel& model, const glm::mat4& modelMatrix, const glm::mat4& viewProj);
-    // Draws the geometry again with front faces culled, pushed out along the normals in the outline
-    // colour; the program and the vertex array are bound by the caller.
-    void DrawOutlinePass(Shader& program, const std::function<void()>& drawGeometry);
+    // Draws the geometry again with front faces culled, pushed out along the normals by `width`
+    // metres in the outline colour; the program and the vertex array are bound by the caller.
+    void DrawOutlinePass(Shader& program, const std::function<void()>& drawGeometry, float width);
 
     void ClearInstances();
     // Appends a character's joint matrices (and per-joint values when there is one per matrix, else

@@ -1,5 +1,7 @@
 #include <glad/gl.h>
 
+#include <algorithm>
+
 #include <glm/gtc/type_ptr.hpp>
 
 #include "render/renderer.h"
@@ -46,9 +48,17 @@ struct CullTracker {
 
 }  // namespace
 
-void Renderer::DrawOutlinePass(Shader& program, const std::function<void()>& drawGeometry) {
+float PropOutlineWidth(const StaticModel& model, const glm::mat4& modelMatrix, float width) {
+    const glm::vec3 box = model.boundsMax - model.boundsMin;
+    float sides[3];
+    for (int axis = 0; axis < 3; ++axis) sides[axis] = box[axis] * glm::length(glm::vec3(modelMatrix[axis]));
+    std::sort(sides, sides + 3);
+    return width * std::min(sides[1] / kOutlineFullWidthSize, 1.0f);
+}
+
+void Renderer::DrawOutlinePass(Shader& program, const std::function<void()>& drawGeometry, float width) {
     program.SetInt("uOutlinePass", 1);
-    program.SetFloat("uOutline", outlineWidth);
+    program.SetFloat("uOutline", width);
     program.SetVec3("uOutlineColor", outlineColour);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_FRONT);
@@ -81,9 +91,12 @@ void Renderer::DrawStatic(const StaticModel& model, const glm::mat4& modelMatrix
     glBindVertexArray(model.vertexArray);
 
     if (outline && outlineEnabled && outlineWidth > 0.0f) {
-        DrawOutlinePass(program, [&model] {
-            for (const StaticSubmesh& submesh : model.submeshes) DrawIndexed(submesh.firstIndex, submesh.indexCount);
-        });
+        DrawOutlinePass(
+            program,
+            [&model] {
+                for (const StaticSubmesh& submesh : model.submeshes) DrawIndexed(submesh.firstIndex, submesh.indexCount);
+            },
+            PropOutlineWidth(model, modelMatrix, outlineWidth));
     }
 
     const Frustum frustum = ExtractFrustum(viewProj);

@@ -117,6 +117,7 @@ void UiRenderer::BeginFrame(int32_t viewportWidth, int32_t viewportHeight) {
     uiVertices.clear();
     spriteVertices.clear();
     commands.clear();
+    fills.clear();
 }
 
 void UiRenderer::PushQuad(float x, float y, float w, float h, float uLeft, float vTop, float uRight, float vBottom,
@@ -141,6 +142,7 @@ void RecordBox(UiBoxRecord* record, UiBoxKind kind, float x, float y, float w, f
 
 void UiRenderer::FillRect(float x, float y, float w, float h, uint32_t colour) {
     RecordBox(record, UiBoxKind::Rect, x, y, w, h, colour);
+    fills.push_back(UiFill{x, y, w, h, colour, false});
     PushSolid(*this, x, y, w, h, colour);
 }
 
@@ -263,6 +265,7 @@ void UiRenderer::DrawSheetCellPart(float x, float y, float w, float h, int32_t c
                            float(row + 1) / float(command.rows) - kCellInset};
     const float du = cell[2] - cell[0], dv = cell[3] - cell[1];
     RecordBox(record, UiBoxKind::Cell, x, y, w, h, colour);
+    fills.push_back(UiFill{x, y, w, h, colour, true});
     AppendQuad(spriteVertices, x, y, w, h, cell[0] + du * s0, cell[1] + dv * t0, cell[0] + du * s1, cell[1] + dv * t1,
                colour, cell);
     command.vertexCount += 6;

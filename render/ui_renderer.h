@@ -43,6 +43,13 @@ constexpr int32_t kFontAtlasHeight = 80;
 // cells of 8 x 8, glyph 1 replaced by the unlimited sign, and the solid block at x 0-15, y 64-79.
 std::vector<uint8_t> BuildFontAtlas();
 
+// A filled rectangle or a sheet cell queued this frame: what lies under the labels drawn after it.
+struct UiFill {
+    float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f;
+    uint32_t colour = 0;
+    bool picture = false;  // a sheet cell
+};
+
 struct UiRenderer {
     Shader uiProgram;
     Shader spriteProgram;
@@ -57,6 +64,7 @@ struct UiRenderer {
     int32_t width = 0;
     int32_t height = 0;
     UiBoxRecord* record = nullptr;  // when set, every rectangle, text line and sheet cell is added
+    std::vector<UiFill> fills;      // this frame's, in the order they were queued
 
     // Loads both programs, uploads the font atlas and makes the vertex array and a buffer of 4096
     // vertices. False when a program fails to load (the loader prints its own line).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/ui_renderer.h"
 #include "ui/ui_context.h"
 
 namespace ui {
@@ -25,6 +26,27 @@ uint32_t Raised(uint32_t colour, uint32_t raise)
     }
     return result;
 }
+
+// Each of red, green and blue of `from` moved the fraction `t` of the way to `to`; alpha of `from`.
+uint32_t Toward(uint32_t from, uint32_t to, float t)
+{
+    uint32_t result = from & 0xff000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const float a = float(from >> shift & 0xffu), b = float(to >> shift & 0xffu);
+        result |= uint32_t(std::lround(a + (b - a) * t)) << shift;
+    }
+    return result;
+}
+
+// `over` on `under`, by the alpha of `over`; opaque.
+uint32_t Blend(uint32_t under, uint32_t over)
+{
+    return Toward(under | 0xff000000u, over | 0xff000000u, float(over >> 24) / 255.0f) | 0xff000000u;
+}
+
+// Nothing lies under a label but what its box shares with a fill; a hundredth of a pixel is no
+// overhang.
+constexpr float kSlack = 0.01f;
 
 }  // namespace
 
@@ -52,6 +74,55 @@ uint32_t HoveredFill(uint32_t fill, uint32_t label)
         if (ContrastRatio(raised, label) >= kMinLabelContrast) return raised;
     }
     return fill;
+}
+
+uint32_t ReadableOn(uint32_t fill, uint32_t colour)
+{
+    const auto reads = [fill](uint32_t c) { return ContrastRatio(fill, c) >= kMinLabelContrast; };
+    if (reads(colour)) return colour;
+    uint32_t target = LabelColourOn(fill);
+    if (!reads(target)) target = ContrastRatio(fill, 0xffffffffu) >= ContrastRatio(fill, 0xff000000u) ? 0xffffffffu
+                                                                                                       : 0xff000000u;
+    if (!reads(target)) return target | (colour & 0xff000000u);
+    // On the way a dark colour to a light label (or the other way) first passes the fill's own
+    // shade: the first step that reads, then halving back towards the step before it.
+    constexpr int kSteps = 32;
+    float before = 0.0f, after = 1.0f;
+    for (int step = 1; step <= kSteps; ++step) {
+        const float t = float(step) / float(kSteps);
+        if (reads(Toward(colour, target, t))) {
+            after = t;
+            break;
+        }
+        before = t;
+    }
+    for (int halving = 0; halving < 12; ++halving) {
+        const float middle = (before + after) * 0.5f;
+        if (reads(Toward(colour, target, middle))) {
+            after = middle;
+        } else {
+            before = middle;
+        }
+    }
+    return Toward(colour, target, after);
+}
+
+bool FillUnder(const render::UiRenderer& batch, float x, float y, float w, float h, uint32_t& fill)
+{
+    const float mx = x + w * 0.5f, my = y + h * 0.5f;
+    bool onFill = false;
+    for (const render::UiFill& under : batch.fills) {
+        if (under.picture) {
+            if (mx >= under.x && mx <= under.x + under.w && my >= under.y && my <= under.y + under.h) return false;
+            continue;
+        }
+        if (under.x > x + kSlack || under.y > y + kSlack || under.x + under.w < x + w - kSlack ||
+            under.y + under.h < y + h - kSlack)
+            continue;
+        fill = onFill ? Blend(fill, under.colour) : (under.colour | 0xff000000u);
+        onFill = true;
+    }
+    return onFill;
 }
 
 }  // namespace ui

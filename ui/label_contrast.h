@@ -1,12 +1,17 @@
 #pragma once
 // How well a label reads on its fill: the contrast ratio of two colours (0xAABBGGRR, alpha not
 // counted) as the web's accessibility guidelines define it, from 1 (the same) to 21 (black on
-// white), and the label colour and pointer-over fill that keep a button's label readable.
+// white), the label colour and pointer-over fill that keep a button's label readable, and the
+// colour any label drawn on a fill of the frame takes so that it reads there.
 #include <cstdint>
+
+namespace render {
+struct UiRenderer;
+}
 
 namespace ui {
 
-// Every button label reads at least this well on its fill, in every state.
+// Every label on a fill, a button's in every state or any other, reads at least this well on it.
 constexpr float kMinLabelContrast = 4.5f;
 
 float RelativeLuminance(uint32_t colour);
@@ -18,5 +23,16 @@ uint32_t LabelColourOn(uint32_t fill);
 // A fill of its own under the pointer: each of red, green and blue raised by 40 (saturating, alpha
 // kept), or by less where the full raise would leave `label` reading below kMinLabelContrast.
 uint32_t HoveredFill(uint32_t fill, uint32_t label);
+
+// `colour` when it reads at kMinLabelContrast on `fill`; otherwise the colour nearest to it on the
+// way to the label text that reads better there (to white or black, should neither label text
+// do) that does. Alpha is kept.
+uint32_t ReadableOn(uint32_t fill, uint32_t colour);
+
+// The fill under a label at (x, y, w, h): the filled rectangles queued this frame around it whole,
+// each blended over the ones before it by its alpha, the first taken as it is (what lies behind a
+// panel is the world). False when no rectangle is around it, or a sheet cell, which is drawn over
+// them, lies under its middle.
+bool FillUnder(const render::UiRenderer& batch, float x, float y, float w, float h, uint32_t& fill);
 
 }  // namespace ui

@@ -29,6 +29,18 @@ uint32_t HashWord(uint32_t hash, uint32_t word) {
     return hash;
 }
 
+// A label reads on the fill it is drawn on; one that does not is moved, as little as it takes,
+// towards the label text that does. A see-through one (a shadow, a line fading out) keeps its
+// colour.
+uint32_t LabelColour(const render::UiRenderer& batch, float x, float y, const char* text, float scale,
+                     uint32_t colour) {
+    if (colour >> 24 != 0xffu) return colour;
+    uint32_t fill = 0;
+    const float w = render::UiRenderer::MeasureText(text, scale);
+    if (!FillUnder(batch, x, y, w, 8.0f * scale, fill)) return colour;
+    return ReadableOn(fill, colour);
+}
+
 }  // namespace
 
 uint32_t WidgetKey(uint32_t id, const char* label) {
@@ -130,11 +142,12 @@ void Context::NoteClick() {
 }
 
 void Context::Label(float x, float y, const char* text, float scale, uint32_t colour) {
-    batch.DrawText(x, y, text, scale, colour);
+    batch.DrawText(x, y, text, scale, LabelColour(batch, x, y, text, scale, colour));
 }
 
 void Context::LabelCentered(float cx, float y, const char* text, float scale, uint32_t colour) {
-    batch.DrawTextCentered(cx, y, text, scale, colour);
+    const float x = cx - render::UiRenderer::MeasureText(text, scale) * 0.5f;
+    batch.DrawTextCentered(cx, y, text, scale, LabelColour(batch, x, y, text, scale, colour));
 }
 
 void Context::Panel(float x, float y, float w, float h) {

@@ -118,6 +118,8 @@ struct Context {
     // A widget acted on the pointer this frame: a press here within a double-click's time reaches
     // only the widgets the player saw now.
     void NoteClick();
+    // Text at (x, y), or centred on cx. On a fill of this frame the label reads at least
+    // kMinLabelContrast (label_contrast.h): a colour that would not is moved towards one that does.
     void Label(float x, float y, const char* text, float scale, uint32_t colour);
     void LabelCentered(float cx, float y, const char* text, float scale, uint32_t colour);
     void Panel(float x, float y, float w, float h);

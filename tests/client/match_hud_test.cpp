@@ -52,7 +52,7 @@ const render::UiBox* FindText(const render::UiBoxRecord& boxes, const std::strin
     return nullptr;
 }
 
-// "DOWN" stands alone where the player looks: nothing of the charge meter lies over it.
+// "DOWN" stands alone on its plate where the player looks: nothing of the charge meter lies over it.
 TEST_F(MatchHud, TheDeathScreenKeepsTheChargeMeterOffDown)
 {
     const std::unique_ptr<ClientApp> app = AppInAMatch();
@@ -66,6 +66,10 @@ TEST_F(MatchHud, TheDeathScreenKeepsTheChargeMeterOffDown)
         ASSERT_NE(down, nullptr);
         for (const render::UiBox& box : boxes) {
             if (box.kind == render::UiBoxKind::Text) continue;
+            const bool plate = box.kind == render::UiBoxKind::Rect && &box < down && box.x <= down->x &&
+                               box.y <= down->y && box.x + box.w >= down->x + down->w &&
+                               box.y + box.h >= down->y + down->h;
+            if (plate) continue;
             const bool overlaps = box.x < down->x + down->w && down->x < box.x + box.w && box.y < down->y + down->h &&
                                   down->y < box.y + box.h;
             EXPECT_FALSE(overlaps) << testsupport::DescribeBox(box) << " over " << testsupport::DescribeBox(*down);

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -259,6 +261,97 @@ TEST_F(Pictures, OutlinesAppearOnlyWhenOn) {
     wall.Destroy();
     EXPECT_EQ(rendertest::MeanDifference(gunPlain, gunUnflagged, rendertest::WholeFrame(gunPlain)), 0.0f);
     EXPECT_GT(darkPixels(gunOutlined), darkPixels(gunPlain) + 50);
+}
+
+// Every prop drawn with its outline at the size the game draws it (held weapons and the grenade in
+// a character's hand, the grenade on its own, the sentry, the shield), filling the picture before
+// a magenta wall: the dark band the outline adds around its silhouette is at most a twelfth of the
+// prop's drawn size (the width of a disc of the same area), as a character's is. A fixed width
+// drew an 8-cm grenade inside a blob twice its size.
+TEST_F(Pictures, EveryPropsOutlineFitsItsSize) {
+    ASSERT_TRUE(scene.LoadProps());
+    scene.tuning.lighting.bandCount = 0;
+    renderer.outlineEnabled = 1;
+    renderer.outlineWidth = scene.tuning.renderer.outline.width;
+    render::StaticModel wall;
+    ASSERT_TRUE(BuildWall(wall, glm::vec4(1.0f, 0.0f, 1.0f, 1.0f), 1.0f));
+    const float held = scene.tuning.movement.pose.modelScale;
+    struct Sized {
+        size_t prop;
+        float scale;
+    };
+    std::vector<Sized> sized;
+    for (size_t p = 0; p < scene.propNames.size(); ++p) {
+        const std::string& name = scene.propNames[p];
+        if (name == scene.tuning.grenade.model) {
+            sized.push_back({p, 1.0f});
+            sized.push_back({p, held * scene.tuning.grenade.gripScale});
+        } else if (name == scene.tuning.sentry.model) {
+            sized.push_back({p, scene.tuning.sentry.modelScale});
+        } else if (name == scene.tuning.shield.model) {
+            sized.push_back({p, scene.tuning.shield.scale});
+        } else {
+            sized.push_back({p, held});
+        }
+    }
+    const glm::vec4 green(0.0f, 1.0f, 0.0f, 1.0f);
+    for (const Sized& s : sized) {
+        const render::StaticModel& model = *scene.propModels[s.prop];
+        SCOPED_TRACE(scene.propNames[s.prop] + " at scale " + std::to_string(s.scale));
+        // Turned to show its side and a little of its top, its box centred on the origin.
+        const glm::vec3 centre = (model.boundsMin + model.boundsMax) * 0.5f;
+        glm::mat4 matrix = glm::rotate(glm::mat4(1.0f), 0.5f, glm::vec3(0.0f, 1.0f, 0.0f));
+        matrix = glm::rotate(matrix, 0.3f, glm::vec3(1.0f, 0.0f, 0.0f));
+        matrix = glm::translate(glm::scale(matrix, glm::vec3(s.scale)), -centre);
+        const float radius = glm::length(model.boundsMax - model.boundsMin) * 0.5f * s.scale;
+        scene.camera.fieldOfView = 40.0f;
+        scene.camera.eye = glm::vec3(0.0f, 0.0f, radius / std::sin(glm::radians(20.0f)) * 1.1f);
+        scene.camera.target = glm::vec3(0.0f);
+        const glm::mat4 wallMatrix = glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.0f, -radius - 0.05f)),
+                                                glm::vec3(6.0f * (scene.camera.eye.z + radius)));
+        auto draw = [&](bool prop, bool outline) {
+            if (scene.lights.buffer == 0) scene.lights.CreateBuffer();
+            renderer.BeginFrame(kW, kH, scene.tuning);
+            const tune::LightingTuning& lighting = scene.tuning.lighting;
+            renderer.SetupLights(scene.lights, lighting, scene.camera.eye);
+            renderer.DrawStatic(wall, wallMatrix, ViewProj(), lighting, nullptr, false, 1.0f);
+            if (prop) renderer.DrawStatic(model, matrix, ViewProj(), lighting, &green, outline, 1.0f);
+            return rendertest::ReadFrame();
+        };
+        const Frame bare = draw(false, false);
+        const Frame plain = draw(true, false);
+        const Frame outlined = draw(true, true);
+        auto covered = [&](const Frame& frame, int x, int y) {
+            if (x < 0 || y < 0 || x >= kW || y >= kH) return false;
+            const uint8_t* a = frame.At(x, y);
+            const uint8_t* b = bare.At(x, y);
+            return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 40;
+        };
+        int area = 0, outlinedArea = 0, edge = 0;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                outlinedArea += covered(outlined, x, y) ? 1 : 0;
+                if (!covered(plain, x, y)) continue;
+                ++area;
+                if (!covered(plain, x - 1, y) || !covered(plain, x + 1, y) || !covered(plain, x, y - 1) ||
+                    !covered(plain, x, y + 1))
+                    ++edge;
+            }
+        }
+        ASSERT_GT(area, 400);
+        const float band = float(outlinedArea - area) / float(edge);
+        const float size = 2.0f * std::sqrt(float(area) / 3.14159265f);
+        std::printf("[outline] %-40s x%.2f: band %.1f px on a prop %.0f px across (%.3f)\n",
+                    scene.propNames[s.prop].c_str(), double(s.scale), double(band), double(size),
+                    double(band / size));
+        // The plate of a shield is metres wide: its outline, which the game does not draw, is
+        // under a pixel at this distance.
+        if (scene.propNames[s.prop] != scene.tuning.shield.model) {
+            EXPECT_GT(band, 0.5f) << "the outline shows";
+        }
+        EXPECT_LE(band, size / 12.0f);
+    }
+    wall.Destroy();
 }
 
 TEST_F(Pictures, ThePointLightBrightensItsWall) {

@@ -1,5 +1,6 @@
 #include "support/ui_box_checks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -27,6 +28,37 @@ const char* KindName(render::UiBoxKind kind) {
         case render::UiBoxKind::Text: break;
     }
     return "text";
+}
+
+// The contrast measure of the web's accessibility guidelines, on colours 0xAABBGGRR.
+float Channel(uint32_t colour, int shift) {
+    const float c = float(colour >> shift & 0xffu) / 255.0f;
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
+float Luminance(uint32_t colour) {
+    return 0.2126f * Channel(colour, 0) + 0.7152f * Channel(colour, 8) + 0.0722f * Channel(colour, 16);
+}
+
+float Contrast(uint32_t a, uint32_t b) {
+    const float la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+// `over` blended onto `under` by its alpha, in the bytes as the batch blends them.
+uint32_t Blend(uint32_t under, uint32_t over) {
+    const float a = float(over >> 24) / 255.0f;
+    uint32_t result = 0xff000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const float c = float(over >> shift & 0xffu) * a + float(under >> shift & 0xffu) * (1.0f - a);
+        result |= uint32_t(std::lround(c)) << shift;
+    }
+    return result;
+}
+
+bool Around(const render::UiBox& outer, const render::UiBox& inner) {
+    return outer.x <= inner.x + kSlack && outer.y <= inner.y + kSlack &&
+           outer.x + outer.w >= inner.x + inner.w - kSlack && outer.y + outer.h >= inner.y + inner.h - kSlack;
 }
 
 }  // namespace
@@ -97,6 +129,48 @@ testing::AssertionResult OnDarkPlate(const render::UiBoxRecord& boxes, const std
         return testing::AssertionFailure() << DescribeBox(line) << " has no dark plate behind it";
     }
     return testing::AssertionFailure() << "\"" << text << "\" was not drawn";
+}
+
+std::vector<std::string> LabelsBelowContrast(const render::UiBoxRecord& boxes) {
+    std::vector<std::string> faults;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const render::UiBox& text = boxes[i];
+        if (text.kind != render::UiBoxKind::Text) continue;
+        // A shadow is drawn just before its text, a pixel or two off.
+        if (i + 1 < boxes.size() && boxes[i + 1].kind == render::UiBoxKind::Text && IsShadowPair(text, boxes[i + 1]))
+            continue;
+        const float mx = text.x + text.w / 2.0f, my = text.y + text.h / 2.0f;
+        bool onFill = false, onPicture = false;
+        uint32_t fill = 0;
+        for (size_t j = 0; j < i; ++j) {
+            const render::UiBox& box = boxes[j];
+            if (box.kind == render::UiBoxKind::Rect && Around(box, text)) {
+                fill = onFill ? Blend(fill, box.colour) : (box.colour | 0xff000000u);
+                onFill = true;
+                onPicture = false;
+            } else if (box.kind == render::UiBoxKind::Cell && mx >= box.x && mx <= box.x + box.w && my >= box.y &&
+                       my <= box.y + box.h) {
+                onPicture = true;
+            }
+        }
+        if (!onFill || onPicture) continue;
+        const float ratio = Contrast(text.colour, fill);
+        if (ratio < 4.5f) {
+            char line[64];
+            std::snprintf(line, sizeof line, " reads %.2f:1 on 0x%08x (text 0x%08x)", ratio, fill, text.colour);
+            faults.push_back(DescribeBox(text) + line);
+        }
+    }
+    return faults;
+}
+
+testing::AssertionResult LabelsReadOnTheirFills(const render::UiBoxRecord& boxes) {
+    const std::vector<std::string> faults = LabelsBelowContrast(boxes);
+    if (faults.empty()) return testing::AssertionSuccess();
+    testing::AssertionResult result = testing::AssertionFailure();
+    result << faults.size() << " labels below 4.5:1 on their fill:";
+    for (const std::string& fault : faults) result << "\n  " << fault;
+    return result;
 }
 
 testing::AssertionResult TextsFitTheirBoxes(const render::UiBoxRecord& boxes) {

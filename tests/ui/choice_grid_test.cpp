@@ -2,6 +2,7 @@
 // shots it takes to finish a suit.
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "game/tuning.h"
 #include "screen_driver.h"
 #include "ui/choice_grid.h"
+#include "ui/label_contrast.h"
 #include "ui/loadout_stats.h"
 #include "ui/menu_palette.h"
 #include "ui_frame_support.h"
@@ -99,7 +101,13 @@ TEST(ChoiceGrid, TheChosenCellIsLitAndOutlinedAndTheHoveredOneRaised)
     EXPECT_EQ(fills, (std::vector<uint32_t>{0xff3a4a2e, ui::kButtonIdle, ui::kButtonHover}));
     EXPECT_EQ(outlines, 4u);
     EXPECT_EQ(d.Find("CELL 0")->colour, menu::kWhite);
-    EXPECT_EQ(d.Find("CELL 1")->colour, menu::kGrey);
+    // The others' names are quieter than the chosen one's, and read on their cell at rest and
+    // under the pointer alike.
+    for (const auto& [name, fill] : {std::pair{"CELL 1", ui::kButtonIdle}, std::pair{"CELL 2", ui::kButtonHover}}) {
+        const uint32_t colour = d.Find(name)->colour;
+        EXPECT_GE(ui::ContrastRatio(colour, fill), ui::kMinLabelContrast) << name;
+        EXPECT_LT(ui::RelativeLuminance(colour), ui::RelativeLuminance(menu::kWhite)) << name;
+    }
     EXPECT_EQ(d.ctx.hotId, 320u);
 }
 

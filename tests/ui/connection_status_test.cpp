@@ -106,7 +106,7 @@ TEST(ConnectionStatus, TitleAndDetailByTimeAndRefusal)
         d.Idle(DrawStatus(d, c.connection));
         const auto title = d.Find(c.title);
         ASSERT_TRUE(title);
-        EXPECT_EQ(title->colour, c.colour);
+        EXPECT_TRUE(uitest::ShowsAs(title->colour, c.colour)) << std::hex << title->colour;
         EXPECT_TRUE(d.Has("10.0.0.7:27015"));
         if (c.detail != nullptr) {
             EXPECT_THAT(SaidUnderTheAddress(d), testing::StartsWith(c.detail));

@@ -55,12 +55,14 @@ render::UiBoxRecord Record(ScreenDriver& d, Size size, Draw draw, const ui::Inpu
     return boxes;
 }
 
-// Texts apart, inside the window and each inside its own button or panel.
+// Texts apart, inside the window, each inside its own button or panel and readable on its fill.
 testing::AssertionResult Fits(const render::UiBoxRecord& boxes, Size size)
 {
     const testing::AssertionResult window = testsupport::FitsFramebuffer(boxes, float(size.width), float(size.height));
     if (!window) return window;
-    return testsupport::TextsFitTheirBoxes(boxes);
+    const testing::AssertionResult own = testsupport::TextsFitTheirBoxes(boxes);
+    if (!own) return own;
+    return testsupport::LabelsReadOnTheirFills(boxes);
 }
 
 const render::UiBox* FindText(const render::UiBoxRecord& boxes, const std::string& text)

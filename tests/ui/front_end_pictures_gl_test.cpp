@@ -94,6 +94,9 @@ TEST(FrontEndPictures, EveryScreenAtEverySize)
     // The player against one bot: the sides are even.
     GameSession evenSession;
     lobbytest::PutInRoom(evenSession, 1, {lobbytest::Member(1, 0, false, "SOMEBODY"), lobbytest::Member(2, 1, true, "BOT")});
+    // The same on the blue side.
+    GameSession blueSession;
+    lobbytest::PutInRoom(blueSession, 1, {lobbytest::Member(1, 1, false, "SOMEBODY"), lobbytest::Member(2, 0, true, "BOT")});
     roomSession.lobby.notice = "the host changed the map";
 
     net::AccountClient account;
@@ -200,6 +203,11 @@ TEST(FrontEndPictures, EveryScreenAtEverySize)
              menu::RoomLobbyScreenState().page = menu::kLobbyPageRoom;
              menu::DrawRoomLobby(ctx, evenSession, {}, {});
          }},
+        {"room_lobby_blue_side",
+         [&](ui::Context& ctx) {
+             menu::RoomLobbyScreenState().page = menu::kLobbyPageRoom;
+             menu::DrawRoomLobby(ctx, blueSession, {}, {});
+         }},
         {"room_lobby_advanced",
          [&](ui::Context& ctx) {
              menu::RoomLobbyScreenState().page = menu::kLobbyPageAdvanced;
@@ -218,6 +226,8 @@ TEST(FrontEndPictures, EveryScreenAtEverySize)
         {
             ui::Context ctx;
             ASSERT_TRUE(ctx.batch.Init());
+            // The frame writes sRGB, as the game's renderer sets it up: the batch's colours show as players see them.
+            glEnable(GL_FRAMEBUFFER_SRGB);
             // The painted title offline and signed out: PLAY and SIGN OUT dimmed.
             render::MenuArt art;
             testing::internal::CaptureStdout();

@@ -30,7 +30,7 @@ TEST(HudAmmo, RoundsTurnAmberAtAQuarterOfTheMagazineAndRedWhenEmpty) {
         EXPECT_FLOAT_EQ(rounds->x, c.x) << c.rounds;
         EXPECT_FLOAT_EQ(rounds->y, 68.0f);
         EXPECT_EQ(rounds->scale, 3.0f);
-        EXPECT_EQ(rounds->colour, c.colour) << c.rounds;
+        EXPECT_TRUE(uitest::ShowsAs(rounds->colour, c.colour)) << c.rounds;
         const auto magazine = d.Find("/ 30");
         ASSERT_TRUE(magazine);
         EXPECT_FLOAT_EQ(magazine->x, 1496.0f);

@@ -52,7 +52,7 @@ TEST(HudHealth, NumberAndBarFollowTheShareOfHealthLeft) {
         ASSERT_TRUE(number);
         EXPECT_FLOAT_EQ(number->x, 112.0f);
         EXPECT_FLOAT_EQ(number->y, 824.0f);
-        EXPECT_EQ(number->colour, c.colour);
+        EXPECT_TRUE(uitest::ShowsAs(number->colour, c.colour)) << std::hex << number->colour;
         const auto track = d.RectsOf(hud::kBarTrack);
         ASSERT_EQ(track.size(), 1u);
         hudtest::ExpectRect(track[0], 112, 862, 192, 6, hud::kBarTrack);

@@ -1,11 +1,16 @@
 // Every button label reads at least 4.5:1 against its fill, at rest, under the pointer, pressed and
-// disabled, on every fill the game's buttons and tabs are drawn with.
+// disabled, on every fill the game's buttons and tabs are drawn with; and so does every label drawn
+// on a fill of the frame, button or not.
 #include "ui/label_contrast.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
 #include <vector>
 
+#include "render/ui_box_record.h"
+#include "ui/hud_drawing.h"
 #include "ui/menu_palette.h"
 #include "ui/ui_context.h"
 #include "ui_frame_support.h"
@@ -99,6 +104,75 @@ TEST(LabelContrast, AHoveredFillIsBrighterThanAtRest)
         const Drawn hovered = DrawButton(fill, State::Hovered);
         EXPECT_GT(ui::RelativeLuminance(hovered.fill), ui::RelativeLuminance(rest.fill)) << std::hex << fill;
         EXPECT_EQ(hovered.label, rest.label) << std::hex << fill;
+    }
+}
+
+// A label drawn on a fill takes the colour it asked for when that reads on the fill, and otherwise
+// the colour nearest to it that does, on the way to the label text that reads best there. A label
+// on no fill, on a picture, or see-through (a shadow, a fading line) keeps its colour.
+TEST(LabelContrast, ALabelOnAFillReadsOnIt)
+{
+    enum Under { Fill, FillUnderPanel, Nothing, Picture };
+    const struct {
+        const char* name;
+        Under under;
+        uint32_t fill;
+        uint32_t asked;
+        bool kept;
+    } cases[] = {
+        {"white on the red side", Fill, hud::TeamColour(0), ui::kLabelText, false},
+        {"white on the blue side", Fill, hud::TeamColour(1), ui::kLabelText, false},
+        {"grey on a choice cell", Fill, ui::kButtonIdle, menu::kGrey, false},
+        {"grey on a choice cell under the pointer", Fill, ui::kButtonHover, menu::kGrey, false},
+        {"red on a panel", Fill, ui::kPanelFill, hud::kDanger, false},
+        {"grey on a see-through highlight over a panel", FillUnderPanel, 0x28ffffff, menu::kGrey, false},
+        {"white on a button", Fill, ui::kButtonIdle, ui::kLabelText, true},
+        {"grey on a panel", Fill, ui::kPanelFill, menu::kGrey, true},
+        {"white over the world", Nothing, 0, ui::kLabelText, true},
+        {"a shadow on a panel", Fill, ui::kPanelFill, 0xb3000000, true},
+        {"white on a picture on red", Picture, hud::TeamColour(0), ui::kLabelText, true},
+    };
+    for (const auto& c : cases) {
+        for (const bool centred : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (centred ? ", centred" : ""));
+            ui::Context ctx;
+            render::UiBoxRecord boxes;
+            ctx.BeginFrame(uitest::kWidth, uitest::kHeight, MouseAt(-1, -1));
+            ctx.batch.record = &boxes;
+            uint32_t under = c.fill | 0xff000000u;
+            if (c.under == FillUnderPanel) {
+                ctx.Panel(100, 100, 300, 60);
+                under = 0xff000000u;
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const uint32_t panel = ui::kPanelFill >> shift & 0xffu, over = c.fill >> shift & 0xffu;
+                    under |= uint32_t(std::lround((float(over) * 0x28 + float(panel) * (0xff - 0x28)) / 255.0f)) << shift;
+                }
+            }
+            if (c.under != Nothing) ctx.batch.FillRect(120, 110, 240, 40, c.fill);
+            if (c.under == Picture) {
+                ctx.batch.BeginSheet(7, 1, 1, 16, 16);
+                ctx.batch.DrawSheetCell(120, 110, 240, 40, 0, 0, 0xffffffff);
+            }
+            if (centred) {
+                ctx.LabelCentered(240, 122, "YOUR TEAM", 2.0f, c.asked);
+            } else {
+                ctx.Label(150, 122, "YOUR TEAM", 2.0f, c.asked);
+            }
+            ctx.batch.record = nullptr;
+            uint32_t drawn = 0;
+            for (const render::UiBox& box : boxes) {
+                if (box.kind == render::UiBoxKind::Text) drawn = box.colour;
+            }
+            uitest::EndFrameWithoutDrawing(ctx);
+            if (c.kept) {
+                EXPECT_EQ(drawn, c.asked) << std::hex << drawn;
+            } else {
+                EXPECT_GE(ui::ContrastRatio(drawn, under), ui::kMinLabelContrast) << std::hex << drawn;
+                EXPECT_LT(ui::ContrastRatio(drawn, under), ui::kMinLabelContrast + 0.5f)
+                    << "no further from the colour asked for than it takes" << std::hex << drawn;
+                EXPECT_EQ(drawn >> 24, c.asked >> 24) << "alpha kept";
+            }
+        }
     }
 }
 

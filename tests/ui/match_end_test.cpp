@@ -63,7 +63,7 @@ TEST(MatchEnd, NamesTheWinnerAndWhetherItWasThePlayersTeam)
             EXPECT_NEAR(run->x + run->Width() / 2.0f, cx, 0.51f) << line.text;
             EXPECT_NEAR(run->y, line.y, 0.51f) << line.text;
             EXPECT_FLOAT_EQ(run->scale, line.scale) << line.text;
-            EXPECT_EQ(run->colour, line.colour) << line.text;
+            EXPECT_TRUE(uitest::ShowsAs(run->colour, line.colour)) << line.text;
         }
         EXPECT_FALSE(d.Has(c.verdict[0] == 'V' ? "DEFEAT" : "VICTORY"));
     }

@@ -54,6 +54,8 @@ TEST_F(MatchScreensGl, EveryMatchScreenDrawsAtEverySize)
     if (window.handle == nullptr) return;
     ui::Context ctx;
     ASSERT_TRUE(ctx.batch.Init());
+    // The frame writes sRGB, as the game's renderer sets it up: the batch's colours show as players see them.
+    glEnable(GL_FRAMEBUFFER_SRGB);
     const uint32_t sheet = MakeSheet();
     const SheetIcon icon{sheet, 4, 2, 64, 32, 1, 1};
     for (const matchscenes::Size& size : matchscenes::kSizes) {
@@ -92,6 +94,7 @@ TEST_F(MatchScreensGl, EveryMatchScreenDrawsAtEverySize)
              }},
             {"death_bright_floor", [](ui::Context& c, const SheetIcon&) { hud::DrawLives(c, 2.4f, 3, false); }, true},
             {"death_unlimited_lives", [](ui::Context& c, const SheetIcon&) { hud::DrawLives(c, 2.4f, 0, true); }, true},
+            {"death_pink_wall", [](ui::Context& c, const SheetIcon&) { hud::DrawLives(c, 2.4f, 1, false); }},
         };
         for (const Scene& scene : scenes) {
             SCOPED_TRACE(std::string(scene.name) + " " + size.name);

@@ -1,7 +1,8 @@
 // The match screens at their fullest, at every window size from 1600x900 down to the least the
 // window allows, read back from the boxes the batch recorded: no two texts overlap, nothing leaves
-// the window, text is drawn at whole-number scales, every member of a full room has a row, the
-// chat keeps clear of the health panel, and the match-end banner leaves the scoreboard readable.
+// the window, every label on a fill reads on it, text is drawn at whole-number scales, every member
+// of a full room has a row, the chat keeps clear of the health panel, and the match-end banner
+// leaves the scoreboard readable.
 #include <cmath>
 #include <set>
 #include <string>
@@ -87,6 +88,7 @@ TEST(MatchScreensLayout, TheHudWithABusyChatFitsEveryWindowInWholeScales)
             const UiBoxRecord boxes =
                 Record(size, [&](ui::Context& ctx) { matchscenes::HudWithChat(ctx, kIcon, open, typed); }, input);
             EXPECT_TRUE(testsupport::FitsFramebuffer(boxes, float(size.width), float(size.height)));
+            EXPECT_TRUE(testsupport::LabelsReadOnTheirFills(boxes));
         EXPECT_TRUE(testsupport::TextsFitTheirBoxes(boxes));
             EXPECT_TRUE(WholeScales(boxes));
         }
@@ -135,6 +137,7 @@ TEST(MatchScreensLayout, TheEndBannerLeavesTheScoreboardOfTwoFullTeamsReadable)
         const UiBoxRecord boxes =
             Record(size, [&](ui::Context& ctx) { matchscenes::ScoreboardWithMatchEnd(ctx, kIcon, EmptyBatch); });
         EXPECT_TRUE(testsupport::FitsFramebuffer(boxes, float(size.width), float(size.height)));
+        EXPECT_TRUE(testsupport::LabelsReadOnTheirFills(boxes));
         EXPECT_TRUE(testsupport::TextsFitTheirBoxes(boxes));
         EXPECT_TRUE(WholeScales(boxes));
         // Two panels, the banner's and the scoreboard's, side by side in y: neither covers the other.
@@ -162,6 +165,7 @@ TEST(MatchScreensLayout, AFreeForAllOf32HasEveryPlayerOnScreenAndNoEnemyTable)
         const UiBoxRecord boxes =
             Record(size, [&](ui::Context& ctx) { matchscenes::FreeForAllScoreboard(ctx, kIcon, names, EmptyBatch); });
         EXPECT_TRUE(testsupport::FitsFramebuffer(boxes, float(size.width), float(size.height)));
+        EXPECT_TRUE(testsupport::LabelsReadOnTheirFills(boxes));
         EXPECT_TRUE(testsupport::TextsFitTheirBoxes(boxes));
         EXPECT_TRUE(WholeScales(boxes));
         for (const std::string& name : names) EXPECT_NE(FindText(boxes, name), nullptr) << name;
@@ -188,6 +192,7 @@ TEST(MatchScreensLayout, AFewPlayersWithoutSidesShareOneTable)
     EXPECT_EQ(tables, 1);
     EXPECT_EQ(FindText(boxes, "ENEMY"), nullptr);
     EXPECT_TRUE(testsupport::FitsFramebuffer(boxes, 1280.0f, 720.0f));
+    EXPECT_TRUE(testsupport::LabelsReadOnTheirFills(boxes));
         EXPECT_TRUE(testsupport::TextsFitTheirBoxes(boxes));
 }
 
@@ -199,6 +204,7 @@ TEST(MatchScreensLayout, NinetyNineLivesAreCountedInTheHealthPanel)
             const UiBoxRecord boxes = Record(
                 size, [&](ui::Context& ctx) { matchscenes::HealthPanelWith99Lives(ctx, kIcon, team); });
             EXPECT_TRUE(testsupport::FitsFramebuffer(boxes, float(size.width), float(size.height)));
+            EXPECT_TRUE(testsupport::LabelsReadOnTheirFills(boxes));
         EXPECT_TRUE(testsupport::TextsFitTheirBoxes(boxes));
             EXPECT_TRUE(WholeScales(boxes));
             const UiBox* count = FindText(boxes, "LIVES 99/99");
@@ -231,6 +237,7 @@ TEST(MatchScreensLayout, LivesArePipsWhileTheyFitAndANumberBeyond)
         EXPECT_EQ(pips, c.pips ? c.lives : 0);
         EXPECT_EQ(FindText(boxes, "LIVES 2/" + std::to_string(c.lives)) != nullptr, !c.pips);
         EXPECT_TRUE(testsupport::FitsFramebuffer(boxes, float(kSizes[1].width), float(kSizes[1].height)));
+        EXPECT_TRUE(testsupport::LabelsReadOnTheirFills(boxes));
         EXPECT_TRUE(testsupport::TextsFitTheirBoxes(boxes));
     }
 }

@@ -10,6 +10,8 @@
 
 #include "lobby_fixtures.h"
 #include "screen_driver.h"
+#include "ui/hud_drawing.h"
+#include "ui/label_contrast.h"
 #include "ui/menu_palette.h"
 #include "ui/room_lobby.h"
 
@@ -190,7 +192,12 @@ TEST_F(RoomLobby, APlayerMayOnlyMoveToTheSmallerSide)
                 const auto run = d.Find(label, i);
                 const bool underRed = run->x + run->Width() / 2.0f < middle;
                 EXPECT_EQ(label, underRed ? c.underRed : c.underBlue);
-                EXPECT_EQ(run->colour, closed ? ui::kDisabledText : ui::kLabelText);
+                if (label == "YOUR TEAM") {
+                    // On the side's own colour, in a label that reads on it.
+                    EXPECT_GE(ui::ContrastRatio(run->colour, hud::TeamColour(underRed ? 0 : 1)), ui::kMinLabelContrast);
+                } else {
+                    EXPECT_EQ(run->colour, closed ? ui::kDisabledText : ui::kLabelText);
+                }
             }
         }
         EXPECT_TRUE(d.Has(c.underRed));

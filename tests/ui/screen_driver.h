@@ -14,6 +14,7 @@
 
 #include "render/ui_renderer.h"
 #include "ui/ui_context.h"
+#include "ui_frame_support.h"
 
 namespace uitest {
 

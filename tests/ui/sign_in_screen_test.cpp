@@ -389,7 +389,7 @@ TEST_F(SignInScreen, TheMessageIsGreenAfterASuccessAndRedAfterAFailure)
     client.lastOk = false;
     Idle();
     ASSERT_TRUE(d.Find("Could not sign in."));
-    EXPECT_EQ(d.Find("Could not sign in.")->colour, menu::kRed);
+    EXPECT_TRUE(uitest::ShowsAs(d.Find("Could not sign in.")->colour, menu::kRed));
     EXPECT_EQ(d.Find("Could not sign in.")->y, kCy - 17.0f);
 
     client.message = "Signed out.";

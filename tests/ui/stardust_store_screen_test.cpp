@@ -290,7 +290,7 @@ TEST_F(StardustStore, TheMessageIsRedWhenItReportsAFailure)
     view.failed = true;
     Idle();
     ASSERT_TRUE(d.Find("Not enough stardust."));
-    EXPECT_EQ(d.Find("Not enough stardust.")->colour, menu::kRed);
+    EXPECT_TRUE(uitest::ShowsAs(d.Find("Not enough stardust.")->colour, menu::kRed));
     EXPECT_EQ(d.Find("Not enough stardust.")->y, 255.0f + 390.0f - 100.0f);
     view.failed = false;
     view.mode = menu::kStoreBundles;

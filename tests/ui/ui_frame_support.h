@@ -3,6 +3,7 @@
 // Driving the widget context without a GL context: frames are ended with the batch emptied first,
 // so that rendering makes no GL call, and the quads a widget queued are read back as rectangles.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -57,6 +58,31 @@ inline ui::Input MouseAt(float x, float y, bool down = false, bool pressed = fal
     input.mouseDown = down ? 1 : 0;
     input.mousePressed = pressed ? 1 : 0;
     return input;
+}
+
+// Whether a label drawn in `drawn` shows the colour `wanted`: that colour itself, or that colour
+// moved part of the way towards a label text (the light, the dark, white or black), as a label on
+// a fill is moved so that it reads there (label_contrast.h). Alpha is the same.
+inline bool ShowsAs(uint32_t drawn, uint32_t wanted) {
+    if (drawn == wanted) return true;
+    if (drawn >> 24 != wanted >> 24) return false;
+    for (const uint32_t target : {ui::kLabelText, ui::kLabelDarkText, 0xffffffffu, 0xff000000u}) {
+        // The fractions of the way that round each channel to the drawn one, all channels at once.
+        float lo = 0.0f, hi = 1.0f;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const float a = float(wanted >> shift & 0xffu), b = float(target >> shift & 0xffu);
+            const float d = float(drawn >> shift & 0xffu);
+            if (a == b) {
+                if (d != a) hi = -1.0f;
+                continue;
+            }
+            const float t0 = (d - 0.5f - a) / (b - a), t1 = (d + 0.5f - a) / (b - a);
+            lo = std::max(lo, std::min(t0, t1));
+            hi = std::min(hi, std::max(t0, t1));
+        }
+        if (lo <= hi) return true;
+    }
+    return false;
 }
 
 }  // namespace uitest

@@ -53,7 +53,7 @@ TEST(UpdateScreen, TitleAndButtonFollowTheState)
         d.Idle([&] { return menu::DrawUpdateScreen(d.ctx, status, c.required); });
         const auto title = d.Find(c.title);
         ASSERT_TRUE(title);
-        EXPECT_EQ(title->colour, c.state == State::Failed ? menu::kRed : menu::kWhite);
+        EXPECT_TRUE(uitest::ShowsAs(title->colour, c.state == State::Failed ? menu::kRed : menu::kWhite));
         if (c.button != nullptr) {
             EXPECT_TRUE(d.AllLabels(c.button, c.buttonEnabled));
         }

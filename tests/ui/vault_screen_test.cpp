@@ -126,7 +126,7 @@ TEST(VaultScreen, BuyButtonsFollowCoinsRoomAndBusy)
         }
         if (c.note != nullptr) {
             EXPECT_EQ(s.d.Count(c.note), c.notes);
-            EXPECT_EQ(s.d.Find(c.note)->colour, menu::kRed);
+            EXPECT_TRUE(uitest::ShowsAs(s.d.Find(c.note)->colour, menu::kRed));
         }
     }
 }
@@ -166,7 +166,7 @@ TEST(VaultScreen, EveryCardThePlayerCanBuySaysWhatItSells)
             }
             ASSERT_TRUE(found) << c.lines[i];
             EXPECT_LE(found->x + found->Width(), layout.panelX + layout.panelWidth - 168.0f) << c.lines[i];
-            EXPECT_EQ(found->colour, std::string(c.lines[i]).rfind("A RANDOM", 0) == 0 ? menu::kGrey : menu::kRed);
+            EXPECT_TRUE(uitest::ShowsAs(found->colour, std::string(c.lines[i]).rfind("A RANDOM", 0) == 0 ? menu::kGrey : menu::kRed));
             lastY = found->y;
         }
     }
@@ -226,7 +226,7 @@ TEST(VaultScreen, StatusLineTakesItsColour)
         s.Idle();
         const auto status = s.d.Find("YOU GOT A HAT");
         ASSERT_TRUE(status);
-        EXPECT_EQ(status->colour, c.rarity >= 0 ? menu::RarityColour(s.settings, c.rarity) : c.colour);
+        EXPECT_TRUE(uitest::ShowsAs(status->colour, c.rarity >= 0 ? menu::RarityColour(s.settings, c.rarity) : c.colour));
     }
 }
 
@@ -236,7 +236,7 @@ TEST(VaultScreen, PickedItemsAndTheInventoryLine)
     s.view.picked = {{"TOP HAT", 3}};
     s.view.inventoryCount = 4;
     s.Idle();
-    EXPECT_EQ(s.d.Find("TOP HAT")->colour, menu::RarityColour(s.settings, 3));
+    EXPECT_TRUE(uitest::ShowsAs(s.d.Find("TOP HAT")->colour, menu::RarityColour(s.settings, 3)));
     EXPECT_TRUE(s.d.Has("OMEGA"));
     EXPECT_TRUE(s.d.Has("INVENTORY  4 / 100"));
     EXPECT_TRUE(s.d.Has("DELETE (1)"));

@@ -213,7 +213,8 @@ void CheckScene::Draw(render::Renderer& renderer, int width, int height, const C
     timing.BeginPhase(2);
     if (options.props) {
         for (const CheckProp& prop : props) {
-            renderer.DrawStatic(*propModels[size_t(prop.model)], prop.matrix, viewProj, lighting, nullptr, true, 1.0f);
+            renderer.DrawStatic(*propModels[size_t(prop.model)], prop.matrix, viewProj, lighting, nullptr, prop.outline,
+                                1.0f);
         }
     }
     timing.EndPhase();

@@ -60,6 +60,7 @@ struct CheckCharacter {
 struct CheckProp {
     int model = 0;
     glm::mat4 matrix{1.0f};
+    bool outline = true;  // the game draws its shields without one
 };
 
 struct CheckDrawOptions {

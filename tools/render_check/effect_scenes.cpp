@@ -6,6 +6,7 @@
 #include "game/asset_paths.h"
 #include "game/id_list.h"
 #include "game/projectile.h"
+#include "game/shield.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/geometric.hpp>
@@ -25,7 +26,7 @@ const std::vector<std::string>& EffectScenes::Names() {
 }
 
 bool EffectScenes::IsScene(const std::string& name) {
-    if (name == "heavy" || name == "grenade_slope") return true;
+    if (name == "heavy" || name == "grenade_slope" || name == "props") return true;
     for (const std::string& known : Names()) {
         if (known == name) return true;
     }
@@ -96,6 +97,7 @@ bool EffectScenes::Stage(const std::string& name, CheckScene& scene) {
     else if (name == "drops") return StageDrops(scene);
     else if (name == "greybox") StageGreybox(scene);
     else if (name == "grenade_slope") return StageGrenadeSlope(scene);
+    else if (name == "props") return StageProps(scene);
     else if (name == "heavy") {
         scene.fields = fieldsReady ? &fields : nullptr;
         scene.sprites = dropsReady ? &drops : nullptr;
@@ -335,5 +337,51 @@ bool EffectScenes::StageGrenadeSlope(CheckScene& scene) {
     scene.camera.eye = rest + across * 0.9f + glm::vec3(0.0f, 0.12f, 0.0f);
     scene.camera.target = rest;
     scene.camera.fieldOfView = 40.0f;
+    return true;
+}
+
+bool EffectScenes::StageProps(CheckScene& scene) {
+    const tune::Tuning& tuning = scene.tuning;
+    auto find = [&scene](const std::string& file) {
+        for (size_t p = 0; p < scene.propNames.size(); ++p) {
+            if (scene.propNames[p] == file) return int(p);
+        }
+        return -1;
+    };
+    const int grenade = find(tuning.grenade.model), sentry = find(tuning.sentry.model),
+              shield = find(tuning.shield.model), pistol = find(tuning.weapons[tune::Tuning::kWeaponCount - 1].model);
+    if (grenade < 0 || sentry < 0 || shield < 0 || pistol < 0 || scene.map.spawns.empty()) return false;
+    const SpawnPoint& spawn = scene.map.spawns.front();
+    const float facing = spawn.facing * kDegToRad;
+    const glm::vec3 forward(-std::sin(facing), 0.0f, -std::cos(facing));
+    const glm::vec3 right(-forward.z, 0.0f, forward.x);
+    const glm::vec3 base = spawn.position;
+    // Its lowest point on the floor.
+    auto onFloor = [&](const glm::vec3& p, int model, float scale) {
+        const float floor = scene.FloorAt(p.x, p.z, base.y + 3.0f, base.y);
+        return glm::vec3(p.x, floor - scene.propModels[size_t(model)]->boundsMin.y * scale, p.z);
+    };
+    auto turned = [](const glm::vec3& at, float yawDegrees, float scale) {
+        const glm::mat4 placed = glm::rotate(glm::translate(glm::mat4(1.0f), at), yawDegrees * kDegToRad, kUp);
+        return glm::scale(placed, glm::vec3(scale));
+    };
+    scene.props.clear();
+    scene.props.push_back({grenade, turned(onFloor(base + forward * 1.6f - right * 0.45f, grenade, 1.0f), 30.0f, 1.0f)});
+    // In the air, turned along its flight.
+    glm::mat4 flying = turned(base + forward * 1.6f + right * 0.05f + kUp * 1.0f, 0.0f, 1.0f);
+    scene.props.push_back({grenade, glm::rotate(flying, 1.1f, glm::normalize(right + kUp * 0.3f))});
+    const float held = tuning.movement.pose.modelScale;
+    scene.props.push_back({pistol, turned(onFloor(base + forward * 1.7f + right * 0.55f, pistol, held),
+                                          spawn.facing + 80.0f, held)});
+    const float sentryScale = tuning.sentry.modelScale;
+    scene.props.push_back({sentry, turned(onFloor(base + forward * 3.4f + right * 1.4f, sentry, sentryScale),
+                                          spawn.facing + 200.0f, sentryScale)});
+    Shield wall;
+    wall.position = base + forward * 6.5f - right * 2.2f;
+    wall.position.y = scene.FloorAt(wall.position.x, wall.position.z, base.y + 3.0f, base.y);
+    wall.yaw = spawn.facing + 20.0f;
+    scene.props.push_back({shield, ShieldModelMatrix(wall, tuning.shield), false});
+    scene.camera.eye = base + kUp * 1.5f - forward * 0.4f;
+    scene.camera.target = base + forward * 3.0f + kUp * 0.4f;
     return true;
 }

@@ -15,7 +15,8 @@
 // The render check's scenes of the world's events, drawn through a CheckScene the way the client's
 // frame draws them: tracers (standing and travelling), a blast with its sparks, a flame stream,
 // beams, two healing fields (the camera inside one), dropped coins and stardust from the generated
-// sheet, the greybox level with its debug mesh, and the heavy scene that loads every kind at once.
+// sheet, the greybox level with its debug mesh, the powers' props, and the heavy scene that loads
+// every kind at once.
 struct EffectScenes {
     Effects effects;
     HealthBombVolume fields;
@@ -64,5 +65,8 @@ private:
     void StageGreybox(CheckScene& scene);
     // A grenade dropped on the level's largest open slope, come to rest with the game's own step.
     bool StageGrenadeSlope(CheckScene& scene);
+    // The powers' props at the size the game draws them, close before the camera: a grenade lying
+    // on the floor and one in the air, a pistol as big as in a hand, a sentry and a shield.
+    bool StageProps(CheckScene& scene);
     void QueueDrops(CheckScene& scene, int count, float spread);
 };

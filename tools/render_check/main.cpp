@@ -66,7 +66,8 @@ void RunHeavy(HiddenWindow& window, render::Renderer& renderer, CheckScene& scen
 // dying, faded, flashed) and every weapon, the grenade, the sentry and the shield lying on the floor,
 // in a hidden window, and exits with 1 when anything fails to load or the GL reports an error.
 // Other scenes show the world's events: "tracers", "blast", "flames", "beams", "fields", "drops",
-// "greybox", all of these with "events" (after the check with "all"), and "heavy", which times every kind of effect
+// "greybox", all of these with "events" (after the check with "all"), "grenade_slope" and "props" (the powers' props
+// close up), and "heavy", which times every kind of effect
 // at once for --seconds and prints "[frame]" lines with the phases.
 //     zw_render_check [--scene NAME] [--capture FILE] [--frames N] [--seconds S] [--size WxH]
 //                     [--samples N] [--map PATH]
@@ -143,8 +144,8 @@ int main(int argc, char** argv) {
                     break;
                 }
                 options.characters = options.props = false;
-                options.props = name == "grenade_slope";
-                options.crosshair = name != "grenade_slope";
+                options.props = name == "grenade_slope" || name == "props";
+                options.crosshair = !options.props;
                 options.level = name != "greybox";
             }
             for (int frame = 0; frame < frames; ++frame) {
