@@ -51,12 +51,17 @@ UpdaterButton UpdaterButtonFor(State state)
 
 int32_t DrawConnectionStatus(ui::Context& ctx, const char* serverText, float connectSeconds, int32_t refusal,
                              uint32_t serverProtocol, uint32_t serverBuild, bool updateAvailable,
-                             const net::Updater::Status& updaterStatus)
+                             const net::Updater::Status& updaterStatus, uint16_t heldPort)
 {
     const bool noResponse = refusal == 0 && connectSeconds > kNoResponseSeconds;
+    // A game server on the port would have answered by now: what holds it is another program.
+    const bool portHeld = noResponse && heldPort != 0;
     const char* title = "CONNECTING";
     uint32_t titleColour = refusal == 0 ? kWhite : kRed;
-    if (noResponse) {
+    if (portHeld) {
+        title = "PORT IN USE";
+        titleColour = kRed;
+    } else if (noResponse) {
         title = "NO RESPONSE";
         titleColour = kRed;
     } else if (refusal == kRefusalVersion) {
@@ -74,7 +79,10 @@ int32_t DrawConnectionStatus(ui::Context& ctx, const char* serverText, float con
     detail[0] = '\0';
     char progress[96];
     const char* updaterLine = nullptr;
-    if (noResponse) {
+    if (portHeld) {
+        std::snprintf(detail, sizeof detail, "UDP port %u is in use by another program that does not answer",
+                      static_cast<unsigned>(heldPort));
+    } else if (noResponse) {
         std::snprintf(detail, sizeof detail, "is the server running, and the port open?");
     } else if (refusal == kRefusalVersion && !updateAvailable) {
         std::snprintf(detail, sizeof detail, "the server needs redeploying (it speaks %u, this build %u)",

@@ -13,7 +13,7 @@
 namespace menu {
 
 int32_t DrawMultiplayerScreen(ui::Context& ctx, GameSession& session, const char* serverText, bool hostingHere,
-                              const net::Updater::Status& updaterStatus, std::span<const SheetIcon> portraits,
+                              uint16_t heldPort, const net::Updater::Status& updaterStatus, std::span<const SheetIcon> portraits,
                               std::span<const SheetIcon> mapPreviews)
 {
     ctx.DimScreen();
@@ -34,7 +34,7 @@ int32_t DrawMultiplayerScreen(ui::Context& ctx, GameSession& session, const char
 
     return DrawConnectionStatus(ctx, serverText, static_cast<float>(session.connectingSeconds),
                                 static_cast<int32_t>(session.refusal), session.serverProtocol, session.serverBuild,
-                                session.serverBuild > net::kBuildNumber, updaterStatus);
+                                session.serverBuild > net::kBuildNumber, updaterStatus, heldPort);
 }
 
 }  // namespace menu

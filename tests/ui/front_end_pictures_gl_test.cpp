@@ -134,12 +134,12 @@ TEST(FrontEndPictures, EveryScreenAtEverySize)
         {"connection_download_failed",
          [&](ui::Context& ctx) {
              menu::DrawConnectionStatus(ctx, "203.0.113.77:27015", 0.5f, 2, 42, 85, true,
-                                        UpdaterIn(7, "The download did not match what the server promised."));
+                                        UpdaterIn(7, "The download did not match what the server promised."), 0);
          }},
         {"connection_archive_refused",
          [&](ui::Context& ctx) {
              menu::DrawConnectionStatus(ctx, "zell-war-europe-west-frankfurt-02.servers.example.com:27015", 0.5f, 2,
-                                        42, 85, true, UpdaterIn(7, uitest::LongestUpdaterFailures()[3].c_str()));
+                                        42, 85, true, UpdaterIn(7, uitest::LongestUpdaterFailures()[3].c_str()), 0);
          }},
         {"title_kicked_longest",
          [](ui::Context& ctx) {
