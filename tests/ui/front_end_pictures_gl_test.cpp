@@ -141,6 +141,10 @@ TEST(FrontEndPictures, EveryScreenAtEverySize)
              menu::DrawConnectionStatus(ctx, "zell-war-europe-west-frankfurt-02.servers.example.com:27015", 0.5f, 2,
                                         42, 85, true, UpdaterIn(7, uitest::LongestUpdaterFailures()[3].c_str()), 0);
          }},
+        {"connection_port_held",
+         [&](ui::Context& ctx) {
+             menu::DrawConnectionStatus(ctx, "127.0.0.1", 6.0f, 0, 0, 0, false, UpdaterIn(0, ""), 27015);
+         }},
         {"title_kicked_longest",
          [](ui::Context& ctx) {
              menu::DrawTitleScreen(ctx, "203.0.113.77:27015", "SOMEBODY_WITH_THE_LONGEST_NAME32", 1.0,
