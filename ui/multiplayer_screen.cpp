@@ -13,8 +13,8 @@
 namespace menu {
 
 int32_t DrawMultiplayerScreen(ui::Context& ctx, GameSession& session, const char* serverText, bool hostingHere,
-                              uint16_t heldPort, const net::Updater::Status& updaterStatus, std::span<const SheetIcon> portraits,
-                              std::span<const SheetIcon> mapPreviews)
+                              uint16_t heldPort, const net::Updater::Status& updaterStatus,
+                              std::span<const SheetIcon> portraits, std::span<const SheetIcon> mapPreviews)
 {
     ctx.DimScreen();
 

@@ -21,7 +21,7 @@ namespace menu {
 // the room browser's result (1 for MAIN MENU) in the lobby, the connection status's result
 // (a ConnectionAction) while not connected, and 0 in a room.
 int32_t DrawMultiplayerScreen(ui::Context& ctx, GameSession& session, const char* serverText, bool hostingHere,
-                              uint16_t heldPort, const net::Updater::Status& updaterStatus, std::span<const SheetIcon> portraits,
-                              std::span<const SheetIcon> mapPreviews);
+                              uint16_t heldPort, const net::Updater::Status& updaterStatus,
+                              std::span<const SheetIcon> portraits, std::span<const SheetIcon> mapPreviews);
 
 }  // namespace menu

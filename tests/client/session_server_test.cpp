@@ -788,7 +788,9 @@ TEST(Joining, APortHeldByAnotherProgramIsSaidOnTheScreen)
         });
         std::string said;
         for (const uitest::TextRun& run : d.Texts()) {
-            if (run.colour == menu::kGrey && run.text != join.shownAddress) said += (said.empty() ? "" : " ") + run.text;
+            if (run.colour == menu::kGrey && run.text != join.shownAddress) {
+                said += (said.empty() ? "" : " ") + run.text;
+            }
         }
         std::string detail = c.detail;
         if (const size_t at = detail.find("%s"); at != std::string::npos) detail.replace(at, 2, port);
