@@ -30,8 +30,20 @@ uint8_t SideWithFewerPlayers(const net::LobbyStateMessage& lobby)
 
 void RunAutoHostScript(AutoHostScript& script, GameSession& session, const Options& options, double now)
 {
-    if (script.finished || !session.IsConnected() || !session.hasLobbyView ||
-        session.pendingAction != net::LobbyAction::KeepAlive) {
+    if (script.finished) {
+        return;
+    }
+    // Once the player acts in the lobby himself the room is his: the script neither puts its map
+    // back over the one he picked nor starts a match after the one he started.
+    if (!script.counting) {
+        script.counting = true;
+        script.actionsSeen = session.lobbyActionsAsked;
+    }
+    if (session.lobbyActionsAsked != script.actionsSeen) {
+        script.finished = true;
+        return;
+    }
+    if (!session.IsConnected() || !session.hasLobbyView || session.pendingAction != net::LobbyAction::KeepAlive) {
         return;
     }
     const net::LobbyStateMessage& lobby = session.lobby;
@@ -45,6 +57,7 @@ void RunAutoHostScript(AutoHostScript& script, GameSession& session, const Optio
     // to set up or start.
     if (lobby.place == net::LobbyPlace::NoRoom) {
         session.QueueLobbyAction(net::LobbyAction::CreateRoom, 0);
+        script.actionsSeen = session.lobbyActionsAsked;
         script.lastAction = 0.0;
         return;
     }
@@ -79,5 +92,6 @@ void RunAutoHostScript(AutoHostScript& script, GameSession& session, const Optio
     } else {
         return;
     }
+    script.actionsSeen = session.lobbyActionsAsked;
     script.lastAction = now;
 }

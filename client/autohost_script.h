@@ -2,7 +2,8 @@
 // The `--autohost` lobby script: into a room of its own (created whatever rooms exist), then, as its
 // host and one request per frame, the `--map` and `--bot-skill` settings, `--add-bots` server bots
 // each on the side with fewer players, and the start once `--autohost-delay` seconds have passed.
-// It acts once: after asking for the start, or once the player left its room, it does nothing more.
+// It acts once: after asking for the start, or once the player acts in the lobby himself (a setting,
+// a side, a bot, the start, leaving), it does nothing more.
 #include "client/game_session.h"
 #include "client/options.h"
 
@@ -12,6 +13,8 @@ struct AutoHostScript {
     double lastAction = 0.0;   // when the script last asked something
     bool started = false;
     bool inRoom = false;       // the script has been in a room
+    bool counting = false;     // actionsSeen holds the session's count
+    uint32_t actionsSeen = 0;  // the session's lobby actions asked, as the script last left them
     bool finished = false;
 };
 

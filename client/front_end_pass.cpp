@@ -312,8 +312,8 @@ void JoinedScreen(ClientApp& app, double now)
     CheckForNewerServerBuild(app, now);
     const net::Updater::Status updater = app.updater.GetStatus();
     const int32_t action = menu::DrawMultiplayerScreen(app.ui, app.session, app.join.shownAddress.c_str(),
-                                                       app.join.localServerRunning, updater, app.portraits,
-                                                       app.mapPreviewIcons);
+                                                       app.join.localServerRunning, app.join.heldPort, updater,
+                                                       app.portraits, app.mapPreviewIcons);
     if (action == 1) {
         LeaveGame(app.join, app.session);
     } else if (action == 2) {

@@ -213,6 +213,10 @@ struct GameSession {
     double pendingDeadline = 0.0;
     // An action that waits for the pending settings change to end (KeepAlive: none).
     net::LobbyAction followingAction = net::LobbyAction::KeepAlive;
+    // Room and lobby actions asked of the session so far (creating, joining, leaving, starting,
+    // settings, sides, bots and removals), by the player or by a script: a script tells from it
+    // that the player acted.
+    uint32_t lobbyActionsAsked = 0;
     uint8_t wantedSide = kNoSide;
     net::RoomSettings requestedSettings;
     std::string roomPassword;

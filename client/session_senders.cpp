@@ -80,6 +80,7 @@ void GameSession::SendLobbyRequest(net::LobbyAction action, uint16_t roomId)
 
 void GameSession::QueueLobbyAction(net::LobbyAction action, uint16_t roomId)
 {
+    ++lobbyActionsAsked;
     pendingAction = action;
     pendingRoomId = roomId;
     pendingLastSent = 0.0;
@@ -89,6 +90,7 @@ void GameSession::QueueLobbyAction(net::LobbyAction action, uint16_t roomId)
 void GameSession::QueueAfterSettings(net::LobbyAction action)
 {
     if (pendingAction == net::LobbyAction::ChangeRoomSettings) {
+        ++lobbyActionsAsked;
         followingAction = action;
     } else {
         QueueLobbyAction(action, 0);
@@ -189,6 +191,7 @@ void GameSession::RequestAddBot(uint8_t side)
     if (state != State::Connected) {
         return;
     }
+    ++lobbyActionsAsked;
     lobbyArgument = side == 1 ? 1 : 0;
     SendLobbyRequest(net::LobbyAction::AddBot, lobby.roomId);
     lobbyArgument = -1;
@@ -201,6 +204,7 @@ void GameSession::RequestRemoveMember(int id)
     }
     lobbyArgument = id;
     if (state == State::Connected) {
+        ++lobbyActionsAsked;
         SendLobbyRequest(net::LobbyAction::RemoveMember, lobby.roomId);
         lobbyArgument = -1;
     }
@@ -211,6 +215,7 @@ void GameSession::RequestRemoveBot(int id)
     if (state != State::Connected) {
         return;
     }
+    ++lobbyActionsAsked;
     lobbyArgument = id < 0 ? 255 : id;
     SendLobbyRequest(net::LobbyAction::RemoveBot, lobby.roomId);
     lobbyArgument = -1;

@@ -554,9 +554,11 @@ public:
     float MetalRate(int room) const;
     void RefreshHasBots();
     // Bots hold at most half of the server's slots between them, so that people always find the
-    // other half; a room's bots are bounded by its member limit.
+    // other half; a room's bots are bounded by its member limit, and the rooms hosted from one
+    // network address (127.0.0.1 aside) share one room's worth.
     int BotSlotLimit() const;
     int CountBots() const;
+    int CountBotsHostedFrom(uint32_t ip) const;
     void AddBot(int slot, bool sideOne);
     // The bot in `botSlot` when it is one of the host's room, else that room's last bot.
     void RemoveBot(int slot, int botSlot);

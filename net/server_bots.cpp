@@ -101,6 +101,22 @@ int Server::CountBots() const
     return count;
 }
 
+int Server::CountBotsHostedFrom(uint32_t ip) const
+{
+    int count = 0;
+    for (const ClientSlot& client : slots) {
+        if (!client.inUse || !client.bot || client.room < 0 || client.room >= kMaxRooms) {
+            continue;
+        }
+        const int host = rooms[static_cast<size_t>(client.room)].host;
+        if (host >= 0 && static_cast<size_t>(host) < slots.size() && slots[static_cast<size_t>(host)].inUse &&
+            slots[static_cast<size_t>(host)].address.ip == ip) {
+            ++count;
+        }
+    }
+    return count;
+}
+
 void Server::AddBot(int slot, bool sideOne)
 {
     const int index = HostedRoom(*this, slot);
@@ -114,6 +130,13 @@ void Server::AddBot(int slot, bool sideOne)
     }
     if (MemberCount(index) >= kMaxRoomMembers) {
         SetLobbyNotice(slot, "the room is full");
+        return;
+    }
+    // Rooms hosted from one address share one room's worth, so that the bots one player could take
+    // by opening more rooms are left for other hosts.
+    const uint32_t from = slots[static_cast<size_t>(slot)].address.ip;
+    if (from != LoopbackAddress(0).ip && CountBotsHostedFrom(from) >= kMaxRoomMembers - 1) {
+        SetLobbyNotice(slot, "your network address has its share of the server's bots");
         return;
     }
     if (CountBots() >= BotSlotLimit()) {

@@ -51,12 +51,18 @@ UpdaterButton UpdaterButtonFor(State state)
 
 int32_t DrawConnectionStatus(ui::Context& ctx, const char* serverText, float connectSeconds, int32_t refusal,
                              uint32_t serverProtocol, uint32_t serverBuild, bool updateAvailable,
-                             const net::Updater::Status& updaterStatus, const char* answeredFrom)
+                             const net::Updater::Status& updaterStatus, const char* answeredFrom,
+                             uint16_t heldPort)
 {
     const bool noResponse = refusal == 0 && connectSeconds > kNoResponseSeconds;
+    // A game server on the port would have answered by now: what holds it is another program.
+    const bool portHeld = noResponse && heldPort != 0;
     const char* title = "CONNECTING";
     uint32_t titleColour = refusal == 0 ? kWhite : kRed;
-    if (noResponse) {
+    if (portHeld) {
+        title = "PORT IN USE";
+        titleColour = kRed;
+    } else if (noResponse) {
         title = "NO RESPONSE";
         titleColour = kRed;
     } else if (refusal == kRefusalVersion) {
@@ -75,7 +81,10 @@ int32_t DrawConnectionStatus(ui::Context& ctx, const char* serverText, float con
     char progress[96];
     char unpublished[96];
     const char* updaterLine = nullptr;
-    if (noResponse && answeredFrom != nullptr && answeredFrom[0] != '\0') {
+    if (portHeld) {
+        std::snprintf(detail, sizeof detail, "UDP port %u is in use by another program that does not answer",
+                      static_cast<unsigned>(heldPort));
+    } else if (noResponse && answeredFrom != nullptr && answeredFrom[0] != '\0') {
         std::snprintf(detail, sizeof detail, "the server answers from %s instead; connect to that address",
                       answeredFrom);
     } else if (noResponse) {

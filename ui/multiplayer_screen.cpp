@@ -14,8 +14,8 @@
 namespace menu {
 
 int32_t DrawMultiplayerScreen(ui::Context& ctx, GameSession& session, const char* serverText, bool hostingHere,
-                              const net::Updater::Status& updaterStatus, std::span<const SheetIcon> portraits,
-                              std::span<const SheetIcon> mapPreviews)
+                              uint16_t heldPort, const net::Updater::Status& updaterStatus,
+                              std::span<const SheetIcon> portraits, std::span<const SheetIcon> mapPreviews)
 {
     ctx.DimScreen();
 
@@ -37,7 +37,7 @@ int32_t DrawMultiplayerScreen(ui::Context& ctx, GameSession& session, const char
         session.answerFromElsewhere.ip != 0 ? net::FormatAddress(session.answerFromElsewhere) : std::string();
     return DrawConnectionStatus(ctx, serverText, static_cast<float>(session.connectingSeconds),
                                 static_cast<int32_t>(session.refusal), session.serverProtocol, session.serverBuild,
-                                session.serverBuild > net::kBuildNumber, updaterStatus, answeredFrom.c_str());
+                                session.serverBuild > net::kBuildNumber, updaterStatus, answeredFrom.c_str(), heldPort);
 }
 
 }  // namespace menu

@@ -2,6 +2,7 @@
 // tick by tick on the test's clock, so that prediction can be held to the server's bits; and
 // hosting, joining and leaving with the in-process server on its own thread.
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "support/net/gated_resolver.h"
 #include "support/net/scripted_client.h"
 #include "ui/menu_palette.h"
+#include "ui/multiplayer_screen.h"
 #include "ui/room_browser.h"
 #include "ui/screen_driver.h"
 
@@ -517,6 +519,65 @@ TEST(SessionAgainstServer, TheAutohostScriptSetsUpItsRoomAndStartsIt)
     }
 }
 
+// With a long delay the host acts before the script would start: the map he picks in the lobby
+// stays his, and the match he starts by hand is not followed, at its end, by one of the script's.
+TEST(SessionAgainstServer, OnceTheHostActsTheAutohostScriptIsDone)
+{
+    DrivenServer driven;
+    driven.server->tuning.match.postMatchDelay = 0.5f;
+    GameSession host;
+    Options options;
+    options.autohost = true;
+    options.map = 1;
+    options.addBots = 1;
+    options.autohostDelay = 10.0;
+    AutoHostScript script;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(host.Connect(driven.tuning, driven.Address()));
+    const double connected = driven.now;
+    const auto runUntil = [&](double seconds, const std::function<bool()>& done) {
+        const double end = driven.now + seconds;
+        while (driven.now < end && !done()) {
+            driven.Step({&host}, nullptr);
+            RunAutoHostScript(script, host, options, driven.now);
+        }
+        return done();
+    };
+    const bool setUp = runUntil(10.0, [&] {
+        return InPlace(host, net::LobbyPlace::RoomLobby) && host.lobby.settings.mapIndex == 1 &&
+               host.lobby.members.size() == 2 && host.pendingAction == net::LobbyAction::KeepAlive;
+    });
+
+    // The host picks the first map, as the lobby's map buttons ask for it.
+    net::RoomSettings picked = host.lobby.settings;
+    picked.mapIndex = 0;
+    host.RequestRoomSettings(picked);
+    runUntil(3.0, [] { return false; });
+    const uint8_t mapAfterPick = host.lobby.settings.mapIndex;
+
+    // He starts the match himself; it is won, and the room goes back to its lobby.
+    host.QueueLobbyAction(net::LobbyAction::StartMatch, host.lobby.roomId);
+    const bool startedByHand = runUntil(5.0, [&] { return InPlace(host, net::LobbyPlace::Match); });
+    const int room = driven.server->slots[static_cast<size_t>(host.ownSlot)].room;
+    driven.server->AnnounceWinner(room, 0, driven.now);
+    const bool backInLobby = runUntil(5.0, [&] { return InPlace(host, net::LobbyPlace::RoomLobby); });
+    const bool beforeDelay = driven.now - connected < options.autohostDelay;
+
+    // Past the delay the room waits for its host.
+    const double lobbySince = driven.now;
+    const bool restarted = runUntil(connected + options.autohostDelay + 3.0 - driven.now,
+                                    [&] { return !InPlace(host, net::LobbyPlace::RoomLobby); });
+    const std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(setUp) << log;
+    EXPECT_EQ(mapAfterPick, 0) << "the script put its map back over the host's";
+    ASSERT_TRUE(startedByHand) << log;
+    ASSERT_TRUE(backInLobby) << log;
+    EXPECT_TRUE(beforeDelay);
+    EXPECT_FALSE(restarted) << "the script started a match " << driven.now - lobbySince << " s after the host's ended";
+    EXPECT_EQ(host.lobby.settings.mapIndex, 0);
+    EXPECT_TRUE(script.finished);
+}
+
 // A server that already has an open room of somebody else's: the script makes its own room, hosts
 // it and fills it with its bots, and the other room is left as it was.
 TEST(SessionAgainstServer, TheAutohostScriptMakesItsOwnRoomBesideAnOpenOne)
@@ -710,6 +771,62 @@ TEST(Joining, ATakenPortIsJoinedAndAnEmptyAddressIsNothing)
     EXPECT_EQ(join.screen, Screen::Joined);
     EXPECT_EQ(join.shownAddress, join.typedAddress);
     EXPECT_EQ(session.server, net::LoopbackAddress(holder.Port()));
+}
+
+// A program that is no game server holds the game port: hosting joins it and hears nothing, and
+// the screen says what holds the port instead of asking whether a server runs. A typed address
+// that never answers still asks.
+TEST(Joining, APortHeldByAnotherProgramIsSaidOnTheScreen)
+{
+    net::UdpSocket holder;
+    ASSERT_TRUE(holder.Open(0));
+    const std::string port = std::to_string(holder.Port());
+    tune::Tuning tuning;
+    tuning.network.port = holder.Port();
+    tuning.loop.workerThreads = 1;
+    const struct {
+        bool hosting;
+        const char* title;
+        const char* detail;
+    } cases[] = {
+        {true, "PORT IN USE", "UDP port %s is in use by another program that does not answer"},
+        {false, "NO RESPONSE", "is the server running, and the port open?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        JoinState join;
+        GameSession session;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        if (c.hosting) {
+            HostAndJoinLocal(join, session, tuning);
+        } else {
+            join.typedAddress = "127.0.0.1:" + port;
+            JoinServer(join, session, tuning);
+        }
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        ASSERT_EQ(join.screen, Screen::Joined);
+        session.PollNetwork(100.0, nullptr);
+        session.PollNetwork(106.0, nullptr);  // past the wait for an answer
+        uitest::ScreenDriver d;
+        static const net::Updater::Status idle;
+        d.Idle([&] {
+            return menu::DrawMultiplayerScreen(d.ctx, session, join.shownAddress.c_str(), join.localServerRunning,
+                                               join.heldPort, idle, {}, {});
+        });
+        std::string said;
+        for (const uitest::TextRun& run : d.Texts()) {
+            if (run.colour == menu::kGrey && run.text != join.shownAddress) {
+                said += (said.empty() ? "" : " ") + run.text;
+            }
+        }
+        std::string detail = c.detail;
+        if (const size_t at = detail.find("%s"); at != std::string::npos) detail.replace(at, 2, port);
+        EXPECT_TRUE(d.Has(c.title));
+        EXPECT_EQ(said, detail);
+        LeaveGame(join, session);
+    }
 }
 
 }  // namespace sessionservertest

@@ -85,6 +85,54 @@ TEST(ServerBotsTest, AHostsBotsLeaveNewcomersTheirSlots)
     }
 }
 
+// Three rooms from one network address ask for 31 bots each, then a room from another address
+// asks for 4: the address shares one room's worth between its rooms and the other host gets his.
+// 127.0.0.1, where the hosted game and the load tools connect from, keeps only the server's limit.
+TEST(ServerBotsTest, OneAddressHoldsOneRoomsWorthOfBots)
+{
+    constexpr uint32_t kOther = 0x0A000002u;  // 10.0.0.2
+    const struct {
+        uint32_t address;
+        std::array<int, 4> bots;  // of the 31, 31, 31 and 4 asked for
+        const char* notice;       // what the third room's host is told
+    } cases[] = {
+        {0x0A000001u, {31, 0, 0, 4}, "your network address has its share of the server's bots"},
+        {0x7F000001u, {31, 31, 2, 0}, "the server keeps its other slots for players"},
+    };
+    for (const auto& c : cases) {
+        auto server = baresrv::MakeBareServer(128);
+        Captured([&] { server->LoadRoomMap(0); });
+        const std::array<int, 4> asked = {31, 31, 31, 4};
+        std::array<int, 4> rooms{};
+        Captured([&] {
+            for (int host = 0; host < 4; ++host) {
+                baresrv::Occupy(*server, host, -1, 0);
+                server->slots[static_cast<size_t>(host)].address = {host < 3 ? c.address : kOther,
+                                                                    static_cast<uint16_t>(40000 + host)};
+            }
+            for (int host = 0; host < 4; ++host) {
+                rooms[static_cast<size_t>(host)] = server->CreateRoom(host);
+                ASSERT_GE(rooms[static_cast<size_t>(host)], 0);
+                for (int i = 0; i < asked[static_cast<size_t>(host)]; ++i) {
+                    server->AddBot(host, i % 2 == 1);
+                }
+            }
+        });
+        for (int host = 0; host < 4; ++host) {
+            EXPECT_EQ(server->MemberCount(rooms[static_cast<size_t>(host)]) - 1, c.bots[static_cast<size_t>(host)])
+                << std::hex << c.address << " room of client " << host;
+        }
+        EXPECT_EQ(server->slots[2].notice, c.notice) << std::hex << c.address;
+        if (c.address != 0x7F000001u) {
+            EXPECT_EQ(server->slots[3].notice, "") << "the other host got all he asked for";
+            // Once the first room closes, its bots go back and the address may have them again.
+            Captured([&] { server->LeaveRoom(0); });
+            Captured([&] { server->AddBot(1, false); });
+            EXPECT_EQ(server->MemberCount(rooms[1]), 2);
+        }
+    }
+}
+
 TEST(ServerBotsTest, TheHostAddsBotsWithHashedLoadoutsAndRemovesThem)
 {
     auto server = HostedLobby(5, -1, 0);

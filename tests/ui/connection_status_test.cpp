@@ -25,13 +25,14 @@ struct Connection {
     bool updateAvailable = false;
     net::Updater::Status updater{};
     const char* answeredFrom = nullptr;  // another address answered in the server's place
+    uint16_t heldPort = 0;
 };
 
 auto DrawStatus(ScreenDriver& d, const Connection& c)
 {
     return [&d, &c] {
         return menu::DrawConnectionStatus(d.ctx, "10.0.0.7:27015", c.seconds, c.refusal, c.protocol, c.build,
-                                          c.updateAvailable, c.updater, c.answeredFrom);
+                                          c.updateAvailable, c.updater, c.answeredFrom, c.heldPort);
     };
 }
 
@@ -81,6 +82,10 @@ TEST(ConnectionStatus, TitleAndDetailByTimeAndRefusal)
         {{4.0f, 0, 0, 0, false, {}, "10.0.0.6:27015"}, "CONNECTING", menu::kWhite, nullptr, nullptr, 190.0f},
         {{5.01f, 0, 0, 0, false, {}, "10.0.0.6:27015"}, "NO RESPONSE", menu::kRed,
          "the server answers from 10.0.0.6:27015 instead; connect to that address", nullptr, 206.0f},
+        // Hosting joined a port another program held: a game server would have answered by now.
+        {{5.0f, 0, 0, 0, false, {}, nullptr, 27015}, "CONNECTING", menu::kWhite, nullptr, nullptr, 190.0f},
+        {{5.01f, 0, 0, 0, false, {}, nullptr, 27015}, "PORT IN USE", menu::kRed,
+         "UDP port 27015 is in use by another program that does not answer", nullptr, 206.0f},
         {{9.0f, 1}, "SERVER FULL", menu::kRed, "no free slots; try again shortly", nullptr, 190.0f},
         {{9.0f, 2, 40, 80}, "VERSION MISMATCH", menu::kRed,
          "the server needs redeploying (it speaks 40, this build 43)", nullptr, 206.0f},
@@ -180,7 +185,7 @@ TEST(ConnectionStatus, TheLongestFailureAndAddressStayInsideThePanelAt1280x720)
         d.ctx.batch.record = &boxes;
         const net::Updater::Status updater = Updater(State::Failed, failure.c_str());
         d.Idle([&] {
-            return menu::DrawConnectionStatus(d.ctx, address.c_str(), 0.1f, 2, 42, 90, true, updater);
+            return menu::DrawConnectionStatus(d.ctx, address.c_str(), 0.1f, 2, 42, 90, true, updater, 0);
         });
         d.ctx.batch.record = nullptr;
         const uitest::SolidRect panel = d.Panel();

@@ -124,7 +124,7 @@ TEST(FrontEndLayout, TitleUpdateAndConnectionScreensFit)
                 EXPECT_TRUE(Fits(Record(d, size,
                                         [&] {
                                             return menu::DrawConnectionStatus(d.ctx, "203.0.113.77:27015", 2.0f, 2, 41,
-                                                                              85, true, status);
+                                                                              85, true, status, 0);
                                         }),
                                  size))
                     << "connection screen, update state " << state << ", " << message;

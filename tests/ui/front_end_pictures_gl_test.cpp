@@ -138,7 +138,7 @@ TEST(FrontEndPictures, EveryScreenAtEverySize)
         {"connection_download_failed",
          [&](ui::Context& ctx) {
              menu::DrawConnectionStatus(ctx, "203.0.113.77:27015", 0.5f, 2, 42, 85, true,
-                                        UpdaterIn(7, "The download did not match what the server promised."));
+                                        UpdaterIn(7, "The download did not match what the server promised."), 0);
          }},
         {"connection_update_not_published",
          [&](ui::Context& ctx) {
@@ -149,7 +149,11 @@ TEST(FrontEndPictures, EveryScreenAtEverySize)
         {"connection_archive_refused",
          [&](ui::Context& ctx) {
              menu::DrawConnectionStatus(ctx, "zell-war-europe-west-frankfurt-02.servers.example.com:27015", 0.5f, 2,
-                                        42, 85, true, UpdaterIn(7, uitest::LongestUpdaterFailures()[3].c_str()));
+                                        42, 85, true, UpdaterIn(7, uitest::LongestUpdaterFailures()[3].c_str()), 0);
+         }},
+        {"connection_port_held",
+         [&](ui::Context& ctx) {
+             menu::DrawConnectionStatus(ctx, "127.0.0.1", 6.0f, 0, 0, 0, false, UpdaterIn(0, ""), nullptr, 27015);
          }},
         {"connection_no_response",
          [&](ui::Context& ctx) {

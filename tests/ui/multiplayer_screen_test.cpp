@@ -14,7 +14,7 @@ auto DrawMultiplayer(ScreenDriver& d, GameSession& session)
 {
     return [&d, &session] {
         static const net::Updater::Status idle;
-        return menu::DrawMultiplayerScreen(d.ctx, session, "10.0.0.7", false, idle, {}, {});
+        return menu::DrawMultiplayerScreen(d.ctx, session, "10.0.0.7", false, 0, idle, {}, {});
     };
 }
 
