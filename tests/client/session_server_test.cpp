@@ -790,7 +790,9 @@ TEST(Joining, APortHeldByAnotherProgramIsSaidOnTheScreen)
         const char* detail;
     } cases[] = {
         {true, "PORT IN USE", "UDP port %s is in use by another program that does not answer"},
-        {false, "NO RESPONSE", "is the server running, and the port open?"},
+        {false, "NO RESPONSE",
+         "is the server running, and the port open? A server with several addresses may be answering from another "
+         "one"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
