@@ -184,16 +184,18 @@ void CaptureFramesForTest(ClientApp& app, double now)
         // The hit's damage number has risen and drifted for as long as this frame took to come: where
         // it stands is read from the number itself, the newest one over the hit's point.
         glm::vec2 number(-1.0f);
+        int32_t amount = 0;
         for (auto popup = loop.damageNumbers.entries.rbegin(); popup != loop.damageNumbers.entries.rend(); ++popup) {
             if (popup->heal == 0 && glm::vec3(popup->x, popup->y, popup->z) == hooks.firstHitPoint) {
                 if (!hud::PopupPlace(*popup, app.ui, app.frame.viewProj, tune::g_tuning, number)) number = glm::vec2(-1.0f);
+                amount = popup->amount;
                 break;
             }
         }
         if (CaptureFrame(hooks.firstHitCapture, app.window.framebufferWidth, app.window.framebufferHeight)) {
-            std::printf("[capture] first own hit: muzzle at %d %d, hit at %d %d, its number at %d %d\n",
+            std::printf("[capture] first own hit: muzzle at %d %d, hit at %d %d, its number at %d %d, %d\n",
                         pixel(muzzle, 0), pixel(muzzle, 1), pixel(hit, 0), pixel(hit, 1), int(std::lround(number.x)),
-                        int(std::lround(number.y)));
+                        int(std::lround(number.y)), amount);
             std::fflush(stdout);
         }
         hooks.firstHitCapture.clear();

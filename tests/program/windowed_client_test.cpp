@@ -615,11 +615,13 @@ TEST(WindowedClient, AMatchShowsNameTagsAndTheFirstHitsNumberAndBuysALevel)
     int hitY = 0;
     int numberX = 0;
     int numberY = 0;
+    int amount = 0;
     const size_t hitLine = out.find("[capture] first own hit: ");
     ASSERT_EQ(std::sscanf(out.c_str() + hitLine,
-                          "[capture] first own hit: muzzle at %d %d, hit at %d %d, its number at %d %d", &muzzleX,
-                          &muzzleY, &hitX, &hitY, &numberX, &numberY),
-              6);
+                          "[capture] first own hit: muzzle at %d %d, hit at %d %d, its number at %d %d, %d", &muzzleX,
+                          &muzzleY, &hitX, &hitY, &numberX, &numberY, &amount),
+              7);
+    ASSERT_GT(amount, 0);
     SavedFrame hit;
     ASSERT_TRUE(hit.Load(hitFrame));
     ASSERT_EQ(hit.width, 1280);
@@ -639,7 +641,10 @@ TEST(WindowedClient, AMatchShowsNameTagsAndTheFirstHitsNumberAndBuysALevel)
     const auto number = shade(feedback.damageNumberColour);
     const auto headshotNumber = shade(feedback.headshotNumberColour);
     const auto numberPixel = [&](int r, int g, int b) { return number(r, g, b) || headshotNumber(r, g, b); };
-    EXPECT_GT(hit.Share(numberX - 40, numberY - 12, numberX + 40, numberY + 30, numberPixel), 0.05) << out;
+    // A hit on a limb may be worth one digit, a body shot two: each digit covers about a fortieth of
+    // the box.
+    const int digits = static_cast<int>(std::to_string(amount).size());
+    EXPECT_GT(hit.Share(numberX - 40, numberY - 12, numberX + 40, numberY + 30, numberPixel), 0.025 * digits) << out;
 
     // The name tag: the name in its team's colour around the printed point.
     int tagX = 0;
