@@ -68,15 +68,18 @@ protected:
 };
 
 TEST_F(AccountServiceTest, RegisterVerifyThenSignInAndReadTheAccount) {
-    const std::string registration =
-        R"({"username":"grace","screenName":"Grace_Brewster_Hopper_06","email":"grace@example.com","password":"hopper-1906"})";
+    // As long a username and a screen name as the game's form takes.
+    const std::string username = "Grace_Brewster_Murray_Hopper_906";
+    ASSERT_EQ(username.size(), 32u);
+    const std::string registration = R"({"username":")" + username +
+                                     R"(","screenName":"Grace_Brewster_Hopper_06","email":"grace@example.com","password":"hopper-1906"})";
     ASSERT_EQ(Post("/api/auth/register", registration).status, 202);
     // Ten characters in two groups of five, as the game's code screen shows them.
     const std::string code = service_.LastCode("grace@example.com");
     ASSERT_EQ(code.size(), 11u) << code;
     EXPECT_EQ(code.find('-'), 5u) << code;
 
-    const std::string login = R"({"username":"grace","password":"hopper-1906"})";
+    const std::string login = R"({"username":")" + username + R"(","password":"hopper-1906"})";
     const net::HttpResponse early = Post("/api/auth/login", login);
     EXPECT_EQ(early.status, 403);
     EXPECT_EQ(ErrorOf(early), "email_unverified");
@@ -100,7 +103,7 @@ TEST_F(AccountServiceTest, RegisterVerifyThenSignInAndReadTheAccount) {
     ASSERT_FALSE(token.empty());
 
     const json::Value me = Parsed(Get("/api/auth/me", token));
-    EXPECT_EQ(me.Find("account").Find("username").AsString(), "grace");
+    EXPECT_EQ(me.Find("account").Find("username").AsString(), username);
     EXPECT_EQ(me.Find("account").Find("screenName").AsString(), "Grace_Brewster_Hopper_06");
     EXPECT_TRUE(me.Find("account").Find("emailVerified").AsBool(false));
     EXPECT_TRUE(me.Find("account").Find("hasPassword").AsBool(false));
@@ -136,6 +139,9 @@ TEST_F(AccountServiceTest, BadInputIsRefusedWithAnErrorAndAMessage) {
         {"/api/auth/register", R"({"username":"newer","email":"new@example.com","password":"short"})", 400,
          "weak_password"},
         {"/api/auth/register", R"({"username":"a b","email":"new@example.com","password":"long enough"})", 400,
+         "invalid_username"},
+        {"/api/auth/register",
+         R"({"username":"Thirty_three_characters_long_xxxx","email":"new@example.com","password":"long enough"})", 400,
          "invalid_username"},
         {"/api/auth/register", R"({"username":"newer","email":"not-an-address","password":"long enough"})", 400,
          "invalid_email"},

@@ -91,8 +91,8 @@ DoubleReply AccountService::Register(const LoggedRequest& request) {
     if (!username) return Missing("username");
     if (!email) return Missing("email");
     if (!password) return Missing("password");
-    if (!IsName(*username, 3, 20)) {
-        return ErrorReply(400, "invalid_username", "A username has 3 to 20 letters, digits or underscores.");
+    if (!IsName(*username, 3, 32)) {
+        return ErrorReply(400, "invalid_username", "A username has 3 to 32 letters, digits or underscores.");
     }
     if (!IsEmail(*email)) return ErrorReply(400, "invalid_email", "That is not an e-mail address.");
     if (password->size() < 8 || password->size() > 128) {
