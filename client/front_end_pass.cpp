@@ -310,9 +310,10 @@ void JoinedScreen(ClientApp& app, double now)
         return;
     }
     CheckForNewerServerBuild(app, now);
-    const net::Updater::Status updater = app.updater.GetStatus();
+    const net::Updater::Status updater = ShownUpdaterStatus(app);
     const int32_t action = menu::DrawMultiplayerScreen(app.ui, app.session, app.join.shownAddress.c_str(),
-                                                       app.join.localServerRunning, app.join.heldPort, updater,
+                                                       app.join.localServerRunning, app.join.heldPort,
+                                                       !app.accountHost.empty(), updater,
                                                        app.portraits, app.mapPreviewIcons);
     if (action == 1) {
         LeaveGame(app.join, app.session);

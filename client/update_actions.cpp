@@ -61,6 +61,19 @@ void RunUpdaterPrimary(ClientApp& app, net::Updater::State state)
     }
 }
 
+net::Updater::Status ShownUpdaterStatus(const ClientApp& app)
+{
+    net::Updater::Status status = app.updater.GetStatus();
+    const uint32_t server = app.session.serverBuild;
+    if (app.accountHost.empty() && server > net::kBuildNumber) {
+        char sentence[96];
+        std::snprintf(sentence, sizeof sentence, "this copy has no update service; get build %u where you got the game",
+                      server);
+        status.message = sentence;
+    }
+    return status;
+}
+
 void RunUpdateScreen(ClientApp& app)
 {
     using State = net::Updater::State;

@@ -10,6 +10,10 @@ void StartUpdateCheck(ClientApp& app);
 // (and close the window when the installer started), or check again after a failure.
 void RunUpdaterPrimary(ClientApp& app, net::Updater::State state);
 
+// The updater's status as the connection screen shows it. Without an update service nothing can
+// fetch a newer build, so the sentence under a newer server's build says where to get it instead.
+net::Updater::Status ShownUpdaterStatus(const ClientApp& app);
+
 // One frame of the update screen (screen 0), leaving it once the updater says there is nothing newer.
 void RunUpdateScreen(ClientApp& app);
 

@@ -14,7 +14,7 @@
 namespace menu {
 
 int32_t DrawMultiplayerScreen(ui::Context& ctx, GameSession& session, const char* serverText, bool hostingHere,
-                              uint16_t heldPort, const net::Updater::Status& updaterStatus,
+                              uint16_t heldPort, bool updateService, const net::Updater::Status& updaterStatus,
                               std::span<const SheetIcon> portraits, std::span<const SheetIcon> mapPreviews)
 {
     ctx.DimScreen();
@@ -22,8 +22,9 @@ int32_t DrawMultiplayerScreen(ui::Context& ctx, GameSession& session, const char
     if (session.IsConnected() && session.hasLobbyView) {
         if (session.serverBuild > net::kBuildNumber) {
             char notice[112];
-            std::snprintf(notice, sizeof notice, "a newer build is out (%u, you have %u) -- restart to update",
-                          session.serverBuild, net::kBuildNumber);
+            // Restarting updates only where there is an update service to fetch the build from.
+            std::snprintf(notice, sizeof notice, "a newer build is out (%u, you have %u) -- %s", session.serverBuild,
+                          net::kBuildNumber, updateService ? "restart to update" : "get it where you got the game");
             ctx.LabelCentered(static_cast<float>(ctx.batch.width) / 2.0f, 16.0f, notice, 1.25f, kAmber);
         }
         switch (session.lobby.place) {

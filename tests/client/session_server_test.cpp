@@ -815,7 +815,7 @@ TEST(Joining, APortHeldByAnotherProgramIsSaidOnTheScreen)
         static const net::Updater::Status idle;
         d.Idle([&] {
             return menu::DrawMultiplayerScreen(d.ctx, session, join.shownAddress.c_str(), join.localServerRunning,
-                                               join.heldPort, idle, {}, {});
+                                               join.heldPort, false, idle, {}, {});
         });
         std::string said;
         for (const uitest::TextRun& run : d.Texts()) {

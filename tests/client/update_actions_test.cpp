@@ -1,10 +1,12 @@
 // Where start-up goes with and without an account service, and how the update screen is left.
 #include "client/update_actions.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "client/client_startup.h"
@@ -12,6 +14,9 @@
 #include "support/account_double/account_double.h"
 #include "support/account_double/account_service.h"
 #include "support/account_double/service_routes.h"
+#include "ui/connection_status.h"
+#include "ui/menu_palette.h"
+#include "ui/screen_driver.h"
 
 namespace updateactionstest {
 
@@ -58,6 +63,44 @@ TEST(UpdateActions, WithoutAnUpdateServiceANewerServerAsksNothingAndSaysNothing)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(app->updater.GetStatus().state, net::Updater::State::Idle);
     EXPECT_FALSE(app->updater.thread.joinable());
+}
+
+// The connection screen under a newer server's build: with no update service it does not promise
+// that the game can fetch the build, and says where to get it.
+TEST(UpdateActions, WithoutAnUpdateServiceTheConnectionScreenSaysWhereToGetTheBuild)
+{
+    const uint32_t newer = net::kBuildNumber + 1;
+    const std::string named = "build " + std::to_string(newer);
+    for (const char* host : {"", "accounts.example"}) {
+        SCOPED_TRACE(host);
+        const auto app = std::make_unique<ClientApp>();
+        app->accountHost = host;
+        app->session.serverBuild = newer;
+        if (*host != '\0') {
+            app->updater.state = net::Updater::State::Available;
+            app->updater.message = "A newer build is available.";
+        }
+        uitest::ScreenDriver d;
+        const net::Updater::Status shown = ShownUpdaterStatus(*app);
+        d.Idle([&] {
+            return menu::DrawConnectionStatus(d.ctx, "10.0.0.7:27015", 0.1f, 2, net::kProtocolVersion + 1, newer, true,
+                                              shown);
+        });
+        std::string said;
+        for (const uitest::TextRun& run : d.Texts()) {
+            if (run.colour == menu::kGrey) said += run.text + " ";
+        }
+        EXPECT_TRUE(d.Has("UPDATE REQUIRED")) << said;
+        if (*host == '\0') {
+            EXPECT_THAT(said, testing::HasSubstr("no update service")) << said;
+            EXPECT_THAT(said, testing::HasSubstr(named + " where you got the game")) << said;
+            EXPECT_THAT(said, testing::Not(testing::HasSubstr("fetch"))) << said;
+            EXPECT_FALSE(d.Has("INSTALL UPDATE"));
+        } else {
+            EXPECT_THAT(said, testing::HasSubstr("A newer build is available.")) << said;
+            EXPECT_TRUE(d.Has("INSTALL UPDATE"));
+        }
+    }
 }
 
 TEST(UpdateActions, NothingNewerLeavesTheUpdateScreen)

@@ -10,11 +10,11 @@ namespace multiplayerscreentest {
 
 using uitest::ScreenDriver;
 
-auto DrawMultiplayer(ScreenDriver& d, GameSession& session)
+auto DrawMultiplayer(ScreenDriver& d, GameSession& session, bool updateService = true)
 {
-    return [&d, &session] {
+    return [&d, &session, updateService] {
         static const net::Updater::Status idle;
-        return menu::DrawMultiplayerScreen(d.ctx, session, "10.0.0.7", false, 0, idle, {}, {});
+        return menu::DrawMultiplayerScreen(d.ctx, session, "10.0.0.7", false, 0, updateService, idle, {}, {});
     };
 }
 
@@ -54,20 +54,27 @@ TEST(MultiplayerScreen, ShowsTheScreenOfTheConnectionAndPlace)
     }
 }
 
+// Restarting updates the game only where an update service can fetch the build.
 TEST(MultiplayerScreen, NewerBuildNoticeFromBuild86)
 {
     const struct {
         uint32_t build;
-        bool notice;
-    } cases[] = {{0, false}, {85, false}, {86, true}};
+        bool updateService;
+        const char* notice;  // null: none
+    } cases[] = {
+        {0, true, nullptr},
+        {85, true, nullptr},
+        {86, true, "a newer build is out (86, you have 85) -- restart to update"},
+        {86, false, "a newer build is out (86, you have 85) -- get it where you got the game"},
+    };
     for (const auto& c : cases) {
         GameSession session;
         lobbytest::PutInLobby(session, {});
         session.serverBuild = c.build;
         ScreenDriver d;
-        d.Idle(DrawMultiplayer(d, session));
-        const auto notice = d.Find("a newer build is out (86, you have 85) -- restart to update");
-        EXPECT_EQ(notice.has_value(), c.notice) << c.build;
+        d.Idle(DrawMultiplayer(d, session, c.updateService));
+        const auto notice = c.notice != nullptr ? d.Find(c.notice) : std::nullopt;
+        EXPECT_EQ(notice.has_value(), c.notice != nullptr) << c.build << " " << c.updateService;
         if (notice) {
             EXPECT_NEAR(notice->x + notice->Width() / 2.0f, 800.0f, 0.5f);
             EXPECT_FLOAT_EQ(notice->y, 16.0f);
