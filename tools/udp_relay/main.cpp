@@ -2,6 +2,8 @@
 // it listens on a local port, gives each client that sends to it a socket of its own towards the
 // server (so the server sees one address per client), and passes datagrams both ways after a delay
 // with jitter, dropping a share of them. Jitter larger than the gap between datagrams reorders them.
+// Each client is answered from the address it sent to, so a host with several addresses can relay on
+// any of them.
 //
 //   zw_udp_relay --listen 27100 --to 127.0.0.1:27015 [--delay-ms 50] [--jitter-ms 10] [--loss 0.05]
 //                [--loss-up P] [--loss-down P] [--seconds 0] [--seed 1]
@@ -50,6 +52,7 @@ struct Pending {
 
 struct Client {
     net::UdpSocket upstream;  // this client's socket towards the server
+    uint32_t localIp = 0;     // the address of this host the client sends to; answers leave from it
 };
 
 constexpr const char* kUsage =
@@ -164,7 +167,8 @@ int main(int argc, char** argv)
         bool busy = false;
         for (;;) {
             net::Address from;
-            const int length = listener.ReceiveFrom(from, buffer, static_cast<int>(sizeof buffer));
+            uint32_t localIp = 0;
+            const int length = listener.ReceiveFrom(from, buffer, static_cast<int>(sizeof buffer), &localIp);
             if (length == net::UdpSocket::kDropped) {
                 continue;
             }
@@ -181,6 +185,7 @@ int main(int argc, char** argv)
                     continue;
                 }
             }
+            client->localIp = localIp;
             take(true, from, length);
         }
         for (auto& [key, client] : clients) {
@@ -207,7 +212,7 @@ int main(int argc, char** argv)
                 if (item.towardServer) {
                     found->second->upstream.SendTo(settings.server, item.bytes.data(), length);
                 } else {
-                    listener.SendTo(item.client, item.bytes.data(), length);
+                    listener.SendTo(item.client, item.bytes.data(), length, found->second->localIp);
                 }
                 ++passed;
             }
