@@ -146,6 +146,11 @@ TEST(FrontEndPictures, EveryScreenAtEverySize)
              lagging.latestBuild = net::kBuildNumber;
              menu::DrawConnectionStatus(ctx, "203.0.113.77:27015", 0.5f, 2, 42, net::kBuildNumber + 1, true, lagging);
          }},
+        {"connection_no_update_service",
+         [&](ui::Context& ctx) {
+             menu::DrawConnectionStatus(ctx, "203.0.113.77:27015", 0.5f, 2, 42, net::kBuildNumber + 1, true,
+                                        UpdaterIn(0, "this copy has no update service; get build 86 where you got the game"));
+         }},
         {"connection_archive_refused",
          [&](ui::Context& ctx) {
              menu::DrawConnectionStatus(ctx, "zell-war-europe-west-frankfurt-02.servers.example.com:27015", 0.5f, 2,

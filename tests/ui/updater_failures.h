@@ -16,6 +16,8 @@ inline std::vector<std::string> LongestUpdaterFailures()
         "The update server's identity did not match.",
         "The update could not be installed. The archive holds " + entry + ", which leaves the install folder.",
         "The update could not be installed. The archive holds a device or other special file, " + entry + ".",
+        // Said in the updater's place when there is no update service, with the longest build number.
+        "this copy has no update service; get build 4294967295 where you got the game",
     };
 }
 
