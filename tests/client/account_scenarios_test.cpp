@@ -131,6 +131,28 @@ protected:
         return PumpUntil(client, [&client] { return client.state == Client::SignedIn && client.locker.loaded; });
     }
     std::string SessionPath() const { return (folder_ / "ZellWar" / "session").string(); }
+    // The token of a sign-in kept from an earlier run whose client has closed; empty when signing
+    // in failed.
+    std::string KeptToken()
+    {
+        Client first;
+        if (!SignIn(first) || !PumpUntilQuiet(first)) return {};
+        return first.SessionToken();
+    }
+    // A start that restores the kept `token` while the service answers its next `busyTimes` requests
+    // 503; true once the restore has ended with the sign-in kept and the service unreached.
+    bool StartWithTheServiceBusy(Client& client, const std::string& token, int busyTimes)
+    {
+        if (!client.SaveSession(token)) return false;
+        testsupport::DoubleFaults busy;
+        busy.status = 503;
+        busy.times = busyTimes;
+        double_.SetFaults(busy);
+        double_.ClearRequests();
+        StartClient(client);
+        client.RestoreSession();
+        return PumpUntil(client, [&] { return client.state != Client::Requesting; }) && client.sessionUnreached;
+    }
 
     testsupport::AccountService service_;
     testsupport::AccountDouble double_;
@@ -196,13 +218,8 @@ TEST_F(AccountThreadedScenario, SigningOutWorksWithTheServiceDown)
 // tried again; only the service's own refusal of the token forgets it.
 TEST_F(AccountThreadedScenario, ASavedSignInIsForgottenOnlyWhenTheServiceRefusesIt)
 {
-    std::string token;
-    {
-        Client first;
-        ASSERT_TRUE(SignIn(first));
-        ASSERT_TRUE(PumpUntilQuiet(first));
-        token = first.SessionToken();
-    }
+    const std::string token = KeptToken();
+    ASSERT_FALSE(token.empty());
     const struct {
         const char* name;
         int status;    // the fault the service answers with; 0: none
@@ -249,26 +266,12 @@ TEST_F(AccountThreadedScenario, ASavedSignInIsForgottenOnlyWhenTheServiceRefuses
 // title, and then signs in as if the service had answered at start.
 TEST_F(AccountThreadedScenario, AKeptSignInIsTriedAgainAfterAPauseAndOnComingBackToTheTitle)
 {
-    std::string token;
-    {
-        Client first;
-        ASSERT_TRUE(SignIn(first));
-        ASSERT_TRUE(PumpUntilQuiet(first));
-        token = first.SessionToken();
-    }
+    const std::string token = KeptToken();
+    ASSERT_FALSE(token.empty());
     double now = 1000.0;
     Client client;
     client.clock = [&now] { return now; };
-    ASSERT_TRUE(client.SaveSession(token));
-    testsupport::DoubleFaults unavailable;
-    unavailable.status = 503;
-    unavailable.times = 2;
-    double_.SetFaults(unavailable);
-    double_.ClearRequests();
-    StartClient(client);
-    client.RestoreSession();
-    ASSERT_TRUE(PumpUntil(client, [&] { return client.state != Client::Requesting; }));
-    ASSERT_TRUE(client.sessionUnreached);
+    ASSERT_TRUE(StartWithTheServiceBusy(client, token, 2));
 
     // Arriving on the title from the start asks nothing: the restore has just asked.
     client.RefreshAccount();
@@ -298,13 +301,8 @@ TEST_F(AccountThreadedScenario, AKeptSignInIsTriedAgainAfterAPauseAndOnComingBac
 // next time the player comes back to it, the account is.
 TEST_F(AccountThreadedScenario, ARestoredSignInIsAskedForOnceAtStart)
 {
-    std::string token;
-    {
-        Client first;
-        ASSERT_TRUE(SignIn(first));
-        ASSERT_TRUE(PumpUntilQuiet(first));
-        token = first.SessionToken();
-    }
+    const std::string token = KeptToken();
+    ASSERT_FALSE(token.empty());
     Client client;
     ASSERT_TRUE(client.SaveSession(token));
     double_.ClearRequests();
@@ -323,26 +321,12 @@ TEST_F(AccountThreadedScenario, ARestoredSignInIsAskedForOnceAtStart)
 // the title says the sign-in has ended and the session file goes.
 TEST_F(AccountThreadedScenario, AKeptSignInEndedOnALaterTryIsSaidOnTheTitle)
 {
-    std::string token;
-    {
-        Client first;
-        ASSERT_TRUE(SignIn(first));
-        ASSERT_TRUE(PumpUntilQuiet(first));
-        token = first.SessionToken();
-    }
+    const std::string token = KeptToken();
+    ASSERT_FALSE(token.empty());
     double now = 1000.0;
     Client client;
     client.clock = [&now] { return now; };
-    ASSERT_TRUE(client.SaveSession(token));
-    testsupport::DoubleFaults busy;
-    busy.status = 503;
-    busy.times = 1;
-    double_.SetFaults(busy);
-    double_.ClearRequests();
-    StartClient(client);
-    client.RestoreSession();
-    ASSERT_TRUE(PumpUntil(client, [&] { return client.state != Client::Requesting; }));
-    ASSERT_TRUE(client.sessionUnreached);
+    ASSERT_TRUE(StartWithTheServiceBusy(client, token, 1));
 
     // The next try is held by the service, then refused.
     testsupport::DoubleFaults refused;
