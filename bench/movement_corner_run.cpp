@@ -25,26 +25,16 @@
 #include "game/player_state.h"
 #include "game/tuning.h"
 #include "net/nav_graph.h"
+#include "support/player_sim.h"
 
 namespace {
 
-constexpr float kDt = 1.0f / 64.0f;
+using testsim::Command;
+using testsim::kDt;
 constexpr int kWalkTicks = 64 * 4;
 constexpr int kJumpEveryTicks = 90;  // 1.4 s
 constexpr int kStillTicks = 32;      // 0.5 s
 constexpr int kShownHangs = 8;
-
-InputCommand Command(float yawDegrees, int8_t forward, uint8_t buttons, uint8_t weapon)
-{
-    InputCommand cmd;
-    double turns = yawDegrees / 360.0;
-    turns -= std::floor(turns);
-    cmd.yaw = static_cast<uint16_t>(std::lround(turns * 65536.0) & 0xFFFF);
-    cmd.forward = forward;
-    cmd.buttons = buttons;
-    cmd.weapon = weapon;
-    return cmd;
-}
 
 struct Runner {
     const tune::Tuning& tuning;
@@ -61,19 +51,6 @@ struct Runner {
         for (int i = 0; i < ticks; ++i) Step(state, cmd);
     }
 };
-
-PlayerState StandingPlayer(const glm::vec3& feet, uint8_t weapon, const tune::Tuning& tuning)
-{
-    PlayerState state;
-    state.position = feet;
-    state.health = 100;
-    state.maxHealth = 100;
-    state.onGround = 1;
-    state.weapon = weapon;
-    state.ammo = static_cast<uint16_t>(tuning.Weapon(weapon).magazineSize);
-    state.height = tuning.movement.standingHeight;
-    return state;
-}
 
 float Distance(const glm::vec3& a, const glm::vec3& b)
 {
@@ -130,7 +107,7 @@ void Measure(const std::string& name, const std::string& relative, const tune::T
         const uint8_t weapon = (n / stride) % 2 == 0 ? 0 : 1;
         for (int direction = 0; direction < 8; ++direction) {
             const float yaw = 45.0f * float(direction);
-            PlayerState state = StandingPlayer(feet, weapon, tuning);
+            PlayerState state = testsim::SpawnedPlayer(feet, weapon, tuning);
             int stillInTheAir = 0;
             bool hung = false;
             for (int i = 0; i < kWalkTicks + kStillTicks; ++i) {

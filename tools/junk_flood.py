@@ -197,28 +197,11 @@ def flood(index, target, rate, sockets, seconds, counter, mix="junk", hosts=0, f
         socks.append(s)
     makers = {"mixed": mixed_datagrams, "old41": old41_datagrams, "junk": junk_datagrams}
     datagrams = makers[mix](index + 1)
-    sent = 0
-    start = time.monotonic()
-    end = start + seconds
-    batch = max(1, rate // 1000)  # paced in millisecond batches
-    i = 0
-    while True:
-        now = time.monotonic()
-        if now >= end:
-            break
-        due = int((now - start) * rate)
-        if sent >= due:
-            time.sleep(0.0005)
-            continue
-        for _ in range(min(batch, due - sent)):
-            try:
-                socks[i % sockets].sendto(datagrams[i % len(datagrams)], target)
-            except (BlockingIOError, OSError):
-                pass  # a full send buffer loses the datagram, as a flood would
-            i += 1
-            sent += 1
-    with counter.get_lock():
-        counter.value += sent
+
+    def send(i):
+        socks[i % sockets].sendto(datagrams[i % len(datagrams)], target)
+
+    pace(rate, seconds, counter, send)
 
 
 def main():

@@ -84,6 +84,17 @@ struct AccountWorld {
         framePrefix = (root / "frame").string();
     }
 
+    // The account "demo", password "demo-password-1", screen name "Demo"; false when it cannot be made.
+    bool SeedDemo()
+    {
+        testsupport::SeededAccount demo;
+        demo.username = "demo";
+        demo.password = "demo-password-1";
+        demo.email = "demo@example.com";
+        demo.screenName = "Demo";
+        return !service.Seed(demo).empty();
+    }
+
     // The session a sign-in as `username` would have kept; false when there is no such account.
     bool KeepSession(const std::string& username)
     {
@@ -196,12 +207,7 @@ TEST(AccountScreens, AStartWithTheServiceAwayKeepsTheSessionAndSaysSoOnTheTitle)
 {
     if (!HaveDisplay()) GTEST_SKIP() << "no X display for the game window";
     AccountWorld world;
-    testsupport::SeededAccount demo;
-    demo.username = "demo";
-    demo.password = "demo-password-1";
-    demo.email = "demo@example.com";
-    demo.screenName = "Demo";
-    ASSERT_FALSE(world.service.Seed(demo).empty());
+    ASSERT_TRUE(world.SeedDemo());
     ASSERT_TRUE(world.Start());
     ASSERT_TRUE(world.KeepSession("demo"));
     const std::string session = world.dataFolder + "/ZellWar/session";
@@ -230,12 +236,7 @@ TEST(AccountScreens, ASignInEndedLaterInTheRunIsSaidOnTheTitle)
 {
     if (!HaveDisplay()) GTEST_SKIP() << "no X display for the game window";
     AccountWorld world;
-    testsupport::SeededAccount demo;
-    demo.username = "demo";
-    demo.password = "demo-password-1";
-    demo.email = "demo@example.com";
-    demo.screenName = "Demo";
-    ASSERT_FALSE(world.service.Seed(demo).empty());
+    ASSERT_TRUE(world.SeedDemo());
     ASSERT_TRUE(world.Start());
     ASSERT_TRUE(world.KeepSession("demo"));
     std::atomic<int> asked{0};
@@ -273,12 +274,7 @@ TEST(AccountScreens, ASessionNotKeptIsSaidAndASignOutThatWaitsSaysSo)
 {
     if (!HaveDisplay()) GTEST_SKIP() << "no X display for the game window";
     AccountWorld world;
-    testsupport::SeededAccount demo;
-    demo.username = "demo";
-    demo.password = "demo-password-1";
-    demo.email = "demo@example.com";
-    demo.screenName = "Demo";
-    ASSERT_FALSE(world.service.Seed(demo).empty());
+    ASSERT_TRUE(world.SeedDemo());
     ASSERT_TRUE(world.Start());
     std::filesystem::create_directories(world.dataFolder + "/ZellWar/session.new");
 
