@@ -4,6 +4,7 @@
 // ZW_SCREENSHOT_DIR when it is set.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -25,12 +26,18 @@
 #include "render/ui_box_record.h"
 #include "ui/connection_status.h"
 #include "ui/hud_lives.h"
+#include "ui/install_wait_screen.h"
+#include "ui/lobby_fixtures.h"
 #include "ui/match_screens_scenes.h"
 #include "ui/room_browser.h"
+#include "ui/room_lobby.h"
 #include "ui/scoreboard.h"
+#include "ui/server_lookup_screen.h"
 #include "ui/sign_in_screen.h"
+#include "ui/stardust_store_screen.h"
 #include "ui/title_screen.h"
 #include "ui/update_screen.h"
+#include "ui/upgrades_panel.h"
 
 namespace labelsonframetest {
 
@@ -95,8 +102,10 @@ bool Around(const render::UiBox& outer, const render::UiBox& inner)
 // pixel touches, the worst twentieth of them (a stray pixel of a neighbour does not count). Labels
 // on a picture, see-through ones (a shadow, a line fading out), and those a later rectangle or a
 // picture covers are not counted; nor is text over the world with nothing under it.
-std::vector<std::string> LabelsBelowContrastOnFrame(const Frame& frame, const render::UiBoxRecord& boxes)
+std::vector<std::string> LabelsBelowContrastOnFrame(const Frame& frame, const render::UiBoxRecord& boxes,
+                                                    int& measured)
 {
+    measured = 0;
     std::vector<std::string> faults;
     for (size_t i = 0; i < boxes.size(); ++i) {
         const render::UiBox& text = boxes[i];
@@ -149,6 +158,7 @@ std::vector<std::string> LabelsBelowContrastOnFrame(const Frame& frame, const re
             faults.push_back("\"" + text.text + "\"" + line);
             continue;
         }
+        ++measured;
         std::sort(textLight.begin(), textLight.end());
         const float light = textLight[textLight.size() / 2];
         // The ratio with each pixel around, worst first.
@@ -219,7 +229,24 @@ TEST_F(LabelsOnFrame, EveryLabelOnAPlateReadsAsDrawnOverBrightAndDarkParts)
     account.enabled = true;
     account.message = "The account server did not answer. Try again in a moment.";
     menu::AccountForm form;
+    net::AccountClient signedIn;
+    signedIn.enabled = true;
+    signedIn.state = net::AccountClient::SignedIn;
+    signedIn.account.screenName = "SOMEBODY";
+    signedIn.account.email = "somebody@mail.example.com";
     GameSession browserSession;
+    lobbytest::PutInLobby(browserSession, lobbytest::ThirtyTwoRooms());
+    browserSession.lobby.notice = "that room is full";
+    GameSession roomSession;
+    std::vector<net::LobbyMember> members;
+    for (int i = 0; i < 8; ++i) members.push_back(lobbytest::Member(uint8_t(i), uint8_t(i % 2), i >= 4, ""));
+    lobbytest::PutInRoom(roomSession, 1, members, net::RoomSettings{});
+    roomSession.lobby.notice = "the host changed the map";
+    menu::StoreView store;
+    store.storeEnabled = true;
+    store.stardust = 1250;
+    for (int i = 0; i < 3; ++i) store.bundles.push_back({"pack_" + std::to_string(i), 99 + 100 * i, 100 * (i + 1), 0});
+    PlayerState upgrading;
     const SheetIcon none{};
     const ScreenScene screens[] = {
         {"scoreboard_red", [](ui::Context& c) { TeamScoreboard(c, 0); }},
@@ -234,7 +261,17 @@ TEST_F(LabelsOnFrame, EveryLabelOnAPlateReadsAsDrawnOverBrightAndDarkParts)
              hud::DrawPowerSlot(c, &none, "SHIELD WALL", 0.3f, true);
              hud::DrawBounty(c, 12345, 250, &none, 1.0f);
          }},
+        {"hud_chat_open",
+         [&](ui::Context& c) {
+             std::string typed(hud::kChatInputLimit, 'x');
+             matchscenes::HudWithChat(c, none, true, typed);
+         }},
         {"hud_down", [](ui::Context& c) { hud::DrawLives(c, 2.4f, 3, false); }},
+        {"upgrades",
+         [&](ui::Context& c) {
+             c.batch.Flush();
+             hud::DrawUpgrades(c, upgrading, 400, 250, {}, &none, &none, nullptr);
+         }},
         {"connection_port_held",
          [](ui::Context& c) {
              menu::DrawConnectionStatus(c, "127.0.0.1", 6.0f, 0, 0, 0, false, UpdaterIn(0, ""), nullptr, 27015);
@@ -254,6 +291,11 @@ TEST_F(LabelsOnFrame, EveryLabelOnAPlateReadsAsDrawnOverBrightAndDarkParts)
          }},
         {"sign_in", [&](ui::Context& c) { menu::DrawAccountScreen(c, account, form, false); }},
         {"room_browser", [&](ui::Context& c) { menu::DrawRoomBrowser(c, browserSession, false); }},
+        {"room_lobby", [&](ui::Context& c) { menu::DrawRoomLobby(c, roomSession, {}, {}); }},
+        {"signed_in", [&](ui::Context& c) { menu::DrawAccountScreen(c, signedIn, form, false); }},
+        {"server_lookup", [](ui::Context& c) { menu::DrawServerLookup(c, "zell-war.example.com"); }},
+        {"install_wait", [](ui::Context& c) { menu::DrawInstallWaitScreen(c); }},
+        {"store", [&](ui::Context& c) { menu::DrawStardustStore(c, store, 1.0); }},
     };
 
     glEnable(GL_FRAMEBUFFER_SRGB);
@@ -304,7 +346,10 @@ TEST_F(LabelsOnFrame, EveryLabelOnAPlateReadsAsDrawnOverBrightAndDarkParts)
                     std::string(keep) + "/labels_on_" + backdrop.name + "_" + screen.name + ".png";
                 stbi_write_png(path.c_str(), kWidth, kHeight, 3, frame.rgb.data(), int(row));
             }
-            const std::vector<std::string> faults = LabelsBelowContrastOnFrame(frame, boxes);
+            int measured = 0;
+            const std::vector<std::string> faults = LabelsBelowContrastOnFrame(frame, boxes, measured);
+            std::printf("[labels] %s %s: %d measured\n", backdrop.name, screen.name, measured);
+            EXPECT_GT(measured, 0) << "no label on a plate to measure";
             std::string all;
             for (const std::string& fault : faults) all += "\n  " + fault;
             EXPECT_TRUE(faults.empty()) << faults.size() << " labels below 4.5:1 as drawn:" << all;
