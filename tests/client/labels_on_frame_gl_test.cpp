@@ -128,6 +128,14 @@ std::vector<std::string> LabelsBelowContrastOnFrame(const Frame& frame, const re
             }
             return true;
         };
+        // What is drawn over the label's box: a later rectangle, or a picture (drawn over the batch).
+        std::vector<const render::UiBox*> over;
+        for (size_t j = 0; j < boxes.size(); ++j) {
+            const render::UiBox& box = boxes[j];
+            if (box.kind != render::UiBoxKind::Text && (j > i || box.kind == render::UiBoxKind::Cell) &&
+                Overlaps(box, text))
+                over.push_back(&box);
+        }
         std::vector<float> textLight, around;
         for (int y = y0; y < y1; ++y) {
             for (int x = x0; x < x1; ++x) {
@@ -143,11 +151,7 @@ std::vector<std::string> LabelsBelowContrastOnFrame(const Frame& frame, const re
                     }
                 }
                 bool covered = false;
-                for (size_t j = 0; j < boxes.size() && !covered; ++j) {
-                    const render::UiBox& box = boxes[j];
-                    covered = box.kind != render::UiBoxKind::Text && (j > i || box.kind == render::UiBoxKind::Cell) &&
-                              Inside(box, float(x) + 0.5f, float(y) + 0.5f);
-                }
+                for (const render::UiBox* box : over) covered = covered || Inside(*box, float(x) + 0.5f, float(y) + 0.5f);
                 if (!touched && !covered) around.push_back(Luminance(frame.At(x, y)));
             }
         }
@@ -318,12 +322,25 @@ TEST_F(LabelsOnFrame, EveryLabelOnAPlateReadsAsDrawnOverBrightAndDarkParts)
         app->frame.camera = app->camera;
         app->frame.joined = app->frame.playing = true;
         app->frame.screen = int(::Screen::Joined);
+        // The world is drawn once and put back under each screen, byte for byte.
+        glViewport(0, 0, kWidth, kHeight);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ASSERT_TRUE(DrawWorld(*app, Options{}, 1.0));
+        GLuint world = 0, worldFrame = 0;
+        glCreateTextures(GL_TEXTURE_2D, 1, &world);
+        glTextureStorage2D(world, 1, GL_RGBA8, kWidth, kHeight);
+        glCreateFramebuffers(1, &worldFrame);
+        glNamedFramebufferTexture(worldFrame, GL_COLOR_ATTACHMENT0, world, 0);
+        glDisable(GL_FRAMEBUFFER_SRGB);
+        glBlitNamedFramebuffer(0, worldFrame, 0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, GL_COLOR_BUFFER_BIT,
+                               GL_NEAREST);
         for (const ScreenScene& screen : screens) {
             SCOPED_TRACE(std::string(backdrop.name) + " " + screen.name);
-            glViewport(0, 0, kWidth, kHeight);
-            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            ASSERT_TRUE(DrawWorld(*app, Options{}, 1.0));
+            glDisable(GL_FRAMEBUFFER_SRGB);
+            glBlitNamedFramebuffer(worldFrame, 0, 0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, GL_COLOR_BUFFER_BIT,
+                                   GL_NEAREST);
+            glEnable(GL_FRAMEBUFFER_SRGB);
             render::UiBoxRecord boxes;
             app->ui.BeginFrame(kWidth, kHeight, ui::Input{});
             app->ui.batch.record = &boxes;
@@ -354,6 +371,8 @@ TEST_F(LabelsOnFrame, EveryLabelOnAPlateReadsAsDrawnOverBrightAndDarkParts)
             for (const std::string& fault : faults) all += "\n  " + fault;
             EXPECT_TRUE(faults.empty()) << faults.size() << " labels below 4.5:1 as drawn:" << all;
         }
+        glDeleteFramebuffers(1, &worldFrame);
+        glDeleteTextures(1, &world);
     }
     if (app->effectsReady) app->effects.Destroy();
     DestroyMap(app->map);
