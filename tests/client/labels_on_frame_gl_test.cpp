@@ -37,9 +37,12 @@
 #include "ui/stardust_store_screen.h"
 #include "ui/title_screen.h"
 #include "ui/update_screen.h"
+#include "ui/updater_failures.h"
 #include "ui/upgrades_panel.h"
 
 namespace labelsonframetest {
+
+using uitest::UpdaterIn;
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
@@ -194,15 +197,6 @@ void TeamScoreboard(ui::Context& ctx, uint8_t side)
     }
     ctx.batch.Flush();
     hud::DrawScoreboard(ctx, hud::kScoreboardLayout, side, own, other, 0.0f);
-}
-
-net::Updater::Status UpdaterIn(int32_t state, const char* message)
-{
-    net::Updater::Status status;
-    status.state = static_cast<net::Updater::State>(state);
-    status.latestBuild = 85;
-    status.message = message;
-    return status;
 }
 
 struct LabelsOnFrame : clienttest::GlWindowTest {
