@@ -145,12 +145,14 @@ std::vector<std::string> LabelsBelowContrast(const render::UiBoxRecord& boxes) {
             continue;
         const float mx = text.x + text.w / 2.0f, my = text.y + text.h / 2.0f;
         bool onFill = false, onPicture = false;
-        uint32_t fill = 0;
+        // What lies under a see-through panel is the world: white at its brightest, black at its
+        // darkest.
+        uint32_t bright = 0, dark = 0;
         for (size_t j = 0; j < i; ++j) {
             const render::UiBox& box = boxes[j];
             if (box.kind == render::UiBoxKind::Rect && Around(box, text)) {
-                // A see-through panel over the world is judged over a white one, at its brightest.
-                fill = Blend(onFill ? fill : 0xffffffffu, box.colour);
+                bright = Blend(onFill ? bright : 0xffffffffu, box.colour);
+                dark = Blend(onFill ? dark : 0xff000000u, box.colour);
                 onFill = true;
                 onPicture = false;
             } else if (box.kind == render::UiBoxKind::Cell && mx >= box.x && mx <= box.x + box.w && my >= box.y &&
@@ -159,6 +161,7 @@ std::vector<std::string> LabelsBelowContrast(const render::UiBoxRecord& boxes) {
             }
         }
         if (!onFill || onPicture) continue;
+        const uint32_t fill = Contrast(text.colour, bright) < Contrast(text.colour, dark) ? bright : dark;
         const float ratio = Contrast(text.colour, fill);
         if (ratio < 4.5f) {
             char line[64];
