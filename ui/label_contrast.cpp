@@ -38,6 +38,7 @@ uint32_t Toward(uint32_t from, uint32_t to, float t)
     return result;
 }
 
+// A linear intensity as the sRGB byte the frame stores.
 uint32_t Encoded(float linear)
 {
     const float c = std::clamp(linear, 0.0f, 1.0f);
@@ -60,7 +61,6 @@ uint32_t Blend(uint32_t under, uint32_t over)
 // Nothing lies under a label but what its box shares with a fill; a hundredth of a pixel is no
 // overhang.
 constexpr float kSlack = 0.01f;
-
 
 }  // namespace
 

@@ -58,8 +58,8 @@ constexpr uint32_t kLabelText = 0xfff0e8e2;
 constexpr uint32_t kLabelDarkText = 0xff120c0a;  // a label on a pale fill (green, red)
 constexpr uint32_t kDisabledFill = 0xff2a221e;
 constexpr uint32_t kDisabledText = 0xffa8968c;
-// Opaque: text stands on panels over the world, and the frame blends in linear light, where even a
-// twentieth of a white wall showing through lifts a dark panel to a mid grey.
+// Opaque: text stands on panels over the world, and the frame blends in linear light, where the
+// twelfth of a white wall that a 92 % panel lets through lifts it a third of the way to white.
 constexpr uint32_t kPanelFill = 0xff281e1a;
 constexpr uint32_t kScreenDim = 0xc8120c0a;
 constexpr uint32_t kCaret = 0xff5cd334;

@@ -22,7 +22,6 @@
 #include "client/world_drawing.h"
 #include "game/tuning.h"
 #include "gl_window_fixture.h"
-#include "net/protocol.h"
 #include "render/ui_box_record.h"
 #include "ui/connection_status.h"
 #include "ui/hud_lives.h"
@@ -55,7 +54,7 @@ struct Backdrop {
     glm::vec3 target;
 };
 
-// The first map's pale tiled floor and its dark ceiling, each filling the view.
+// The first map's pale tiled floor and its dark ceiling, each filling most of the view.
 const Backdrop kBackdrops[] = {
     {"bright", 0, {0.0f, 1.6f, 0.0f}, {0.0f, 0.0f, -0.4f}},
     {"dark", 0, {0.0f, 1.6f, 0.0f}, {0.0f, 10.0f, -0.4f}},
