@@ -25,8 +25,10 @@ constexpr float kBoxLeft = 14.0f;
 constexpr float kBoxWidth = 620.0f;
 constexpr float kRightLimit = 622.0f;
 constexpr float kTagScale = 1.0f;  // a whole-number scale, as all the box's text
-constexpr uint32_t kInputFill = 0xd7140e0c;
-constexpr uint32_t kSuggestionFill = 0xe1120c0a;
+// Opaque, as the line plates at full strength: the frame blends in linear light, where a plate
+// that lets a white floor through turns grey under the text.
+constexpr uint32_t kInputFill = 0xff140e0c;
+constexpr uint32_t kSuggestionFill = 0xff120c0a;
 constexpr uint32_t kDescription = 0xff8c7e78;
 
 float LineAlpha(const ChatEntry& entry, bool open, const ChatSettings& settings)
@@ -62,8 +64,9 @@ void DrawHistory(ui::Context& ctx, const std::vector<ChatEntry>& history, bool o
         }
         const uint8_t alpha = AlphaByte(a);
         const uint32_t shadow = WithAlpha(0xff000000u, AlphaByte(0.7f * a));
-        // A dim plate behind each line keeps it readable over any floor, whatever the team colour.
-        const uint32_t backing = WithAlpha(kLineBacking, AlphaByte(0.5f * a));
+        // A dark plate behind each line keeps it readable over any floor, whatever the team colour;
+        // it fades with the line.
+        const uint32_t backing = WithAlpha(kLineBacking, alpha);
         if (entry.system != 0) {
             const float width = render::UiRenderer::MeasureText(entry.text.c_str(), kTextScale);
             batch.FillRect(18.0f, y - 4.0f, width + 13.0f, 8.0f * kTextScale + 8.0f, backing);

@@ -11,6 +11,13 @@
 
 namespace hud {
 
+namespace {
+
+constexpr float kBountyPlatePad = 2.0f;
+constexpr uint32_t kBountyPlate = 0xff100c0a;
+
+}  // namespace
+
 void DrawBounty(ui::Context& ctx, int32_t coins, int32_t bounty, const SheetIcon* coinIcon, float pulse) {
     render::UiRenderer& batch = ctx.batch;
     const float x0 = (float(batch.width) - 168.0f) / 2.0f;
@@ -36,7 +43,12 @@ void DrawBounty(ui::Context& ctx, int32_t coins, int32_t bounty, const SheetIcon
     }
     if (bounty > 0) {
         std::snprintf(text, sizeof text, "BOUNTY %d", bounty);
-        ctx.LabelCentered(x0 + 84.0f, 58.0f, text, WholeTextScale(1.15f), kBounty);
+        // Below the panel the line would stand on the world: it has a plate of its own.
+        const float scale = WholeTextScale(1.15f);
+        const float w = render::UiRenderer::MeasureText(text, scale);
+        batch.FillRect(x0 + 84.0f - w / 2.0f - kBountyPlatePad, 58.0f - kBountyPlatePad, w + 2.0f * kBountyPlatePad,
+                       8.0f * scale + 2.0f * kBountyPlatePad, kBountyPlate);
+        ctx.LabelCentered(x0 + 84.0f, 58.0f, text, scale, kBounty);
     }
 }
 

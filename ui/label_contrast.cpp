@@ -38,10 +38,24 @@ uint32_t Toward(uint32_t from, uint32_t to, float t)
     return result;
 }
 
-// `over` on `under`, by the alpha of `over`; opaque.
+// A linear intensity as the sRGB byte the frame stores.
+uint32_t Encoded(float linear)
+{
+    const float c = std::clamp(linear, 0.0f, 1.0f);
+    const float v = c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
+    return uint32_t(std::lround(v * 255.0f));
+}
+
+// `over` on `under`, by the alpha of `over`, in linear light as the frame blends them; opaque.
 uint32_t Blend(uint32_t under, uint32_t over)
 {
-    return Toward(under | 0xff000000u, over | 0xff000000u, float(over >> 24) / 255.0f) | 0xff000000u;
+    const float a = float(over >> 24) / 255.0f;
+    uint32_t result = 0xff000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const float mixed = Linear(over >> shift & 0xffu) * a + Linear(under >> shift & 0xffu) * (1.0f - a);
+        result |= Encoded(mixed) << shift;
+    }
+    return result;
 }
 
 // Nothing lies under a label but what its box shares with a fill; a hundredth of a pixel is no
@@ -76,9 +90,9 @@ uint32_t HoveredFill(uint32_t fill, uint32_t label)
     return fill;
 }
 
-uint32_t ReadableOn(uint32_t fill, uint32_t colour)
+uint32_t ReadableOn(uint32_t fill, uint32_t colour, float least)
 {
-    const auto reads = [fill](uint32_t c) { return ContrastRatio(fill, c) >= kMinLabelContrast; };
+    const auto reads = [fill, least](uint32_t c) { return ContrastRatio(fill, c) >= least; };
     if (reads(colour)) return colour;
     uint32_t target = LabelColourOn(fill);
     if (!reads(target)) target = ContrastRatio(fill, 0xffffffffu) >= ContrastRatio(fill, 0xff000000u) ? 0xffffffffu
@@ -107,7 +121,7 @@ uint32_t ReadableOn(uint32_t fill, uint32_t colour)
     return Toward(colour, target, after);
 }
 
-bool FillUnder(const render::UiRenderer& batch, float x, float y, float w, float h, uint32_t& fill)
+bool FillUnder(const render::UiRenderer& batch, float x, float y, float w, float h, uint32_t world, uint32_t& fill)
 {
     const float mx = x + w * 0.5f, my = y + h * 0.5f;
     bool onFill = false;
@@ -119,10 +133,20 @@ bool FillUnder(const render::UiRenderer& batch, float x, float y, float w, float
         if (under.x > x + kSlack || under.y > y + kSlack || under.x + under.w < x + w - kSlack ||
             under.y + under.h < y + h - kSlack)
             continue;
-        fill = onFill ? Blend(fill, under.colour) : (under.colour | 0xff000000u);
+        fill = Blend(onFill ? fill : world, under.colour);
         onFill = true;
     }
     return onFill;
+}
+
+uint32_t ReadableOnWorld(uint32_t brightest, uint32_t darkest, uint32_t colour)
+{
+    const auto worst = [&](uint32_t c) { return std::min(ContrastRatio(brightest, c), ContrastRatio(darkest, c)); };
+    if (worst(colour) >= kMinLabelContrast + kRoundingAllowance) return colour;
+    const uint32_t onBright = ReadableOn(brightest, colour, kMinLabelContrast + kRoundingAllowance);
+    const uint32_t onDark = ReadableOn(darkest, colour, kMinLabelContrast + kRoundingAllowance);
+    // Where nothing reads over both, the label is judged where the panel is at its brightest.
+    return worst(onDark) >= kMinLabelContrast + kRoundingAllowance ? onDark : onBright;
 }
 
 }  // namespace ui

@@ -24,15 +24,24 @@ uint32_t LabelColourOn(uint32_t fill);
 // kept), or by less where the full raise would leave `label` reading below kMinLabelContrast.
 uint32_t HoveredFill(uint32_t fill, uint32_t label);
 
-// `colour` when it reads at kMinLabelContrast on `fill`; otherwise the colour nearest to it on the
-// way to the label text that reads better there (to white or black, should neither label text
-// do) that does. Alpha is kept.
-uint32_t ReadableOn(uint32_t fill, uint32_t colour);
+// The frame stores each layer as sRGB bytes before the next is blended over it: a colour chosen
+// to read on a fill worked out here reads on the drawn one only with this much to spare.
+constexpr float kRoundingAllowance = 0.05f;
 
-// The fill under a label at (x, y, w, h): the filled rectangles queued this frame around it whole,
-// each blended over the ones before it by its alpha, the first taken as it is (what lies behind a
-// panel is the world). False when no rectangle is around it, or a sheet cell, which is drawn over
-// them, lies under its middle.
-bool FillUnder(const render::UiRenderer& batch, float x, float y, float w, float h, uint32_t& fill);
+// `colour` when it reads at `least` on `fill`; otherwise the colour nearest to it on the way to
+// the label text that reads better there (to white or black, should neither label text do) that
+// does. Alpha is kept.
+uint32_t ReadableOn(uint32_t fill, uint32_t colour, float least = kMinLabelContrast);
+
+// The fill under a label at (x, y, w, h) as the frame shows it: the filled rectangles queued this
+// frame around it whole, each blended over the ones before it by its alpha in linear light, as the
+// frame blends them, the first over `world` (what lies behind a see-through panel). False when no
+// rectangle is around it, or a sheet cell, which is drawn over them, lies under its middle.
+bool FillUnder(const render::UiRenderer& batch, float x, float y, float w, float h, uint32_t world, uint32_t& fill);
+
+// `colour` when it reads, with kRoundingAllowance to spare, on a fill that shows as `brightest`
+// over a white world and as `darkest` over a black one (the same for an opaque fill); otherwise the
+// nearest colour that reads so on both, or, where none does, the one that reads on `brightest`.
+uint32_t ReadableOnWorld(uint32_t brightest, uint32_t darkest, uint32_t colour);
 
 }  // namespace ui

@@ -258,9 +258,7 @@ StoreResult DrawStardustStore(ui::Context& ctx, const StoreView& view, double ti
     const float px = centre - width / 2.0f;
 
     ctx.DimScreen();
-    // The store is modal: its panel hides the screen under it wholly, where other panels let the
-    // world behind them through a little.
-    ctx.batch.FillRect(px, top, width, height, ui::kPanelFill | 0xff000000u);
+    // The store is modal: its panel, opaque as every panel is, hides the screen under it wholly.
     ctx.Panel(px, top, width, height);
     ctx.batch.StrokeRect(px, top, width, height, 2.0f, kStoreOutline);
     DrawPaymentBanner(ctx, view, px, top, width);

@@ -13,7 +13,7 @@ namespace menu {
 namespace {
 
 constexpr float kPanelWidth = 460.0f;
-constexpr uint32_t kKickBoxFill = 0xeb16143a;
+constexpr uint32_t kKickBoxFill = 0xff16143a;  // opaque, as every plate of text over the world
 constexpr float kKickReasonScale = 1.25f;
 constexpr float kKickReasonPitch = 16.0f;
 

@@ -29,16 +29,17 @@ uint32_t HashWord(uint32_t hash, uint32_t word) {
     return hash;
 }
 
-// A label reads on the fill it is drawn on; one that does not is moved, as little as it takes,
-// towards the label text that does. A see-through one (a shadow, a line fading out) keeps its
-// colour.
+// A label reads on the fill it is drawn on, as the frame shows it over any world; one that does not
+// is moved, as little as it takes, towards the label text that does. A see-through one (a shadow,
+// a line fading out) keeps its colour.
 uint32_t LabelColour(const render::UiRenderer& batch, float x, float y, const char* text, float scale,
                      uint32_t colour) {
     if (colour >> 24 != 0xffu) return colour;
-    uint32_t fill = 0;
+    uint32_t brightest = 0, darkest = 0;
     const float w = render::UiRenderer::MeasureText(text, scale);
-    if (!FillUnder(batch, x, y, w, 8.0f * scale, fill)) return colour;
-    return ReadableOn(fill, colour);
+    if (!FillUnder(batch, x, y, w, 8.0f * scale, 0xffffffffu, brightest)) return colour;
+    FillUnder(batch, x, y, w, 8.0f * scale, 0xff000000u, darkest);
+    return ReadableOnWorld(brightest, darkest, colour);
 }
 
 }  // namespace

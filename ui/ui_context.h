@@ -58,7 +58,9 @@ constexpr uint32_t kLabelText = 0xfff0e8e2;
 constexpr uint32_t kLabelDarkText = 0xff120c0a;  // a label on a pale fill (green, red)
 constexpr uint32_t kDisabledFill = 0xff2a221e;
 constexpr uint32_t kDisabledText = 0xffa8968c;
-constexpr uint32_t kPanelFill = 0xeb281e1a;
+// Opaque: text stands on panels over the world, and the frame blends in linear light, where the
+// twelfth of a white wall that a 92 % panel lets through lifts it a third of the way to white.
+constexpr uint32_t kPanelFill = 0xff281e1a;
 constexpr uint32_t kScreenDim = 0xc8120c0a;
 constexpr uint32_t kCaret = 0xff5cd334;
 
@@ -119,7 +121,8 @@ struct Context {
     // only the widgets the player saw now.
     void NoteClick();
     // Text at (x, y), or centred on cx. On a fill of this frame the label reads at least
-    // kMinLabelContrast (label_contrast.h): a colour that would not is moved towards one that does.
+    // kMinLabelContrast (label_contrast.h) as drawn, over whatever world lies under a see-through
+    // fill: a colour that would not is moved towards one that does.
     void Label(float x, float y, const char* text, float scale, uint32_t colour);
     void LabelCentered(float cx, float y, const char* text, float scale, uint32_t colour);
     void Panel(float x, float y, float w, float h);

@@ -93,10 +93,17 @@ int32_t DrawUpdateScreen(ui::Context& ctx, const net::Updater::Status& status, b
     ctx.DimScreen();
     if (!status.installFailure.empty()) {
         // The game was started again by an installer that could not finish: the player hears why,
-        // across the top, broken into lines that fit the window.
+        // across the top, broken into lines that fit the window, on a plate of their own.
         const float width = static_cast<float>(ctx.batch.width);
+        const std::vector<std::string> lines = WrapText(status.installFailure, 1.25f, width - 48.0f);
+        float widest = 0.0f;
+        for (const std::string& text : lines) {
+            widest = std::max(widest, render::UiRenderer::MeasureText(text.c_str(), 1.25f));
+        }
+        ctx.batch.FillRect((width - widest) / 2.0f - 8.0f, 16.0f, widest + 16.0f,
+                           kStatusPitch * static_cast<float>(lines.size()) + 12.0f, ui::kPanelFill);
         float line = 24.0f;
-        for (const std::string& text : WrapText(status.installFailure, 1.25f, width - 48.0f)) {
+        for (const std::string& text : lines) {
             ctx.LabelCentered(width / 2.0f, line, text.c_str(), 1.25f, kRed);
             line += kStatusPitch;
         }

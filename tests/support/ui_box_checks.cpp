@@ -45,13 +45,17 @@ float Contrast(uint32_t a, uint32_t b) {
     return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
 }
 
-// `over` blended onto `under` by its alpha, in the bytes as the batch blends them.
+uint8_t Encoded(float linear) {
+    const float c = std::clamp(linear, 0.0f, 1.0f);
+    return uint8_t(std::lround(255.0f * (c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f)));
+}
+
+// `over` blended onto `under` by its alpha, in linear light as the frame blends them.
 uint32_t Blend(uint32_t under, uint32_t over) {
     const float a = float(over >> 24) / 255.0f;
     uint32_t result = 0xff000000u;
     for (int shift = 0; shift < 24; shift += 8) {
-        const float c = float(over >> shift & 0xffu) * a + float(under >> shift & 0xffu) * (1.0f - a);
-        result |= uint32_t(std::lround(c)) << shift;
+        result |= uint32_t(Encoded(Channel(over, shift) * a + Channel(under, shift) * (1.0f - a))) << shift;
     }
     return result;
 }
@@ -141,11 +145,14 @@ std::vector<std::string> LabelsBelowContrast(const render::UiBoxRecord& boxes) {
             continue;
         const float mx = text.x + text.w / 2.0f, my = text.y + text.h / 2.0f;
         bool onFill = false, onPicture = false;
-        uint32_t fill = 0;
+        // What lies under a see-through panel is the world: white at its brightest, black at its
+        // darkest.
+        uint32_t bright = 0, dark = 0;
         for (size_t j = 0; j < i; ++j) {
             const render::UiBox& box = boxes[j];
             if (box.kind == render::UiBoxKind::Rect && Around(box, text)) {
-                fill = onFill ? Blend(fill, box.colour) : (box.colour | 0xff000000u);
+                bright = Blend(onFill ? bright : 0xffffffffu, box.colour);
+                dark = Blend(onFill ? dark : 0xff000000u, box.colour);
                 onFill = true;
                 onPicture = false;
             } else if (box.kind == render::UiBoxKind::Cell && mx >= box.x && mx <= box.x + box.w && my >= box.y &&
@@ -154,6 +161,7 @@ std::vector<std::string> LabelsBelowContrast(const render::UiBoxRecord& boxes) {
             }
         }
         if (!onFill || onPicture) continue;
+        const uint32_t fill = Contrast(text.colour, bright) < Contrast(text.colour, dark) ? bright : dark;
         const float ratio = Contrast(text.colour, fill);
         if (ratio < 4.5f) {
             char line[64];

@@ -38,8 +38,9 @@ testing::AssertionResult FitsFramebuffer(const render::UiBoxRecord& boxes, float
 // One line per text drawn on a fill that reads below 4.5:1 against it (the web's accessibility
 // guidelines' contrast ratio, alpha not counted in the text). The fill is what the filled rectangles
 // drawn before the text and around it whole make together, each blended over the ones before by its
-// alpha, the first taken as it is (what lies behind a panel is the world); a sheet cell drawn over
-// them under the text's middle makes it a label on a picture, not counted; so is a text's shadow.
+// alpha in linear light, as the frame blends them, the first over a white world and over a black
+// one (the worse counts); a sheet cell drawn over them under the text's middle makes it a label on a
+// picture, not counted; so is a text's shadow.
 std::vector<std::string> LabelsBelowContrast(const render::UiBoxRecord& boxes);
 
 // Success when every label on a fill reads at 4.5:1 at least; otherwise every fault, one a line.

@@ -33,6 +33,8 @@
 
 namespace frontendpicturestest {
 
+using uitest::UpdaterIn;
+
 struct Scene {
     const char* name;
     std::function<void(ui::Context&)> draw;
@@ -58,16 +60,6 @@ void SavePicture(const std::string& path, int width, int height)
         std::copy_n(rgb.data() + size_t(height - 1 - y) * row, row, flipped.data() + size_t(y) * row);
     }
     EXPECT_TRUE(stbi_write_png(path.c_str(), width, height, 3, flipped.data(), int(row))) << path;
-}
-
-// The updater's status in `state`, a new build out, with `message` as its line.
-net::Updater::Status UpdaterIn(int32_t state, const char* message)
-{
-    net::Updater::Status status;
-    status.state = static_cast<net::Updater::State>(state);
-    status.latestBuild = 85;
-    status.message = message;
-    return status;
 }
 
 TEST(FrontEndPictures, EveryScreenAtEverySize)

@@ -116,7 +116,7 @@ TEST(HudHealth, TeamNameProtectionAndPortrait) {
     ASSERT_TRUE(team);
     EXPECT_FLOAT_EQ(team->x, 112.0f);
     EXPECT_FLOAT_EQ(team->y, 792.0f);
-    EXPECT_EQ(team->colour, hud::TeamColour(0));
+    EXPECT_TRUE(uitest::ShowsAs(team->colour, hud::TeamColour(0))) << std::hex << team->colour;
     const auto shield = d.Find("PROTECTED 1.5");
     ASSERT_TRUE(shield);
     EXPECT_FLOAT_EQ(shield->y, 810.0f);

@@ -19,6 +19,26 @@ namespace label_contrast_test {
 
 using uitest::MouseAt;
 
+float Linear(uint32_t channel)
+{
+    const float c = float(channel) / 255.0f;
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
+// `over` on `under`, by the alpha of `over`, blended in linear light as the frame blends; opaque.
+uint32_t Over(uint32_t under, uint32_t over)
+{
+    const float a = float(over >> 24) / 255.0f;
+    uint32_t result = 0xff000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const float mixed = Linear(over >> shift & 0xffu) * a + Linear(under >> shift & 0xffu) * (1.0f - a);
+        result |= uint32_t(std::lround(255.0f * (mixed <= 0.0031308f ? mixed * 12.92f
+                                                                     : 1.055f * std::pow(mixed, 1.0f / 2.4f) - 0.055f)))
+                  << shift;
+    }
+    return result;
+}
+
 TEST(LabelContrast, RatioOfTheGuidelines)
 {
     EXPECT_NEAR(ui::ContrastRatio(0xff000000, 0xffffffff), 21.0f, 0.01f);
@@ -142,11 +162,7 @@ TEST(LabelContrast, ALabelOnAFillReadsOnIt)
             uint32_t under = c.fill | 0xff000000u;
             if (c.under == FillUnderPanel) {
                 ctx.Panel(100, 100, 300, 60);
-                under = 0xff000000u;
-                for (int shift = 0; shift < 24; shift += 8) {
-                    const uint32_t panel = ui::kPanelFill >> shift & 0xffu, over = c.fill >> shift & 0xffu;
-                    under |= uint32_t(std::lround((float(over) * 0x28 + float(panel) * (0xff - 0x28)) / 255.0f)) << shift;
-                }
+                under = Over(ui::kPanelFill, c.fill);
             }
             if (c.under != Nothing) ctx.batch.FillRect(120, 110, 240, 40, c.fill);
             if (c.under == Picture) {
@@ -171,6 +187,30 @@ TEST(LabelContrast, ALabelOnAFillReadsOnIt)
                 EXPECT_LT(ui::ContrastRatio(drawn, under), ui::kMinLabelContrast + 0.5f)
                     << "no further from the colour asked for than it takes" << std::hex << drawn;
                 EXPECT_EQ(drawn >> 24, c.asked >> 24) << "alpha kept";
+            }
+        }
+    }
+}
+
+// A label on a see-through plate over the world reads wherever the plate stands: over a white
+// wall, where light text reads worst, and over a black one, where dark text does.
+TEST(LabelContrast, ALabelOnASeeThroughPlateReadsOverAnyWorld)
+{
+    for (const uint32_t plate : {0xf0100c0au, 0xe0f0f0f0u, 0xf0281e1au}) {
+        for (const uint32_t asked : {hud::kDanger, menu::kGrey, ui::kLabelText, ui::kLabelDarkText}) {
+            SCOPED_TRACE(testing::Message() << std::hex << plate << " " << asked);
+            ui::Context ctx;
+            render::UiBoxRecord boxes;
+            ctx.BeginFrame(uitest::kWidth, uitest::kHeight, MouseAt(-1, -1));
+            ctx.batch.record = &boxes;
+            ctx.batch.FillRect(120, 110, 240, 40, plate);
+            ctx.Label(150, 122, "YOUR TEAM", 2.0f, asked);
+            ctx.batch.record = nullptr;
+            const uint32_t drawn = boxes.back().colour;
+            uitest::EndFrameWithoutDrawing(ctx);
+            for (const uint32_t world : {0xff000000u, 0xffffffffu}) {
+                EXPECT_GE(ui::ContrastRatio(drawn, Over(world, plate)), ui::kMinLabelContrast)
+                    << std::hex << "over a world of " << world << ", drawn " << drawn;
             }
         }
     }

@@ -105,9 +105,9 @@ TEST(Scoreboard, EachTableIsDrawnSortedWithItsNumbersOnTheirRows)
         for (const TextRun& run : texts) {
             if (run.y != name->y) continue;
             killsSeen |= run.text == e.kills && std::fabs(run.x - (e.tableX + 430.0f * 0.74f)) < 0.51f &&
-                         run.colour == hud::kText;
+                         uitest::ShowsAs(run.colour, hud::kText);
             deathsSeen |= run.text == e.deaths && std::fabs(run.x - (e.tableX + 430.0f * 0.89f)) < 0.51f &&
-                          run.colour == hud::kMutedText;
+                          uitest::ShowsAs(run.colour, hud::kMutedText);
         }
         EXPECT_TRUE(killsSeen) << e.name;
         EXPECT_TRUE(deathsSeen) << e.name;
@@ -181,8 +181,8 @@ TEST(Scoreboard, HeadingsFollowTheLocalTeam)
         const std::optional<TextRun> enemy = d.Find("ENEMY");
         ASSERT_TRUE(own) << int(c.localTeam);
         ASSERT_TRUE(enemy) << int(c.localTeam);
-        EXPECT_EQ(own->colour, c.ownColour) << int(c.localTeam);
-        EXPECT_EQ(enemy->colour, c.enemyColour) << int(c.localTeam);
+        EXPECT_TRUE(uitest::ShowsAs(own->colour, c.ownColour)) << int(c.localTeam);
+        EXPECT_TRUE(uitest::ShowsAs(enemy->colour, c.enemyColour)) << int(c.localTeam);
         EXPECT_LT(own->x, enemy->x);
         EXPECT_FALSE(d.Has(c.localTeam == 255 ? "YOUR TEAM" : "PLAYERS"));
         EXPECT_EQ(d.Count("K"), 2u);

@@ -74,7 +74,7 @@ TEST(UpdateScreen, AnUpdateThatCouldNotBeInstalledIsSaidInOneRedLine)
         const auto line = d.Find(why.c_str());
         ASSERT_EQ(bool(line), failed);
         if (failed) {
-            EXPECT_EQ(line->colour, menu::kRed);
+            EXPECT_TRUE(uitest::ShowsAs(line->colour, menu::kRed)) << std::hex << line->colour;
         }
         EXPECT_TRUE(d.AllLabels("DOWNLOAD UPDATE", true));
     }
@@ -95,7 +95,7 @@ TEST(UpdateScreen, ALongInstallFailureIsWrappedWithinTheWindow)
     std::string joined;
     float lastY = -1.0f;
     for (const uitest::TextRun& run : d.Texts()) {
-        if (run.colour != menu::kRed || run.y > 150.0f) {
+        if (!uitest::ShowsAs(run.colour, menu::kRed) || run.y > 150.0f) {
             continue;  // the panel's own title is red too, further down
         }
         EXPECT_GE(run.x, 0.0f) << run.text;

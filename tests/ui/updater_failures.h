@@ -1,10 +1,23 @@
 #pragma once
 // What the updater may say when it fails, at its longest: the sentences a screen that shows the
-// updater's message must fit into its panel.
+// updater's message must fit into its panel; and the updater's status as the screens are given it.
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "online/updater.h"
+
 namespace uitest {
+
+// The updater's status in `state`, a new build out, with `message` as its line.
+inline net::Updater::Status UpdaterIn(int32_t state, const char* message)
+{
+    net::Updater::Status status;
+    status.state = static_cast<net::Updater::State>(state);
+    status.latestBuild = 85;
+    status.message = message;
+    return status;
+}
 
 inline std::vector<std::string> LongestUpdaterFailures()
 {
