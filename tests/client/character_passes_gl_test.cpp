@@ -1,6 +1,7 @@
 // The character passes on a real GL context (Xvfb in CI): the accessory models with their lines,
 // one match frame's characters, held weapons, worn accessories, sentry and shield drawn from the
-// generated data tree, and a shot's frame read back pixel by pixel.
+// generated data tree, a shot's frame read back pixel by pixel, and thrown grenades as the world
+// effects draw them.
 #include <glad/gl.h>
 
 #include <algorithm>
@@ -19,12 +20,15 @@
 #include "client/game_session.h"
 #include "client/shot_presentation.h"
 #include "client/weapons_pass.h"
+#include "client/world_effects.h"
+#include "client/world_objects.h"
 #include "game/collision_world.h"
 #include "game/asset_paths.h"
 #include "gl_window_fixture.h"
 #include "render/effects.h"
 #include "render/light_list.h"
 #include "render/renderer.h"
+#include <stb/stb_image_write.h>
 
 namespace characterpassesgltest {
 
@@ -367,6 +371,160 @@ TEST_F(ShotFrameGl, TheRifleIsInTheHandTheTracerLeavesItsMuzzleAndTheHitSparks)
     };
     EXPECT_GE(count(armed, shot, pixel(hit.position), 3, sparkLight), 4);
     effects.Destroy();
+}
+
+// A grenade thrown in a match as the client has it: announced by the server, stepped by the
+// client's own projectile step over a plane, and drawn by the world effects of each frame, seen
+// from the side level with the ground on a 256 x 256 window.
+class GrenadeFrameGl : public MatchFrameGl {
+protected:
+    GrenadeFrameGl()
+    {
+        windowWidth = 256;
+        windowHeight = 256;
+    }
+
+    // A plane through the origin rising along +x by `degrees`, 40 m across.
+    static bool BuildSlope(CollisionWorld& world, float degrees)
+    {
+        const float rise = std::tan(glm::radians(degrees));
+        const auto at = [rise](float x, float z) { return glm::vec3(x, x * rise, z); };
+        Triangle a;
+        a.v[0] = at(-20.0f, -20.0f);
+        a.v[1] = at(-20.0f, 20.0f);
+        a.v[2] = at(20.0f, 20.0f);
+        Triangle b;
+        b.v[0] = at(-20.0f, -20.0f);
+        b.v[1] = at(20.0f, 20.0f);
+        b.v[2] = at(20.0f, -20.0f);
+        return world.SetTriangles({a, b});
+    }
+
+    // One frame of the loop's world objects: the events taken, the projectiles stepped, the
+    // world effects drawn on a cleared frame; its pixels.
+    std::vector<uint8_t> DrawFrame(WorldObjects& objects, const MatchFrame& frame, const CharacterFrame& characters,
+                                   double& accumulator, const glm::vec3& eye)
+    {
+        TakeWorldEvents(objects, frame);
+        StepWorldObjects(objects, frame, accumulator);
+        renderer.BeginFrame(windowWidth, windowHeight, tuning);
+        renderer.outlineEnabled = tuning.renderer.outline.enabled;
+        renderer.outlineWidth = tuning.renderer.outline.width;
+        for (int c = 0; c < 3; ++c) {
+            renderer.outlineColour[c] = tuning.renderer.outline.colour[c];
+        }
+        renderer.SetupLights(lights, frame.lighting, eye);
+        SpawnWorldEffects(objects, frame, characters, renderer);
+        return ReadFrame();
+    }
+
+    // Kept in ZW_SCREENSHOT_DIR when it is set.
+    void SavePicture(const std::vector<uint8_t>& pixels, const char* name) const
+    {
+        const char* keep = std::getenv("ZW_SCREENSHOT_DIR");
+        if (keep == nullptr || keep[0] == '\0') {
+            return;
+        }
+        stbi_flip_vertically_on_write(1);
+        const std::string path = std::string(keep) + "/" + name;
+        stbi_write_png(path.c_str(), windowWidth, windowHeight, 3, pixels.data(), windowWidth * 3);
+    }
+};
+
+// Thrown onto level ground and onto a 22-degree slope, the grenade comes to rest with the lowest
+// pixel of its body on the ground line, outlined as the other props are, and then lies still:
+// two frames at different ages of its fuse are the same picture.
+TEST_F(GrenadeFrameGl, AGrenadeAtRestLiesOnTheGroundStillAndOutlined)
+{
+    for (const float degrees : {0.0f, 22.0f}) {
+        SCOPED_TRACE(std::to_string(degrees) + " degrees");
+        CollisionWorld world;
+        ASSERT_TRUE(BuildSlope(world, degrees));
+        auto game = std::make_unique<GameSession>();
+        game->ownSlot = 0;
+        auto characters = std::make_unique<CharacterFrame>();
+        characters->throwTimes.fill(-1.0f);
+        WorldObjects objects;
+        double accumulator = 0.0;
+        MatchFrame frame = PlayingFrame(*game);
+        frame.world = &world;
+        frame.dt = 1.0f / 60.0f;
+        net::ProjectileSpawnedMessage thrown;
+        thrown.id = 7;
+        thrown.kind = 1;
+        thrown.owner = 1;
+        thrown.position = glm::vec3(0.0f, 0.45f, 0.0f);
+        thrown.velocity = glm::vec3(0.6f, 1.0f, 0.0f);
+        game->projectilesSpawned.push_back(thrown);
+        // Looking along -z from 1.2 m, level with the ground under the grenade's landing.
+        const glm::vec3 eye(0.1f, 0.1f + 0.1f * std::tan(glm::radians(degrees)), 1.2f);
+        frame.viewProj = glm::perspectiveRH_ZO(0.4f, 1.0f, 2000.0f, 0.05f) *
+                         glm::lookAt(eye, eye - glm::vec3(0.0f, 0.0f, 1.0f), glm::vec3(0.0f, 1.0f, 0.0f));
+        const auto row = [&](float x) {  // the ground line's pixel row (from the bottom) at world x
+            const glm::vec4 clip = frame.viewProj * glm::vec4(x, x * std::tan(glm::radians(degrees)), 0.0f, 1.0f);
+            return (clip.y / clip.w + 1.0f) * 0.5f * float(windowHeight);
+        };
+        const auto column = [&](float x) {
+            const glm::vec4 clip = frame.viewProj * glm::vec4(x, 0.0f, 0.0f, 1.0f);
+            return (clip.x / clip.w + 1.0f) * 0.5f * float(windowWidth);
+        };
+        // The ground row of each pixel column: the projected line through two of its points.
+        const float x0 = -0.5f;
+        const float x1 = 0.5f;
+        const float slope = (row(x1) - row(x0)) / (column(x1) - column(x0));
+        const auto groundRow = [&](int x) { return row(x0) + (float(x) - column(x0)) * slope; };
+
+        std::vector<uint8_t> first;
+        std::vector<uint8_t> later;
+        float restAge = -1.0f;
+        for (int n = 0; n < 100 && later.empty(); ++n) {
+            const std::vector<uint8_t> pixels = DrawFrame(objects, frame, *characters, accumulator, eye);
+            ASSERT_EQ(objects.projectiles.items.size(), 1u) << "frame " << n;
+            const Projectile& grenade = objects.projectiles.items[0];
+            if (grenade.resting != 0 && restAge < 0.0f) {
+                restAge = grenade.age;
+            }
+            if (restAge >= 0.0f && first.empty() && grenade.age > restAge + 0.3f) {
+                first = pixels;
+            } else if (!first.empty() && grenade.age > restAge + 0.9f) {
+                later = pixels;
+            }
+        }
+        ASSERT_FALSE(later.empty()) << "the grenade never came to rest";
+        SavePicture(first, degrees == 0.0f ? "grenade_at_rest_level.png" : "grenade_at_rest_slope_22.png");
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+        int drawn = 0;
+        int outline = 0;
+        float lowestBody = 1e9f;
+        float lowestAny = 1e9f;
+        for (int y = 0; y < windowHeight; ++y) {
+            for (int x = 0; x < windowWidth; ++x) {
+                const uint8_t* p = &first[(size_t(y) * size_t(windowWidth) + size_t(x)) * 3];
+                const uint8_t* background = &first[0];
+                if (p[0] == background[0] && p[1] == background[1] && p[2] == background[2]) {
+                    continue;
+                }
+                ++drawn;
+                const bool dark = std::max({p[0], p[1], p[2]}) <= 12;
+                outline += dark ? 1 : 0;
+                const float above = float(y) - groundRow(x);
+                lowestAny = std::min(lowestAny, above);
+                if (!dark) {
+                    lowestBody = std::min(lowestBody, above);
+                }
+            }
+        }
+        ASSERT_GT(drawn, 200);
+        EXPECT_GT(outline, drawn / 20) << "outline pixels of " << drawn << " drawn";
+        EXPECT_NEAR(lowestBody, 0.0f, 2.5f) << "pixels from the ground line to the lowest of the body";
+        EXPECT_GE(lowestAny, -4.0f) << "the outline reaches below the ground";
+        int differing = 0;
+        for (size_t i = 0; i < first.size(); ++i) {
+            differing += first[i] != later[i] ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0) << "channels that changed between 0.3 s and 0.9 s at rest";
+    }
 }
 
 }  // namespace characterpassesgltest
