@@ -93,17 +93,13 @@ int TakeWhole(float& accumulator)
 glm::mat4 ThrownGrenadeMatrix(const Projectile& projectile, const std::vector<GrenadeTumble>& tumbles,
                               const MatchFrame& frame)
 {
-    GrenadeGround ground;
-    if (projectile.resting != 0) {
-        ground = GroundUnderGrenade(projectile, frame.world);
-    }
     glm::vec3 boundsMin(0.0f);
     glm::vec3 boundsMax(0.0f);
     if (frame.models != nullptr) {
         boundsMin = frame.models->grenade.boundsMin;
         boundsMax = frame.models->grenade.boundsMax;
     }
-    return GrenadeModelMatrix(projectile, FindGrenadeTumble(tumbles, projectile), ground, boundsMin, boundsMax,
+    return GrenadeModelMatrix(projectile, FindGrenadeTumble(tumbles, projectile), frame.world, boundsMin, boundsMax,
                               GrenadeDrawScale(*frame.tuning));
 }
 

@@ -16,9 +16,8 @@ namespace render {
 struct Renderer;
 }
 
-// The grenade model's matrix for a thrown grenade, by its tumble record: at the projectile while
-// it moves; resting, lying on the surface under it in the frame's world (GrenadeModelMatrix); at
-// the size it has in the hand.
+// The grenade model's matrix for a thrown grenade, by its tumble record and the frame's world
+// (GrenadeModelMatrix), at the size it has in the hand.
 glm::mat4 ThrownGrenadeMatrix(const Projectile& projectile, const std::vector<GrenadeTumble>& tumbles,
                               const MatchFrame& frame);
 

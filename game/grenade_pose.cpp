@@ -91,13 +91,14 @@ GrenadeGround GroundUnderGrenade(const Projectile& projectile, const CollisionWo
   return ground;
 }
 
-glm::mat4 GrenadeModelMatrix(const Projectile& projectile, const GrenadeTumble& tumble, const GrenadeGround& ground,
+glm::mat4 GrenadeModelMatrix(const Projectile& projectile, const GrenadeTumble& tumble, const CollisionWorld* world,
                              const glm::vec3& boundsMin, const glm::vec3& boundsMax, float scale) {
   glm::mat4 turn = glm::rotate(glm::mat4(1.0f), tumble.yaw, kUp);
   turn = glm::rotate(turn, glm::radians(tumble.angle), glm::vec3(1.0f, 0.0f, 0.0f));
   turn = glm::scale(turn, glm::vec3(scale));
   if (projectile.resting == 0) return glm::translate(glm::mat4(1.0f), projectile.position) * turn;
 
+  const GrenadeGround ground = GroundUnderGrenade(projectile, world);
   const glm::vec3 n = ground.normal;
   const glm::vec3 across = glm::cross(kUp, n);
   const float sine = glm::length(across);

@@ -49,7 +49,8 @@ GrenadeTumble FindGrenadeTumble(const std::vector<GrenadeTumble>& tumbles, const
 GrenadeGround GroundUnderGrenade(const Projectile& projectile, const CollisionWorld* world);
 
 // The grenade model's matrix: at the projectile, turned by the yaw and the tumble, scaled by
-// `scale`. A resting grenade is also tilted onto the ground's normal and moved along it until the
-// lowest corner of the model's box (boundsMin, boundsMax) lies on the ground.
-glm::mat4 GrenadeModelMatrix(const Projectile& projectile, const GrenadeTumble& tumble, const GrenadeGround& ground,
+// `scale`. A resting grenade is also tilted onto the normal of the ground under it
+// (GroundUnderGrenade) and moved along it until the lowest corner of the model's box (boundsMin,
+// boundsMax) lies on the ground.
+glm::mat4 GrenadeModelMatrix(const Projectile& projectile, const GrenadeTumble& tumble, const CollisionWorld* world,
                              const glm::vec3& boundsMin, const glm::vec3& boundsMax, float scale);

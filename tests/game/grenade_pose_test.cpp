@@ -85,7 +85,7 @@ TEST(GrenadeModelMatrix, AtRestItsLowestPointLiesOnTheSurfaceAndItStaysStill) {
         if (restAge < 0.0f) restAge = grenade.age;
         if (grenade.age < restAge + 90.0f / tuning.grenade.spinRate + kTick) continue;
         const glm::mat4 matrix = GrenadeModelMatrix(grenade, FindGrenadeTumble(tumbles, grenade),
-                                                    GroundUnderGrenade(grenade, &world), kBoundsMin, kBoundsMax, scale);
+                                                    &world, kBoundsMin, kBoundsMax, scale);
         float lowest = 0.0f;
         float highest = 0.0f;
         CornerHeights(matrix, n, lowest, highest);
@@ -114,7 +114,7 @@ TEST(GrenadeDrawScale, IsTheCharacterModelsTimesTheGrip) {
   IdList<Projectile> list;
   Throw(list, glm::vec3(1.0f, 2.0f, 3.0f), glm::vec3(4.0f, 3.0f, -2.0f));
   const std::vector<GrenadeTumble> none;
-  const glm::mat4 matrix = GrenadeModelMatrix(list.items[0], FindGrenadeTumble(none, list.items[0]), GrenadeGround{},
+  const glm::mat4 matrix = GrenadeModelMatrix(list.items[0], FindGrenadeTumble(none, list.items[0]), nullptr,
                                               kBoundsMin, kBoundsMax, 2.0f);
   for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(glm::length(glm::vec3(matrix[axis])), 2.0f, 1e-5f);
   EXPECT_EQ(glm::vec3(matrix[3]), list.items[0].position);
