@@ -527,4 +527,118 @@ TEST_F(GrenadeFrameGl, AGrenadeAtRestLiesOnTheGroundStillAndOutlined)
     }
 }
 
+// The pictures of a grenade as a player sees it from the side at play distance, 3.5 m away, from
+// 1.6 m, and from before the character's right hand: in the own character's hand, a tenth of a second into a throw, and come to rest on
+// the floor, every one drawn by the match frame's own passes. Kept in ZW_SCREENSHOT_DIR when set.
+class GrenadePicturesGl : public GrenadeFrameGl {
+protected:
+    GrenadePicturesGl()
+    {
+        windowWidth = 960;
+        windowHeight = 540;
+    }
+};
+
+TEST_F(GrenadePicturesGl, InTheHandInFlightAndAtRestFromTheSide)
+{
+    CollisionWorld world;
+    ASSERT_TRUE(BuildSlope(world, 0.0f));
+    render::StaticModel floor;
+    std::vector<render::PartVertex> corners(4);
+    const float reach[4][2] = {{-20.0f, -20.0f}, {-20.0f, 20.0f}, {20.0f, 20.0f}, {20.0f, -20.0f}};
+    for (int i = 0; i < 4; ++i) {
+        corners[size_t(i)].position = glm::vec3(reach[i][0], 0.0f, reach[i][1]);
+    }
+    render::ModelPart ground;
+    ground.indices = {0, 1, 2, 0, 2, 3};
+    ground.baseColour = glm::vec4(0.45f, 0.4f, 0.33f, 1.0f);
+    ASSERT_TRUE(floor.BuildFromParts(corners, {ground}, "floor"));
+
+    auto game = std::make_unique<GameSession>();
+    game->ownSlot = 0;
+    auto characters = std::make_unique<CharacterFrame>();
+    auto presentation = std::make_unique<CharacterPresentation>();
+    characters->throwTimes.fill(-1.0f);
+    PoseOwn();
+    std::vector<glm::mat4> skinning;
+    WorldObjects objects;
+    double accumulator = 0.0;
+    MatchFrame frame = PlayingFrame(*game);
+    frame.world = &world;
+    frame.dt = 1.0f / 60.0f;
+    frame.display.cookTicks = 5;  // a grenade in the hand
+    net::ProjectileSpawnedMessage dropped;
+    dropped.id = 1;
+    dropped.kind = 1;
+    dropped.owner = 1;
+    dropped.position = glm::vec3(0.0f, 0.6f, 2.2f);
+    game->projectilesSpawned.push_back(dropped);
+    net::ProjectileSpawnedMessage thrown = dropped;
+    thrown.id = 2;
+    thrown.position = glm::vec3(0.1f, 1.3f, 0.4f);
+    thrown.velocity = glm::vec3(0.0f, 1.0f, 7.0f);
+    for (int n = 0; n < 48; ++n) {  // the dropped one comes to rest; the other is thrown 0.1 s before the end
+        if (n == 42) {
+            game->projectilesSpawned.push_back(thrown);
+        }
+        DrawFrame(objects, frame, *characters, accumulator, glm::vec3(0.0f, 1.0f, 3.0f));
+        AnimateOwnInMatch(own, frame.display, tuning, frame.dt, skinning);  // the arm comes up to cook
+    }
+    ASSERT_EQ(objects.projectiles.items.size(), 2u);
+    struct View {
+        glm::vec3 eye;
+        glm::vec3 focus;
+        const char* name;
+    };
+    // The character faces +z; the pictures are taken from its side and from before its hand.
+    const View views[] = {{glm::vec3(3.5f, 0.85f, 1.3f), glm::vec3(0.0f, 0.7f, 1.3f), "grenades_side_3.5m.png"},
+                          {glm::vec3(1.6f, 0.85f, 1.3f), glm::vec3(0.0f, 0.7f, 1.3f), "grenades_side_1.6m.png"},
+                          {glm::vec3(1.1f, 0.85f, 1.4f), glm::vec3(0.3f, 0.7f, 0.6f), "grenades_hand_1.2m.png"}};
+    for (const View& view : views) {
+        const glm::vec3 eye = view.eye;
+        const glm::vec3 focus = view.focus;
+        frame.viewProj = glm::perspectiveRH_ZO(glm::radians(50.0f), float(windowWidth) / float(windowHeight), 2000.0f,
+                                               0.05f) *
+                         glm::lookAt(eye, focus, glm::vec3(0.0f, 1.0f, 0.0f));
+        renderer.BeginFrame(windowWidth, windowHeight, tuning);
+        renderer.outlineEnabled = tuning.renderer.outline.enabled;
+        renderer.outlineWidth = tuning.renderer.outline.width;
+        renderer.SetupLights(lights, frame.lighting, eye);
+        renderer.DrawStatic(floor, glm::mat4(1.0f), frame.viewProj, frame.lighting, nullptr, false, 1.0f);
+        PoseCharacters(*presentation, *characters, frame, assets, own, renderer,
+                       render::ExtractFrustum(frame.viewProj));
+        UploadCharacterInstances(*characters, assets, renderer);
+        DrawCharacters(*characters, frame, assets, renderer);
+        DrawWeaponsPass(*presentation, *characters, frame, assets, renderer);
+        const std::vector<uint8_t> held = ReadFrame();
+        frame.dt = 0.0f;  // drawn again, not stepped
+        SpawnWorldEffects(objects, frame, *characters, renderer);
+        const std::vector<uint8_t> all = ReadFrame();
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        SavePicture(all, view.name);
+        const auto inHand = std::find_if(presentation->draws.begin(), presentation->draws.end(),
+                                         [this](const StaticDraw& draw) { return draw.model == &models.grenade; });
+        ASSERT_NE(inHand, presentation->draws.end());
+        // Each thrown grenade in the view changed the pixels where it is.
+        for (const Projectile& grenade : objects.projectiles.items) {
+            const glm::vec4 clip = frame.viewProj * glm::vec4(grenade.position, 1.0f);
+            const int cx = int((clip.x / clip.w + 1.0f) * 0.5f * float(windowWidth));
+            const int cy = int((clip.y / clip.w + 1.0f) * 0.5f * float(windowHeight));
+            if (cx < 0 || cx >= windowWidth || cy < 0 || cy >= windowHeight) {
+                continue;
+            }
+            int changed = 0;
+            for (int y = std::max(cy - 12, 0); y <= std::min(cy + 12, windowHeight - 1); ++y) {
+                for (int x = std::max(cx - 12, 0); x <= std::min(cx + 12, windowWidth - 1); ++x) {
+                    const size_t i = (size_t(y) * size_t(windowWidth) + size_t(x)) * 3;
+                    changed += held[i] != all[i] || held[i + 1] != all[i + 1] || held[i + 2] != all[i + 2] ? 1 : 0;
+                }
+            }
+            EXPECT_GT(changed, 4) << "grenade " << grenade.id << (grenade.resting != 0 ? " at rest" : " in flight");
+        }
+        frame.dt = 1.0f / 60.0f;
+    }
+    floor.Destroy();
+}
+
 }  // namespace characterpassesgltest
