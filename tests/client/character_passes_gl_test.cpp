@@ -28,6 +28,7 @@
 #include "render/effects.h"
 #include "render/light_list.h"
 #include "render/renderer.h"
+#include "support/sloped_plane.h"
 #include <stb/stb_image_write.h>
 
 namespace characterpassesgltest {
@@ -137,6 +138,32 @@ protected:
         glFinish();
         glReadPixels(0, 0, windowWidth, windowHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
         return pixels;
+    }
+
+    // The pixel, from the bottom left, where a point of the world is drawn.
+    glm::ivec2 PixelOf(const glm::mat4& viewProj, const glm::vec3& point) const
+    {
+        const glm::vec4 clip = viewProj * glm::vec4(point, 1.0f);
+        return glm::ivec2(int((clip.x / clip.w + 1.0f) * 0.5f * float(windowWidth)),
+                          int((clip.y / clip.w + 1.0f) * 0.5f * float(windowHeight)));
+    }
+
+    // How many pixels within `radius` of `centre` pass `changed(before, after)`.
+    template <typename Changed>
+    int CountPixels(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after, glm::ivec2 centre,
+                    int radius, Changed changed) const
+    {
+        int n = 0;
+        for (int y = std::max(centre.y - radius, 0); y <= std::min(centre.y + radius, windowHeight - 1); ++y) {
+            for (int x = std::max(centre.x - radius, 0); x <= std::min(centre.x + radius, windowWidth - 1); ++x) {
+                const size_t i = (size_t(y) * size_t(windowWidth) + size_t(x)) * 3;
+                n += changed(glm::ivec3(before[i], before[i + 1], before[i + 2]),
+                             glm::ivec3(after[i], after[i + 1], after[i + 2]))
+                         ? 1
+                         : 0;
+            }
+        }
+        return n;
     }
 
     render::Renderer renderer;
@@ -288,26 +315,9 @@ TEST_F(ShotFrameGl, TheRifleIsInTheHandTheTracerLeavesItsMuzzleAndTheHitSparks)
     const glm::vec3 eye(4.0f, 1.2f, -2.5f);
     const glm::mat4 view = glm::lookAt(eye, glm::vec3(0.0f, 1.2f, -2.5f), glm::vec3(0.0f, 1.0f, 0.0f));
     frame.viewProj = glm::perspectiveRH_ZO(1.4f, 1.0f, 2000.0f, 0.05f) * view;
-    const auto pixel = [&](const glm::vec3& point) {
-        const glm::vec4 clip = frame.viewProj * glm::vec4(point, 1.0f);
-        return glm::ivec2(int((clip.x / clip.w + 1.0f) * 0.5f * float(windowWidth)),
-                          int((clip.y / clip.w + 1.0f) * 0.5f * float(windowHeight)));
-    };
-    // How many pixels within `radius` of `centre` pass `changed(before, after)`.
+    const auto pixel = [&](const glm::vec3& point) { return PixelOf(frame.viewProj, point); };
     const auto count = [&](const std::vector<uint8_t>& before, const std::vector<uint8_t>& after, glm::ivec2 centre,
-                           int radius, auto changed) {
-        int n = 0;
-        for (int y = std::max(centre.y - radius, 0); y <= std::min(centre.y + radius, windowHeight - 1); ++y) {
-            for (int x = std::max(centre.x - radius, 0); x <= std::min(centre.x + radius, windowWidth - 1); ++x) {
-                const size_t i = (size_t(y) * size_t(windowWidth) + size_t(x)) * 3;
-                n += changed(glm::ivec3(before[i], before[i + 1], before[i + 2]),
-                             glm::ivec3(after[i], after[i + 1], after[i + 2]))
-                         ? 1
-                         : 0;
-            }
-        }
-        return n;
-    };
+                           int radius, auto changed) { return CountPixels(before, after, centre, radius, changed); };
     const auto differs = [](glm::ivec3 before, glm::ivec3 after) { return before != after; };
 
     renderer.BeginFrame(windowWidth, windowHeight, tuning);
@@ -384,22 +394,6 @@ protected:
         windowHeight = 256;
     }
 
-    // A plane through the origin rising along +x by `degrees`, 40 m across.
-    static bool BuildSlope(CollisionWorld& world, float degrees)
-    {
-        const float rise = std::tan(glm::radians(degrees));
-        const auto at = [rise](float x, float z) { return glm::vec3(x, x * rise, z); };
-        Triangle a;
-        a.v[0] = at(-20.0f, -20.0f);
-        a.v[1] = at(-20.0f, 20.0f);
-        a.v[2] = at(20.0f, 20.0f);
-        Triangle b;
-        b.v[0] = at(-20.0f, -20.0f);
-        b.v[1] = at(20.0f, 20.0f);
-        b.v[2] = at(20.0f, -20.0f);
-        return world.SetTriangles({a, b});
-    }
-
     // One frame of the loop's world objects: the events taken, the projectiles stepped, the
     // world effects drawn on a cleared frame; its pixels.
     std::vector<uint8_t> DrawFrame(WorldObjects& objects, const MatchFrame& frame, const CharacterFrame& characters,
@@ -439,7 +433,7 @@ TEST_F(GrenadeFrameGl, AGrenadeAtRestLiesOnTheGroundStillAndOutlined)
     for (const float degrees : {0.0f, 22.0f}) {
         SCOPED_TRACE(std::to_string(degrees) + " degrees");
         CollisionWorld world;
-        ASSERT_TRUE(BuildSlope(world, degrees));
+        ASSERT_TRUE(BuildSlopedPlane(world, degrees));
         auto game = std::make_unique<GameSession>();
         game->ownSlot = 0;
         auto characters = std::make_unique<CharacterFrame>();
@@ -542,7 +536,7 @@ protected:
 TEST_F(GrenadePicturesGl, InTheHandInFlightAndAtRestFromTheSide)
 {
     CollisionWorld world;
-    ASSERT_TRUE(BuildSlope(world, 0.0f));
+    ASSERT_TRUE(BuildSlopedPlane(world, 0.0f));
     render::StaticModel floor;
     std::vector<render::PartVertex> corners(4);
     const float reach[4][2] = {{-20.0f, -20.0f}, {-20.0f, 20.0f}, {20.0f, 20.0f}, {20.0f, -20.0f}};
@@ -621,19 +615,12 @@ TEST_F(GrenadePicturesGl, InTheHandInFlightAndAtRestFromTheSide)
         ASSERT_NE(inHand, presentation->draws.end());
         // Each thrown grenade in the view changed the pixels where it is.
         for (const Projectile& grenade : objects.projectiles.items) {
-            const glm::vec4 clip = frame.viewProj * glm::vec4(grenade.position, 1.0f);
-            const int cx = int((clip.x / clip.w + 1.0f) * 0.5f * float(windowWidth));
-            const int cy = int((clip.y / clip.w + 1.0f) * 0.5f * float(windowHeight));
-            if (cx < 0 || cx >= windowWidth || cy < 0 || cy >= windowHeight) {
+            const glm::ivec2 at = PixelOf(frame.viewProj, grenade.position);
+            if (at.x < 0 || at.x >= windowWidth || at.y < 0 || at.y >= windowHeight) {
                 continue;
             }
-            int changed = 0;
-            for (int y = std::max(cy - 12, 0); y <= std::min(cy + 12, windowHeight - 1); ++y) {
-                for (int x = std::max(cx - 12, 0); x <= std::min(cx + 12, windowWidth - 1); ++x) {
-                    const size_t i = (size_t(y) * size_t(windowWidth) + size_t(x)) * 3;
-                    changed += held[i] != all[i] || held[i + 1] != all[i + 1] || held[i + 2] != all[i + 2] ? 1 : 0;
-                }
-            }
+            const int changed =
+                CountPixels(held, all, at, 12, [](glm::ivec3 before, glm::ivec3 after) { return before != after; });
             EXPECT_GT(changed, 4) << "grenade " << grenade.id << (grenade.resting != 0 ? " at rest" : " in flight");
         }
         frame.dt = 1.0f / 60.0f;

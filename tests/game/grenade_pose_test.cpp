@@ -11,6 +11,7 @@
 
 #include "game/collision_world.h"
 #include "game/tuning.h"
+#include "support/sloped_plane.h"
 
 namespace {
 
@@ -20,20 +21,9 @@ constexpr float kFrame = 1.0f / 60.0f;
 const glm::vec3 kBoundsMin(-0.018f, -0.021f, -0.017f);
 const glm::vec3 kBoundsMax(0.017f, 0.033f, 0.017f);
 
-// A plane through the origin rising along +x by `degrees`, 40 m across.
 CollisionWorld Slope(float degrees) {
-  const float rise = std::tan(glm::radians(degrees));
-  const auto at = [rise](float x, float z) { return glm::vec3(x, x * rise, z); };
-  Triangle a;
-  a.v[0] = at(-20.0f, -20.0f);
-  a.v[1] = at(-20.0f, 20.0f);
-  a.v[2] = at(20.0f, 20.0f);
-  Triangle b;
-  b.v[0] = at(-20.0f, -20.0f);
-  b.v[1] = at(20.0f, 20.0f);
-  b.v[2] = at(20.0f, -20.0f);
   CollisionWorld world;
-  EXPECT_TRUE(world.SetTriangles({a, b}));
+  EXPECT_TRUE(BuildSlopedPlane(world, degrees));
   return world;
 }
 
