@@ -521,9 +521,10 @@ TEST_F(GrenadeFrameGl, AGrenadeAtRestLiesOnTheGroundStillAndOutlined)
     }
 }
 
-// The pictures of a grenade as a player sees it from the side at play distance, 3.5 m away, from
-// 1.6 m, and from before the character's right hand: in the own character's hand, a tenth of a second into a throw, and come to rest on
-// the floor, every one drawn by the match frame's own passes. Kept in ZW_SCREENSHOT_DIR when set.
+// The pictures of a grenade as a player sees it, from the side at play distance (3.5 m) and at
+// 1.6 m, and from before the character's hand: in the own character's hand, a tenth of a second
+// into a throw, and come to rest on the floor, every one drawn by the match frame's own passes.
+// Kept in ZW_SCREENSHOT_DIR when it is set.
 class GrenadePicturesGl : public GrenadeFrameGl {
 protected:
     GrenadePicturesGl()
