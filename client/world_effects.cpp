@@ -14,12 +14,12 @@
 #include "client/startup_sounds.h"
 #include "client/world_models.h"
 #include "client/world_objects.h"
+#include "game/grenade_pose.h"
 #include "render/effects.h"
 #include "render/renderer.h"
 
 namespace {
 
-constexpr uint8_t kGrenadeKind = 1;
 constexpr float kEmberHeight = 1.8f;
 
 // One of the four footstep sounds at the feet, a little louder or softer and higher or lower each time.
@@ -53,7 +53,8 @@ void StepOwnFootsteps(WorldObjects& objects, const MatchFrame& frame)
     }
 }
 
-void SpawnGrenadeTrail(const Projectile& projectile, const MatchFrame& frame, int sparks)
+// Sparks behind the grenade where it is drawn.
+void SpawnGrenadeTrail(const Projectile& projectile, const glm::vec3& drawnAt, const MatchFrame& frame, int sparks)
 {
     const tune::Tuning& tuning = *frame.tuning;
     const tune::GrenadeTuning& grenade = tuning.grenade;
@@ -69,7 +70,7 @@ void SpawnGrenadeTrail(const Projectile& projectile, const MatchFrame& frame, in
         const float r4 = Rand01();
         const glm::vec3 jitter((r1 - 0.5f) * grenade.trailJitter, (r2 - 0.5f) * grenade.trailJitter,
                                (r3 - 0.5f) * grenade.trailJitter);
-        const glm::vec3 position = projectile.position + back * (r4 * speed * frame.dt) + jitter;
+        const glm::vec3 position = drawnAt + back * (r4 * speed * frame.dt) + jitter;
         frame.effects->SpawnFlash(position, colour, explosion.flashFirst * explosion.fragmentDistanceScale,
                                   grenade.trailSecondFlash, grenade.trailLifetime);
     }
@@ -89,16 +90,17 @@ int TakeWhole(float& accumulator)
 
 }  // namespace
 
-glm::mat4 GrenadeFlightMatrix(const Projectile& projectile, float spinRate)
+glm::mat4 ThrownGrenadeMatrix(const Projectile& projectile, const std::vector<GrenadeTumble>& tumbles,
+                              const MatchFrame& frame)
 {
-    const glm::vec3& v = projectile.velocity;
-    // Across the flight in the horizontal plane, so the grenade tumbles forward; straight up or
-    // down, or at rest, it turns about x.
-    glm::vec3 axis(-v.z, 0.0f, v.x);
-    const float length = std::sqrt(axis.x * axis.x + axis.z * axis.z);
-    axis = length > 0.001f ? axis / length : glm::vec3(1.0f, 0.0f, 0.0f);
-    const float angle = glm::radians(std::fmod(projectile.age * spinRate, 360.0f));
-    return glm::rotate(glm::translate(glm::mat4(1.0f), projectile.position), angle, axis);
+    glm::vec3 boundsMin(0.0f);
+    glm::vec3 boundsMax(0.0f);
+    if (frame.models != nullptr) {
+        boundsMin = frame.models->grenade.boundsMin;
+        boundsMax = frame.models->grenade.boundsMax;
+    }
+    return GrenadeModelMatrix(projectile, FindGrenadeTumble(tumbles, projectile), frame.world, boundsMin, boundsMax,
+                              GrenadeDrawScale(*frame.tuning));
 }
 
 void SpawnWorldEffects(WorldObjects& objects, const MatchFrame& frame, const CharacterFrame& characters,
@@ -113,16 +115,17 @@ void SpawnWorldEffects(WorldObjects& objects, const MatchFrame& frame, const Cha
     objects.trailAccumulator += tuning.grenade.trailSparksPerSecond * frame.dt;
     const int trailSparks = TakeWhole(objects.trailAccumulator);
     const bool drawGrenades = frame.models != nullptr && frame.models->grenadeLoaded;
+    StepGrenadeTumbles(objects.grenadeTumbles, objects.projectiles, frame.dt, tuning.grenade.spinRate);
     for (const Projectile& projectile : objects.projectiles.items) {
-        if (projectile.kind != kGrenadeKind) {
+        if (projectile.kind != kGrenadeProjectileKind) {
             continue;
         }
+        const glm::mat4 matrix = ThrownGrenadeMatrix(projectile, objects.grenadeTumbles, frame);
         if (drawGrenades) {
-            renderer.DrawStatic(frame.models->grenade, GrenadeFlightMatrix(projectile, tuning.grenade.spinRate),
-                                frame.viewProj, tuning.lighting, nullptr, false, 1.0f);
+            renderer.DrawStatic(frame.models->grenade, matrix, frame.viewProj, frame.lighting, nullptr, true, 1.0f);
         }
         if (frame.effects != nullptr) {
-            SpawnGrenadeTrail(projectile, frame, trailSparks);
+            SpawnGrenadeTrail(projectile, glm::vec3(matrix[3]), frame, trailSparks);
         }
     }
 

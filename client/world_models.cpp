@@ -9,6 +9,7 @@
 
 #include "client/character_models.h"
 #include "game/asset_paths.h"
+#include "game/grenade_pose.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ void LoadPowerModels(WorldModels& models, const tune::Tuning& tuning)
     int axis = 0;
     const float across = LongestSide(models.grenade, axis);
     std::printf("[grenade] %.2f m across in hand (gripScale %.2f), physics radius %.2f m\n",
-                across * tuning.grenade.gripScale, tuning.grenade.gripScale, tuning.grenade.radius);
+                across * GrenadeDrawScale(tuning), tuning.grenade.gripScale, tuning.grenade.radius);
 }
 
 void DestroyWorldModels(WorldModels& models)

@@ -10,6 +10,7 @@
 #include "client/healing_fields.h"
 #include "client/remote_audio_tracker.h"
 #include "game/death_drop.h"
+#include "game/grenade_pose.h"
 #include "game/id_list.h"
 #include "game/projectile.h"
 
@@ -32,6 +33,7 @@ struct WorldObjects {
     std::vector<SentryMemory> sentries;  // the sentries listed last frame
     std::vector<uint32_t> shieldIds;     // the shields listed last frame
     std::vector<HealingField> healingFields;
+    std::vector<GrenadeTumble> grenadeTumbles;  // how each thrown grenade is turned where it is drawn
     float trailAccumulator = 0.0f;
     float emberAccumulator = 0.0f;
     RemoteAudioTracker ownSteps;  // the own character's stride, by the remote players' rule

@@ -1,6 +1,7 @@
 // The character passes on a real GL context (Xvfb in CI): the accessory models with their lines,
 // one match frame's characters, held weapons, worn accessories, sentry and shield drawn from the
-// generated data tree, and a shot's frame read back pixel by pixel.
+// generated data tree, a shot's frame read back pixel by pixel, and thrown grenades as the world
+// effects draw them.
 #include <glad/gl.h>
 
 #include <algorithm>
@@ -19,12 +20,16 @@
 #include "client/game_session.h"
 #include "client/shot_presentation.h"
 #include "client/weapons_pass.h"
+#include "client/world_effects.h"
+#include "client/world_objects.h"
 #include "game/collision_world.h"
 #include "game/asset_paths.h"
 #include "gl_window_fixture.h"
 #include "render/effects.h"
 #include "render/light_list.h"
 #include "render/renderer.h"
+#include "support/sloped_plane.h"
+#include <stb/stb_image_write.h>
 
 namespace characterpassesgltest {
 
@@ -133,6 +138,32 @@ protected:
         glFinish();
         glReadPixels(0, 0, windowWidth, windowHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
         return pixels;
+    }
+
+    // The pixel, from the bottom left, where a point of the world is drawn.
+    glm::ivec2 PixelOf(const glm::mat4& viewProj, const glm::vec3& point) const
+    {
+        const glm::vec4 clip = viewProj * glm::vec4(point, 1.0f);
+        return glm::ivec2(int((clip.x / clip.w + 1.0f) * 0.5f * float(windowWidth)),
+                          int((clip.y / clip.w + 1.0f) * 0.5f * float(windowHeight)));
+    }
+
+    // How many pixels within `radius` of `centre` pass `changed(before, after)`.
+    template <typename Changed>
+    int CountPixels(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after, glm::ivec2 centre,
+                    int radius, Changed changed) const
+    {
+        int n = 0;
+        for (int y = std::max(centre.y - radius, 0); y <= std::min(centre.y + radius, windowHeight - 1); ++y) {
+            for (int x = std::max(centre.x - radius, 0); x <= std::min(centre.x + radius, windowWidth - 1); ++x) {
+                const size_t i = (size_t(y) * size_t(windowWidth) + size_t(x)) * 3;
+                n += changed(glm::ivec3(before[i], before[i + 1], before[i + 2]),
+                             glm::ivec3(after[i], after[i + 1], after[i + 2]))
+                         ? 1
+                         : 0;
+            }
+        }
+        return n;
     }
 
     render::Renderer renderer;
@@ -284,26 +315,9 @@ TEST_F(ShotFrameGl, TheRifleIsInTheHandTheTracerLeavesItsMuzzleAndTheHitSparks)
     const glm::vec3 eye(4.0f, 1.2f, -2.5f);
     const glm::mat4 view = glm::lookAt(eye, glm::vec3(0.0f, 1.2f, -2.5f), glm::vec3(0.0f, 1.0f, 0.0f));
     frame.viewProj = glm::perspectiveRH_ZO(1.4f, 1.0f, 2000.0f, 0.05f) * view;
-    const auto pixel = [&](const glm::vec3& point) {
-        const glm::vec4 clip = frame.viewProj * glm::vec4(point, 1.0f);
-        return glm::ivec2(int((clip.x / clip.w + 1.0f) * 0.5f * float(windowWidth)),
-                          int((clip.y / clip.w + 1.0f) * 0.5f * float(windowHeight)));
-    };
-    // How many pixels within `radius` of `centre` pass `changed(before, after)`.
+    const auto pixel = [&](const glm::vec3& point) { return PixelOf(frame.viewProj, point); };
     const auto count = [&](const std::vector<uint8_t>& before, const std::vector<uint8_t>& after, glm::ivec2 centre,
-                           int radius, auto changed) {
-        int n = 0;
-        for (int y = std::max(centre.y - radius, 0); y <= std::min(centre.y + radius, windowHeight - 1); ++y) {
-            for (int x = std::max(centre.x - radius, 0); x <= std::min(centre.x + radius, windowWidth - 1); ++x) {
-                const size_t i = (size_t(y) * size_t(windowWidth) + size_t(x)) * 3;
-                n += changed(glm::ivec3(before[i], before[i + 1], before[i + 2]),
-                             glm::ivec3(after[i], after[i + 1], after[i + 2]))
-                         ? 1
-                         : 0;
-            }
-        }
-        return n;
-    };
+                           int radius, auto changed) { return CountPixels(before, after, centre, radius, changed); };
     const auto differs = [](glm::ivec3 before, glm::ivec3 after) { return before != after; };
 
     renderer.BeginFrame(windowWidth, windowHeight, tuning);
@@ -367,6 +381,252 @@ TEST_F(ShotFrameGl, TheRifleIsInTheHandTheTracerLeavesItsMuzzleAndTheHitSparks)
     };
     EXPECT_GE(count(armed, shot, pixel(hit.position), 3, sparkLight), 4);
     effects.Destroy();
+}
+
+// A grenade thrown in a match as the client has it: announced by the server, stepped by the
+// client's own projectile step over a plane, and drawn by the world effects of each frame, seen
+// from the side level with the ground on a 256 x 256 window.
+class GrenadeFrameGl : public MatchFrameGl {
+protected:
+    GrenadeFrameGl()
+    {
+        windowWidth = 256;
+        windowHeight = 256;
+    }
+
+    // One frame of the loop's world objects: the events taken, the projectiles stepped, the
+    // world effects drawn on a cleared frame; its pixels.
+    std::vector<uint8_t> DrawFrame(WorldObjects& objects, const MatchFrame& frame, const CharacterFrame& characters,
+                                   double& accumulator, const glm::vec3& eye)
+    {
+        TakeWorldEvents(objects, frame);
+        StepWorldObjects(objects, frame, accumulator);
+        renderer.BeginFrame(windowWidth, windowHeight, tuning);
+        renderer.outlineEnabled = tuning.renderer.outline.enabled;
+        renderer.outlineWidth = tuning.renderer.outline.width;
+        for (int c = 0; c < 3; ++c) {
+            renderer.outlineColour[c] = tuning.renderer.outline.colour[c];
+        }
+        renderer.SetupLights(lights, frame.lighting, eye);
+        SpawnWorldEffects(objects, frame, characters, renderer);
+        return ReadFrame();
+    }
+
+    // Kept in ZW_SCREENSHOT_DIR when it is set.
+    void SavePicture(const std::vector<uint8_t>& pixels, const char* name) const
+    {
+        const char* keep = std::getenv("ZW_SCREENSHOT_DIR");
+        if (keep == nullptr || keep[0] == '\0') {
+            return;
+        }
+        stbi_flip_vertically_on_write(1);
+        const std::string path = std::string(keep) + "/" + name;
+        stbi_write_png(path.c_str(), windowWidth, windowHeight, 3, pixels.data(), windowWidth * 3);
+    }
+};
+
+// Thrown onto level ground and onto a 22-degree slope, the grenade comes to rest with the lowest
+// pixel of its body on the ground line, outlined as the other props are, and then lies still:
+// two frames at different ages of its fuse are the same picture.
+TEST_F(GrenadeFrameGl, AGrenadeAtRestLiesOnTheGroundStillAndOutlined)
+{
+    for (const float degrees : {0.0f, 22.0f}) {
+        SCOPED_TRACE(std::to_string(degrees) + " degrees");
+        CollisionWorld world;
+        ASSERT_TRUE(BuildSlopedPlane(world, degrees));
+        auto game = std::make_unique<GameSession>();
+        game->ownSlot = 0;
+        auto characters = std::make_unique<CharacterFrame>();
+        characters->throwTimes.fill(-1.0f);
+        WorldObjects objects;
+        double accumulator = 0.0;
+        MatchFrame frame = PlayingFrame(*game);
+        frame.world = &world;
+        frame.dt = 1.0f / 60.0f;
+        net::ProjectileSpawnedMessage thrown;
+        thrown.id = 7;
+        thrown.kind = 1;
+        thrown.owner = 1;
+        thrown.position = glm::vec3(0.0f, 0.45f, 0.0f);
+        thrown.velocity = glm::vec3(0.6f, 1.0f, 0.0f);
+        game->projectilesSpawned.push_back(thrown);
+        // Looking along -z from 1.2 m, level with the ground under the grenade's landing.
+        const glm::vec3 eye(0.1f, 0.1f + 0.1f * std::tan(glm::radians(degrees)), 1.2f);
+        frame.viewProj = glm::perspectiveRH_ZO(0.4f, 1.0f, 2000.0f, 0.05f) *
+                         glm::lookAt(eye, eye - glm::vec3(0.0f, 0.0f, 1.0f), glm::vec3(0.0f, 1.0f, 0.0f));
+        const auto row = [&](float x) {  // the ground line's pixel row (from the bottom) at world x
+            const glm::vec4 clip = frame.viewProj * glm::vec4(x, x * std::tan(glm::radians(degrees)), 0.0f, 1.0f);
+            return (clip.y / clip.w + 1.0f) * 0.5f * float(windowHeight);
+        };
+        const auto column = [&](float x) {
+            const glm::vec4 clip = frame.viewProj * glm::vec4(x, 0.0f, 0.0f, 1.0f);
+            return (clip.x / clip.w + 1.0f) * 0.5f * float(windowWidth);
+        };
+        // The ground row of each pixel column: the projected line through two of its points.
+        const float x0 = -0.5f;
+        const float x1 = 0.5f;
+        const float slope = (row(x1) - row(x0)) / (column(x1) - column(x0));
+        const auto groundRow = [&](int x) { return row(x0) + (float(x) - column(x0)) * slope; };
+
+        std::vector<uint8_t> first;
+        std::vector<uint8_t> later;
+        float restAge = -1.0f;
+        for (int n = 0; n < 100 && later.empty(); ++n) {
+            const std::vector<uint8_t> pixels = DrawFrame(objects, frame, *characters, accumulator, eye);
+            ASSERT_EQ(objects.projectiles.items.size(), 1u) << "frame " << n;
+            const Projectile& grenade = objects.projectiles.items[0];
+            if (grenade.resting != 0 && restAge < 0.0f) {
+                restAge = grenade.age;
+            }
+            if (restAge >= 0.0f && first.empty() && grenade.age > restAge + 0.3f) {
+                first = pixels;
+            } else if (!first.empty() && grenade.age > restAge + 0.9f) {
+                later = pixels;
+            }
+        }
+        ASSERT_FALSE(later.empty()) << "the grenade never came to rest";
+        SavePicture(first, degrees == 0.0f ? "grenade_at_rest_level.png" : "grenade_at_rest_slope_22.png");
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+        int drawn = 0;
+        int outline = 0;
+        float lowestBody = 1e9f;
+        float lowestAny = 1e9f;
+        for (int y = 0; y < windowHeight; ++y) {
+            for (int x = 0; x < windowWidth; ++x) {
+                const uint8_t* p = &first[(size_t(y) * size_t(windowWidth) + size_t(x)) * 3];
+                const uint8_t* background = &first[0];
+                if (p[0] == background[0] && p[1] == background[1] && p[2] == background[2]) {
+                    continue;
+                }
+                ++drawn;
+                const bool dark = std::max({p[0], p[1], p[2]}) <= 12;
+                outline += dark ? 1 : 0;
+                const float above = float(y) - groundRow(x);
+                lowestAny = std::min(lowestAny, above);
+                if (!dark) {
+                    lowestBody = std::min(lowestBody, above);
+                }
+            }
+        }
+        ASSERT_GT(drawn, 200);
+        EXPECT_GT(outline, drawn / 20) << "outline pixels of " << drawn << " drawn";
+        EXPECT_NEAR(lowestBody, 0.0f, 2.5f) << "pixels from the ground line to the lowest of the body";
+        EXPECT_GE(lowestAny, -4.0f) << "the outline reaches below the ground";
+        int differing = 0;
+        for (size_t i = 0; i < first.size(); ++i) {
+            differing += first[i] != later[i] ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0) << "channels that changed between 0.3 s and 0.9 s at rest";
+    }
+}
+
+// The pictures of a grenade as a player sees it, from the side at play distance (3.5 m) and at
+// 1.6 m, and from before the character's hand: in the own character's hand, a tenth of a second
+// into a throw, and come to rest on the floor, every one drawn by the match frame's own passes.
+// Kept in ZW_SCREENSHOT_DIR when it is set.
+class GrenadePicturesGl : public GrenadeFrameGl {
+protected:
+    GrenadePicturesGl()
+    {
+        windowWidth = 960;
+        windowHeight = 540;
+    }
+};
+
+TEST_F(GrenadePicturesGl, InTheHandInFlightAndAtRestFromTheSide)
+{
+    CollisionWorld world;
+    ASSERT_TRUE(BuildSlopedPlane(world, 0.0f));
+    render::StaticModel floor;
+    std::vector<render::PartVertex> corners(4);
+    const float reach[4][2] = {{-20.0f, -20.0f}, {-20.0f, 20.0f}, {20.0f, 20.0f}, {20.0f, -20.0f}};
+    for (int i = 0; i < 4; ++i) {
+        corners[size_t(i)].position = glm::vec3(reach[i][0], 0.0f, reach[i][1]);
+    }
+    render::ModelPart ground;
+    ground.indices = {0, 1, 2, 0, 2, 3};
+    ground.baseColour = glm::vec4(0.45f, 0.4f, 0.33f, 1.0f);
+    ASSERT_TRUE(floor.BuildFromParts(corners, {ground}, "floor"));
+
+    auto game = std::make_unique<GameSession>();
+    game->ownSlot = 0;
+    auto characters = std::make_unique<CharacterFrame>();
+    auto presentation = std::make_unique<CharacterPresentation>();
+    characters->throwTimes.fill(-1.0f);
+    PoseOwn();
+    std::vector<glm::mat4> skinning;
+    WorldObjects objects;
+    double accumulator = 0.0;
+    MatchFrame frame = PlayingFrame(*game);
+    frame.world = &world;
+    frame.dt = 1.0f / 60.0f;
+    frame.display.cookTicks = 5;  // a grenade in the hand
+    net::ProjectileSpawnedMessage dropped;
+    dropped.id = 1;
+    dropped.kind = 1;
+    dropped.owner = 1;
+    dropped.position = glm::vec3(0.0f, 0.6f, 2.2f);
+    game->projectilesSpawned.push_back(dropped);
+    net::ProjectileSpawnedMessage thrown = dropped;
+    thrown.id = 2;
+    thrown.position = glm::vec3(0.1f, 1.3f, 0.4f);
+    thrown.velocity = glm::vec3(0.0f, 1.0f, 7.0f);
+    for (int n = 0; n < 48; ++n) {  // the dropped one comes to rest; the other is thrown 0.1 s before the end
+        if (n == 42) {
+            game->projectilesSpawned.push_back(thrown);
+        }
+        DrawFrame(objects, frame, *characters, accumulator, glm::vec3(0.0f, 1.0f, 3.0f));
+        AnimateOwnInMatch(own, frame.display, tuning, frame.dt, skinning);  // the arm comes up to cook
+    }
+    ASSERT_EQ(objects.projectiles.items.size(), 2u);
+    struct View {
+        glm::vec3 eye;
+        glm::vec3 focus;
+        const char* name;
+    };
+    // The character faces +z; the pictures are taken from its side and from before its hand.
+    const View views[] = {{glm::vec3(3.5f, 0.85f, 1.3f), glm::vec3(0.0f, 0.7f, 1.3f), "grenades_side_3.5m.png"},
+                          {glm::vec3(1.6f, 0.85f, 1.3f), glm::vec3(0.0f, 0.7f, 1.3f), "grenades_side_1.6m.png"},
+                          {glm::vec3(1.1f, 0.85f, 1.4f), glm::vec3(0.3f, 0.7f, 0.6f), "grenades_hand_1.2m.png"}};
+    for (const View& view : views) {
+        const glm::vec3 eye = view.eye;
+        const glm::vec3 focus = view.focus;
+        frame.viewProj = glm::perspectiveRH_ZO(glm::radians(50.0f), float(windowWidth) / float(windowHeight), 2000.0f,
+                                               0.05f) *
+                         glm::lookAt(eye, focus, glm::vec3(0.0f, 1.0f, 0.0f));
+        renderer.BeginFrame(windowWidth, windowHeight, tuning);
+        renderer.outlineEnabled = tuning.renderer.outline.enabled;
+        renderer.outlineWidth = tuning.renderer.outline.width;
+        renderer.SetupLights(lights, frame.lighting, eye);
+        renderer.DrawStatic(floor, glm::mat4(1.0f), frame.viewProj, frame.lighting, nullptr, false, 1.0f);
+        PoseCharacters(*presentation, *characters, frame, assets, own, renderer,
+                       render::ExtractFrustum(frame.viewProj));
+        UploadCharacterInstances(*characters, assets, renderer);
+        DrawCharacters(*characters, frame, assets, renderer);
+        DrawWeaponsPass(*presentation, *characters, frame, assets, renderer);
+        const std::vector<uint8_t> held = ReadFrame();
+        frame.dt = 0.0f;  // drawn again, not stepped
+        SpawnWorldEffects(objects, frame, *characters, renderer);
+        const std::vector<uint8_t> all = ReadFrame();
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        SavePicture(all, view.name);
+        const auto inHand = std::find_if(presentation->draws.begin(), presentation->draws.end(),
+                                         [this](const StaticDraw& draw) { return draw.model == &models.grenade; });
+        ASSERT_NE(inHand, presentation->draws.end());
+        // Each thrown grenade in the view changed the pixels where it is.
+        for (const Projectile& grenade : objects.projectiles.items) {
+            const glm::ivec2 at = PixelOf(frame.viewProj, grenade.position);
+            if (at.x < 0 || at.x >= windowWidth || at.y < 0 || at.y >= windowHeight) {
+                continue;
+            }
+            const int changed =
+                CountPixels(held, all, at, 12, [](glm::ivec3 before, glm::ivec3 after) { return before != after; });
+            EXPECT_GT(changed, 4) << "grenade " << grenade.id << (grenade.resting != 0 ? " at rest" : " in flight");
+        }
+        frame.dt = 1.0f / 60.0f;
+    }
+    floor.Destroy();
 }
 
 }  // namespace characterpassesgltest

@@ -1,7 +1,9 @@
 // What characters hold and wear: the hand matrices, the preview's accessories and the weapons
 // pass's rules (a grenade in place of the weapon, invisible characters between pulses showing
 // nothing, accessories that cannot be drawn left out).
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <glm/ext/matrix_transform.hpp>
 #include <glm/geometric.hpp>
@@ -10,6 +12,8 @@
 #include "character_scene.h"
 #include "client/light_flicker.h"
 #include "client/weapons_pass.h"
+#include "client/world_effects.h"
+#include "game/grenade_pose.h"
 
 namespace weaponspasstest {
 
@@ -117,6 +121,34 @@ TEST_F(WeaponsPassScene, AGrenadeInTheHandTakesThePlaceOfTheWeapon)
     CollectWeaponsPass(scene->presentation, scene->characters, scene->frame, scene->assets);
     EXPECT_TRUE(scene->characters.own.weaponPlaced);
     EXPECT_EQ(CountModel(scene->presentation.draws, rifle), 2);
+}
+
+// One grenade: thrown, in flight or at rest, it is drawn as large as the one in the hand of the
+// generated rig, and the one in the hand is outlined as the thrown one is.
+TEST_F(WeaponsPassScene, TheThrownGrenadeIsAsLargeAsTheOneInTheHand)
+{
+    const render::StaticModel& grenade = scene->models.grenade;
+    scene->frame.display.cookTicks = 5;
+    scene->Pose();
+    CollectWeaponsPass(scene->presentation, scene->characters, scene->frame, scene->assets);
+    const auto held = std::find_if(scene->presentation.draws.begin(), scene->presentation.draws.end(),
+                                   [&grenade](const StaticDraw& draw) { return draw.model == &grenade; });
+    ASSERT_NE(held, scene->presentation.draws.end());
+    EXPECT_TRUE(held->outline);
+
+    IdList<Projectile> thrown;
+    SpawnProjectile(thrown, 0, glm::vec3(0.0f, 1.0f, -3.0f), glm::vec3(0.0f, 2.0f, -9.0f), kGrenadeProjectileKind,
+                    17.0f, 0.11f, 1.8f);
+    std::vector<GrenadeTumble> tumbles;
+    StepGrenadeTumbles(tumbles, thrown, 0.1f, scene->tuning.grenade.spinRate);
+    for (const uint8_t resting : {uint8_t(0), uint8_t(1)}) {
+        thrown.items[0].resting = resting;
+        const glm::mat4 matrix = ThrownGrenadeMatrix(thrown.items[0], tumbles, scene->frame);
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_NEAR(glm::length(glm::vec3(matrix[axis])), glm::length(glm::vec3(held->matrix[axis])), 1e-4f)
+                << "axis " << axis << (resting != 0 ? ", at rest" : ", in flight");
+        }
+    }
 }
 
 TEST_F(WeaponsPassScene, AnInvisibleCharacterBetweenPulsesShowsNothingItHoldsOrWears)

@@ -1,9 +1,11 @@
 #include "tools/render_check/effect_scenes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "game/asset_paths.h"
+#include "game/grenade_pose.h"
 #include "game/id_list.h"
 #include "game/projectile.h"
 #include "game/shield.h"
@@ -17,6 +19,38 @@ constexpr float kDegToRad = 0.017453292f;
 const glm::vec3 kUp(0.0f, 1.0f, 0.0f);
 
 glm::vec3 Colour3(const float c[3]) { return glm::vec3(c[0], c[1], c[2]); }
+
+// A grenade thrown from `from` at `velocity`, stepped by the game's own projectile step and posed by
+// the game's own functions, as the client's frame draws it: `seconds` into its flight, or when
+// `seconds` is negative once it rests and has settled. False when it found no rest in 20 s.
+bool ThrowGrenadeProp(const CheckScene& scene, const CollisionWorld& world, int model, const glm::vec3& from,
+                      const glm::vec3& velocity, float seconds, CheckProp& prop, Projectile& shown) {
+    const tune::GrenadeTuning& grenade = scene.tuning.grenade;
+    IdList<Projectile> list;
+    SpawnProjectile(list, 0, from, velocity, kGrenadeProjectileKind, grenade.gravity, grenade.radius, 60.0f);
+    SetProjectileBounce(list, grenade.restitution, grenade.bounceFriction, grenade.restSpeed);
+    std::vector<GrenadeTumble> tumbles;
+    std::vector<Projectile> detonated;
+    const float tick = 1.0f / 64.0f;
+    const float settle = 180.0f / std::max(grenade.spinRate, 1.0f);
+    float restAge = -1.0f;
+    for (int n = 0; n < 64 * 20 && !list.items.empty(); ++n) {
+        const Projectile& p = list.items[0];
+        if (seconds >= 0.0f ? p.age >= seconds : restAge >= 0.0f && p.age >= restAge + settle) {
+            shown = p;
+            const render::StaticModel& drawn = *scene.propModels[size_t(model)];
+            prop.model = model;
+            prop.matrix = GrenadeModelMatrix(p, FindGrenadeTumble(tumbles, p), &world, drawn.boundsMin, drawn.boundsMax,
+                                             GrenadeDrawScale(scene.tuning));
+            prop.outline = true;
+            return true;
+        }
+        AdvanceProjectiles(list, tick, world, detonated);
+        StepGrenadeTumbles(tumbles, list, tick, grenade.spinRate);
+        if (!list.items.empty() && list.items[0].resting != 0 && restAge < 0.0f) restAge = list.items[0].age;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -311,25 +345,30 @@ bool EffectScenes::StageGrenadeSlope(CheckScene& scene) {
     }
     if (slope == nullptr) return false;
     const glm::vec3 centre = (slope->v[0] + slope->v[1] + slope->v[2]) / 3.0f;
-    // Dropped from a metre above, with the game's own step, until it rests.
-    const tune::GrenadeTuning& grenade = scene.tuning.grenade;
-    IdList<Projectile> list;
-    SpawnProjectile(list, 0, centre + glm::vec3(0.0f, 1.0f, 0.0f), glm::vec3(0.0f), 1, grenade.gravity, grenade.radius,
-                    60.0f);
-    SetProjectileBounce(list, grenade.restitution, grenade.bounceFriction, grenade.restSpeed);
-    std::vector<Projectile> detonated;
-    for (int tick = 0; tick < 64 * 20 && !list.items.empty() && list.items[0].resting == 0; ++tick) {
-        AdvanceProjectiles(list, 1.0f / 64.0f, world, detonated);
+    // Dropped from a metre above with the game's own step, come to rest and posed as the game does.
+    CheckProp prop;
+    Projectile grenade;
+    if (!ThrowGrenadeProp(scene, world, grenadeModel, centre + glm::vec3(0.0f, 1.0f, 0.0f), glm::vec3(0.0f), -1.0f, prop,
+                          grenade)) {
+        return false;
     }
-    if (list.items.empty() || list.items[0].resting == 0) return false;
-    const glm::vec3 rest = list.items[0].position;
+    const glm::vec3 rest = grenade.position;
     const SweepHit below = world.SweepSphere(rest, rest - glm::vec3(0.0f, 5.0f, 0.0f), 0.0f);
+    float lowest = 0.0f;
+    const render::StaticModel& model = *scene.propModels[size_t(grenadeModel)];
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec3 c((corner & 1) ? model.boundsMax.x : model.boundsMin.x,
+                          (corner & 2) ? model.boundsMax.y : model.boundsMin.y,
+                          (corner & 4) ? model.boundsMax.z : model.boundsMin.z);
+        const float along = glm::dot(normal, glm::vec3(prop.matrix * glm::vec4(c, 1.0f)) - below.point);
+        lowest = corner == 0 ? along : std::min(lowest, along);
+    }
     std::printf("[render] grenade resting at %.2f %.2f %.2f on a %.0f-degree slope, its centre %.3f m above the "
-                "surface below it\n",
+                "surface below it, its model's lowest point %.3f m from the surface along its normal\n",
                 double(rest.x), double(rest.y), double(rest.z), double(std::acos(normal.y) / kDegToRad),
-                below.hit ? double(rest.y - below.point.y) : -1.0);
+                below.hit ? double(rest.y - below.point.y) : -1.0, below.hit ? double(lowest) : -1.0);
     scene.props.clear();
-    scene.props.push_back({grenadeModel, glm::translate(glm::mat4(1.0f), rest)});
+    scene.props.push_back(prop);
     // Looking across the slope from a little above, a metre and a half away.
     glm::vec3 across(-normal.z, 0.0f, normal.x);
     if (glm::length(across) < 1e-4f) across = glm::vec3(1.0f, 0.0f, 0.0f);
@@ -365,11 +404,23 @@ bool EffectScenes::StageProps(CheckScene& scene) {
         const glm::mat4 placed = glm::rotate(glm::translate(glm::mat4(1.0f), at), yawDegrees * kDegToRad, kUp);
         return glm::scale(placed, glm::vec3(scale));
     };
+    CollisionWorld world;
+    std::vector<Triangle> triangles = scene.map.triangles;
+    if (!world.SetTriangles(std::move(triangles))) return false;
+    // Thrown with the game's own step and posed as the game draws them: one come to rest on the
+    // floor, one a tenth of a second into a throw across the view.
+    CheckProp resting;
+    CheckProp flying;
+    Projectile unused;
+    if (!ThrowGrenadeProp(scene, world, grenade, base + forward * 1.6f - right * 0.45f + kUp * 0.4f, forward * 0.3f,
+                          -1.0f, resting, unused) ||
+        !ThrowGrenadeProp(scene, world, grenade, base + forward * 1.6f + kUp * 1.0f, right * 1.5f + kUp * 0.5f, 0.1f,
+                          flying, unused)) {
+        return false;
+    }
     scene.props.clear();
-    scene.props.push_back({grenade, turned(onFloor(base + forward * 1.6f - right * 0.45f, grenade, 1.0f), 30.0f, 1.0f)});
-    // In the air, turned along its flight.
-    glm::mat4 flying = turned(base + forward * 1.6f + right * 0.05f + kUp * 1.0f, 0.0f, 1.0f);
-    scene.props.push_back({grenade, glm::rotate(flying, 1.1f, glm::normalize(right + kUp * 0.3f))});
+    scene.props.push_back(resting);
+    scene.props.push_back(flying);
     const float held = tuning.movement.pose.modelScale;
     scene.props.push_back({pistol, turned(onFloor(base + forward * 1.7f + right * 0.55f, pistol, held),
                                           spawn.facing + 80.0f, held)});

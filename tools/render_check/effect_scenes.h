@@ -63,7 +63,8 @@ private:
     bool StageFields(CheckScene& scene);
     bool StageDrops(CheckScene& scene);
     void StageGreybox(CheckScene& scene);
-    // A grenade dropped on the level's largest open slope, come to rest with the game's own step.
+    // A grenade dropped on the level's largest open slope, come to rest with the game's own step and
+    // posed by the game's own functions.
     bool StageGrenadeSlope(CheckScene& scene);
     // The powers' props at the size the game draws them, close before the camera: a grenade lying
     // on the floor and one in the air, a pistol as big as in a hand, a sentry and a shield.
