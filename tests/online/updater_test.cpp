@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -1031,18 +1032,19 @@ TEST_F(UpdaterThreaded, AStrandedOldBuildIsPutBackByTheNextInstall)
 }
 
 // The installation and the update folder on one small disk of their own (a tmpfs mounted where only
-// the installer sees it), with an old game that brings out what the installer left there and says
-// it started.
+// the installer sees it), or the update folder elsewhere, with an old game that brings out what the
+// installer left and says it started.
 class OneDiskInstall {
 public:
-    OneDiskInstall(const std::string& work, net::UpdatePlaces& places)
+    OneDiskInstall(const std::string& work, net::UpdatePlaces& places, bool updateFolderOnTheDisk = true)
         : work_(work), disk_(work + "/disk"), outcome_(work + "/outcome")
     {
+        const std::string temp = updateFolderOnTheDisk ? disk_ + "/tmp" : work + "/tmp";
         std::filesystem::create_directories(outcome_);
-        std::filesystem::create_directories(disk_ + "/tmp");
-        places.tempFolder = disk_ + "/tmp";
+        std::filesystem::create_directories(temp);
+        places.tempFolder = temp;
         places.installFolder = Install();
-        const std::string update = disk_ + "/tmp/ZellWarUpdate-" + std::to_string(getuid());
+        const std::string update = temp + "/ZellWarUpdate-" + std::to_string(getuid());
         oldGame_ = "#!/bin/sh\ncp '" + update + "/install-failed' '" + outcome_ + "/note'\ncp '" + update +
                    "/install.log' '" + outcome_ + "/log'\nls -A '" + disk_ + "' '" + update + "' > '" + outcome_ +
                    "/files'\necho old > '" + outcome_ + "/started.txt'\n";
@@ -1158,34 +1160,55 @@ TEST_F(UpdaterThreaded, ADiskKeptFullWhileTheUpdateUnpacksStillTakesTheReason)
 
 // The installation is put together beside itself from a copy of it: an installation too big to be
 // copied on its disk, with the unpacked update, is refused before anything is touched, with both
-// figures.
+// figures; on one disk with the update folder, or on a disk of its own.
 TEST_F(UpdaterThreaded, AnInstallationTooBigToCopyBesideItselfIsRefusedBeforeAnythingIsTouched)
 {
     if (geteuid() != 0) {
         std::printf("[updater test] skipped the installation too big to copy: not running as the superuser\n");
         return;
     }
-    OneDiskInstall disk(folder_.Path(), updater_.places);
-    WritePlayersInstall(disk.Install(), disk.OldGame());
-    testsupport::WriteTextFile(disk.Install() + "/big.pak", std::string(1200000, 'x'));
-    const std::string archive = MakeZip(
-        folder_.Path(), {{"Zell-War/zellwar", "#!/bin/sh\necho new\n"}, {"Zell-War/data.pak", std::string(400000, 'y')}});
-    ASSERT_FALSE(archive.empty());
-    updater_.places.shell = disk.Shell(3072);
-    ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
-    ASSERT_TRUE(updater_.Install());
+    const struct {
+        const char* name;
+        bool updateFolderOnTheDisk;
+        int diskKb;
+        int neededAtLeastKb;  // the installation, and the update twice (unpacked, and in the copy) or once
+    } cases[] = {
+        {"one disk", true, 3072, 1172 + 2 * 391},
+        {"a disk of its own", false, 2048, 1172 + 391},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string work = folder_.Path() + "/" + (c.updateFolderOnTheDisk ? "one" : "own");
+        OneDiskInstall disk(work, updater_.places, c.updateFolderOnTheDisk);
+        WritePlayersInstall(disk.Install(), disk.OldGame());
+        testsupport::WriteTextFile(disk.Install() + "/big.pak", std::string(1200000, 'x'));
+        const std::string archive = MakeZip(
+            work, {{"Zell-War/zellwar", "#!/bin/sh\necho new\n"}, {"Zell-War/data.pak", std::string(400000, 'y')}});
+        ASSERT_FALSE(archive.empty());
+        updater_.places.shell = disk.Shell(c.diskKb);
+        ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
+        ASSERT_TRUE(updater_.Install());
 
-    ASSERT_TRUE(WaitUntil([&] { return disk.OldGameStarted(); }));
-    EXPECT_EQ(disk.Outcome("started.txt"), "old\n");
-    const std::string log = disk.Outcome("log");
-    EXPECT_EQ(log.find("Unpacking..."), std::string::npos) << log;
-    const std::string files = disk.Outcome("files");
-    EXPECT_EQ(files.find("install.incoming"), std::string::npos) << files;
-    EXPECT_EQ(files.find("staged"), std::string::npos) << files;
-    const std::string reason = net::InstallFailureReason(disk.Outcome("note"));
-    EXPECT_EQ(reason.rfind("There is not enough room on the disk to install the update: it needs ", 0), 0u) << reason;
-    EXPECT_NE(reason.find(" KB, and "), std::string::npos) << reason;
-    EXPECT_NE(reason.find(" KB are free."), std::string::npos) << reason;
+        ASSERT_TRUE(WaitUntil([&] { return disk.OldGameStarted(); }));
+        EXPECT_EQ(disk.Outcome("started.txt"), "old\n");
+        const std::string log = disk.Outcome("log");
+        EXPECT_EQ(log.find("Unpacking..."), std::string::npos) << log;
+        const std::string files = disk.Outcome("files");
+        EXPECT_EQ(files.find("install.incoming"), std::string::npos) << files;
+        EXPECT_EQ(files.find("staged"), std::string::npos) << files;
+        const std::string reason = net::InstallFailureReason(disk.Outcome("note"));
+        int needed = 0;
+        int free = 0;
+        ASSERT_EQ(std::sscanf(reason.c_str(),
+                              "There is not enough room on the disk to install the update: it needs %d KB, and %d KB "
+                              "are free.",
+                              &needed, &free),
+                  2)
+            << reason;
+        EXPECT_GE(needed, c.neededAtLeastKb) << reason;
+        EXPECT_GT(needed, free) << reason;
+        EXPECT_LT(free, c.diskKb - 1172) << reason;
+    }
 }
 
 TEST_F(UpdaterThreaded, TheStartedGameHasEverySignalAtItsDefault)
