@@ -18,16 +18,16 @@ int ExecFresh(const char* program, char** argv)
     struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;
     sigemptyset(&byDefault.sa_mask);
-    for (int signal = 1; signal < NSIG; ++signal) {
+    for (int number = 1; number < NSIG; ++number) {
         // Some numbers are the C library's own and cannot be read or changed; they are left alone.
-        if (sigaction(signal, nullptr, &before[signal]) == 0 && before[signal].sa_handler == SIG_IGN) {
-            wasIgnored[signal] = sigaction(signal, &byDefault, nullptr) == 0;
+        if (sigaction(number, nullptr, &before[number]) == 0 && before[number].sa_handler == SIG_IGN) {
+            wasIgnored[number] = sigaction(number, &byDefault, nullptr) == 0;
         }
     }
     execv(program, argv);
     const int failure = errno;
-    for (int signal = 1; signal < NSIG; ++signal) {
-        if (wasIgnored[signal]) sigaction(signal, &before[signal], nullptr);
+    for (int number = 1; number < NSIG; ++number) {
+        if (wasIgnored[number]) sigaction(number, &before[number], nullptr);
     }
     pthread_sigmask(SIG_SETMASK, &mask, nullptr);
     return failure;
