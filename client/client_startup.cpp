@@ -343,9 +343,7 @@ bool StartWindowedClient(ClientApp& app, const Options& options, const Config& c
     app.updater.places.installFolder = net::RepairInterruptedInstall(app.updater.places.installFolder);
     app.updater.ReadInstallOutcome();
     StartUpdateCheck(app);
-    const std::string mended = TakeMendedInstallNotice();
-    app.session.titleNotice = TakePutBackNotice();
-    if (app.session.titleNotice.empty()) app.session.titleNotice = mended;
+    app.session.titleNotice = TakeStartNotice();
     if (!app.session.titleNotice.empty()) {
         std::printf("[updater] %s\n", app.session.titleNotice.c_str());
     }
@@ -358,6 +356,14 @@ bool StartWindowedClient(ClientApp& app, const Options& options, const Config& c
     app.loop.previousScreen = app.join.screen;
     PrintControls();
     return true;
+}
+
+std::string TakeStartNotice()
+{
+    // Both markers are taken, so that nothing this game starts sees either.
+    const std::string mended = TakeMendedInstallNotice();
+    const std::string putBack = TakePutBackNotice();
+    return putBack.empty() ? mended : putBack;
 }
 
 void ShutDownWindowedClient(ClientApp& app)

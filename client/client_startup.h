@@ -1,6 +1,8 @@
 #pragma once
 // The windowed client's start-up, from opening the window to choosing the first screen or
 // connection, and its ordered shutdown.
+#include <string>
+
 #include "client/client_app.h"
 #include "client/config.h"
 #include "client/options.h"
@@ -9,6 +11,11 @@
 // fatal failure (the window, the renderer, armour 0, the effects, the --connect socket), with what
 // was built already torn down as far as it needs to be; the program then exits with 1.
 bool StartWindowedClient(ClientApp& app, const Options& options, const Config& config);
+
+// What a start after an installer's work tells the player on the first screen (and on the title
+// until the player's first action there): the old build put back, else the install mended by the
+// waiting game; "" in any other start.
+std::string TakeStartNotice();
 
 // Leaves the server, stops an in-process one, and releases the audio and graphics objects in
 // order, the window last.

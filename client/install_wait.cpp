@@ -2,9 +2,6 @@
 
 #include <glad/gl.h>
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +15,7 @@
 #include "online/install_lock.h"
 #include "online/install_repair.h"
 #include "platform/executable_path.h"
+#include "platform/fresh_exec.h"
 #include "platform/stop_signal.h"
 #include "ui/front_end_fit.h"
 #include "ui/install_wait_screen.h"
@@ -55,8 +53,8 @@ int StartAgainFromMendedInstall(const std::string& installFolder, char** argv)
     const std::string program = install + executable.substr(executable.rfind('/'));
     std::fflush(stdout);
     setenv(kMendedVariable, install.c_str(), 1);
-    execv(program.c_str(), argv);
-    std::printf("[updater] could not start %s: %s\n", program.c_str(), std::strerror(errno));
+    const int failure = ExecFresh(program.c_str(), argv);
+    std::printf("[updater] could not start %s: %s\n", program.c_str(), std::strerror(failure));
     unsetenv(kMendedVariable);
     return 1;
 }

@@ -3,7 +3,7 @@
 // says that an update is being installed, and waits; once the installer is done (it starts the game
 // again by itself) the window closes. An installer stopped part way (killed outright, or the machine
 // stopped) starts nothing: the waiting game then mends what it left and starts itself again from the
-// installation, and the game so started says so on the title.
+// installation, and the game so started says so on its first screen.
 #include <string>
 
 struct Options;
@@ -18,6 +18,6 @@ std::string InstallationBeingInstalled(const std::string& executableFolder);
 // starts the game again after an installer that stopped part way; returns then only on failure.
 int RunInstallWaitScreen(const Options& options, const std::string& installFolder, char** argv);
 
-// In the game started again by a waiting game: the title's sentence saying what happened; "" in any
+// In the game started again by a waiting game: the sentence saying what happened; "" in any
 // other start. Read once: the marker is removed from the environment.
 std::string TakeMendedInstallNotice();

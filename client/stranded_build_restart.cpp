@@ -1,8 +1,5 @@
 #include "client/stranded_build_restart.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +8,7 @@
 #include "game/asset_paths.h"
 #include "online/install_repair.h"
 #include "platform/executable_path.h"
+#include "platform/fresh_exec.h"
 
 namespace {
 
@@ -30,8 +28,8 @@ void RestartFromPutBackBuild(char** argv)
     std::printf("[updater] the old build was put back at %s; starting again from there\n", restored.c_str());
     std::fflush(stdout);
     setenv(kPutBackVariable, folder.c_str(), 1);
-    execv(program.c_str(), argv);
-    std::printf("[updater] could not start %s: %s\n", program.c_str(), std::strerror(errno));
+    const int failure = ExecFresh(program.c_str(), argv);
+    std::printf("[updater] could not start %s: %s\n", program.c_str(), std::strerror(failure));
     unsetenv(kPutBackVariable);
 }
 

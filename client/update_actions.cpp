@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "client/title_notice.h"
 #include "net/protocol.h"
 #include "ui/update_screen.h"
 
@@ -85,7 +86,11 @@ void RunUpdateScreen(ClientApp& app)
         LeaveUpdateScreen(app);
         return;
     }
-    switch (menu::DrawUpdateScreen(app.ui, status, app.loop.updateRequired)) {
+    const int32_t action = menu::DrawUpdateScreen(app.ui, status, app.loop.updateRequired);
+    // What the start had to say (a build put back, an install mended) is said on the first screen,
+    // as on the title, which an update that is still needed never leads to.
+    DrawTitleNotice(app.ui, TitleNotice(app.session));
+    switch (action) {
     case menu::kUpdatePrimary:
         RunUpdaterPrimary(app, status.state);
         break;

@@ -14,7 +14,8 @@ void RunUpdaterPrimary(ClientApp& app, net::Updater::State state);
 // fetch a newer build, so the sentence under a newer server's build says where to get it instead.
 net::Updater::Status ShownUpdaterStatus(const ClientApp& app);
 
-// One frame of the update screen (screen 0), leaving it once the updater says there is nothing newer.
+// One frame of the update screen (screen 0), with the notice the start had for the title under it,
+// leaving it once the updater says there is nothing newer.
 void RunUpdateScreen(ClientApp& app);
 
 // While joined: a server on a newer build than this one and than the update service last named has

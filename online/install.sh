@@ -29,9 +29,13 @@ export LC_ALL
 incoming="$install.incoming"
 previous="$install.previous"
 lock="$install.lock"
+# The failure note's room, taken as the installer starts: a disk filled meanwhile, and kept full by
+# another program, still takes the note, written over it.
+room="$failure.room"
+roomBytes=4096
 
-# What the step that failed said: kept in memory, so that it survives a full disk until the note
-# can be written, after the space the installer took has been given back.
+# What the step that failed said: kept in memory, so that it survives a full disk until it is in the
+# note.
 said=''
 # Set once the swap begins.
 swapping=0
@@ -86,23 +90,37 @@ broken() {
     give_up "$1"
 }
 
-# Says why in the log and in the note, and starts the old game, which reads the note.
+# Says why in the note and then in the log, and starts the old game, which reads the note.
 give_up() {
+    write_note "$1"
     log "$1"
     log 'The update could not be installed. Your game is untouched.'
     log "The download is still at: $archive"
     [ -z "$said" ] || printf '%s\n' "$said" >> "$logfile"
-    # The reason on the first line, then the first of the system's messages that says why.
-    { printf '%s\n' "$1"; printf '%s\n' "$said" | head -c 2048; } > "$failure"
     start_game
     exit 1
+}
+
+# The reason on the first line, then the first of the system's messages that says why: over the
+# room kept for the note, which takes no more of the disk, or, without one, in a file of its own.
+write_note() {
+    note=$(printf '%s\n' "$1"; printf '%s\n' "$said" | head -c 2048)
+    if [ -f "$room" ] && mv -f "$room" "$failure" 2> /dev/null; then
+        { printf '%s\n' "$note" | head -c "$roomBytes" 1<> "$failure"; } 2> /dev/null
+        # What is left of the room after the note goes; a note over it reads the same without.
+        noteBytes=$(( ${#note} + 1 ))
+        [ "$noteBytes" -le "$roomBytes" ] || noteBytes=$roomBytes
+        truncate -s "$noteBytes" "$failure" 2> /dev/null
+    else
+        { printf '%s\n' "$note" | head -c "$roomBytes" > "$failure"; } 2> /dev/null
+    fi
 }
 
 # The new build is in place: what is left is tidying up.
 finish() {
     trap '' TERM INT HUP
     rm -rf "$previous" "$staging"
-    rm -f "$archive"
+    rm -f "$archive" "$room"
     log 'Done.'
     start_game
 }
@@ -173,6 +191,8 @@ if [ "$locked" = 1 ]; then
     { printf 'installing %s\n' "$$" > "$lock"; } 2> /dev/null
 fi
 rm -f "$failure"
+# Empty lines: a note written over less than all of it still reads as the note.
+{ head -c "$roomBytes" /dev/zero | tr '\0' '\n' > "$room"; } 2> /dev/null
 # From here a stop (a logout, a shutdown, a Ctrl-C) is a failure like any other: the old build is
 # put back if need be and started, and the note says what happened. Without the lock, nothing
 # beside the installation is the installer's to mend: a stop says why it installs nothing.
@@ -199,16 +219,36 @@ if [ "$awaited" != 0 ]; then
 fi
 [ -z "$refused" ] || give_up "$refused"
 restore_previous
-# The room the unpacked update takes (its files rounded up to whole blocks of 4 KB) against the room
-# left on the disk of the staging folder, said before anything is unpacked.
-needed=$(unzip -Zt "$archive" 2> /dev/null |
+# What an installer stopped part way left is no part of the installation, and its room counts as free.
+rm -rf "$staging" "$incoming"
+# The room the install takes, against the room left on the disks it writes to, said before anything
+# is touched: the unpacked update (its files rounded up to whole blocks of 4 KB) in the staging
+# folder, and beside the installation a copy of it with the update's files over it; all of it when
+# the two are on one disk.
+unpacked=$(unzip -Zt "$archive" 2> /dev/null |
     awk '$2 ~ /^files?,$/ && $4 ~ /^bytes?$/ { print int(($3 + 1023) / 1024) + 4 * $1 }')
+copied=$(du -sk "$install" 2> /dev/null | awk 'NR == 1 { print $1 }')
+beside=$(dirname "$install")
 free=$(df -Pk "${staging%/*}" 2> /dev/null | awk 'NR == 2 { print $4 }')
-if [ -n "$needed" ] && [ -n "$free" ] && [ "$needed" -gt "$free" ]; then
-    broken "There is not enough room on the disk to unpack the update: it needs $(size_text "$needed" up), and $(size_text "$free" down) are free."
+freeBeside=$(df -Pk "$beside" 2> /dev/null | awk 'NR == 2 { print $4 }')
+if [ -n "$unpacked" ]; then
+    needed=$unpacked
+    neededBeside=$((${copied:-0} + unpacked))
+    doing='unpack'
+    disk=$(stat -c %d "${staging%/*}" 2> /dev/null)
+    if [ -n "$disk" ] && [ "$disk" = "$(stat -c %d "$beside" 2> /dev/null)" ]; then
+        needed=$((needed + neededBeside))
+        neededBeside=0
+        doing='install'
+    fi
+    if [ -n "$freeBeside" ] && [ "$neededBeside" -gt "$freeBeside" ]; then
+        broken "There is not enough room on the disk to install the update: it needs $(size_text "$neededBeside" up), and $(size_text "$freeBeside" down) are free."
+    fi
+    if [ -n "$free" ] && [ "$needed" -gt "$free" ]; then
+        broken "There is not enough room on the disk to $doing the update: it needs $(size_text "$needed" up), and $(size_text "$free" down) are free."
+    fi
 fi
 log 'Unpacking...'
-rm -rf "$staging" "$incoming"
 step unzip -q -o "$archive" -d "$staging" || broken 'Could not unpack the archive.'
 # The game checked the entries before it wrote this script; whatever is not a plain file or folder
 # here all the same is refused before any of it reaches the installation.

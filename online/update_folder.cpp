@@ -66,7 +66,7 @@ std::string SafeArchiveName(const std::string& name)
     }
     const bool onlyDots = kept.find_first_not_of('.') == std::string::npos;
     if (onlyDots || kept == "install.sh" || kept == "install.log" || kept == "staged" || kept == kInstallFailureNote ||
-        kept == std::string(kInstallFailureNote) + ".messages") {
+        kept == std::string(kInstallFailureNote) + ".messages" || kept == std::string(kInstallFailureNote) + ".room") {
         return "Zell-War.zip";
     }
     return kept;

@@ -13,7 +13,8 @@ std::string PrepareUpdateFolder(const std::string& tempFolder);
 // line only when something else stands there).
 std::string ExistingUpdateFolder(const std::string& tempFolder);
 
-// What the install script writes beside the archive when an update fails: one line saying why.
+// What the install script writes beside the archive when an update fails: one line saying why. While
+// it installs, the note's room is kept as the same name with ".room" after it.
 constexpr const char* kInstallFailureNote = "install-failed";
 
 // The service's archive name cut to the characters A-Z, a-z, 0-9, '.', '_' and '-', at most 128

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "client/client_startup.h"
 #include "net/protocol.h"
@@ -114,6 +116,59 @@ TEST(UpdateActions, NothingNewerLeavesTheUpdateScreen)
         RunUpdateScreen(*app);
         EXPECT_EQ(app->join.screen, *host ? Screen::SignIn : Screen::Title) << host;
         EXPECT_FALSE(app->loop.updateRequired);
+    }
+}
+
+// A start after an installer's work: its sentence is said on the first screen, the update screen
+// that an update still needed keeps the player on, and is drawn whole, in the notice's box.
+TEST(UpdateActions, WhatTheStartHadToSayIsShownOnTheUpdateScreen)
+{
+    const struct {
+        const char* variable;
+        const char* value;
+        const char* sentence;
+    } cases[] = {
+        {"ZELLWAR_INSTALL_MENDED", "/home/player/games/Zell War",
+         "An installer stopped before it finished an update; the game mended /home/player/games/Zell War and started "
+         "from there."},
+        {"ZELLWAR_PUT_BACK_FROM", "/home/player/games/Zell War.previous",
+         "The game was started from /home/player/games/Zell War.previous, the old build an installer had left aside; "
+         "it was put back at /home/player/games/Zell War and started from there."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variable);
+        const auto app = std::make_unique<ClientApp>();
+        setenv(c.variable, c.value, 1);
+        app->session.titleNotice = TakeStartNotice();
+        EXPECT_EQ(std::getenv(c.variable), nullptr);
+        app->accountHost = "accounts.example";
+        app->account.enabled = true;
+        app->join.screen = Screen::Update;
+        app->updater.state = net::Updater::State::Available;
+        app->updater.latestBuild = net::kBuildNumber + 1;
+        app->updater.message = "A newer build is available.";
+
+        app->ui.BeginFrame(1280, 720, uitest::ScreenDriver::Away());
+        RunUpdateScreen(*app);
+        const std::vector<uitest::TextRun> texts = uitest::ReadTexts(app->ui.batch.uiVertices);
+        app->ui.batch.uiVertices.clear();
+        app->ui.batch.commands.clear();
+        app->ui.EndFrame();
+
+        std::string said;
+        bool required = false;
+        bool download = false;
+        for (const uitest::TextRun& run : texts) {
+            required = required || run.text == "UPDATE REQUIRED";
+            download = download || run.text == "DOWNLOAD UPDATE";
+            if (run.colour == menu::kWhite && run.scale == 1.5f) said += (said.empty() ? "" : " ") + run.text;
+            EXPECT_GE(run.x, 0.0f) << run.text;
+            EXPECT_LE(run.x + run.Width(), 1280.0f) << run.text;
+        }
+        EXPECT_TRUE(required);
+        EXPECT_TRUE(download);
+        EXPECT_EQ(said, c.sentence);
+        EXPECT_EQ(app->join.screen, Screen::Update);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -522,6 +523,19 @@ std::string WrapperShell(const std::string& folder, const std::string& body)
     return path;
 }
 
+// A "cp" for the installer that has something else take all but 16 KB of `disk` before it copies the
+// installation, as another program filling the disk while the installer works would.
+std::string FillingCp(const std::string& tools, const std::string& disk)
+{
+    const std::string tool = tools + "/cp";
+    testsupport::WriteTextFile(tool, "#!/bin/sh\nif [ \"$1\" = -pR ]; then\n"
+                                     "    free=$(df -Pk '" + disk + "' | awk 'NR == 2 { print $4 }')\n"
+                                     "    dd if=/dev/zero of='" + disk + "/other' bs=1024 count=$((free - 16)) 2> /dev/null\n"
+                                     "fi\nexec /bin/cp \"$@\"\n");
+    chmod(tool.c_str(), 0755);
+    return tool;
+}
+
 TEST_F(UpdaterThreaded, AnInstallThatFailsForLackOfRoomOrPermissionSaysSo)
 {
     const bool superuser = geteuid() == 0;
@@ -531,6 +545,8 @@ TEST_F(UpdaterThreaded, AnInstallThatFailsForLackOfRoomOrPermissionSaysSo)
     ASSERT_FALSE(archive.empty());
     const std::string disk = folder_.Path() + "/disk";
     const std::string secret = install_ + "/secret.dat";
+    const std::string tools = folder_.Path() + "/tools";
+    FillingCp(tools, disk);
 
     struct Case {
         const char* name;
@@ -541,13 +557,14 @@ TEST_F(UpdaterThreaded, AnInstallThatFailsForLackOfRoomOrPermissionSaysSo)
         const char* logged;
     };
     const Case cases[] = {
-        // The installation on a disk with room for it but not for the copy put together beside it:
-        // a small tmpfs of its own, mounted where only the installer sees it.
+        // The installation on a disk that is filled, once the installer has found room there, until
+        // it has room for the installation but not for the copy put together beside it: a small
+        // tmpfs of its own, mounted where only the installer sees it.
         {"a full disk",
          [&] { testsupport::WriteTextFile(install_ + "/big.pak", std::string(200000, 'x')); },
          disk + "/install",
-         "exec unshare -m sh -c 'mount -t tmpfs -o size=320k tmpfs \"$0\" && cp -pR \"$1\" \"$0/install\" && "
-         "shift && exec /bin/sh \"$@\"' '" + disk + "' '" + install_ + "' \"$@\"\n",
+         "exec unshare -m sh -c 'mount -t tmpfs -o size=640k tmpfs \"$0\" && cp -pR \"$1\" \"$0/install\" && "
+         "shift && PATH=" + tools + ":$PATH exec /bin/sh \"$@\"' '" + disk + "' '" + install_ + "' \"$@\"\n",
          "There is no space left on the disk.", "No space left on device"},
         // The superuser reads anything; without the two capabilities that let it, it is refused like
         // anybody else.
@@ -1014,8 +1031,54 @@ TEST_F(UpdaterThreaded, AStrandedOldBuildIsPutBackByTheNextInstall)
     EXPECT_FALSE(std::filesystem::exists(install_ + ".previous"));
 }
 
-// One disk holds the installation and the update folder: the copy fills it, and the reason still
-// reaches the player.
+// The installation and the update folder on one small disk of their own (a tmpfs mounted where only
+// the installer sees it), or the update folder elsewhere, with an old game that brings out what the
+// installer left and says it started.
+class OneDiskInstall {
+public:
+    OneDiskInstall(const std::string& work, net::UpdatePlaces& places, bool updateFolderOnTheDisk = true)
+        : work_(work), disk_(work + "/disk"), outcome_(work + "/outcome")
+    {
+        const std::string temp = updateFolderOnTheDisk ? disk_ + "/tmp" : work + "/tmp";
+        std::filesystem::create_directories(outcome_);
+        std::filesystem::create_directories(temp);
+        places.tempFolder = temp;
+        places.installFolder = Install();
+        const std::string update = temp + "/ZellWarUpdate-" + std::to_string(getuid());
+        oldGame_ = "#!/bin/sh\ncp '" + update + "/install-failed' '" + outcome_ + "/note'\ncp '" + update +
+                   "/install.log' '" + outcome_ + "/log'\nls -A '" + disk_ + "' '" + update + "' > '" + outcome_ +
+                   "/files'\necho old > '" + outcome_ + "/started.txt'\n";
+        testsupport::WriteTextFile(Install() + "/zellwar", oldGame_);
+        chmod((Install() + "/zellwar").c_str(), 0755);
+    }
+
+    std::string Disk() const { return disk_; }
+    std::string Install() const { return disk_ + "/install"; }
+    std::string OldGame() const { return oldGame_; }
+    std::string Outcome(const char* name) const { return testsupport::ReadTextFile(outcome_ + "/" + name); }
+    bool OldGameStarted() const { return !Outcome("started.txt").empty(); }
+    std::string StartedMarker() const { return outcome_ + "/started.txt"; }
+
+    // The installer's shell: everything under the disk's folder moves onto a tmpfs of `sizeKb` mounted
+    // there, and `path` (when not empty) comes first in the installer's PATH.
+    std::string Shell(int sizeKb, const std::string& path = "") const
+    {
+        const std::string stash = work_ + "/stash";
+        return WrapperShell(work_, "exec unshare -m sh -c 'cp -a \"$0\" \"$1\" && mount -t tmpfs -o size=" +
+                                       std::to_string(sizeKb) + "k tmpfs \"$0\" && cp -a \"$1/.\" \"$0/\" && rm -rf \"$1\" && shift && " +
+                                       (path.empty() ? "" : "PATH=" + path + ":$PATH ") + "exec /bin/sh \"$@\"' '" +
+                                       disk_ + "' '" + stash + "' \"$@\"\n");
+    }
+
+private:
+    std::string work_;
+    std::string disk_;
+    std::string outcome_;
+    std::string oldGame_;
+};
+
+// One disk holds the installation and the update folder: the copy fills it (with what another program
+// wrote there meanwhile), and the reason still reaches the player.
 TEST_F(UpdaterThreaded, AFullDiskThatAlsoHoldsTheUpdateFolderIsNamed)
 {
     if (geteuid() != 0) {
@@ -1023,35 +1086,129 @@ TEST_F(UpdaterThreaded, AFullDiskThatAlsoHoldsTheUpdateFolderIsNamed)
         std::printf("[updater test] skipped the one-disk case: not running as the superuser\n");
         return;
     }
-    const std::string disk = folder_.Path() + "/disk";
-    const std::string stash = folder_.Path() + "/stash";
-    const std::string outcome = folder_.Path() + "/outcome";
-    std::filesystem::create_directories(outcome);
-    // The old game brings out what the installer left on the private disk.
-    const std::string note = disk + "/tmp/ZellWarUpdate-" + std::to_string(getuid()) + "/install-failed";
-    const std::string oldGame = "#!/bin/sh\ncp '" + note + "' '" + outcome + "/note'\necho old > '" + outcome +
-                                "/started.txt'\n";
+    OneDiskInstall disk(folder_.Path(), updater_.places);
     const std::string archive = MakeZip(folder_.Path(), {{"Zell-War/zellwar", "#!/bin/sh\necho new\n"}});
     ASSERT_FALSE(archive.empty());
-    updater_.places.tempFolder = disk + "/tmp";
-    updater_.places.installFolder = disk + "/install";
-    std::filesystem::create_directories(disk + "/tmp");
-    testsupport::WriteTextFile(disk + "/install/zellwar", oldGame);
-    chmod((disk + "/install/zellwar").c_str(), 0755);
-    testsupport::WriteTextFile(disk + "/install/big.pak", std::string(200000, 'x'));
-    // Everything under "disk" moves onto a small tmpfs mounted there, where only the installer sees it.
-    updater_.places.shell = WrapperShell(
-        folder_.Path(), "exec unshare -m sh -c 'cp -a \"$0\" \"$1\" && mount -t tmpfs -o size=320k tmpfs \"$0\" && "
-                        "cp -a \"$1/.\" \"$0/\" && rm -rf \"$1\" && shift && exec /bin/sh \"$@\"' '" +
-                            disk + "' '" + stash + "' \"$@\"\n");
+    testsupport::WriteTextFile(disk.Install() + "/big.pak", std::string(200000, 'x'));
+    const std::string tools = folder_.Path() + "/tools";
+    FillingCp(tools, disk.Disk());
+    updater_.places.shell = disk.Shell(640, tools);
     ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
     ASSERT_TRUE(updater_.Install());
 
-    ASSERT_TRUE(WaitUntil([&] { return GameStarted(outcome + "/started.txt"); }));
-    EXPECT_EQ(testsupport::ReadTextFile(outcome + "/started.txt"), "old\n");
-    const std::string written = testsupport::ReadTextFile(outcome + "/note");
+    ASSERT_TRUE(WaitUntil([&] { return disk.OldGameStarted(); }));
+    EXPECT_EQ(disk.Outcome("started.txt"), "old\n");
+    const std::string written = disk.Outcome("note");
     EXPECT_NE(written.find("No space left on device"), std::string::npos) << written;
     EXPECT_EQ(net::InstallFailureReason(written), "There is no space left on the disk.") << written;
+}
+
+// Another program fills the disk of the installation and the update folder while the update
+// unpacks, or while the installation is copied, and keeps it full (it takes every block given
+// back): the note still names the full disk.
+TEST_F(UpdaterThreaded, ADiskKeptFullWhileTheUpdateUnpacksStillTakesTheReason)
+{
+    if (geteuid() != 0) {
+        std::printf("[updater test] skipped the disk kept full: not running as the superuser\n");
+        return;
+    }
+    const struct {
+        const char* tool;     // the program during which the disk is filled
+        const char* program;  // the real one
+        const char* when;     // its arguments when it fills
+        const char* step;     // the failure the note names
+        const char* message;  // the tool's own words
+    } cases[] = {
+        {"unzip", "/usr/bin/unzip", "-q", "Could not unpack the archive.", "write error (disk full?)"},
+        {"cp", "/bin/cp", "-pR", "Could not copy the installation to put the new build together beside it.",
+         "No space left on device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        // A folder of its own for each case: the filling of the one before may not have ended yet.
+        const std::string work = folder_.Path() + "/" + c.tool;
+        OneDiskInstall disk(work, updater_.places);
+        WritePlayersInstall(disk.Install(), disk.OldGame());
+        testsupport::WriteTextFile(disk.Install() + "/big.pak", std::string(200000, 'x'));
+        const std::string archive = MakeZip(work, {{"Zell-War/zellwar", "#!/bin/sh\necho new\n"},
+                                                   {"Zell-War/big.pak", std::string(40000, 'y')}});
+        ASSERT_FALSE(archive.empty());
+        // The tool, once it is asked for its step, has the disk filled, and kept full until the old
+        // game starts (for two minutes at most), then does the step.
+        const std::string tools = work + "/tools";
+        const std::string filler = disk.Disk() + "/other";
+        testsupport::WriteTextFile(tools + "/" + c.tool,
+                                   "#!/bin/sh\nif [ \"$1\" = " + std::string(c.when) + " ]; then\n"
+                                   "    cat /dev/zero >> '" + filler + "' 2> /dev/null\n"
+                                   "    ( i=0; while [ ! -e '" + disk.StartedMarker() + "' ] && [ $i -lt 12000 ]; do\n"
+                                   "        cat /dev/zero >> '" + filler + "'; sleep 0.01; i=$((i + 1)); done ) > /dev/null 2>&1 &\n"
+                                   "fi\nexec " + c.program + " \"$@\"\n");
+        chmod((tools + "/" + c.tool).c_str(), 0755);
+        updater_.places.shell = disk.Shell(2600, tools);
+        ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
+        ASSERT_TRUE(updater_.Install());
+
+        ASSERT_TRUE(WaitUntil([&] { return disk.OldGameStarted(); }));
+        EXPECT_EQ(disk.Outcome("started.txt"), "old\n");
+        const std::string written = disk.Outcome("note");
+        EXPECT_EQ(written.rfind(std::string(c.step) + "\n", 0), 0u) << written;
+        EXPECT_NE(written.find(c.message), std::string::npos) << written;
+        // What the next start of the game says.
+        EXPECT_EQ(net::InstallFailureReason(written), "There is no space left on the disk.") << written;
+    }
+}
+
+// The installation is put together beside itself from a copy of it: an installation too big to be
+// copied on its disk, with the unpacked update, is refused before anything is touched, with both
+// figures; on one disk with the update folder, or on a disk of its own.
+TEST_F(UpdaterThreaded, AnInstallationTooBigToCopyBesideItselfIsRefusedBeforeAnythingIsTouched)
+{
+    if (geteuid() != 0) {
+        std::printf("[updater test] skipped the installation too big to copy: not running as the superuser\n");
+        return;
+    }
+    const struct {
+        const char* name;
+        bool updateFolderOnTheDisk;
+        int diskKb;
+        int neededAtLeastKb;  // the installation, and the update twice (unpacked, and in the copy) or once
+    } cases[] = {
+        {"one disk", true, 3072, 1172 + 2 * 391},
+        {"a disk of its own", false, 2048, 1172 + 391},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string work = folder_.Path() + "/" + (c.updateFolderOnTheDisk ? "one" : "own");
+        OneDiskInstall disk(work, updater_.places, c.updateFolderOnTheDisk);
+        WritePlayersInstall(disk.Install(), disk.OldGame());
+        testsupport::WriteTextFile(disk.Install() + "/big.pak", std::string(1200000, 'x'));
+        const std::string archive = MakeZip(
+            work, {{"Zell-War/zellwar", "#!/bin/sh\necho new\n"}, {"Zell-War/data.pak", std::string(400000, 'y')}});
+        ASSERT_FALSE(archive.empty());
+        updater_.places.shell = disk.Shell(c.diskKb);
+        ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
+        ASSERT_TRUE(updater_.Install());
+
+        ASSERT_TRUE(WaitUntil([&] { return disk.OldGameStarted(); }));
+        EXPECT_EQ(disk.Outcome("started.txt"), "old\n");
+        const std::string log = disk.Outcome("log");
+        EXPECT_EQ(log.find("Unpacking..."), std::string::npos) << log;
+        const std::string files = disk.Outcome("files");
+        EXPECT_EQ(files.find("install.incoming"), std::string::npos) << files;
+        EXPECT_EQ(files.find("staged"), std::string::npos) << files;
+        const std::string reason = net::InstallFailureReason(disk.Outcome("note"));
+        int needed = 0;
+        int free = 0;
+        ASSERT_EQ(std::sscanf(reason.c_str(),
+                              "There is not enough room on the disk to install the update: it needs %d KB, and %d KB "
+                              "are free.",
+                              &needed, &free),
+                  2)
+            << reason;
+        EXPECT_GE(needed, c.neededAtLeastKb) << reason;
+        EXPECT_GT(needed, free) << reason;
+        EXPECT_LT(free, c.diskKb - 1172) << reason;
+    }
 }
 
 TEST_F(UpdaterThreaded, TheStartedGameHasEverySignalAtItsDefault)
@@ -1115,6 +1272,7 @@ TEST(SafeArchiveName, KeepsOnlySafeCharacters)
         {"..", "Zell-War.zip"},
         {"/", "Zell-War.zip"},
         {"install.sh", "Zell-War.zip"},
+        {"install-failed.room", "Zell-War.zip"},
         {"\xc3\xa9t\xc3\xa9.zip", "t.zip"},
     };
     for (const auto& c : cases) EXPECT_EQ(net::SafeArchiveName(c.name), c.kept) << c.name;

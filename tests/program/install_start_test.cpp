@@ -16,8 +16,13 @@
 #include <gtest/gtest.h>
 
 #include "game/asset_paths.h"
+#include "net/protocol.h"
+#include "support/account_double/account_double.h"
+#include "support/account_double/account_service.h"
+#include "support/account_double/service_routes.h"
 #include "support/child_program.h"
 #include "support/game_window.h"
+#include "support/saved_frame.h"
 #include "support/temp_folder.h"
 
 namespace installstarttest {
@@ -89,15 +94,60 @@ TEST(InstallStart, AGameStartedDuringAnInstallLeavesItAloneSaysSoAndClosesWhenIt
     EXPECT_TRUE(fs::exists(install + ".previous/zellwar"));
 }
 
+// The "SigBlk:" mask of process `pid`'s main thread, as /proc shows it; "" when it cannot be read.
+std::string BlockedSignals(pid_t pid)
+{
+    const std::string status = testsupport::ReadTextFile("/proc/" + std::to_string(pid) + "/status");
+    const size_t at = status.find("SigBlk:\t");
+    return at == std::string::npos ? std::string() : status.substr(at + 8, status.find('\n', at) - at - 8);
+}
+
+// Has the game save a frame (its SIGUSR1 hook) until two in a row showed screen `screen`, and reads
+// the second back: the frame in which a screen changes is drawn as the one before it.
+testsupport::SavedFrame FrameOfScreen(ChildProgram& game, const std::string& prefix, int screen)
+{
+    testsupport::SavedFrame frame;
+    const double deadline = testsupport::MonotonicSeconds() + kStartSeconds;
+    bool seen = false;
+    for (int capture = 1; testsupport::MonotonicSeconds() < deadline; ++capture) {
+        const std::string path = prefix + std::to_string(capture) + ".png";
+        EXPECT_TRUE(game.Signal(SIGUSR1));
+        if (!game.WaitForOutput(": wrote " + path + "\n", 60.0)) break;
+        const bool showed =
+            game.Out().find("[capture] screen " + std::to_string(screen) + ": wrote " + path + "\n") != std::string::npos;
+        if (showed && seen) {
+            EXPECT_TRUE(frame.Load(path)) << path;
+            return frame;
+        }
+        seen = showed;
+    }
+    ADD_FAILURE() << "no frame showed screen " << screen << "\n" << game.Out();
+    return frame;
+}
+
 // The installer a game waits for is killed outright (SIGKILL, or the machine stopping) while it puts
 // the new build together: its lock is free, and nobody starts the game. The waiting game mends what
-// it left at once, starts, and says so.
+// it left at once and starts as a fresh start would, with no signal blocked. An update is still
+// needed, so its first screen is the update screen, which never leads to the title: it says there
+// what happened.
 TEST(InstallStart, AGameWaitingForAnInstallerThatWasKilledMendsAndStarts)
 {
     if (!HaveDisplay()) GTEST_SKIP() << "no X display for the game window";
     testsupport::TempFolder folder;
     const std::string install = folder.Path() + "/Zell War";
     MakeInstallation(install);
+    testsupport::AccountService service;
+    testsupport::AccountDouble updates;
+    testsupport::AddServiceRoutes(updates, service);
+    ASSERT_TRUE(updates.Start());
+    service.PublishBuild(net::kBuildNumber + 1, "Zell-War.zip", 1000);
+    testsupport::WriteTextFile(folder.Path() + "/config.txt", "account_host = 127.0.0.1\naccount_port = " +
+                                                                  std::to_string(updates.Port()) +
+                                                                  "\naccount_key = " + updates.Pin() + "\n");
+    const std::string framePrefix = folder.Path() + "/frame";
+    std::vector<std::string> environment = GameEnvironment();
+    environment.push_back("LOCALAPPDATA=" + folder.Path() + "/data");
+    environment.push_back("ZW_CAPTURE_ON_SIGNAL=" + framePrefix);
     // The installer at work: the new build half put together, its lock held, and saying in it that
     // it has not finished.
     testsupport::WriteTextFile(install + ".incoming/zellwar", "the new build, half copied");
@@ -107,10 +157,14 @@ TEST(InstallStart, AGameWaitingForAnInstallerThatWasKilledMendsAndStarts)
     ASSERT_EQ(write(lock, "installing\n", 11), 11);
 
     ChildProgram game;
-    ASSERT_TRUE(game.Launch(install + "/zellwar", {"--size", "1280x720", "--seconds", "600"}, GameEnvironment(),
+    // Whatever left SIGPIPE blocked in the waiting game (here its launcher), the game it starts again
+    // starts with nothing blocked.
+    game.blockedAtStart = {SIGPIPE};
+    ASSERT_TRUE(game.Launch(install + "/zellwar", {"--size", "1280x720", "--seconds", "600"}, environment,
                             folder.Path()));
     ASSERT_TRUE(game.WaitForOutput("is being installed; this game waits for the installer\n", kStartSeconds))
         << game.Out() << game.Err();
+    EXPECT_EQ(BlockedSignals(game.Pid()), "0000000000001000");
     // The installer is killed: its lock goes with it.
     close(lock);
 
@@ -123,6 +177,17 @@ TEST(InstallStart, AGameWaitingForAnInstallerThatWasKilledMendsAndStarts)
                                install + " and started from there.\n"));
     EXPECT_THAT(out, Not(HasSubstr("the installer is done")));
     EXPECT_FALSE(fs::exists(install + ".incoming"));
+    // The game started again is the same process.
+    EXPECT_EQ(BlockedSignals(game.Pid()), "0000000000000000");
+
+    ASSERT_TRUE(game.WaitForOutput("[updater] the service offers build " + std::to_string(net::kBuildNumber + 1),
+                                   kStartSeconds))
+        << game.Out();
+    const testsupport::SavedFrame update = FrameOfScreen(game, framePrefix, 0);
+    // The notice's box near the window's foot (its top 72 pixels above the foot, raised by a line
+    // for each line of a long sentence), filled dark red.
+    const auto boxFill = [](int r, int g, int b) { return r > 40 && r < 80 && g < 40 && b < 40; };
+    EXPECT_GT(update.Share(240, 676, 1040, 686, boxFill), 0.5);
     game.Signal(SIGTERM);
     EXPECT_EQ(game.WaitForExit(kStartSeconds), 0) << game.Out() << game.Err();
 }

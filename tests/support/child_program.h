@@ -31,6 +31,10 @@ public:
     // killed).
     int WaitForExit(double seconds);
 
+    // Signals the program starts with blocked, as a launcher may leave them; none unless set before
+    // Launch.
+    std::vector<int> blockedAtStart;
+
     bool Signal(int signalNumber);
     pid_t Pid() const { return pid_; }
 

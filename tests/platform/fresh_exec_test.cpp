@@ -1,0 +1,76 @@
+// A program started in place of this process starts as a fresh one would, whatever this one blocks
+// or ignores; when it cannot be started, this process keeps its signals as they were.
+#include "platform/fresh_exec.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "support/signal_report.h"
+#include "support/temp_folder.h"
+
+namespace fresh_exec_test {
+
+// Blocks SIGPIPE and SIGUSR2 and ignores SIGHUP, as a game may have them when it starts again.
+void BlockAndIgnore()
+{
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGPIPE);
+    sigaddset(&blocked, SIGUSR2);
+    pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+    signal(SIGHUP, SIG_IGN);
+}
+
+TEST(ExecFresh, TheProgramStartsWithEverySignalAtItsDefaultAndNoneBlocked)
+{
+    testsupport::TempFolder folder;
+    const std::string report = folder.Path() + "/signals.txt";
+    std::string command = testsupport::SignalReportCommand(report);
+    char shell[] = "sh";
+    char dashC[] = "-c";
+    char* argv[] = {shell, dashC, command.data(), nullptr};
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        BlockAndIgnore();
+        ExecFresh("/bin/sh", argv);
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(testsupport::SignalReportProblem(testsupport::ReadTextFile(report)), "");
+}
+
+TEST(ExecFresh, AProgramThatCannotStartLeavesTheSignalsAsTheyWere)
+{
+    char name[] = "missing";
+    char* argv[] = {name, nullptr};
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        BlockAndIgnore();
+        sigset_t before;
+        pthread_sigmask(SIG_SETMASK, nullptr, &before);
+        const int failure = ExecFresh("/nonexistent/missing", argv);
+        sigset_t after;
+        pthread_sigmask(SIG_SETMASK, nullptr, &after);
+        struct sigaction hangUp {};
+        sigaction(SIGHUP, nullptr, &hangUp);
+        const bool same = failure == ENOENT && sigismember(&after, SIGPIPE) == 1 && sigismember(&after, SIGUSR2) == 1 &&
+                          sigismember(&before, SIGPIPE) == 1 && hangUp.sa_handler == SIG_IGN;
+        _exit(same ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace fresh_exec_test
