@@ -21,11 +21,19 @@ namespace {
 
 constexpr size_t kRequestBufferBytes = 4096;
 constexpr size_t kReplyPageBytes = 768;
-// Browsers open a few connections ahead of need; more than this at once are not a browser.
+// Browsers open a few connections ahead of need; more than this at once are not a browser. Those
+// that have sent nothing and those whose request is under way are counted apart, each kind up to
+// this many, so that neither kind can push out the other.
 constexpr size_t kMaxConnections = 16;
-// A begun request silent this long has stalled: a newcomer may take its place.
-constexpr double kStalledSeconds = 0.5;
-constexpr int kListenBacklog = 16;
+// A browser sends its request as soon as it has connected, but the listener may take the
+// connection a moment before the request comes. So a connection that has sent nothing keeps its
+// place for this long even beyond the limit, unless this many such connections are held at once.
+constexpr double kFirstBytesSeconds = 0.5;
+constexpr size_t kMaxSilentConnections = 256;
+// The browser's connection may come in behind many others, and a full queue turns it away: the
+// queue is as deep as the system allows, and each round takes up to this many from it.
+constexpr int kListenBacklog = SOMAXCONN;
+constexpr int kAcceptsPerRound = 64;
 
 // One response, sent once; the browser shows it and the connection closes.
 void SendReplyPage(int connection, const char* title, const char* sentence, const char* status = "200 OK")
@@ -56,8 +64,9 @@ void SendNotFound(int connection)
 // A connection taken from the listener and the request read from it so far.
 struct PendingConnection {
     int socket = -1;
-    double deadline = 0.0;   // monotonic seconds; a request not whole by then is dropped
-    double lastHeard = 0.0;  // when its last bytes came, or when it was taken
+    double deadline = 0.0;  // monotonic seconds; a request not whole by then is dropped
+    double taken = 0.0;     // when it was accepted
+    double begun = 0.0;     // when its first bytes came; meaningless while `request` is empty
     std::string request;
 };
 
@@ -103,25 +112,73 @@ bool ReadAvailable(PendingConnection& connection)
     return true;
 }
 
-// The connection that gives way to a newcomer when every place is taken: the one that has sent
-// nothing for longest, else the begun request silent longest once it has stalled. None while every
-// held request is still arriving; the newcomer then waits in the listener's queue.
-std::vector<PendingConnection>::iterator GivesWay(std::vector<PendingConnection>& connections, double clock)
+// Reads what has arrived and notes when the request began. False when the peer closed or failed.
+bool ReadNow(PendingConnection& connection, double clock, double requestSeconds)
 {
+    const bool wasEmpty = connection.request.empty();
+    const bool open = ReadAvailable(connection);
+    if (wasEmpty && !connection.request.empty()) {
+        // Begun, the request has a short time to finish its line and headers.
+        connection.begun = clock;
+        connection.deadline = std::min(connection.deadline, clock + requestSeconds);
+    }
+    return open;
+}
+
+enum class Standing { Waiting, Closed, TheCallback };
+
+// Answers a request that has arrived whole and closes a connection that is done with. The
+// callback carrying `expectedState` is left open for the caller to answer.
+Standing Settle(PendingConnection& connection, bool open, double clock, const std::string& expectedState)
+{
+    const bool oversized =
+        !HeadersComplete(connection.request) && connection.request.size() >= kRequestBufferBytes - 1;
+    const bool whole = HeadersComplete(connection.request) || oversized;
+    const bool callback = whole && IsCallbackRequest(connection.request);
+    // Any local program can reach the port: only the sign-in's own state ends the wait.
+    if (callback && !oversized && QueryParameter(connection.request, "state") == expectedState) {
+        return Standing::TheCallback;
+    }
+    if (callback) {
+        SendReplyPage(connection.socket, "Sign-in failed", "This is not the sign-in the game is waiting for.",
+                      "400 Bad Request");
+        close(connection.socket);
+        std::printf("[signin] refused a callback for another sign-in; still waiting\n");
+        return Standing::Closed;
+    }
+    if (whole) {
+        SendNotFound(connection.socket);
+        close(connection.socket);
+        return Standing::Closed;
+    }
+    if (!open || clock >= connection.deadline) {
+        close(connection.socket);
+        return Standing::Closed;
+    }
+    return Standing::Waiting;
+}
+
+// The connection that gives way when more than the limit of one kind are held: of the requests
+// under way, the one begun first; of those that have sent nothing, the one taken first, once it has
+// had its time to begin. None while the kind is within its limit.
+std::vector<PendingConnection>::iterator GivesWay(std::vector<PendingConnection>& connections, bool begun,
+                                                  double clock)
+{
+    size_t count = 0;
     auto chosen = connections.end();
     for (auto connection = connections.begin(); connection != connections.end(); ++connection) {
-        if (connection->request.empty() && (chosen == connections.end() || connection->lastHeard < chosen->lastHeard)) {
+        if (connection->request.empty() == begun) {
+            continue;
+        }
+        ++count;
+        const double since = begun ? connection->begun : connection->taken;
+        if (chosen == connections.end() || since < (begun ? chosen->begun : chosen->taken)) {
             chosen = connection;
         }
     }
-    if (chosen != connections.end()) {
-        return chosen;
-    }
-    for (auto connection = connections.begin(); connection != connections.end(); ++connection) {
-        if (clock - connection->lastHeard >= kStalledSeconds &&
-            (chosen == connections.end() || connection->lastHeard < chosen->lastHeard)) {
-            chosen = connection;
-        }
+    if (count <= kMaxConnections ||
+        (!begun && count <= kMaxSilentConnections && clock - chosen->taken < kFirstBytesSeconds)) {
+        return connections.end();
     }
     return chosen;
 }
@@ -187,25 +244,42 @@ BrowserCallback AwaitBrowserCallback(SignInListener& listener, const std::string
     std::vector<PendingConnection> connections;
     std::string callbackRequest;
     int callbackSocket = -1;
+    bool failed = false;
+    const auto settle = [&](PendingConnection& connection, bool open, double clock) {
+        const Standing standing = Settle(connection, open, clock, expectedState);
+        if (standing == Standing::TheCallback) {
+            callbackSocket = connection.socket;
+            callbackRequest = connection.request;
+        }
+        return standing;
+    };
+    // Lets go of the connections of one kind beyond the limit, oldest first. Each is read once more
+    // before it goes: a request that has arrived whole by then is answered, never dropped.
+    const auto makeRoom = [&](bool begun, double clock) {
+        auto givesWay = GivesWay(connections, begun, clock);
+        while (givesWay != connections.end() && callbackSocket < 0) {
+            if (settle(*givesWay, ReadNow(*givesWay, clock, requestSeconds), clock) == Standing::Waiting) {
+                close(givesWay->socket);
+            }
+            connections.erase(givesWay);
+            givesWay = GivesWay(connections, begun, clock);
+        }
+    };
 
     // Every connection is read as its bytes come, none waited on alone: a browser's speculative
-    // connection that sends nothing, or a request in pieces, holds up nobody else.
-    while (listener.socket >= 0 && callbackSocket < 0 && !cancel.load() && running.load() &&
+    // connection that sends nothing, or a request in pieces, holds up nobody else. The listener is
+    // read every round however many connections are held: a newcomer always finds room.
+    while (listener.socket >= 0 && callbackSocket < 0 && !failed && !cancel.load() && running.load() &&
            now() - start < limits.waitSeconds) {
         const double clock = SecondsSinceStart();
-        // With every place taken by requests still arriving, the listener is left alone until one
-        // ends or stalls: a newcomer waits in its queue rather than being turned away.
-        const bool room = connections.size() < kMaxConnections || GivesWay(connections, clock) != connections.end();
         int waitMilliseconds = roundMilliseconds;
         for (const PendingConnection& connection : connections) {
-            const double until = room ? connection.deadline
-                                      : std::min(connection.deadline, connection.lastHeard + kStalledSeconds);
-            const int untilMilliseconds = static_cast<int>(std::ceil((until - clock) * 1000.0));
+            const int untilMilliseconds = static_cast<int>(std::ceil((connection.deadline - clock) * 1000.0));
             waitMilliseconds = std::clamp(untilMilliseconds, 0, waitMilliseconds);
         }
         // poll rather than select: a descriptor numbered above FD_SETSIZE would overrun an fd_set.
         std::vector<pollfd> ready;
-        ready.push_back({listener.socket, static_cast<short>(room ? POLLIN : 0), 0});
+        ready.push_back({listener.socket, POLLIN, 0});
         for (const PendingConnection& connection : connections) {
             ready.push_back({connection.socket, POLLIN, 0});
         }
@@ -219,58 +293,35 @@ BrowserCallback AwaitBrowserCallback(SignInListener& listener, const std::string
         std::vector<PendingConnection> kept;
         for (size_t i = 0; i < connections.size(); ++i) {
             PendingConnection& connection = connections[i];
-            const size_t before = connection.request.size();
-            const bool open = (ready[i + 1].revents == 0 || ReadAvailable(connection));
-            if (connection.request.size() > before) {
-                connection.lastHeard = afterPoll;
-                // Begun, the request has a short time to finish its line and headers.
-                if (before == 0) {
-                    connection.deadline = std::min(connection.deadline, afterPoll + requestSeconds);
-                }
-            }
-            const bool oversized = !HeadersComplete(connection.request) &&
-                                   connection.request.size() >= kRequestBufferBytes - 1;
-            const bool whole = HeadersComplete(connection.request) || oversized;
-            const bool callback = whole && IsCallbackRequest(connection.request);
-            // Any local program can reach the port: only the sign-in's own state ends the wait.
-            if (callback && callbackSocket < 0 && !oversized &&
-                QueryParameter(connection.request, "state") == expectedState) {
-                callbackSocket = connection.socket;
-                callbackRequest = connection.request;
-            } else if (callback) {
-                SendReplyPage(connection.socket, "Sign-in failed",
-                              "This is not the sign-in the game is waiting for.", "400 Bad Request");
-                close(connection.socket);
-                std::printf("[signin] refused a callback for another sign-in; still waiting\n");
-            } else if (whole) {
-                SendNotFound(connection.socket);
-                close(connection.socket);
-            } else if (!open || afterPoll >= connection.deadline) {
-                close(connection.socket);
-            } else {
+            // After the callback the rest are left for closing unanswered.
+            if (callbackSocket >= 0 ||
+                settle(connection, ready[i + 1].revents == 0 || ReadNow(connection, afterPoll, requestSeconds),
+                       afterPoll) == Standing::Waiting) {
                 kept.push_back(std::move(connection));
             }
         }
         connections = std::move(kept);
+        makeRoom(true, afterPoll);
+        makeRoom(false, afterPoll);
 
-        if (callbackSocket < 0 && count > 0 && (ready[0].revents & POLLIN) != 0) {
-            // Room is made by letting go of the connection silent longest, never one whose request
-            // is still arriving: that may be the browser's callback.
-            const auto givesWay = connections.size() < kMaxConnections ? connections.end()
-                                                                        : GivesWay(connections, afterPoll);
-            if (connections.size() < kMaxConnections || givesWay != connections.end()) {
-                const int accepted = accept4(listener.socket, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-                if (accepted >= 0) {
-                    if (givesWay != connections.end()) {
-                        close(givesWay->socket);
-                        connections.erase(givesWay);
-                    }
-                    const double taken = SecondsSinceStart();
-                    connections.push_back({accepted, taken + idleSeconds, taken, std::string()});
-                } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ECONNABORTED && errno != EINTR) {
-                    // A connection the browser dropped before it was taken is no reason to stop waiting.
-                    break;
+        const bool waitingToBeTaken = count > 0 && (ready[0].revents & POLLIN) != 0;
+        for (int accepts = 0; waitingToBeTaken && accepts < kAcceptsPerRound && callbackSocket < 0; ++accepts) {
+            const int accepted = accept4(listener.socket, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (accepted < 0) {
+                // A connection the browser dropped before it was taken is no reason to stop waiting.
+                if (errno == ECONNABORTED || errno == EINTR) {
+                    continue;
                 }
+                failed = errno != EAGAIN && errno != EWOULDBLOCK;
+                break;
+            }
+            const double taken = SecondsSinceStart();
+            PendingConnection connection{accepted, taken + idleSeconds, taken, 0.0, std::string()};
+            // A browser sends its request as soon as it has connected, so it is usually here by now,
+            // and a request already whole is answered without taking a place.
+            if (settle(connection, ReadNow(connection, taken, requestSeconds), taken) == Standing::Waiting) {
+                connections.push_back(std::move(connection));
+                makeRoom(!connections.back().request.empty(), taken);
             }
         }
     }

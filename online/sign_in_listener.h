@@ -44,22 +44,25 @@ bool OpenSignInListener(SignInListener& listener);
 // Closes the listening socket if it is open; a second call does nothing.
 void CloseSignInListener(SignInListener& listener);
 
-// Waits for the browser to come back to the callback address. Until then it takes every
-// connection and reads each as its bytes arrive (at most 4 KiB each, none holding up another):
-// browsers open connections ahead of need that send nothing, and a request may come in pieces. A
-// connection may stay silent for `receiveMilliseconds`; once its request has begun it has
-// `requestMilliseconds` to finish the line and headers. At most 16 connections are held; a newcomer
-// beyond that takes the place of the one that has sent nothing for longest, else of the begun
-// request silent longest once it has stalled (half a second without a byte), never of a request
-// still arriving; with none to let go, the newcomer waits in the listener's queue. Requests
-// for anything but "/callback" get "404 Not Found" and the wait goes on; so does a callback without
-// exactly the expected state, or one too large to read whole, which gets a "Sign-in failed" page
-// (400). The first callback with the expected state ends the wait: it is answered with a page
-// ("Signed in" or "Sign-in failed") and every other connection is closed unanswered, so only one
-// callback is ever taken. The listener is closed on return in every case. Failure sentences:
-// "Google sign-in cancelled." (`cancel` raised), "Google sign-in timed out." (the wait ran out or
-// `running` was cleared), "Google sign-in was declined." (an error parameter) and "Google sign-in
-// did not complete." (no code).
+// Waits for the browser to come back to the callback address. Until then it takes every connection
+// and reads each as its bytes arrive (at most 4 KiB each, none holding up another): browsers open
+// connections ahead of need that send nothing, and a request may come in pieces. A connection may
+// stay silent for `receiveMilliseconds`; once its request has begun it has `requestMilliseconds` to
+// finish the line and headers. A newcomer is read as it is taken, and a request already whole is
+// answered at once. Requests still arriving are held up to 16; beyond that the one begun first
+// gives way. Connections that have sent nothing are held up to 16 apart from those; beyond that the
+// one taken first gives way once it has been held half a second (at once when 256 are held). One
+// that gives way is read a last time, and answered if its request has come whole. So the listener
+// never stops taking connections, and a browser, which sends its request whole as soon as it has
+// connected, is not kept out by requests that stall, trickle or reconnect. Requests for anything
+// but "/callback" get "404 Not Found" and the wait goes on; so does a callback without exactly the
+// expected state, or one too large to read whole, which gets a "Sign-in failed" page (400). The
+// first callback with the expected state ends the wait: it is answered with a page ("Signed in" or
+// "Sign-in failed") and every other connection is closed unanswered, so only one callback is ever
+// taken. The listener is closed on return in every case. Failure sentences: "Google sign-in
+// cancelled." (`cancel` raised), "Google sign-in timed out." (the wait ran out or `running` was
+// cleared), "Google sign-in was declined." (an error parameter) and "Google sign-in did not
+// complete." (no code).
 BrowserCallback AwaitBrowserCallback(SignInListener& listener, const std::string& expectedState,
                                      const std::atomic<bool>& cancel, const std::atomic<bool>& running,
                                      const SignInWaitLimits& limits = {});

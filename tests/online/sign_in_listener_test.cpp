@@ -6,9 +6,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,13 +20,17 @@
 
 #include "platform/executable_path.h"
 #include "support/child_program.h"
+#include "support/stranger_connections.h"
 
 namespace {
 
-// A connected socket to 127.0.0.1:port, or -1 with errno set.
+// A connected socket to 127.0.0.1:port, or -1 with errno set (also when the port has not taken
+// the connection within 20 seconds).
 int ConnectTo(int port)
 {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    const timeval connectLimit{20, 0};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &connectLimit, sizeof connectLimit);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -176,13 +183,14 @@ struct Waiting {
     net::BrowserCallback callback;
     std::thread thread;
 
-    explicit Waiting(const std::string& expectedState, int receiveMilliseconds = 30000)
+    explicit Waiting(const std::string& expectedState, int receiveMilliseconds = 30000, int requestMilliseconds = 2000)
     {
         EXPECT_TRUE(net::OpenSignInListener(listener));
         net::SignInWaitLimits limits;
         limits.waitSeconds = 60.0;
         limits.roundSeconds = 0.05;
         limits.receiveMilliseconds = receiveMilliseconds;
+        limits.requestMilliseconds = requestMilliseconds;
         thread = std::thread([this, expectedState, limits] {
             callback = net::AwaitBrowserCallback(listener, expectedState, cancel, running, limits);
         });
@@ -421,6 +429,115 @@ TEST(SignInListener, StalledRequestsFillingTheListenerCannotKeepTheCallbackOut)
         EXPECT_EQ(waiting.callback.code, "real");
         EXPECT_NE(page.find("<title>Signed in</title>"), std::string::npos) << page;
     }
+}
+
+// Until `done` holds, or false after `seconds`.
+template <typename Condition>
+bool WaitUntil(Condition done, double seconds)
+{
+    const double deadline = testsupport::MonotonicSeconds() + seconds;
+    while (!done()) {
+        if (testsupport::MonotonicSeconds() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+std::vector<testsupport::StrangerPace> Strangers(size_t count, const std::vector<testsupport::StrangerPace>& kinds)
+{
+    std::vector<testsupport::StrangerPace> paces;
+    for (size_t i = 0; i < count; ++i) paces.push_back(kinds[i % kinds.size()]);
+    return paces;
+}
+
+// The strangers are under way: as many as the listener holds requests have connected, and those
+// that send have sent as much as 16 trickling for two seconds.
+bool StrangersUnderWay(const testsupport::StrangerConnections& strangers,
+                       const std::vector<testsupport::StrangerPace>& paces)
+{
+    const size_t places = std::min<size_t>(paces.size(), 16);
+    using Pace = testsupport::StrangerPace;
+    const bool sending = std::any_of(paces.begin(), paces.end(), [](Pace pace) { return pace != Pace::Idle; });
+    const uint64_t bytes = sending ? 320 : 0;
+    return WaitUntil([&] { return strangers.Connected() >= places && strangers.BytesSent() >= bytes; }, 30.0);
+}
+
+// Strangers' connections, up to many more than the listener holds, each sending a request a byte
+// at a time, in pieces or not at all, and connecting again the moment it is dropped. None of their
+// requests meets the listener's limits (a minute to finish one), so nothing but room made for a
+// newcomer lets the browser in. Its callback, sent whole as a browser sends it, signs in.
+TEST(SignInListener, StrangersTricklingAndReconnectingCannotKeepTheCallbackOut)
+{
+    using Pace = testsupport::StrangerPace;
+    const std::vector<Pace> everyKind = {Pace::Idle, Pace::Stalled, Pace::Trickling, Pace::Dribbling};
+    const struct {
+        const char* name;
+        std::vector<Pace> paces;
+    } cases[] = {
+        {"16 trickling", Strangers(16, {Pace::Trickling})},
+        {"40 trickling", Strangers(40, {Pace::Trickling})},
+        {"200 trickling", Strangers(200, {Pace::Trickling})},
+        {"40 dribbling", Strangers(40, {Pace::Dribbling})},
+        {"200 dribbling", Strangers(200, {Pace::Dribbling})},
+        {"40 stalled", Strangers(40, {Pace::Stalled})},
+        {"200 sending nothing", Strangers(200, {Pace::Idle})},
+        {"40 of every kind", Strangers(40, everyKind)},
+        {"200 of every kind", Strangers(200, everyKind)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Waiting waiting("right", 30000, 60000);
+        testsupport::StrangerConnections strangers;
+        ASSERT_TRUE(strangers.Start(waiting.listener.port, c.paces, 0.1));
+        ASSERT_TRUE(StrangersUnderWay(strangers, c.paces));
+        // Once as many have been let go as there are strangers beyond the places, they keep the
+        // listener as busy as they can; a listener that lets none go is tried after five seconds.
+        const size_t beyond = c.paces.size() - std::min<size_t>(c.paces.size(), 16);
+        WaitUntil([&] { return strangers.Dropped() >= beyond; }, 5.0);
+
+        const unsigned long long connected = strangers.Connected();
+        const unsigned long long dropped = strangers.Dropped();
+        const double start = testsupport::MonotonicSeconds();
+        const std::string page = Browse(waiting.listener.port, Request("code=real&state=right"));
+        const double answered = testsupport::MonotonicSeconds() - start;
+        std::printf("[signin test] %s: the browser's callback answered %.3f s after it began to connect (the strangers "
+                    "had connected %llu times and been let go %llu times before it)\n",
+                    c.name, answered, connected, dropped);
+        waiting.cancel = true;  // ends the wait should the callback not have
+        waiting.Join();
+        strangers.Stop();
+        EXPECT_TRUE(waiting.callback.completed) << waiting.callback.message;
+        EXPECT_EQ(waiting.callback.code, "real");
+        EXPECT_NE(page.find("<title>Signed in</title>"), std::string::npos) << page;
+    }
+}
+
+// A browser's connection taken before its request has come is not pushed out by strangers'
+// requests, however long they go on pushing out one another. (20 strangers, four more than the
+// requests the listener holds: at most four of their new connections, which may not have sent
+// anything yet when they are taken, stand beside the browser's among those that have sent nothing.)
+TEST(SignInListener, ABrowserYetToSendOutlastsStrangersRequests)
+{
+    Waiting waiting("right", 30000, 60000);
+    testsupport::StrangerConnections strangers;
+    const auto paces = Strangers(20, {testsupport::StrangerPace::Trickling, testsupport::StrangerPace::Stalled});
+    ASSERT_TRUE(strangers.Start(waiting.listener.port, paces, 0.1));
+    ASSERT_TRUE(StrangersUnderWay(strangers, paces));
+
+    const int browser = ConnectTo(waiting.listener.port);
+    ASSERT_GE(browser, 0);
+    const uint64_t dropped = strangers.Dropped();
+    EXPECT_TRUE(WaitUntil([&] { return strangers.Dropped() >= dropped + 64; }, 30.0))
+        << "the listener let none of the strangers go";
+    const std::string request = Request("code=real&state=right");
+    ASSERT_EQ(send(browser, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    const std::string page = ReadUntilClosed(browser);
+    waiting.cancel = true;  // ends the wait should the callback not have
+    waiting.Join();
+    strangers.Stop();
+    close(browser);
+    EXPECT_TRUE(waiting.callback.completed) << waiting.callback.message;
+    EXPECT_NE(page.find("<title>Signed in</title>"), std::string::npos) << page;
 }
 
 TEST(SignInListener, NoBrowserWithinTheWaitTimesOutAndReleasesThePort)
