@@ -557,9 +557,9 @@ public:
     float MetalRate(int room) const;
     void RefreshHasBots();
     // Bots hold at most half of the server's slots between them, so that people always find the
-    // other half; a room's bots are bounded by its member limit, and the rooms hosted from one
-    // network address (127.0.0.1 aside) share one room's worth: each bot counts against the address
-    // that added it until it goes.
+    // other half; a room's bots are bounded by its member limit, and the bots added from one
+    // network address (127.0.0.1 aside), in whatever rooms, share one room's worth: each counts
+    // against the address that added it until it goes.
     int BotSlotLimit() const;
     int CountBots() const;
     int CountBotsAddedFrom(uint32_t ip) const;
