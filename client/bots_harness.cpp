@@ -191,8 +191,9 @@ struct Harness {
     }
     bool addressLimitReported = false;
 
-    // Once, at a report while no bot has heard the server at all: what its host can look into,
-    // and where the server answers from when that is another address than the bots asked.
+    // Once, at a report while no bot has heard the server at all: what its host can look into, or
+    // where a whole answer came from instead (the sessions' own rule), which may be the server at
+    // another of its addresses.
     void ReportSilence(const net::Address& server)
     {
         if (silenceReported) {
@@ -211,8 +212,8 @@ struct Harness {
         silenceReported = true;
         const std::string asked = net::FormatAddress(server);
         if (elsewhere.ip != 0) {
-            std::printf("[bots] no bot hears %s, but %s answers in its place: the server answers from another of its "
-                        "addresses; connect to that one\n",
+            std::printf("[bots] no bot has heard from %s; an answer came from %s instead, which may be this server at "
+                        "another of its addresses\n",
                         asked.c_str(), net::FormatAddress(elsewhere).c_str());
         } else {
             std::printf("[bots] no bot has heard from %s: is the server running, and its port open? A server with "

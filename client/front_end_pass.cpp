@@ -312,7 +312,7 @@ void JoinedScreen(ClientApp& app, double now)
     CheckForNewerServerBuild(app, now);
     const net::Updater::Status updater = ShownUpdaterStatus(app);
     const int32_t action = menu::DrawMultiplayerScreen(app.ui, app.session, app.join.shownAddress.c_str(),
-                                                       app.join.localServerRunning, app.join.heldPort,
+                                                       app.join.localServerRunning,
                                                        !app.accountHost.empty(), updater,
                                                        app.portraits, app.mapPreviewIcons);
     if (action == 1) {

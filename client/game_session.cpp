@@ -79,6 +79,7 @@ bool GameSession::Connect(const tune::Tuning& settings, const net::Address& addr
     answered = false;
     answerFromElsewhere = net::Address{};
     silenceReported = false;
+    heldPort = 0;
     titleNotice.clear();
     serverShutDown = false;
     shutdownReason.clear();
@@ -132,9 +133,8 @@ void GameSession::PollNetwork(double now, const CollisionWorld* world)
             break;
         }
         if (!(from == server) || length < 4) {
-            net::OpenedDatagram datagram;
             if (state == State::Connecting && !answered && from.port == server.port &&
-                net::OpenClientDatagram(bytes, length, datagram)) {
+                net::IsWholeServerAnswer(bytes, length)) {
                 answerFromElsewhere = from;
             }
             continue;
@@ -149,12 +149,16 @@ void GameSession::PollNetwork(double now, const CollisionWorld* world)
     if (state == State::Connecting && !answered && !silenceReported && connectingSeconds > kNoAnswerSeconds) {
         silenceReported = true;
         const std::string asked = net::FormatAddress(server);
-        if (answerFromElsewhere.ip != 0) {
-            const std::string other = net::FormatAddress(answerFromElsewhere);
+        if (heldPort != 0) {
             std::fprintf(stderr,
-                         "[client] no answer from %s, but %s answers in its place: the server answers from another "
-                         "of its addresses; connect to that one\n",
-                         asked.c_str(), other.c_str());
+                         "[client] no answer from %s in %.0f s: UDP port %u is in use by another program that does "
+                         "not answer\n",
+                         asked.c_str(), kNoAnswerSeconds, static_cast<unsigned>(heldPort));
+        } else if (answerFromElsewhere.ip != 0) {
+            std::fprintf(stderr,
+                         "[client] no answer from %s in %.0f s; an answer came from %s instead, which may be this "
+                         "server at another of its addresses\n",
+                         asked.c_str(), kNoAnswerSeconds, net::FormatAddress(answerFromElsewhere).c_str());
         } else {
             std::fprintf(stderr,
                          "[client] no answer from %s in %.0f s: is the server running, and its port open? A server "

@@ -126,12 +126,16 @@ struct GameSession {
     double lastHeard = 0.0;
     bool lost = false;
     // Whether the server's address answered this attempt at all; while it has not, the address
-    // that answered in a server's words from the server's port, which a server with several
-    // addresses does when it answers from another than the one asked (zero for none). Only the
-    // server's own address is listened to; this one only says where to connect.
+    // that sent a whole answer to a Connect (an Accept or a Refuse) from the server's port, as a
+    // server with several addresses does when it answers from another than the one asked (zero
+    // for none). Only the server's own address is listened to, and this one is only reported: it
+    // may be the server at another of its addresses, or anybody who can send to this port.
     bool answered = false;
     net::Address answerFromElsewhere;
     bool silenceReported = false;  // the attempt's silence was said on standard error
+    // The game port that hosting found held by another program and joined instead, 0 none: when
+    // nothing answers there, what holds the port is said rather than asked about.
+    uint16_t heldPort = 0;
 
     // Why the server said no, and what it speaks (0 when not reported).
     Refusal refusal = Refusal::None;

@@ -55,7 +55,6 @@ LookupOutcome FinishServerLookup(JoinState& join, GameSession& session, const tu
         return LookupOutcome::NoSocket;
     }
     join.localServerRunning = false;
-    join.heldPort = 0;
     join.startRequested = false;
     join.screen = Screen::Joined;
     std::printf("[client] joining %s\n", join.typedAddress.c_str());
@@ -77,7 +76,6 @@ void HostAndJoinLocal(JoinState& join, GameSession& session, const tune::Tuning&
     const tune::Tuning serverTuning = tune::Tuning::CopyForServer(SimulationTuning(tuning));
     join.localServerRunning = net::LocalServer::Start(join.localServer, serverTuning);
     uint16_t port = join.localServer.port;
-    join.heldPort = 0;
     if (!join.localServerRunning) {
         port = tuning.network.port;
         if (!PortTaken(port)) {
@@ -86,7 +84,6 @@ void HostAndJoinLocal(JoinState& join, GameSession& session, const tune::Tuning&
             return;
         }
         std::printf("[client] port %u already in use, joining the local server\n", static_cast<unsigned>(port));
-        join.heldPort = port;
     }
     join.shownAddress = "127.0.0.1";
     if (!session.Connect(tuning, net::LoopbackAddress(port))) {
@@ -97,6 +94,8 @@ void HostAndJoinLocal(JoinState& join, GameSession& session, const tune::Tuning&
         }
         return;
     }
+    // When nothing answers there, the line and the connection screen say what holds the port.
+    session.heldPort = join.localServerRunning ? 0 : port;
     join.startRequested = false;
     join.screen = Screen::Joined;
 }

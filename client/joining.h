@@ -21,9 +21,6 @@ struct JoinState {
     std::string shownAddress;   // the current server as the menus show it
     net::ServerHost localServer;
     bool localServerRunning = false;
-    // The game port hosting found held by another program and joined instead, 0 none: when that
-    // program does not answer, the connection screen says what holds the port.
-    uint16_t heldPort = 0;
     bool startRequested = false;  // the frame loop asked the server to start the match itself
     Screen screen = Screen::Title;
     // The typed server's name while it is looked up (the joined screen says so, BACK gives it up),

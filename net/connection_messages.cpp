@@ -1,5 +1,7 @@
 #include "net/connection_messages.h"
 
+#include <cstring>
+
 #include "net/message_stream.h"
 
 namespace net {
@@ -68,5 +70,34 @@ NET_MESSAGE_CODEC(ConnectMessage, SerializeConnect)
 NET_MESSAGE_CODEC(AcceptMessage, SerializeAccept)
 NET_MESSAGE_CODEC(RefuseMessage, SerializeRefuse)
 NET_MESSAGE_CODEC(LeaveMessage, SerializeLeave)
+
+namespace {
+
+template <class Message>
+bool ReadsAsWritten(BitReader reader, const void* bytes, int length)
+{
+    Message message;
+    if (!ReadMessage(reader, message)) {
+        return false;
+    }
+    MessageBuffer<Message> words{};
+    const int written = EncodeMessage(message, words);
+    return written == length && std::memcmp(words.data(), bytes, static_cast<size_t>(length)) == 0;
+}
+
+}  // namespace
+
+bool IsWholeServerAnswer(const void* bytes, int length)
+{
+    OpenedDatagram datagram;
+    if (!OpenClientDatagram(bytes, length, datagram)) {
+        return false;
+    }
+    switch (datagram.type) {
+    case MessageType::Accept: return ReadsAsWritten<AcceptMessage>(datagram.reader, bytes, length);
+    case MessageType::Refuse: return ReadsAsWritten<RefuseMessage>(datagram.reader, bytes, length);
+    default: return false;
+    }
+}
 
 }  // namespace net

@@ -60,4 +60,9 @@ bool ReadMessage(BitReader& reader, RefuseMessage& message);
 bool WriteMessage(BitWriter& writer, const LeaveMessage& message);
 bool ReadMessage(BitReader& reader, LeaveMessage& message);
 
+// Whether the datagram is, whole, a server's answer to a Connect: an Accept or a Refuse as the
+// client reads them, and byte for byte what the server's writer makes of the fields read, nothing
+// cut short and nothing after. A stray datagram that only opens like one is not.
+bool IsWholeServerAnswer(const void* bytes, int length);
+
 }  // namespace net

@@ -125,6 +125,9 @@ struct ClientSlot {
     // goal node or -1 to roam) and follows it (index); the tick answers on its own thread by
     // clearing the flag and writing the nodes, length, index 0, destination and retry times.
     BotBrain brain;
+    // A bot's: the network address of the host who added it, which its place in that address's
+    // share is charged to for as long as the bot stays, whoever hosts its room later.
+    uint32_t botAddedFrom = 0;
 
     Address address;          // zero for bots
     // The address of ours the client sends to; everything to it goes out from there, as it hears
@@ -554,11 +557,12 @@ public:
     float MetalRate(int room) const;
     void RefreshHasBots();
     // Bots hold at most half of the server's slots between them, so that people always find the
-    // other half; a room's bots are bounded by its member limit, and the rooms hosted from one
-    // network address (127.0.0.1 aside) share one room's worth.
+    // other half; a room's bots are bounded by its member limit, and the bots added from one
+    // network address (127.0.0.1 aside), in whatever rooms, share one room's worth: each counts
+    // against the address that added it until it goes.
     int BotSlotLimit() const;
     int CountBots() const;
-    int CountBotsHostedFrom(uint32_t ip) const;
+    int CountBotsAddedFrom(uint32_t ip) const;
     void AddBot(int slot, bool sideOne);
     // The bot in `botSlot` when it is one of the host's room, else that room's last bot.
     void RemoveBot(int slot, int botSlot);

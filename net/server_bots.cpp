@@ -101,18 +101,11 @@ int Server::CountBots() const
     return count;
 }
 
-int Server::CountBotsHostedFrom(uint32_t ip) const
+int Server::CountBotsAddedFrom(uint32_t ip) const
 {
     int count = 0;
     for (const ClientSlot& client : slots) {
-        if (!client.inUse || !client.bot || client.room < 0 || client.room >= kMaxRooms) {
-            continue;
-        }
-        const int host = rooms[static_cast<size_t>(client.room)].host;
-        if (host >= 0 && static_cast<size_t>(host) < slots.size() && slots[static_cast<size_t>(host)].inUse &&
-            slots[static_cast<size_t>(host)].address.ip == ip) {
-            ++count;
-        }
+        count += client.inUse && client.bot && client.botAddedFrom == ip ? 1 : 0;
     }
     return count;
 }
@@ -132,10 +125,10 @@ void Server::AddBot(int slot, bool sideOne)
         SetLobbyNotice(slot, "the room is full");
         return;
     }
-    // Rooms hosted from one address share one room's worth, so that the bots one player could take
-    // by opening more rooms are left for other hosts.
+    // The bots added from one address share one room's worth, so that the bots one player could take
+    // by opening more rooms, or by handing a room on and opening another, are left for other hosts.
     const uint32_t from = slots[static_cast<size_t>(slot)].address.ip;
-    if (from != LoopbackAddress(0).ip && CountBotsHostedFrom(from) >= kMaxRoomMembers - 1) {
+    if (from != LoopbackAddress(0).ip && CountBotsAddedFrom(from) >= kMaxRoomMembers - 1) {
         SetLobbyNotice(slot, "your network address has its share of the server's bots");
         return;
     }
@@ -158,6 +151,7 @@ void Server::AddBot(int slot, bool sideOne)
     bot = ClientSlot{};
     bot.inUse = 1;
     bot.bot = 1;
+    bot.botAddedFrom = from;
     bot.room = index;
     bot.chosenTeam = room.settings.gameMode == 1 ? kSideNone : (sideOne ? 1 : 0);
     bot.botSkill = room.settings.botSkill <= 2 ? room.settings.botSkill : 1;

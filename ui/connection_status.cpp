@@ -85,7 +85,8 @@ int32_t DrawConnectionStatus(ui::Context& ctx, const char* serverText, float con
         std::snprintf(detail, sizeof detail, "UDP port %u is in use by another program that does not answer",
                       static_cast<unsigned>(heldPort));
     } else if (noResponse && answeredFrom != nullptr && answeredFrom[0] != '\0') {
-        std::snprintf(detail, sizeof detail, "the server answers from %s instead; connect to that address",
+        std::snprintf(detail, sizeof detail,
+                      "an answer came from %s instead, which may be this server at another of its addresses",
                       answeredFrom);
     } else if (noResponse) {
         std::snprintf(detail, sizeof detail,

@@ -14,7 +14,7 @@
 namespace menu {
 
 int32_t DrawMultiplayerScreen(ui::Context& ctx, GameSession& session, const char* serverText, bool hostingHere,
-                              uint16_t heldPort, bool updateService, const net::Updater::Status& updaterStatus,
+                              bool updateService, const net::Updater::Status& updaterStatus,
                               std::span<const SheetIcon> portraits, std::span<const SheetIcon> mapPreviews)
 {
     ctx.DimScreen();
@@ -38,7 +38,8 @@ int32_t DrawMultiplayerScreen(ui::Context& ctx, GameSession& session, const char
         session.answerFromElsewhere.ip != 0 ? net::FormatAddress(session.answerFromElsewhere) : std::string();
     return DrawConnectionStatus(ctx, serverText, static_cast<float>(session.connectingSeconds),
                                 static_cast<int32_t>(session.refusal), session.serverProtocol, session.serverBuild,
-                                session.serverBuild > net::kBuildNumber, updaterStatus, answeredFrom.c_str(), heldPort);
+                                session.serverBuild > net::kBuildNumber, updaterStatus, answeredFrom.c_str(),
+                                session.heldPort);
 }
 
 }  // namespace menu

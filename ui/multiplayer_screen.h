@@ -16,13 +16,12 @@ struct Context;
 namespace menu {
 
 // serverText: the server's address as shown to the player; hostingHere: this client also runs the
-// server; heldPort: the game port that hosting found held by another program and joined, 0 none;
-// updateService: there is an update service to fetch a newer build from;
+// server; updateService: there is an update service to fetch a newer build from;
 // portraits by armour index and map previews by map index, for the room lobby. Returns
 // the room browser's result (1 for MAIN MENU) in the lobby, the connection status's result
 // (a ConnectionAction) while not connected, and 0 in a room.
 int32_t DrawMultiplayerScreen(ui::Context& ctx, GameSession& session, const char* serverText, bool hostingHere,
-                              uint16_t heldPort, bool updateService, const net::Updater::Status& updaterStatus,
+                              bool updateService, const net::Updater::Status& updaterStatus,
                               std::span<const SheetIcon> portraits, std::span<const SheetIcon> mapPreviews);
 
 }  // namespace menu

@@ -114,7 +114,7 @@ TEST(BotsHarness, SaysTheKickAndTheShutdownInTheServersWords)
 
 // A server bound to every address that answers from whichever the route picks (here 127.0.0.1 for
 // 127.0.0.3, which the loop-back answers for): the bots, which asked 127.0.0.3, hear nothing, and
-// the harness says where the answers come from instead, once for all of them: the bots, past the
+// the harness says where an answer came from instead, once for all of them: the bots, past the
 // five seconds after which a player's session would say it, keep quiet.
 TEST(BotsHarness, SaysWhereTheServerAnswersFromWhenItIsNotTheAddressAsked)
 {
@@ -166,9 +166,8 @@ TEST(BotsHarness, SaysWhereTheServerAnswersFromWhenItIsNotTheAddressAsked)
     EXPECT_TRUE(asked);
     EXPECT_EQ(exitCode, 0);
     const std::string port = std::to_string(server.Port());
-    EXPECT_NE(out.find("[bots] no bot hears 127.0.0.3:" + port + ", but 127.0.0.1:" + port +
-                       " answers in its place: the server answers from another of its addresses; connect to that "
-                       "one\n"),
+    EXPECT_NE(out.find("[bots] no bot has heard from 127.0.0.3:" + port + "; an answer came from 127.0.0.1:" + port +
+                       " instead, which may be this server at another of its addresses\n"),
               std::string::npos)
         << out;
     EXPECT_EQ(out.find("[bots] no bot"), out.rfind("[bots] no bot"));

@@ -114,7 +114,7 @@ TEST(GameSessionConnection, RefusalsEndTheAttemptAndSayWhy)
 
 // A server that does not answer the address asked is said once, after five seconds; one that
 // answers from another of its addresses (here 127.0.0.1 for 127.0.0.3, which the loop-back answers
-// for) is still not listened to, but named, so that the player can connect there.
+// for) is still not listened to, but where the answer came from is said.
 TEST(GameSessionConnection, SilenceIsSaidOnceAndAnAnswerFromAnotherAddressIsNamed)
 {
     const struct {
@@ -149,9 +149,8 @@ TEST(GameSessionConnection, SilenceIsSaidOnceAndAnAnswerFromAnotherAddressIsName
         const std::string port = std::to_string(server.socket.Port());
         if (c.answers) {
             EXPECT_EQ(session.answerFromElsewhere, net::LoopbackAddress(server.socket.Port()));
-            EXPECT_EQ(said, "[client] no answer from 127.0.0.3:" + port + ", but 127.0.0.1:" + port +
-                                " answers in its place: the server answers from another of its addresses; connect "
-                                "to that one\n");
+            EXPECT_EQ(said, "[client] no answer from 127.0.0.3:" + port + " in 5 s; an answer came from 127.0.0.1:" +
+                                port + " instead, which may be this server at another of its addresses\n");
         } else {
             EXPECT_EQ(session.answerFromElsewhere, net::Address{});
             EXPECT_EQ(said, "[client] no answer from 127.0.0.3:" + port +

@@ -1,6 +1,11 @@
 // Sessions against the real match server: two players join one room and play, the server driven
 // tick by tick on the test's clock, so that prediction can be held to the server's bits; and
 // hosting, joining and leaving with the in-process server on its own thread.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -21,6 +26,8 @@
 #include "client/input_sampler.h"
 #include "client/startup_overrides.h"
 #include "game/angles.h"
+#include "net/connection_messages.h"
+#include "net/lobby_messages.h"
 #include "net/server.h"
 #include "platform/clock.h"
 #include "support/net/gated_resolver.h"
@@ -773,9 +780,149 @@ TEST(Joining, ATakenPortIsJoinedAndAnEmptyAddressIsNothing)
     EXPECT_EQ(session.server, net::LoopbackAddress(holder.Port()));
 }
 
+// The grey lines under the address on the multiplayer screen, joined.
+std::string SaidOnTheScreen(GameSession& session, const std::string& shown)
+{
+    uitest::ScreenDriver d;
+    static const net::Updater::Status idle;
+    d.Idle([&] { return menu::DrawMultiplayerScreen(d.ctx, session, shown.c_str(), false, false, idle, {}, {}); });
+    std::string said = d.Has("NO RESPONSE") ? "NO RESPONSE:" : (d.Has("PORT IN USE") ? "PORT IN USE:" : "?:");
+    for (const uitest::TextRun& run : d.Texts()) {
+        if (run.colour == menu::kGrey && run.text != shown) said += " " + run.text;
+    }
+    return said;
+}
+
+// A socket bound to one loop-back address (the whole of 127/8 is this machine): a stranger
+// elsewhere on the network who can send to the player's port.
+struct StraySocket {
+    int fd = -1;
+    uint16_t port = 0;
+    explicit StraySocket(uint32_t ip)
+    {
+        fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, IPPROTO_UDP);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(ip);
+        socklen_t size = sizeof local;
+        if (fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0 &&
+            getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size) == 0) {
+            port = ntohs(local.sin_port);
+        }
+    }
+    ~StraySocket()
+    {
+        if (fd >= 0) close(fd);
+    }
+    StraySocket(const StraySocket&) = delete;
+    StraySocket& operator=(const StraySocket&) = delete;
+    bool SendTo(uint16_t toPort, const std::vector<uint8_t>& bytes) const
+    {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(0x7F000001u);
+        to.sin_port = htons(toPort);
+        return sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) ==
+               static_cast<ssize_t>(bytes.size());
+    }
+};
+
+template <class Message>
+std::vector<uint8_t> Encoded(const Message& message)
+{
+    net::MessageBuffer<Message> words{};
+    const int length = net::EncodeMessage(message, words);
+    EXPECT_GT(length, 0);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(words.data());
+    return std::vector<uint8_t>(bytes, bytes + length);
+}
+
+// Nothing listens at the address asked, and a stranger at 127.0.0.9 sends one datagram to the
+// player's port from the game port asked. Only a datagram that reads whole as an answer to a
+// Connect (this protocol's Accept or Refuse, nothing cut short, nothing after) is named, on the
+// screen and in the line alike, and as what the game knows: an answer came from there, which may
+// be the server at another of its addresses. Nothing tells the player to go there.
+TEST(Joining, OnlyAWholeAnswerFromTheGamePortIsNamedAndNotAsAnInstruction)
+{
+    ASSERT_TRUE(net::StartupSockets());
+    StraySocket stray(0x7F000009u);
+    StraySocket strayElsewhere(0x7F000009u);  // the same host at another port
+    ASSERT_NE(stray.port, 0);
+    ASSERT_NE(strayElsewhere.port, 0);
+    const std::string port = std::to_string(stray.port);
+    const std::string asked = "127.0.0.3:" + port;
+
+    net::AcceptMessage accept;
+    accept.slot = 3;
+    accept.cookie = 0x0123456789ABCDEFull;
+    accept.admitted = true;
+    const std::vector<uint8_t> wholeAccept = Encoded(accept);
+    net::RefuseMessage version;
+    version.reason = static_cast<uint8_t>(net::RefuseReason::ProtocolMismatch);
+    version.protocolVersion = 42;
+    auto cut = [](std::vector<uint8_t> bytes, size_t length) { bytes.resize(length); return bytes; };
+    auto longer = [](std::vector<uint8_t> bytes, size_t more) { bytes.resize(bytes.size() + more, 0); return bytes; };
+    net::LobbyStateMessage lobby;
+    lobby.ownSlot = 3;
+
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool fromGamePort;
+        bool named;
+    } cases[] = {
+        {"nothing at all", {}, true, false},
+        {"an Accept's header alone (47 54 02 00)", {0x47, 0x54, 0x02, 0x00}, true, false},
+        {"three bytes", {0x47, 0x54, 0x03}, true, false},
+        {"a whole Accept cut by its last word", cut(wholeAccept, wholeAccept.size() - 4), true, false},
+        {"a whole Accept and a word more", longer(wholeAccept, 4), true, false},
+        {"a whole Accept and a byte more", longer(wholeAccept, 1), true, false},
+        {"the magic and a type only clients send", Encoded(net::ConnectMessage{}), true, false},
+        {"the magic and another type the server sends", Encoded(lobby), true, false},
+        {"another magic", {0x48, 0x54, 0x02, 0x00, 0, 0, 0, 0}, true, false},
+        {"a whole Accept from another port", wholeAccept, false, false},
+        {"a whole Accept", wholeAccept, true, true},
+        {"a whole Refuse: the server is full (47 54 03 00)", {0x47, 0x54, 0x03, 0x00}, true, true},
+        {"a whole Refuse: another version", Encoded(version), true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameSession session;
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(session.Connect(tune::Tuning{}, net::Address{0x7F000003u, stray.port}));
+        testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStderr();
+        session.PollNetwork(100.0, nullptr);
+        if (!c.bytes.empty()) {
+            ASSERT_TRUE((c.fromGamePort ? stray : strayElsewhere).SendTo(session.socket.Port(), c.bytes));
+        }
+        session.PollNetwork(100.1, nullptr);
+        session.PollNetwork(105.01, nullptr);  // past the wait for an answer
+        const std::string line = testing::internal::GetCapturedStderr();
+        const std::string said = SaidOnTheScreen(session, asked);
+        if (c.named) {
+            const std::string from = "127.0.0.9:" + port;
+            EXPECT_EQ(line, "[client] no answer from " + asked + " in 5 s; an answer came from " + from +
+                                " instead, which may be this server at another of its addresses\n");
+            EXPECT_EQ(said, "NO RESPONSE: an answer came from " + from +
+                                " instead, which may be this server at another of its addresses");
+        } else {
+            EXPECT_EQ(line, "[client] no answer from " + asked +
+                                " in 5 s: is the server running, and its port open? A server with several "
+                                "addresses may be answering from another one\n");
+            EXPECT_EQ(said, "NO RESPONSE: is the server running, and the port open? A server with several "
+                            "addresses may be answering from another one");
+        }
+        EXPECT_EQ(said.find("connect to"), std::string::npos);
+        EXPECT_EQ(session.state, GameSession::State::Connecting);
+        EXPECT_FALSE(session.answered);
+    }
+}
+
 // A program that is no game server holds the game port: hosting joins it and hears nothing, and
-// the screen says what holds the port instead of asking whether a server runs. A typed address
-// that never answers still asks.
+// the screen and the line say what holds the port instead of asking whether a server runs, even
+// when an answer comes from another address meanwhile. A typed address that never answers still
+// asks.
 TEST(Joining, APortHeldByAnotherProgramIsSaidOnTheScreen)
 {
     net::UdpSocket holder;
@@ -784,18 +931,28 @@ TEST(Joining, APortHeldByAnotherProgramIsSaidOnTheScreen)
     tune::Tuning tuning;
     tuning.network.port = holder.Port();
     tuning.loop.workerThreads = 1;
+    const std::string portSentence = "UDP port " + port + " is in use by another program that does not answer";
+    const std::string askSentence =
+        "is the server running, and the port open? A server with several addresses may be answering from another "
+        "one";
     const struct {
+        const char* what;
         bool hosting;
-        const char* title;
-        const char* detail;
+        bool answerFromElsewhere;  // a whole Accept from 127.0.0.9 at the game port
+        std::string screen;
+        std::string line;
     } cases[] = {
-        {true, "PORT IN USE", "UDP port %s is in use by another program that does not answer"},
-        {false, "NO RESPONSE",
-         "is the server running, and the port open? A server with several addresses may be answering from another "
-         "one"},
+        {"hosting", true, false, "PORT IN USE: " + portSentence,
+         "[client] no answer from 127.0.0.1:" + port + " in 5 s: " + portSentence + "\n"},
+        {"hosting, and an answer from elsewhere", true, true, "PORT IN USE: " + portSentence,
+         "[client] no answer from 127.0.0.1:" + port + " in 5 s: " + portSentence + "\n"},
+        {"joining", false, false, "NO RESPONSE: " + askSentence,
+         "[client] no answer from 127.0.0.1:" + port +
+             " in 5 s: is the server running, and its port open? A server with several addresses may be answering "
+             "from another one\n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.title);
+        SCOPED_TRACE(c.what);
         JoinState join;
         GameSession session;
         testing::internal::CaptureStdout();
@@ -809,24 +966,21 @@ TEST(Joining, APortHeldByAnotherProgramIsSaidOnTheScreen)
         testing::internal::GetCapturedStdout();
         testing::internal::GetCapturedStderr();
         ASSERT_EQ(join.screen, Screen::Joined);
+        testing::internal::CaptureStderr();
         session.PollNetwork(100.0, nullptr);
-        session.PollNetwork(106.0, nullptr);  // past the wait for an answer
-        uitest::ScreenDriver d;
-        static const net::Updater::Status idle;
-        d.Idle([&] {
-            return menu::DrawMultiplayerScreen(d.ctx, session, join.shownAddress.c_str(), join.localServerRunning,
-                                               join.heldPort, false, idle, {}, {});
-        });
-        std::string said;
-        for (const uitest::TextRun& run : d.Texts()) {
-            if (run.colour == menu::kGrey && run.text != join.shownAddress) {
-                said += (said.empty() ? "" : " ") + run.text;
-            }
+        if (c.answerFromElsewhere) {
+            net::AcceptMessage accept;
+            net::MessageBuffer<net::AcceptMessage> words{};
+            const int length = net::EncodeMessage(accept, words);
+            ASSERT_TRUE(holder.SendTo(net::LoopbackAddress(session.socket.Port()), words.data(), length, 0x7F000009u));
         }
-        std::string detail = c.detail;
-        if (const size_t at = detail.find("%s"); at != std::string::npos) detail.replace(at, 2, port);
-        EXPECT_TRUE(d.Has(c.title));
-        EXPECT_EQ(said, detail);
+        session.PollNetwork(100.1, nullptr);
+        session.PollNetwork(106.0, nullptr);  // past the wait for an answer
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+        if (c.answerFromElsewhere) {
+            EXPECT_EQ(session.answerFromElsewhere, (net::Address{0x7F000009u, holder.Port()}));
+        }
+        EXPECT_EQ(SaidOnTheScreen(session, join.shownAddress), c.screen);
         LeaveGame(join, session);
     }
 }

@@ -120,4 +120,48 @@ TEST(ConnectionMessages, ProtocolRefusalCutShortIsIgnored)
     EXPECT_FALSE(wiretest::Decode(bytes, back));
 }
 
+
+// What a client takes as a server's answer from an address it did not ask: an Accept or a Refuse
+// exactly as the server writes it. Every shorter cut of one, every one with bytes after it, and
+// every other message of the server's is not.
+TEST(ConnectionMessages, OnlyAWholeAcceptOrRefuseIsAServersAnswer)
+{
+    net::AcceptMessage accept;
+    accept.slot = 7;
+    accept.serverTick = 123456;
+    accept.cookie = 0x0102030405060708ull;
+    accept.admitted = true;
+    net::RefuseMessage mismatch;
+    mismatch.reason = static_cast<uint8_t>(net::RefuseReason::ProtocolMismatch);
+    net::RefuseMessage crowded;
+    crowded.reason = static_cast<uint8_t>(net::RefuseReason::AddressLimit);
+    const Bytes answers[] = {wiretest::Encode(net::AcceptMessage{}), wiretest::Encode(accept),
+                             wiretest::Encode(net::RefuseMessage{}), wiretest::Encode(mismatch),
+                             wiretest::Encode(crowded)};
+    for (const Bytes& whole : answers) {
+        SCOPED_TRACE(whole.size());
+        EXPECT_TRUE(net::IsWholeServerAnswer(whole.data(), static_cast<int>(whole.size())));
+        for (size_t length = 0; length < whole.size(); ++length) {
+            EXPECT_FALSE(net::IsWholeServerAnswer(whole.data(), static_cast<int>(length))) << length;
+        }
+        for (size_t more = 1; more <= 8; ++more) {
+            for (const uint8_t fill : {uint8_t{0}, uint8_t{0xFF}}) {
+                Bytes longer = whole;
+                longer.resize(whole.size() + more, fill);
+                EXPECT_FALSE(net::IsWholeServerAnswer(longer.data(), static_cast<int>(longer.size()))) << more;
+            }
+        }
+    }
+    // The bits past the last field are the writer's zeros: anything else there is not its answer.
+    Bytes tail = wiretest::Encode(accept);
+    tail.back() |= 0x80;
+    EXPECT_FALSE(net::IsWholeServerAnswer(tail.data(), static_cast<int>(tail.size())));
+    EXPECT_FALSE(net::IsWholeServerAnswer(nullptr, 8));
+    const Bytes others[] = {wiretest::Encode(net::ConnectMessage{}), wiretest::Encode(net::LeaveMessage{}),
+                            Bytes{0x47, 0x54, 0x06, 0x00}, Bytes{0x47, 0x55, 0x03, 0x00}};
+    for (const Bytes& other : others) {
+        EXPECT_FALSE(net::IsWholeServerAnswer(other.data(), static_cast<int>(other.size())));
+    }
+}
+
 }  // namespace

@@ -55,10 +55,12 @@ protected:
         }
     }
 
-    std::unique_ptr<ScriptedClient> Connect(const char* name, uint8_t weapon = 1)
+    // `localIp`: the loop-back address the client sends from (0: 127.0.0.1).
+    std::unique_ptr<ScriptedClient> Connect(const char* name, uint8_t weapon = 1, uint32_t localIp = 0)
     {
         auto client = std::make_unique<ScriptedClient>();
         EXPECT_TRUE(client->Open(port));
+        client->localIp = localIp;
         client->profile.name = name;
         client->profile.primaryWeapon = weapon;
         client->profile.secondaryWeapon = 8;
@@ -204,6 +206,71 @@ TEST_F(ServerMatchTest, LobbyFromConnectToHostHandOver)
     ScriptedClient* hostClient = newHost == second->accept.slot ? second.get() : third.get();
     EXPECT_TRUE(hostClient->lobby.isHost);
     EXPECT_EQ(hostClient->lobby.members.size(), 2u);
+}
+
+// A bot counts against the network address that added it for as long as it stays. A host who
+// fills a room, hands it to a player at another address and opens a new one gets nothing more for
+// it, and that player's neighbour at his address, who added no bot, keeps the whole share; bots
+// removed, and a room closing with its bots, give the address its share back.
+TEST_F(ServerMatchTest, BotsAreChargedToTheAddressThatAddedThem)
+{
+    constexpr uint32_t kAddressA = 0x7F000002u;
+    constexpr uint32_t kAddressC = 0x7F000003u;
+    constexpr const char* kShareNotice = "your network address has its share of the server's bots";
+    auto a = Connect("a", 1, kAddressA);
+    auto c = Connect("c", 1, kAddressC);
+    auto d = Connect("d", 1, kAddressC);  // C's neighbour behind the same address
+    const std::vector<ScriptedClient*> all = {a.get(), c.get(), d.get()};
+    ASSERT_GE(server->BotSlotLimit(), 62);  // only the per-address share bounds what follows
+
+    // One request a tick, then the lobby state that follows the last.
+    const auto ask = [&](ScriptedClient& host, net::LobbyAction action, int count) {
+        for (int i = 0; i < count; ++i) {
+            host.SendLobby(action, 0, action == net::LobbyAction::RemoveBot ? 255 : 0);
+            Ticks(1, all);
+        }
+        Lobby(host, net::LobbyAction::KeepAlive, 0, 0, all);
+    };
+    const auto botsOf = [](const ScriptedClient& client) {
+        int count = 0;
+        for (const net::LobbyMember& member : client.lobby.members) count += member.isBot ? 1 : 0;
+        return count;
+    };
+
+    Lobby(*a, net::LobbyAction::CreateRoom, 0, 0, all);
+    const uint16_t first = a->lobby.roomId;
+    ask(*a, net::LobbyAction::AddBot, 30);
+    ASSERT_EQ(botsOf(*a), 30);
+    Lobby(*c, net::LobbyAction::JoinRoom, first, 0, all);
+    ASSERT_EQ(c->lobby.members.size(), 32u);
+    Lobby(*a, net::LobbyAction::LeaveRoom, 0, 0, all);
+    Ticks(30, all);
+    ASSERT_TRUE(c->lobby.isHost);
+    ASSERT_EQ(botsOf(*c), 30);
+
+    Lobby(*a, net::LobbyAction::CreateRoom, 0, 0, all);
+    ASSERT_NE(a->lobby.roomId, first);
+    ask(*a, net::LobbyAction::AddBot, 31);
+    EXPECT_EQ(botsOf(*a), 1) << "A's address keeps the 30 it added in the room it handed on";
+    EXPECT_EQ(a->lobby.notice, kShareNotice);
+
+    Lobby(*d, net::LobbyAction::CreateRoom, 0, 0, all);
+    ask(*d, net::LobbyAction::AddBot, 31);
+    EXPECT_EQ(botsOf(*d), 31) << "C hosts A's bots; his address added none";
+    EXPECT_EQ(d->lobby.notice, "");
+
+    // C, who hosts them now, removes five of A's bots: A may add five again.
+    ask(*c, net::LobbyAction::RemoveBot, 5);
+    ASSERT_EQ(botsOf(*c), 25);
+    ask(*a, net::LobbyAction::AddBot, 6);
+    EXPECT_EQ(botsOf(*a), 6);
+    EXPECT_EQ(a->lobby.notice, kShareNotice);
+
+    // The last human leaves the first room: it closes with A's 25 bots, and A may fill his own.
+    Lobby(*c, net::LobbyAction::LeaveRoom, 0, 0, all);
+    ask(*a, net::LobbyAction::AddBot, 25);
+    EXPECT_EQ(botsOf(*a), 31);
+    EXPECT_EQ(server->CountBots(), 62);
 }
 
 TEST_F(ServerMatchTest, ThreadedPlayFollowsTheLocalReplayBitForBit)

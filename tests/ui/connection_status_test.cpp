@@ -81,7 +81,8 @@ TEST(ConnectionStatus, TitleAndDetailByTimeAndRefusal)
          "one", nullptr, 222.0f},
         {{4.0f, 0, 0, 0, false, {}, "10.0.0.6:27015"}, "CONNECTING", menu::kWhite, nullptr, nullptr, 190.0f},
         {{5.01f, 0, 0, 0, false, {}, "10.0.0.6:27015"}, "NO RESPONSE", menu::kRed,
-         "the server answers from 10.0.0.6:27015 instead; connect to that address", nullptr, 206.0f},
+         "an answer came from 10.0.0.6:27015 instead, which may be this server at another of its addresses", nullptr,
+         222.0f},
         // Hosting joined a port another program held: a game server would have answered by now.
         {{5.0f, 0, 0, 0, false, {}, nullptr, 27015}, "CONNECTING", menu::kWhite, nullptr, nullptr, 190.0f},
         {{5.01f, 0, 0, 0, false, {}, nullptr, 27015}, "PORT IN USE", menu::kRed,

@@ -14,7 +14,7 @@ auto DrawMultiplayer(ScreenDriver& d, GameSession& session, bool updateService =
 {
     return [&d, &session, updateService] {
         static const net::Updater::Status idle;
-        return menu::DrawMultiplayerScreen(d.ctx, session, "10.0.0.7", false, 0, updateService, idle, {}, {});
+        return menu::DrawMultiplayerScreen(d.ctx, session, "10.0.0.7", false, updateService, idle, {}, {});
     };
 }
 

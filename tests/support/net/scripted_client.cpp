@@ -12,7 +12,7 @@ bool ScriptedClient::Open(uint16_t serverPort)
 
 bool ScriptedClient::SendBytes(const void* bytes, int length)
 {
-    return socket_.SendTo(server_, bytes, length);
+    return socket_.SendTo(server_, bytes, length, localIp);
 }
 
 bool ScriptedClient::SendConnect(uint8_t protocol)

@@ -55,6 +55,9 @@ public:
 
     // The profile every lobby request carries.
     net::LobbyRequestMessage profile;
+    // The address of this host the client sends from, 0 for whichever the route picks: the whole
+    // of 127/8 is this machine, so a test can play several hosts.
+    uint32_t localIp = 0;
 
     // What arrived. `accepted` and `accept` are those of an Accept that gave a slot; the value
     // of every Accept is kept and echoed by the next Connect.
