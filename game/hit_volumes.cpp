@@ -21,9 +21,9 @@ const HitboxRow kRows[kHitboxTableRows] = {
     {"forearm.r", kRegionRightArm, {-0.0095903f, 0.0083374f, -0.0052046f}, {0, 0, 0, 1}, {0.0542733f, 0.0470435f, 0.0781415f}},
     {"hand.r", kRegionRightArm, {0.0066395f, 0.0575563f, 0.0094105f}, {0, 0, 0, 1}, {0.0443537f, 0.0476058f, 0.0600741f}},
     {"upper_leg.l", kRegionLeftLeg, {0.0064386f, 0.0860311f, -0.0113768f}, {0, 0, 0, 1}, {0.0951328f, 0.067101f, 0.0782384f}},
-    {"lower_leg.l", kRegionLeftLeg, {0.0f, 0.099f, -0.0085f}, {0, 0, 0, 1}, {0.068f, 0.099f, 0.0865f}},
+    {"lower_leg.l", kRegionLeftLeg, {0.0f, 0.081f, -0.0085f}, {0, 0, 0, 1}, {0.065f, 0.116f, 0.085f}},
     {"upper_leg.r", kRegionRightLeg, {-0.0064386f, 0.0860311f, -0.0113768f}, {0, 0, 0, 1}, {0.0951328f, 0.067101f, 0.0782384f}},
-    {"lower_leg.r", kRegionRightLeg, {0.0f, 0.099f, -0.0085f}, {0, 0, 0, 1}, {0.068f, 0.099f, 0.0865f}},
+    {"lower_leg.r", kRegionRightLeg, {0.0f, 0.081f, -0.0085f}, {0, 0, 0, 1}, {0.065f, 0.116f, 0.085f}},
 };
 
 }  // namespace

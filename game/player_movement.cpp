@@ -13,6 +13,8 @@ namespace {
 
 constexpr int kMaxSlideHits = 6;
 constexpr float kTouchingDepth = 0.0001f;
+// How far below a pushed-out spot the level is looked for; deeper than any level is tall.
+constexpr float kLevelDepthSearch = 1000.0f;
 
 float Dot(const glm::vec3& a, const glm::vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
@@ -219,20 +221,27 @@ bool BodyOverlaps(const CollisionWorld& world, const glm::vec3& position, float 
   return world.OverlapsBox(MakeBodyBox(position, radius, height));
 }
 
-bool PushOutOfLevel(const CollisionWorld& world, glm::vec3& position, const glm::vec3& velocity, float radius,
-                    float height) {
+PushOut PushOutOfLevel(const CollisionWorld& world, glm::vec3& position, const glm::vec3& velocity, float radius,
+                       float height) {
   // Touching a face to within the rounding of a position is resting against it, not being inside.
   const glm::vec3 inner(position.x, position.y + kTouchingDepth, position.z);
-  if (!BodyOverlaps(world, inner, radius - kTouchingDepth, height - 2.0f * kTouchingDepth)) return false;
+  if (!BodyOverlaps(world, inner, radius - kTouchingDepth, height - 2.0f * kTouchingDepth)) return PushOut::kClear;
   // The way back against the velocity first (skipped when the body is still), then up, the four
-  // sides and down.
+  // sides and down; of spots equally near, the first found holds.
   glm::vec3 ways[7] = {glm::vec3(0.0f),            glm::vec3(0.0f, 1.0f, 0.0f),  glm::vec3(1.0f, 0.0f, 0.0f),
                        glm::vec3(-1.0f, 0.0f, 0.0f), glm::vec3(0.0f, 0.0f, 1.0f), glm::vec3(0.0f, 0.0f, -1.0f),
                        glm::vec3(0.0f, -1.0f, 0.0f)};
   const float speed = std::sqrt(Dot(velocity, velocity));
   const int first = speed > 0.001f ? 0 : 1;
   if (first == 0) ways[0] = glm::vec3(-velocity.x / speed, -velocity.y / speed, -velocity.z / speed);
-  const float reaches[4] = {0.05f, 0.25f, 1.0f, 2.0f};
+  // Close steps first, so that a spot between the surface the body is in and another close behind
+  // it is not jumped over.
+  const float reaches[14] = {0.05f, 0.1f, 0.15f, 0.2f, 0.25f, 0.3f, 0.35f, 0.4f, 0.45f, 0.5f, 0.75f, 1.0f, 1.5f, 2.0f};
+  const float half = 0.5f * height;
+  const glm::vec3 centre(position.x, position.y + half, position.z);
+  glm::vec3 best(0.0f);
+  float bestDistance = 0.0f;
+  bool found = false;
   for (const float reach : reaches) {
     for (int i = first; i < 7; ++i) {
       const glm::vec3& way = ways[i];
@@ -242,15 +251,29 @@ bool PushOutOfLevel(const CollisionWorld& world, glm::vec3& position, const glm:
       // From clear space back toward where the body is: it stops at the surface it went through.
       SweepBody(world, out, glm::vec3(-motion.x, -motion.y, -motion.z), radius, height);
       if (BodyOverlaps(world, out, radius, height)) continue;
-      position = out;
-      return true;
+      const glm::vec3 moved(out.x - position.x, out.y - position.y, out.z - position.z);
+      const float distance = Dot(moved, moved);
+      if (found && !(distance < bestDistance)) continue;
+      // A spot past a wall or under a floor is clear too: the centre must get there without
+      // going through anything, and something of the level must lie under it.
+      const glm::vec3 outCentre(out.x, out.y + half, out.z);
+      if (world.SweepSphere(centre, outCentre, 0.0f).hit) continue;
+      if (!world.SweepSphere(outCentre, glm::vec3(outCentre.x, outCentre.y - kLevelDepthSearch, outCentre.z), 0.0f)
+               .hit) {
+        continue;
+      }
+      best = out;
+      bestDistance = distance;
+      found = true;
     }
   }
-  return false;
+  if (!found) return PushOut::kStuck;
+  position = best;
+  return PushOut::kMoved;
 }
 
-void MovePlayer(PlayerState& state, const InputCommand& cmd, float dt, const tune::Tuning& tuning,
-                const CollisionWorld& world) {
+PushOut MovePlayer(PlayerState& state, const InputCommand& cmd, float dt, const tune::Tuning& tuning,
+                   const CollisionWorld& world) {
   const tune::MovementTuning& settings = tuning.movement;
   const uint8_t buttons = cmd.buttons;
   glm::vec3& velocity = state.velocity;
@@ -266,12 +289,13 @@ void MovePlayer(PlayerState& state, const InputCommand& cmd, float dt, const tun
     state.onGround = 1;
     state.fireHeld = 0;
     state.lastCommandTick = cmd.tick;
-    return;
+    return PushOut::kClear;
   }
 
-  // Step 2b: a body that starts inside the level (a correction, a spawn, a corner) is pushed out,
-  // never frozen there.
-  PushOutOfLevel(world, state.position, velocity, settings.bodyRadius, state.height);
+  // Step 2b: a body that starts inside the level (a correction, a spawn, a corner) is pushed out
+  // to a clear spot on its own side of the surfaces; with none in reach it stays and moves on from
+  // there.
+  const PushOut pushOut = PushOutOfLevel(world, state.position, velocity, settings.bodyRadius, state.height);
 
   const uint8_t heldRow = StateWeaponRow(state);
   const tune::WeaponTuning& heldWeapon = tuning.Weapon(heldRow);
@@ -589,4 +613,5 @@ void MovePlayer(PlayerState& state, const InputCommand& cmd, float dt, const tun
   if (state.bodyYaw > 180.0f) state.bodyYaw -= 360.0f;
   if (state.bodyYaw < -180.0f) state.bodyYaw += 360.0f;
   state.lastCommandTick = cmd.tick;
+  return pushOut;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <glm/vec3.hpp>
 
 #include "game/collision_world.h"
@@ -7,11 +9,15 @@
 #include "game/player_state.h"
 #include "game/tuning.h"
 
+// What the push-out at the start of a step found: the body clear of the level, moved out of it, or
+// inside it with no clear spot within reach (it then stays where it is).
+enum class PushOut : uint8_t { kClear, kMoved, kStuck };
+
 // One deterministic step of one player: the command applied to the state over dt seconds, moving the
 // body through the level and running the weapon, reload, burst, charge and power timers. Client
 // prediction and the server run this same function and must reach the same bits; it reads only its
-// arguments and writes only the state.
-void MovePlayer(PlayerState& state, const InputCommand& cmd, float dt, const tune::Tuning& tuning,
+// arguments and writes only the state. Returns what the push-out found (clear for a frozen player).
+PushOut MovePlayer(PlayerState& state, const InputCommand& cmd, float dt, const tune::Tuning& tuning,
                 const CollisionWorld& world);
 
 // The result of a slide or step: the velocity left after the surfaces met, and the last hit.
@@ -62,8 +68,9 @@ MoveResult StepMove(const CollisionWorld& world, glm::vec3& position, const glm:
 
 bool BodyOverlaps(const CollisionWorld& world, const glm::vec3& position, float radius, float height);
 
-// When the body reaches into the level by more than a touch, moves it out the way it came in
-// (against its velocity) or else up, sideways or down: from the nearest clear spot in that
-// direction (0.05, 0.25, 1 or 2 m away) back to the surface. True when it was moved.
-bool PushOutOfLevel(const CollisionWorld& world, glm::vec3& position, const glm::vec3& velocity, float radius,
+// When the body reaches into the level by more than a touch, moves it to the nearest of the spots
+// found by going out against its velocity, up, sideways or down (0.05 to 2 m, then back to the
+// surface gone through) that is clear, that its centre reaches in a straight line without
+// crossing a surface, and that has the level under it. Where none is, the body stays.
+PushOut PushOutOfLevel(const CollisionWorld& world, glm::vec3& position, const glm::vec3& velocity, float radius,
                     float height);

@@ -19,6 +19,7 @@
 #include "game/death_drop.h"
 #include "game/input_command.h"
 #include "game/map_geometry.h"
+#include "game/player_movement.h"
 #include "game/player_state.h"
 #include "game/projectile.h"
 #include "game/sentry.h"
@@ -145,6 +146,10 @@ struct ClientSlot {
 
     std::array<PosedRingEntry, kPosedRingLength> posedRing{};
     CombatPose combat;
+    // What the push-out at the start of this tick's movement found. A body left inside the level is
+    // reported once, and again only after it was free in between.
+    PushOut pushOut = PushOut::kClear;
+    uint8_t insideLevelReported = 0;
 
     // Input pacing: how far the client's ticks may run ahead of real time.
     uint8_t hasFirstInput = 0;

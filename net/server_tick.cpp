@@ -3,6 +3,7 @@
 // serial hand-over of every shot, power use and projectile to the server thread.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 
 #include "game/match_options.h"
@@ -224,18 +225,28 @@ void Server::SimulateTick()
             client.lastCommandTick = command.tick;
         }
         counterPairs[static_cast<size_t>(index)] = {client.state.shotsFired, client.state.powerUses};
-        MovePlayer(client.state, command, dt, tuning, MapOfRoom(client.room).world);
+        client.pushOut = MovePlayer(client.state, command, dt, tuning, MapOfRoom(client.room).world);
     };
     RunJob(workers.get(), activeCount, moveJob);
 
-    // 9. What the movement fired, on this thread in active-list order: powers, rockets and flames
-    //    are handed to the projectile code, every other weapon's shot to the shooter list.
+    // 9. On this thread in active-list order: a body left inside the level is reported; what the
+    //    movement fired is handed on, powers, rockets and flames to the projectile code, every
+    //    other weapon's shot to the shooter list.
     shooters.clear();
     for (int index = 0; index < activeCount; ++index) {
         const int slot = activeSlots[static_cast<size_t>(index)];
-        const ClientSlot& client = slots[static_cast<size_t>(slot)];
+        ClientSlot& client = slots[static_cast<size_t>(slot)];
         if (!client.inUse) {
             continue;
+        }
+        if (client.pushOut != PushOut::kStuck) {
+            client.insideLevelReported = 0;
+        } else if (client.insideLevelReported == 0) {
+            client.insideLevelReported = 1;
+            const glm::vec3& at = client.state.position;
+            std::printf("[server] player %d is inside the level at (%.2f, %.2f, %.2f) with no clear spot in reach; "
+                        "it stays there\n",
+                        slot, static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z));
         }
         const std::array<uint32_t, 2>& before = counterPairs[static_cast<size_t>(index)];
         if (client.state.powerUses != before[1]) {

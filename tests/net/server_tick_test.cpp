@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "game/input_command.h"
@@ -575,6 +576,38 @@ TEST_F(ServerTickTest, LivePlayersArePosedIntoTheirRingByTick)
     EXPECT_EQ(alive.posedRing[server->tick % net::kPosedRingLength].isProtected, 0);
     Tick(64);
     EXPECT_EQ(alive.posedRing[server->tick % net::kPosedRingLength].tick, server->tick);
+}
+
+TEST_F(ServerTickTest, ABodyLeftInsideTheLevelIsReportedOnceUntilItIsFree)
+{
+    // A block 10 m wide far from the greybox's own: a body standing in it has no clear spot in reach.
+    server->maps[0].world.AddBox(glm::vec3(80.0f, 5.0f, 80.0f), glm::vec3(5.0f, 5.0f, 5.0f));
+    baresrv::OpenRoom(*server, 0, true);
+    net::ClientSlot& client = baresrv::Occupy(*server, 0, 0, kTeamRed);
+    const glm::vec3 buried(80.0f, 0.0f, 80.0f);
+    const std::string line = "[server] player 0 is inside the level at (80.00, 0.00, 80.00) with no clear spot in "
+                             "reach; it stays there\n";
+    auto count = [&](const std::string& log) {
+        size_t found = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++found;
+        return found;
+    };
+
+    client.state.position = buried;
+    testing::internal::CaptureStdout();
+    Tick(64);
+    std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(count(log), 1u) << log;
+    EXPECT_EQ(client.state.position, buried);
+
+    // Free for a tick, then buried again: reported again, once.
+    client.state.position = glm::vec3(60.0f, 0.0f, 60.0f);
+    Tick();
+    client.state.position = buried;
+    testing::internal::CaptureStdout();
+    Tick(8);
+    log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(count(log), 1u) << log;
 }
 
 TEST_F(ServerTickTest, MovementOnTheGeneratedMapEqualsALocalReplay)

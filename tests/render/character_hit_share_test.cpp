@@ -1,6 +1,6 @@
 // The body a player sees is the body that is hit: level rays from every side, at every height of
-// a generated character standing and running, against its posed skinned mesh and against its posed
-// hit volumes. Prints per 10 cm band the share of rays that meet the drawn body but no volume (over
+// a generated character standing and moving at each of its speeds, against its posed skinned mesh
+// and against its posed hit volumes. Prints per 10 cm band the share of rays that meet the drawn body but no volume (over
 // all sides, and from the worst side), and the share that meet a volume but not the drawn body.
 #include <algorithm>
 #include <cmath>
@@ -10,6 +10,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
 #include <gtest/gtest.h>
 
 #include "game/asset_paths.h"
@@ -104,16 +105,27 @@ void MeasurePose(const Character& character, const anim::Animator& animator, con
             if (std::min({y0, y1, y2}) <= height && std::max({y0, y1, y2}) >= height) near.push_back(uint32_t(i));
         }
         const int b = std::min(int(height / kBand), kBands - 1);
+        std::vector<glm::vec2> spans;
         for (int side = 0; side < kSides; ++side) {
             Band& band = bands[size_t(side * kBands + b)];
             // Side 0 is shot from ahead of the character, toward +z; the others turn around it.
             const float yaw = float(side) * 22.5f * 0.017453292f;
             const glm::vec3 direction(std::sin(yaw), 0.0f, std::cos(yaw));
             const glm::vec3 across(direction.z, 0.0f, -direction.x);
+            // A ray meets a triangle only where its offset lies within the triangle's span across.
+            spans.clear();
+            for (uint32_t i : near) {
+                const float a = glm::dot(posed[mesh.indices[i]], across);
+                const float b2 = glm::dot(posed[mesh.indices[i + 1]], across);
+                const float c = glm::dot(posed[mesh.indices[i + 2]], across);
+                spans.push_back({std::min({a, b2, c}) - 0.0001f, std::max({a, b2, c}) + 0.0001f});
+            }
             for (float offset = -0.7f; offset <= 0.7f; offset += 0.03f) {
                 const glm::vec3 origin = glm::vec3(0.0f, height, 0.0f) - direction * 5.0f + across * offset;
                 bool meshHit = false;
-                for (uint32_t i : near) {
+                for (size_t n = 0; n < near.size(); ++n) {
+                    if (offset < spans[n].x || offset > spans[n].y) continue;
+                    const uint32_t i = near[n];
                     if (RayTriangle(origin, direction, posed[mesh.indices[i]], posed[mesh.indices[i + 1]],
                                     posed[mesh.indices[i + 2]]) >= 0.0f) {
                         meshHit = true;
@@ -170,6 +182,52 @@ void CheckBands(const char* what, const std::vector<Band>& bands, float top)
                 whole.VolumesOnlyShare());
 }
 
+struct MovingSpeed {
+    std::string what;
+    float speed = 0.0f;
+};
+
+// The speeds a character moves at on the ground: walking, sprinting and crouching, forward, to the
+// side and backward, in each armour. Above the run clip's full-weight speed the pose follows only
+// the clip's playback rate, so of speeds played at the same rate (all those below the slowest
+// rate's speed) one is kept.
+std::vector<MovingSpeed> MovingSpeeds(const tune::Tuning& tuning)
+{
+    const tune::MovementTuning& m = tuning.movement;
+    const tune::RigTuning& rig = tuning.rig;
+    const auto rate = [&](float speed) {
+        return std::clamp(speed / rig.runClockReferenceSpeed, rig.runClockRateMin, rig.runClockRateMax);
+    };
+    const struct {
+        const char* what;
+        float speed;
+    } gaits[] = {
+        {"walking", m.walkSpeed},
+        {"sprinting", m.sprintSpeed},
+        {"crouching", m.crouchSpeed},
+        {"walking sideways", m.walkSpeed * m.strafeFactor},
+        {"walking backward", m.walkSpeed * m.backwardFactor},
+        {"crouching backward", m.crouchSpeed * m.backwardFactor},
+    };
+    std::vector<MovingSpeed> speeds;
+    for (const auto& gait : gaits) {
+        for (int armour = 0; armour < tune::Tuning::kArmorCount; ++armour) {
+            const float speed = gait.speed * tuning.Armor(armour).speedFactor;
+            bool seen = false;
+            for (const MovingSpeed& s : speeds) {
+                seen = seen || std::fabs(s.speed - speed) < 0.01f ||
+                       (speed >= rig.runWeightReferenceSpeed && rate(speed) == rate(s.speed));
+            }
+            if (seen) continue;
+            char what[96];
+            std::snprintf(what, sizeof what, "%s in %s at %.2f m/s", gait.what, tuning.Armor(armour).displayName,
+                          double(speed));
+            speeds.push_back({what, speed});
+        }
+    }
+    return speeds;
+}
+
 TEST(CharacterHitShare, TheDrawnBodyAndTheHitVolumesAgreeAtEveryHeightFromEverySide)
 {
     const tune::Tuning tuning;
@@ -190,18 +248,21 @@ TEST(CharacterHitShare, TheDrawnBodyAndTheHitVolumesAgreeAtEveryHeightFromEveryS
     MeasurePose(character, animator, tuning, standing, top);
     CheckBands("standing", standing, top);
 
-    // Running at walking speed: eight poses a tenth of a second apart, over the strides.
-    const float speed = tuning.movement.walkSpeed;
-    for (int i = 0; i < 64; ++i) animator.Advance(1.0f / 64.0f, speed, true);
-    std::vector<Band> running(size_t(kSides * kBands));
-    float runningTop = 0.0f;
-    for (int pose = 0; pose < 8; ++pose) {
-        for (int i = 0; i < 6; ++i) animator.Advance(1.0f / 64.0f, speed, true);
-        float poseTop = 0.0f;
-        MeasurePose(character, animator, tuning, running, poseTop);
-        runningTop = std::max(runningTop, poseTop);
+    // Moving at every speed a character moves at: each from that stand, a second to get going,
+    // then eight poses a tenth of a second apart over the strides.
+    for (const MovingSpeed& moving : MovingSpeeds(tuning)) {
+        anim::Animator mover = animator;
+        for (int i = 0; i < 64; ++i) mover.Advance(1.0f / 64.0f, moving.speed, true);
+        std::vector<Band> running(size_t(kSides * kBands));
+        float runningTop = 0.0f;
+        for (int pose = 0; pose < 8; ++pose) {
+            for (int i = 0; i < 6; ++i) mover.Advance(1.0f / 64.0f, moving.speed, true);
+            float poseTop = 0.0f;
+            MeasurePose(character, mover, tuning, running, poseTop);
+            runningTop = std::max(runningTop, poseTop);
+        }
+        CheckBands(moving.what.c_str(), running, runningTop);
     }
-    CheckBands("running", running, runningTop);
 }
 
 }  // namespace
