@@ -38,6 +38,7 @@ void Server::DrainSocket(double time)
         receiveQueue.resize(slots.size() * static_cast<size_t>(kMaxMessagesPerClientTick));
     }
     strangers.perAddressLimit = tuning.network.connectionsPerAddress;
+    strangers.slotCount = static_cast<int>(slots.size());
     strangers.exemptIp = LoopbackAddress(0).ip;
     std::array<uint32_t, kDatagramWords> scratch{};
     for (int reads = 0; reads < kMaxReadsPerPass; ++reads) {

@@ -89,47 +89,60 @@ const StrangerIntake::Admissions* FindAdmissions(const StrangerIntake& intake, u
     const size_t start = (ip * 0x9E3779B1u >> 22) % kAdmittedAddressTableSize;
     for (size_t probe = 0; probe < 8; ++probe) {
         const StrangerIntake::Admissions& entry = intake.admissions[(start + probe) % kAdmittedAddressTableSize];
-        if (entry.at != StrangerIntake::kNeverAdmitted && entry.ip == ip) {
+        if (entry.number != 0 && entry.ip == ip) {
             return &entry;
         }
     }
     return nullptr;
 }
 
-double LastAdmitted(const StrangerIntake& intake, uint32_t ip)
+uint64_t LastAdmission(const StrangerIntake& intake, uint32_t ip)
 {
     const StrangerIntake::Admissions* entry = FindAdmissions(intake, ip);
-    return entry != nullptr ? entry->at : StrangerIntake::kNeverAdmitted;
+    return entry != nullptr ? entry->number : 0;
 }
 
-// Admissions the address may still have at `now`: its allowance refills from the last one up to
-// its limit of slots.
-double AdmissionsLeft(const StrangerIntake& intake, uint32_t ip, double now)
+// Admissions one address may have at once: the slots it may hold. 0: any number.
+int AdmissionAllowance(const StrangerIntake& intake, uint32_t ip)
 {
-    const double full = static_cast<double>(intake.perAddressLimit);
+    if (ip == intake.exemptIp) {
+        return 0;
+    }
+    return intake.perAddressLimit > 0 ? intake.perAddressLimit : intake.slotCount;
+}
+
+// How much of the address's allowance is spent at `now`.
+double AdmissionsSpent(const StrangerIntake& intake, uint32_t ip, double now)
+{
     const StrangerIntake::Admissions* entry = FindAdmissions(intake, ip);
     if (entry == nullptr) {
-        return full;
+        return 0.0;
     }
-    return std::min(full, entry->left + std::max(now - entry->at, 0.0) * kAdmissionsPerAddressPerSecond);
+    return std::max(entry->spent - std::max(now - entry->at, 0.0) * kAdmissionsPerAddressPerSecond, 0.0);
+}
+
+// Admissions the address may still have at `now`, when it has an allowance.
+double AdmissionsLeft(const StrangerIntake& intake, uint32_t ip, double now)
+{
+    return static_cast<double>(AdmissionAllowance(intake, ip)) - AdmissionsSpent(intake, ip, now);
 }
 
 void NoteAdmission(StrangerIntake& intake, uint32_t ip, double now)
 {
-    const double left = AdmissionsLeft(intake, ip, now) - 1.0;
+    const double spent = AdmissionsSpent(intake, ip, now) + 1.0;
     const size_t start = (ip * 0x9E3779B1u >> 22) % kAdmittedAddressTableSize;
     StrangerIntake::Admissions* place = nullptr;
     for (size_t probe = 0; probe < 8; ++probe) {
         StrangerIntake::Admissions& entry = intake.admissions[(start + probe) % kAdmittedAddressTableSize];
-        if (entry.at != StrangerIntake::kNeverAdmitted && entry.ip == ip) {
+        if (entry.number != 0 && entry.ip == ip) {
             place = &entry;
             break;
         }
-        if (place == nullptr || entry.at < place->at) {
+        if (place == nullptr || entry.number < place->number) {
             place = &entry;
         }
     }
-    *place = {ip, now, left};
+    *place = {ip, ++intake.admissionCount, now, spent};
 }
 
 // True when `candidate` comes before `other` for a place: fewer of its address's echoes taken in
@@ -140,8 +153,8 @@ bool ComesFirst(const StrangerIntake::Candidate& candidate, int candidateTaken, 
     if (candidateTaken != otherTaken) {
         return candidateTaken < otherTaken;
     }
-    if (candidate.admittedAt != other.admittedAt) {
-        return candidate.admittedAt < other.admittedAt;
+    if (candidate.lastAdmission != other.lastAdmission) {
+        return candidate.lastAdmission < other.lastAdmission;
     }
     return candidate.arrival < other.arrival;
 }
@@ -160,7 +173,7 @@ void KeepEcho(StrangerIntake& intake, const StrangerConnect& connect, int held)
     if (ofAddress >= kMaxConnectsPerPass) {
         return;
     }
-    const StrangerIntake::Candidate candidate{connect, held, LastAdmitted(intake, connect.from.ip),
+    const StrangerIntake::Candidate candidate{connect, held, ofAddress, LastAdmission(intake, connect.from.ip),
                                               intake.echoArrivals++};
     if (intake.echoCount < kEchoCandidatesPerPass) {
         intake.echoes[static_cast<size_t>(intake.echoCount++)] = candidate;
@@ -169,11 +182,11 @@ void KeepEcho(StrangerIntake& intake, const StrangerConnect& connect, int held)
     // All kept: it takes the place of the echo that would come last, when it would come before it.
     StrangerIntake::Candidate* last = &intake.echoes[0];
     for (StrangerIntake::Candidate& kept : intake.echoes) {
-        if (ComesFirst(*last, 0, kept, 0)) {
+        if (ComesFirst(*last, last->round, kept, kept.round)) {
             last = &kept;
         }
     }
-    if (ComesFirst(candidate, 0, *last, 0)) {
+    if (ComesFirst(candidate, candidate.round, *last, last->round)) {
         *last = candidate;
     }
 }
@@ -200,8 +213,9 @@ int PickEchoes(StrangerIntake& intake, double now)
                 continue;
             }
             const int ofAddress = takenOfAddress[at];
-            if (LimitApplies(intake, candidate.connect.from.ip) &&
-                (candidate.held + ofAddress >= intake.perAddressLimit || allowance[at] - ofAddress < 1.0)) {
+            const uint32_t ip = candidate.connect.from.ip;
+            if ((LimitApplies(intake, ip) && candidate.held + ofAddress >= intake.perAddressLimit) ||
+                (AdmissionAllowance(intake, ip) > 0 && allowance[at] - ofAddress < 1.0)) {
                 continue;
             }
             if (best < 0 || ComesFirst(candidate, ofAddress, intake.echoes[static_cast<size_t>(best)],
@@ -266,12 +280,8 @@ void QueueStranger(StrangerIntake& intake, const StrangerConnect& connect, int h
         return;
     }
     if (connect.kind == Kind::Echo) {
-        if (!LimitApplies(intake, connect.from.ip)) {
-            KeepEcho(intake, connect, held);
-            return;
-        }
-        if (held < intake.perAddressLimit) {
-            if (AdmissionsLeft(intake, connect.from.ip, now) >= 1.0) {
+        if (!LimitApplies(intake, connect.from.ip) || held < intake.perAddressLimit) {
+            if (AdmissionAllowance(intake, connect.from.ip) == 0 || AdmissionsLeft(intake, connect.from.ip, now) >= 1.0) {
                 KeepEcho(intake, connect, held);
             }
             return;

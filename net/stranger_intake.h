@@ -31,11 +31,11 @@ constexpr int kMaxConnectsPerPass = 4;
 // are all kept, an echo from an address admitted longer ago takes the place of one admitted more
 // lately.
 constexpr int kEchoCandidatesPerPass = 64;
-// How often one network address may be admitted where its limit of slots applies: as many times
-// at once as it may hold slots, then once a second. Players behind one address join once each and
-// again after a lost connection, far less often; an address that leaves its slots and takes new
-// ones in turn is held to it, where it could otherwise be admitted every tick, each time a slot
-// set up, an Accept and a leave. A server that lifts the limit lifts this too.
+// How often one network address may be admitted: as many times at once as it may hold slots (all
+// of the server's where the limit is lifted), then once a second. Players behind one address join
+// once each and again after a lost connection, far less often; an address that leaves its slots
+// and takes new ones in turn is held to it, where it could otherwise be admitted every tick, each
+// time a slot set up, an Accept and a leave. The address the limit leaves alone is not held to it.
 constexpr double kAdmissionsPerAddressPerSecond = 1.0;
 // The table of when network addresses were last admitted.
 constexpr size_t kAdmittedAddressTableSize = 1024;
@@ -75,32 +75,38 @@ struct StrangerPass {
 };
 
 struct StrangerIntake {
-    // Set by the server: slots one network address may hold (0: no limit), and the address the
-    // limit leaves alone.
+    // Set by the server: slots one network address may hold (0: no limit), the server's slots, and
+    // the address the limit leaves alone.
     int perAddressLimit = 0;
+    int slotCount = 0;
     uint32_t exemptIp = 0x7F000001u;
     HandshakeSecrets secrets;
-    // The echoes kept for this pass, each with the slots its address held when it came, when that
-    // address was last admitted, and its place in the order of arrival.
+    // The echoes kept for this pass, each with the slots its address held when it came, how many
+    // of its address's were kept before it, the number of its address's last admission (0: none
+    // lately), and its place in the order of arrival.
     struct Candidate {
         StrangerConnect connect;
         int held = 0;
-        double admittedAt = 0.0;
+        int round = 0;
+        uint64_t lastAdmission = 0;
         uint32_t arrival = 0;
     };
     std::array<Candidate, kEchoCandidatesPerPass> echoes{};
     int echoCount = 0;
     uint32_t echoArrivals = 0;
-    static constexpr double kNeverAdmitted = -1.0e9;
-    // The network addresses admitted lately, by a hash of the address: when each last was, and
-    // how many more admissions its allowance held then. An address that finds its few places
-    // taken pushes out the one of them admitted longest ago.
+    // The network addresses admitted lately, by a hash of the address: the number of the last
+    // admission (counted across all addresses; 0: a free place), when it was, and how much of its
+    // allowance was spent then (each admission spends one; kAdmissionsPerAddressPerSecond comes
+    // back). An address that finds its few places taken pushes out the one of them admitted
+    // longest ago.
     struct Admissions {
         uint32_t ip = 0;
-        double at = kNeverAdmitted;
-        double left = 0.0;
+        uint64_t number = 0;
+        double at = 0.0;
+        double spent = 0.0;
     };
     std::array<Admissions, kAdmittedAddressTableSize> admissions{};
+    uint64_t admissionCount = 0;
     // An even sample of the strangers' Connects of a pass: the first of each address, and apart
     // from them the rest.
     struct Sample {

@@ -628,8 +628,8 @@ TurnTakingRun TakeTurns(net::Server& server, double& now, int addresses, int few
 // Real addresses taking turns at their slots, echoing 32-64 times a tick each, keep no client of
 // another address out: it is in within a second of its first request, whatever the moment of the
 // tick it sends at, whether the takers have just begun or have taken turns for a while, and with
-// the limit per address lifted too. Where the limit holds, taking turns earns an address no more
-// admissions than its limit at once and one a second after.
+// the limit per address lifted too. Taking turns earns an address no more admissions than its
+// limit (or the server's slots) at once and one a second after.
 TEST_F(ServerIntake, AddressesTakingTurnsKeepNoClientOut)
 {
     const struct {
@@ -656,8 +656,9 @@ TEST_F(ServerIntake, AddressesTakingTurnsKeepNoClientOut)
         testing::internal::GetCapturedStdout();
         ASSERT_GT(run.clientTicks, 0);
         EXPECT_LE(run.clientTicks, 64);
-        for (size_t a = 0; c.limit > 0 && a < run.admissions.size(); ++a) {
-            EXPECT_LE(run.admissions[a], c.limit + static_cast<int>(run.ticks / 64.0 * net::kAdmissionsPerAddressPerSecond) + 1)
+        const int allowance = c.limit > 0 ? c.limit : 32;
+        for (size_t a = 0; a < run.admissions.size(); ++a) {
+            EXPECT_LE(run.admissions[a], allowance + static_cast<int>(run.ticks / 64.0 * net::kAdmissionsPerAddressPerSecond) + 1)
                 << "address " << a;
         }
         server->Stop();

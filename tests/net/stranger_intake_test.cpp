@@ -311,9 +311,9 @@ TEST_F(StrangerIntake, AnAddressAdmittedAMomentAgoYieldsToOneThatWasNot)
     }
 }
 
-// An address is admitted at most as many times at once as it may hold slots, then once a second,
-// however often it echoes and however few slots it holds; 127.0.0.1, and any address where the
-// limit is lifted, are not held to it.
+// An address is admitted at most as many times at once as it may hold slots (where the limit is
+// lifted, the server's slots), then once a second, however often it echoes and however few slots
+// it holds; 127.0.0.1 is not held to it.
 TEST_F(StrangerIntake, AnAddressIsAdmittedAtMostItsLimitAtOnceThenOnceASecond)
 {
     const net::Address loopback{0x7F000001u, 0};
@@ -326,7 +326,7 @@ TEST_F(StrangerIntake, AnAddressIsAdmittedAtMostItsLimitAtOnceThenOnceASecond)
     } cases[] = {
         {"an address under the limit of 8", Host(1).ip, 8, 8 + 10, 8 + 9},
         {"an address under the limit of 2", Host(1).ip, 2, 2 + 10, 2 + 9},
-        {"the limit lifted", Host(1).ip, 0, 640 * 4, 640 * 4},
+        {"the limit lifted on a server of 32 slots", Host(1).ip, 0, 32 + 10, 32 + 9},
         {"127.0.0.1", loopback.ip, 8, 640 * 4, 640 * 4},
     };
     for (const auto& c : cases) {
@@ -334,6 +334,7 @@ TEST_F(StrangerIntake, AnAddressIsAdmittedAtMostItsLimitAtOnceThenOnceASecond)
         intake = net::StrangerIntake{};
         SetUp();
         intake.perAddressLimit = c.limit;
+        intake.slotCount = 32;
         int admissions = 0;
         for (int pass = 0; pass < 640; ++pass) {
             // Echoes from more ports than a pass has places; each admitted one leaves at once.
