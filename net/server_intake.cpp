@@ -195,7 +195,8 @@ void Server::AnswerStranger(const StrangerConnect& connect)
     const auto sendWithin = [this, &connect](const auto& message) {
         MessageBuffer<std::decay_t<decltype(message)>> words{};
         const int length = EncodeMessage(message, words);
-        return length > 0 && length <= connect.length && SendDatagram(connect.from, connect.localIp, words.data(), length);
+        return length > 0 && length <= connect.length &&
+               SendDatagram(connect.from, connect.localIp, words.data(), length);
     };
     if (connect.kind == Kind::ValueRequest) {
         // Until the address echoes the value, it has nothing but this reply, and takes no slot.

@@ -83,10 +83,16 @@ bool LimitApplies(const StrangerIntake& intake, uint32_t ip)
     return intake.perAddressLimit > 0 && ip != intake.exemptIp;
 }
 
-// The address's place in the table of admissions, or null when it was not admitted lately.
+// An address's entry in the table of admissions is one of the few from this place on.
+size_t AdmissionsHome(uint32_t ip)
+{
+    return (ip * 0x9E3779B1u >> 22) % kAdmittedAddressTableSize;
+}
+
+// The address's entry in the table of admissions, or null when it was not admitted lately.
 const StrangerIntake::Admissions* FindAdmissions(const StrangerIntake& intake, uint32_t ip)
 {
-    const size_t start = (ip * 0x9E3779B1u >> 22) % kAdmittedAddressTableSize;
+    const size_t start = AdmissionsHome(ip);
     for (size_t probe = 0; probe < 8; ++probe) {
         const StrangerIntake::Admissions& entry = intake.admissions[(start + probe) % kAdmittedAddressTableSize];
         if (entry.number != 0 && entry.ip == ip) {
@@ -130,7 +136,7 @@ double AdmissionsLeft(const StrangerIntake& intake, uint32_t ip, double now)
 void NoteAdmission(StrangerIntake& intake, uint32_t ip, double now)
 {
     const double spent = AdmissionsSpent(intake, ip, now) + 1.0;
-    const size_t start = (ip * 0x9E3779B1u >> 22) % kAdmittedAddressTableSize;
+    const size_t start = AdmissionsHome(ip);
     StrangerIntake::Admissions* place = nullptr;
     for (size_t probe = 0; probe < 8; ++probe) {
         StrangerIntake::Admissions& entry = intake.admissions[(start + probe) % kAdmittedAddressTableSize];
@@ -201,7 +207,8 @@ int PickEchoes(StrangerIntake& intake, double now)
     std::array<bool, kEchoCandidatesPerPass> taken{};
     std::array<double, kEchoCandidatesPerPass> allowance{};
     for (int i = 0; i < intake.echoCount; ++i) {
-        allowance[static_cast<size_t>(i)] = AdmissionsLeft(intake, intake.echoes[static_cast<size_t>(i)].connect.from.ip, now);
+        const size_t at = static_cast<size_t>(i);
+        allowance[at] = AdmissionsLeft(intake, intake.echoes[at].connect.from.ip, now);
     }
     int picked = 0;
     while (picked < kMaxConnectsPerPass) {
@@ -229,7 +236,8 @@ int PickEchoes(StrangerIntake& intake, double now)
         const StrangerIntake::Candidate& chosen = intake.echoes[static_cast<size_t>(best)];
         taken[static_cast<size_t>(best)] = true;
         for (int i = 0; i < intake.echoCount; ++i) {
-            takenOfAddress[static_cast<size_t>(i)] += intake.echoes[static_cast<size_t>(i)].connect.from.ip == chosen.connect.from.ip ? 1 : 0;
+            const size_t at = static_cast<size_t>(i);
+            takenOfAddress[at] += intake.echoes[at].connect.from.ip == chosen.connect.from.ip ? 1 : 0;
         }
         intake.admitted[static_cast<size_t>(picked++)] = chosen.connect;
         NoteAdmission(intake, chosen.connect.from.ip, now);
@@ -280,8 +288,9 @@ void QueueStranger(StrangerIntake& intake, const StrangerConnect& connect, int h
         return;
     }
     if (connect.kind == Kind::Echo) {
-        if (!LimitApplies(intake, connect.from.ip) || held < intake.perAddressLimit) {
-            if (AdmissionAllowance(intake, connect.from.ip) == 0 || AdmissionsLeft(intake, connect.from.ip, now) >= 1.0) {
+        const uint32_t ip = connect.from.ip;
+        if (!LimitApplies(intake, ip) || held < intake.perAddressLimit) {
+            if (AdmissionAllowance(intake, ip) == 0 || AdmissionsLeft(intake, ip, now) >= 1.0) {
                 KeepEcho(intake, connect, held);
             }
             return;
@@ -322,6 +331,7 @@ StrangerPass CloseStrangerPass(StrangerIntake& intake, double now)
         answer(repeats.entries[static_cast<size_t>(i)]);
     }
     intake.echoCount = 0;
+    intake.echoArrivals = 0;
     intake.firstOfHosts.count = 0;
     intake.firstOfHosts.seen = 0;
     repeats.count = 0;

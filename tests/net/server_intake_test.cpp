@@ -657,9 +657,9 @@ TEST_F(ServerIntake, AddressesTakingTurnsKeepNoClientOut)
         ASSERT_GT(run.clientTicks, 0);
         EXPECT_LE(run.clientTicks, 64);
         const int allowance = c.limit > 0 ? c.limit : 32;
+        const int refilled = static_cast<int>(run.ticks / 64.0 * net::kAdmissionsPerAddressPerSecond);
         for (size_t a = 0; a < run.admissions.size(); ++a) {
-            EXPECT_LE(run.admissions[a], allowance + static_cast<int>(run.ticks / 64.0 * net::kAdmissionsPerAddressPerSecond) + 1)
-                << "address " << a;
+            EXPECT_LE(run.admissions[a], allowance + refilled + 1) << "address " << a;
         }
         server->Stop();
     }

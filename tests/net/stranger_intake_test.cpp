@@ -1,7 +1,8 @@
 // The intake of strangers through its own interface, with no socket: what each kind of datagram
-// is sorted as, whom a pass admits (its places shared across addresses, none for an address at its
-// limit), and what it answers (every value request up to the allowance, then an even sample with
-// each address's first ahead, and never more bytes than strangers sent). Time is handed in.
+// is sorted as, whom a pass admits (its places shared across addresses, the address admitted
+// longest ago first, none for an address at its limit, and no address more often than its
+// allowance), and what it answers (every value request up to the allowance, then an even sample
+// with each address's first ahead, and nothing larger than what it answers). Time is handed in.
 #include <algorithm>
 #include <cstdint>
 #include <random>
