@@ -92,7 +92,7 @@ void BM_StrangerPassOfValueRequests(benchmark::State& state)
             const net::Address from{0x0A000000u + static_cast<uint32_t>(i), 40000};
             net::QueueStranger(intake, net::SortStranger(intake, from, request.data(), length, 0.0), 0, 0.0);
         }
-        answered += net::CloseStrangerPass(intake).answer.size();
+        answered += net::CloseStrangerPass(intake, 0.0).answer.size();
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * requests);
     state.counters["answered"] = benchmark::Counter(static_cast<double>(answered) / static_cast<double>(state.iterations()));

@@ -383,18 +383,20 @@ public:
     void DrainSocket(double now);
     // Until `seconds` have passed (on Clock()): waits on the socket and drains what arrives.
     void WaitForTraffic(double seconds);
-    // One received datagram through the checks and the dispatch; `connectsLeft` is the pass's
-    // allowance of Connects that echo a value that checks, which such a Connect uses up.
+    // A datagram from an address that holds no slot, into the intake of strangers' current pass.
     // `localIp` is the address of ours it was sent to, which a reply goes out from.
-    void HandleDatagram(const Address& from, const void* bytes, int length, double now, int& connectsLeft,
-                        uint32_t localIp = 0);
+    void TakeStranger(const Address& from, uint32_t localIp, const void* bytes, int length, double now);
+    // One received datagram through the checks and the dispatch; one from an address that no
+    // longer holds a slot goes to the intake of strangers. `localIp` as above.
+    void HandleDatagram(const Address& from, const void* bytes, int length, double now, uint32_t localIp = 0);
     // A Connect from an address that holds a slot: our Accept was lost, so it is sent again.
     void AnswerRepeatedConnect(int slot, uint32_t protocol, uint64_t cookie);
     // Answers a Connect that asks for the value (`value` carries it), one of another protocol, or an
-    // echo from an address that holds its limit of slots (the refusal says why).
+    // echo from an address that holds its limit of slots (the refusal says why); never with more
+    // bytes than the Connect's `length`.
     void AnswerStranger(const StrangerConnect& connect);
-    // An address that echoed its value (`cookie`) to our `localIp`: a slot, or a refusal that says
-    // why not.
+    // An address the intake admits, having echoed its value (`cookie`) to our `localIp`: a slot,
+    // or the refusal of a full server.
     void AdmitClient(const Address& from, uint32_t localIp, uint64_t cookie, double now);
     void HandleInput(int slot, BitReader& reader, double now);
     // Reads and validates an input body; false refuses the whole message.
@@ -709,7 +711,6 @@ public:
     struct IntakeCounts {
         double windowStart = -1.0;
         uint64_t refusedFull = 0;
-        uint64_t refusedAddressLimit = 0;
         uint64_t handshakeReplies = 0;  // Accepts that took no slot yet
         int32_t connectedLines = 0;
         uint64_t connectedUnprinted = 0;

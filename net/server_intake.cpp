@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "net/chat_messages.h"
@@ -37,6 +38,7 @@ void Server::DrainSocket(double time)
         receiveQueue.resize(slots.size() * static_cast<size_t>(kMaxMessagesPerClientTick));
     }
     strangers.perAddressLimit = tuning.network.connectionsPerAddress;
+    strangers.slotCount = static_cast<int>(slots.size());
     strangers.exemptIp = LoopbackAddress(0).ip;
     std::array<uint32_t, kDatagramWords> scratch{};
     for (int reads = 0; reads < kMaxReadsPerPass; ++reads) {
@@ -53,10 +55,7 @@ void Server::DrainSocket(double time)
         }
         const int index = FindClientByAddress(from);
         if (index < 0) {
-            StrangerConnect connect = SortStranger(strangers, from, buffer, length, time);
-            connect.localIp = localIp;
-            const bool echo = connect.kind == StrangerConnect::Kind::Echo;
-            QueueStranger(strangers, connect, echo ? CountClientsFromHost(from.ip) : 0, time);
+            TakeStranger(from, localIp, buffer, length, time);
             continue;
         }
         ClientSlot& slot = slots[static_cast<size_t>(index)];
@@ -93,14 +92,13 @@ void Server::ReceivePackets(double time)
     // allowances of a pass, and addresses that proved themselves come first.
     RenewHandshakeSecrets(strangers.secrets, time);
     DrainSocket(time);
-    const StrangerPass pass = CloseStrangerPass(strangers);
+    const StrangerPass pass = CloseStrangerPass(strangers, time);
     for (const StrangerConnect& echo : pass.admit) {
         AdmitClient(echo.from, echo.localIp, echo.value, time);
     }
-    int connectsLeft = kMaxConnectsPerPass;
     for (size_t i = 0; i < receiveQueued; ++i) {
         const QueuedDatagram& entry = receiveQueue[i];
-        HandleDatagram(entry.from, entry.words.data(), entry.length, time, connectsLeft, entry.localIp);
+        HandleDatagram(entry.from, entry.words.data(), entry.length, time, entry.localIp);
     }
     for (const StrangerConnect& connect : pass.answer) {
         AnswerStranger(connect);
@@ -111,48 +109,36 @@ void Server::ReceivePackets(double time)
     }
 }
 
-void Server::HandleDatagram(const Address& from, const void* bytes, int length, double time, int& connectsLeft,
-                            uint32_t localIp)
+void Server::TakeStranger(const Address& from, uint32_t localIp, const void* bytes, int length, double time)
 {
+    StrangerConnect connect = SortStranger(strangers, from, bytes, length, time);
+    connect.localIp = localIp;
+    const bool echo = connect.kind == StrangerConnect::Kind::Echo;
+    QueueStranger(strangers, connect, echo ? CountClientsFromHost(from.ip) : 0, time);
+}
+
+void Server::HandleDatagram(const Address& from, const void* bytes, int length, double time, uint32_t localIp)
+{
+    const int index = FindClientByAddress(from);
+    if (index < 0) {
+        // Its slot was freed earlier in this pass: from here on it is a stranger, and what it asks
+        // waits for the next pass of the intake.
+        TakeStranger(from, localIp, bytes, length, time);
+        return;
+    }
     OpenedDatagram opened;
     if (!OpenServerDatagram(bytes, length, opened)) {
         return;
     }
     BitReader& reader = opened.reader;
-    const int index = FindClientByAddress(from);
-
     if (opened.type == MessageType::Connect) {
-        if (index >= 0) {
-            ConnectMessage connect;
-            if (ReadMessage(reader, connect)) {
-                AnswerRepeatedConnect(index, connect.protocolVersion, connect.cookie);
-            }
-            return;
-        }
-        StrangerConnect connect = SortStranger(strangers, from, bytes, length, time);
-        connect.localIp = localIp;
-        if (connect.kind == StrangerConnect::Kind::Echo) {
-            if (connectsLeft > 0) {
-                --connectsLeft;
-                AdmitClient(from, localIp, connect.value, time);
-            }
-            return;
-        }
-        if (connect.kind == StrangerConnect::Kind::ValueRequest) {
-            StrangerConnect answer = connect;
-            answer.value = CurrentHandshakeCookie(strangers.secrets, from);
-            AnswerStranger(answer);
-            return;
-        }
-        if (connect.kind == StrangerConnect::Kind::OtherProtocol) {
-            AnswerStranger(connect);
+        ConnectMessage connect;
+        if (ReadMessage(reader, connect)) {
+            AnswerRepeatedConnect(index, connect.protocolVersion, connect.cookie);
         }
         return;
     }
 
-    if (index < 0) {
-        return;
-    }
     ClientSlot& slot = slots[static_cast<size_t>(index)];
     if (slot.messageTick != tick) {
         slot.messageTick = tick;
@@ -203,32 +189,30 @@ void Server::HandleDatagram(const Address& from, const void* bytes, int length, 
 void Server::AnswerStranger(const StrangerConnect& connect)
 {
     using Kind = StrangerConnect::Kind;
+    // An address that has not shown it receives what is sent to it is never answered with more
+    // than it sent: the padding of this protocol's Connect makes every answer fit, and one that
+    // does not (the oldest Connect, 4 bytes, for the refusal of its protocol) gets nothing.
+    const auto sendWithin = [this, &connect](const auto& message) {
+        MessageBuffer<std::decay_t<decltype(message)>> words{};
+        const int length = EncodeMessage(message, words);
+        return length > 0 && length <= connect.length &&
+               SendDatagram(connect.from, connect.localIp, words.data(), length);
+    };
     if (connect.kind == Kind::ValueRequest) {
         // Until the address echoes the value, it has nothing but this reply, and takes no slot.
         AcceptMessage accept;
         accept.serverTick = tick;
         accept.cookie = connect.value;
-        SendMessage(connect.from, connect.localIp, accept);
-        ++intakeCounts.handshakeReplies;
+        if (sendWithin(accept)) {
+            ++intakeCounts.handshakeReplies;
+        }
         return;
     }
-    if (connect.kind == Kind::AddressFull) {
+    if (connect.kind == Kind::AddressFull || connect.kind == Kind::OtherProtocol) {
         RefuseMessage refuse;
-        refuse.reason = static_cast<uint8_t>(RefuseReason::AddressLimit);
-        SendMessage(connect.from, connect.localIp, refuse);
-        return;
-    }
-    if (connect.kind != Kind::OtherProtocol) {
-        return;
-    }
-    // An address that has not shown it receives what is sent to it is never answered with more
-    // than it sent: the oldest Connect (4 bytes) is too short for the refusal and gets nothing.
-    RefuseMessage refuse;
-    refuse.reason = static_cast<uint8_t>(RefuseReason::ProtocolMismatch);
-    MessageBuffer<RefuseMessage> words{};
-    const int length = EncodeMessage(refuse, words);
-    if (length > 0 && length <= connect.length) {
-        SendDatagram(connect.from, connect.localIp, words.data(), length);
+        refuse.reason = static_cast<uint8_t>(connect.kind == Kind::AddressFull ? RefuseReason::AddressLimit
+                                                                               : RefuseReason::ProtocolMismatch);
+        sendWithin(refuse);
     }
 }
 
@@ -269,14 +253,7 @@ void Server::AdmitClient(const Address& from, uint32_t localIp, uint64_t cookie,
         SendMessage(from, localIp, accept);
         return;
     }
-    const int perAddress = tuning.network.connectionsPerAddress;
-    if (perAddress > 0 && from.ip != LoopbackAddress(0).ip && CountClientsFromHost(from.ip) >= perAddress) {
-        RefuseMessage refuse;
-        refuse.reason = static_cast<uint8_t>(RefuseReason::AddressLimit);
-        SendMessage(from, localIp, refuse);
-        ++intakeCounts.refusedAddressLimit;
-        return;
-    }
+    // The intake admits no address past its limit of slots: only a full server refuses here.
     int index = -1;
     for (size_t i = 0; i < slots.size(); ++i) {
         if (!slots[i].inUse) {
@@ -444,14 +421,13 @@ void Server::PrintIntakeSummary(double time)
     if (!SummarySecondOver(counts.windowStart, time)) {
         return;
     }
-    const uint64_t refusedAddressLimit = counts.refusedAddressLimit + strangers.refusedAddressLimit;
-    const uint64_t refused = strangers.refusedProtocol + counts.refusedFull + refusedAddressLimit;
+    const uint64_t refused = strangers.refusedProtocol + counts.refusedFull + strangers.refusedAddressLimit;
     if (refused > 0) {
         std::printf("[server] refused %s connects in the last second (%s speaking another protocol than %u, the "
                     "last %u; %s with the server full; %s over the per-address limit)\n",
                     GroupedCount(refused).c_str(), GroupedCount(strangers.refusedProtocol).c_str(),
                     static_cast<unsigned>(kProtocolVersion), static_cast<unsigned>(strangers.lastRefusedProtocol),
-                    GroupedCount(counts.refusedFull).c_str(), GroupedCount(refusedAddressLimit).c_str());
+                    GroupedCount(counts.refusedFull).c_str(), GroupedCount(strangers.refusedAddressLimit).c_str());
     }
     if (counts.connectedUnprinted > 0 || counts.disconnectedUnprinted > 0) {
         std::printf("[server] %s more clients connected and %s more disconnected in the last second than are "

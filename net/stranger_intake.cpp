@@ -67,31 +67,102 @@ bool DueToBeTold(std::array<StrangerIntake::Told, kStrangerRefusalTableSize>& ta
     return true;
 }
 
-template <class Message>
-int EncodedBytes(const Message& message)
+int ProtocolRefusalBytes()
 {
-    MessageBuffer<Message> words{};
-    return EncodeMessage(message, words);
-}
-
-// The bytes of the answer a stranger gets.
-int AnswerBytes(const StrangerConnect& connect)
-{
-    using Kind = StrangerConnect::Kind;
-    static const int value = EncodedBytes(AcceptMessage{});
-    static const int protocol = EncodedBytes(RefuseMessage{static_cast<uint8_t>(RefuseReason::ProtocolMismatch)});
-    static const int limit = EncodedBytes(RefuseMessage{static_cast<uint8_t>(RefuseReason::AddressLimit)});
-    switch (connect.kind) {
-    case Kind::ValueRequest: return value;
-    case Kind::OtherProtocol: return protocol;
-    case Kind::AddressFull: return limit;
-    default: return 0;
-    }
+    static const int bytes = [] {
+        RefuseMessage refuse;
+        refuse.reason = static_cast<uint8_t>(RefuseReason::ProtocolMismatch);
+        MessageBuffer<RefuseMessage> words{};
+        return EncodeMessage(refuse, words);
+    }();
+    return bytes;
 }
 
 bool LimitApplies(const StrangerIntake& intake, uint32_t ip)
 {
     return intake.perAddressLimit > 0 && ip != intake.exemptIp;
+}
+
+// An address's entry in the table of admissions is one of the few from this place on.
+size_t AdmissionsHome(uint32_t ip)
+{
+    return (ip * 0x9E3779B1u >> 22) % kAdmittedAddressTableSize;
+}
+
+// The address's entry in the table of admissions, or null when it was not admitted lately.
+const StrangerIntake::Admissions* FindAdmissions(const StrangerIntake& intake, uint32_t ip)
+{
+    const size_t start = AdmissionsHome(ip);
+    for (size_t probe = 0; probe < 8; ++probe) {
+        const StrangerIntake::Admissions& entry = intake.admissions[(start + probe) % kAdmittedAddressTableSize];
+        if (entry.number != 0 && entry.ip == ip) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+uint64_t LastAdmission(const StrangerIntake& intake, uint32_t ip)
+{
+    const StrangerIntake::Admissions* entry = FindAdmissions(intake, ip);
+    return entry != nullptr ? entry->number : 0;
+}
+
+// Admissions one address may have at once: the slots it may hold. 0: any number.
+int AdmissionAllowance(const StrangerIntake& intake, uint32_t ip)
+{
+    if (ip == intake.exemptIp) {
+        return 0;
+    }
+    return intake.perAddressLimit > 0 ? intake.perAddressLimit : intake.slotCount;
+}
+
+// How much of the address's allowance is spent at `now`.
+double AdmissionsSpent(const StrangerIntake& intake, uint32_t ip, double now)
+{
+    const StrangerIntake::Admissions* entry = FindAdmissions(intake, ip);
+    if (entry == nullptr) {
+        return 0.0;
+    }
+    return std::max(entry->spent - std::max(now - entry->at, 0.0) * kAdmissionsPerAddressPerSecond, 0.0);
+}
+
+// Admissions the address may still have at `now`, when it has an allowance.
+double AdmissionsLeft(const StrangerIntake& intake, uint32_t ip, double now)
+{
+    return static_cast<double>(AdmissionAllowance(intake, ip)) - AdmissionsSpent(intake, ip, now);
+}
+
+void NoteAdmission(StrangerIntake& intake, uint32_t ip, double now)
+{
+    const double spent = AdmissionsSpent(intake, ip, now) + 1.0;
+    const size_t start = AdmissionsHome(ip);
+    StrangerIntake::Admissions* place = nullptr;
+    for (size_t probe = 0; probe < 8; ++probe) {
+        StrangerIntake::Admissions& entry = intake.admissions[(start + probe) % kAdmittedAddressTableSize];
+        if (entry.number != 0 && entry.ip == ip) {
+            place = &entry;
+            break;
+        }
+        if (place == nullptr || entry.number < place->number) {
+            place = &entry;
+        }
+    }
+    *place = {ip, ++intake.admissionCount, now, spent};
+}
+
+// True when `candidate` comes before `other` for a place: fewer of its address's echoes taken in
+// this pass, then its address admitted longer ago, then arrived earlier.
+bool ComesFirst(const StrangerIntake::Candidate& candidate, int candidateTaken, const StrangerIntake::Candidate& other,
+                int otherTaken)
+{
+    if (candidateTaken != otherTaken) {
+        return candidateTaken < otherTaken;
+    }
+    if (candidate.lastAdmission != other.lastAdmission) {
+        return candidate.lastAdmission < other.lastAdmission;
+    }
+    return candidate.arrival < other.arrival;
 }
 
 void KeepEcho(StrangerIntake& intake, const StrangerConnect& connect, int held)
@@ -108,39 +179,68 @@ void KeepEcho(StrangerIntake& intake, const StrangerConnect& connect, int held)
     if (ofAddress >= kMaxConnectsPerPass) {
         return;
     }
+    const StrangerIntake::Candidate candidate{connect, held, ofAddress, LastAdmission(intake, connect.from.ip),
+                                              intake.echoArrivals++};
     if (intake.echoCount < kEchoCandidatesPerPass) {
-        intake.echoes[static_cast<size_t>(intake.echoCount++)] = {connect, held};
+        intake.echoes[static_cast<size_t>(intake.echoCount++)] = candidate;
+        return;
+    }
+    // All kept: it takes the place of the echo that would come last, when it would come before it.
+    StrangerIntake::Candidate* last = &intake.echoes[0];
+    for (StrangerIntake::Candidate& kept : intake.echoes) {
+        if (ComesFirst(*last, last->round, kept, kept.round)) {
+            last = &kept;
+        }
+    }
+    if (ComesFirst(candidate, candidate.round, *last, last->round)) {
+        *last = candidate;
     }
 }
 
 // The pass's places, shared in rounds: every address's first echo, then every address's second,
-// so that no address takes more than its share while another waits; an address never takes more
-// than its limit leaves it.
-int PickEchoes(StrangerIntake& intake)
+// so that no address takes more than its share while another waits, each round led by the
+// addresses admitted longest ago; an address never takes more than its limit leaves it, nor more
+// than its allowance of admissions.
+int PickEchoes(StrangerIntake& intake, double now)
 {
-    int picked = 0;
+    std::array<int, kEchoCandidatesPerPass> takenOfAddress{};  // by candidate
     std::array<bool, kEchoCandidatesPerPass> taken{};
-    for (int round = 0; round < kMaxConnectsPerPass && picked < kMaxConnectsPerPass; ++round) {
-        for (int i = 0; i < intake.echoCount && picked < kMaxConnectsPerPass; ++i) {
-            const StrangerIntake::Candidate& candidate = intake.echoes[static_cast<size_t>(i)];
-            int before = 0;
-            int pickedOfAddress = 0;
-            for (int j = 0; j < i; ++j) {
-                if (intake.echoes[static_cast<size_t>(j)].connect.from.ip == candidate.connect.from.ip) {
-                    ++before;
-                    pickedOfAddress += taken[static_cast<size_t>(j)] ? 1 : 0;
-                }
-            }
-            if (before != round) {
+    std::array<double, kEchoCandidatesPerPass> allowance{};
+    for (int i = 0; i < intake.echoCount; ++i) {
+        const size_t at = static_cast<size_t>(i);
+        allowance[at] = AdmissionsLeft(intake, intake.echoes[at].connect.from.ip, now);
+    }
+    int picked = 0;
+    while (picked < kMaxConnectsPerPass) {
+        int best = -1;
+        for (int i = 0; i < intake.echoCount; ++i) {
+            const size_t at = static_cast<size_t>(i);
+            const StrangerIntake::Candidate& candidate = intake.echoes[at];
+            if (taken[at]) {
                 continue;
             }
-            if (LimitApplies(intake, candidate.connect.from.ip) &&
-                candidate.held + pickedOfAddress >= intake.perAddressLimit) {
+            const int ofAddress = takenOfAddress[at];
+            const uint32_t ip = candidate.connect.from.ip;
+            if ((LimitApplies(intake, ip) && candidate.held + ofAddress >= intake.perAddressLimit) ||
+                (AdmissionAllowance(intake, ip) > 0 && allowance[at] - ofAddress < 1.0)) {
                 continue;
             }
-            taken[static_cast<size_t>(i)] = true;
-            intake.admitted[static_cast<size_t>(picked++)] = candidate.connect;
+            if (best < 0 || ComesFirst(candidate, ofAddress, intake.echoes[static_cast<size_t>(best)],
+                                       takenOfAddress[static_cast<size_t>(best)])) {
+                best = i;
+            }
         }
+        if (best < 0) {
+            break;
+        }
+        const StrangerIntake::Candidate& chosen = intake.echoes[static_cast<size_t>(best)];
+        taken[static_cast<size_t>(best)] = true;
+        for (int i = 0; i < intake.echoCount; ++i) {
+            const size_t at = static_cast<size_t>(i);
+            takenOfAddress[at] += intake.echoes[at].connect.from.ip == chosen.connect.from.ip ? 1 : 0;
+        }
+        intake.admitted[static_cast<size_t>(picked++)] = chosen.connect;
+        NoteAdmission(intake, chosen.connect.from.ip, now);
     }
     return picked;
 }
@@ -153,9 +253,6 @@ StrangerConnect SortStranger(StrangerIntake& intake, const Address& from, const 
     StrangerConnect out;
     out.from = from;
     out.length = length;
-    if (length > 0) {
-        intake.answerBytes = std::min(intake.answerBytes + length, kStrangerAnswerBytesKept);
-    }
     OpenedDatagram opened;
     ConnectMessage connect;
     // A Connect of this protocol without its padding does not read, and is answered with nothing.
@@ -168,8 +265,9 @@ StrangerConnect SortStranger(StrangerIntake& intake, const Address& from, const 
         // Counted whether or not it is answered: the summary says how many were turned away.
         ++intake.refusedProtocol;
         intake.lastRefusedProtocol = connect.protocolVersion;
-        // Each network address is told once a second at most; the rest cost nothing.
-        if (DueToBeTold(intake.versionRefusals, from.ip, now)) {
+        // Each network address is told once a second at most, and only in a refusal no larger
+        // than its Connect (the oldest, 4 bytes, gets nothing); the rest cost nothing.
+        if (length >= ProtocolRefusalBytes() && DueToBeTold(intake.versionRefusals, from.ip, now)) {
             out.kind = Kind::OtherProtocol;
         }
         return out;
@@ -190,8 +288,11 @@ void QueueStranger(StrangerIntake& intake, const StrangerConnect& connect, int h
         return;
     }
     if (connect.kind == Kind::Echo) {
-        if (!LimitApplies(intake, connect.from.ip) || held < intake.perAddressLimit) {
-            KeepEcho(intake, connect, held);
+        const uint32_t ip = connect.from.ip;
+        if (!LimitApplies(intake, ip) || held < intake.perAddressLimit) {
+            if (AdmissionAllowance(intake, ip) == 0 || AdmissionsLeft(intake, ip, now) >= 1.0) {
+                KeepEcho(intake, connect, held);
+            }
             return;
         }
         // The address holds its limit: no place, only the reason, once a second to each port.
@@ -207,16 +308,11 @@ void QueueStranger(StrangerIntake& intake, const StrangerConnect& connect, int h
     Offer(intake, FirstOfHostThisPass(intake, connect.from.ip) ? intake.firstOfHosts : intake.repeats, connect);
 }
 
-StrangerPass CloseStrangerPass(StrangerIntake& intake)
+StrangerPass CloseStrangerPass(StrangerIntake& intake, double now)
 {
-    const int admitCount = PickEchoes(intake);
+    const int admitCount = PickEchoes(intake, now);
     int answerCount = 0;
     const auto answer = [&intake, &answerCount](StrangerConnect connect) {
-        const int bytes = AnswerBytes(connect);
-        if (bytes > intake.answerBytes) {
-            return;
-        }
-        intake.answerBytes -= bytes;
         if (connect.kind == StrangerConnect::Kind::ValueRequest) {
             connect.value = CurrentHandshakeCookie(intake.secrets, connect.from);
         }
@@ -235,6 +331,7 @@ StrangerPass CloseStrangerPass(StrangerIntake& intake)
         answer(repeats.entries[static_cast<size_t>(i)]);
     }
     intake.echoCount = 0;
+    intake.echoArrivals = 0;
     intake.firstOfHosts.count = 0;
     intake.firstOfHosts.seen = 0;
     repeats.count = 0;

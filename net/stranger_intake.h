@@ -23,21 +23,29 @@ namespace net {
 // flood of forged addresses competes with them. The places are shared across addresses: each
 // address's first echo of the pass comes ahead of its repeats, so a host that echoes from a
 // thousand ports of its own takes one place while another address waits, and an address that
-// already holds its limit of slots takes none.
+// already holds its limit of slots takes none. Among first echoes, and among repeats, the address
+// admitted longest ago (or never) comes first, so addresses that leave their slots and take new
+// ones in turn only ever compete among themselves for what newcomers leave.
 constexpr int kMaxConnectsPerPass = 4;
-// Echoes kept for those places in a pass, at most kMaxConnectsPerPass of one address: sixteen
-// addresses or more fill the pass's places with their first echoes alone.
+// Echoes kept for those places in a pass, at most kMaxConnectsPerPass of one address. When they
+// are all kept, an echo from an address admitted longer ago takes the place of one admitted more
+// lately.
 constexpr int kEchoCandidatesPerPass = 64;
+// How often one network address may be admitted: as many times at once as it may hold slots (all
+// of the server's where the limit is lifted), then once a second. Players behind one address join
+// once each and again after a lost connection, far less often; an address that leaves its slots
+// and takes new ones in turn is held to it, where it could otherwise be admitted every tick, each
+// time a slot set up, an Accept and a leave. The address the limit leaves alone is not held to it.
+constexpr double kAdmissionsPerAddressPerSecond = 1.0;
+// The table of when network addresses were last admitted.
+constexpr size_t kAdmittedAddressTableSize = 1024;
 // Strangers answered in a pass: Connects that ask for the value (32 bytes, answered with 20) and
 // Connects of another protocol. A keyed hash and a send cost about 2 us, so this answers every
 // request of a flood of 60,000 a second for under a sixth of the tick's time; past it the answers
 // are drawn evenly from all that arrived since the last pass, the first of each network address
-// ahead of the rest, and everything else a stranger sends is read and thrown away.
+// ahead of the rest, and everything else a stranger sends is read and thrown away. No answer is
+// larger than the datagram it answers: the server checks each as it sends it.
 constexpr int kStrangerAnswersPerPass = 1024;
-// What strangers are sent is paid for by what they sent: every byte received from an address
-// that holds no slot goes into an account that the answers draw from, which keeps at most this
-// much (one pass of padded requests) so that a quiet spell does not save up for a flood.
-constexpr int64_t kStrangerAnswerBytesKept = kStrangerAnswersPerPass * 32;
 // The table of the network addresses a pass has seen.
 constexpr size_t kStrangerHostTableSize = 4096;
 // A network address is told at most once in this long that it speaks another protocol, or that it
@@ -67,18 +75,38 @@ struct StrangerPass {
 };
 
 struct StrangerIntake {
-    // Set by the server: slots one network address may hold (0: no limit), and the address the
-    // limit leaves alone.
+    // Set by the server: slots one network address may hold (0: no limit), the server's slots, and
+    // the address the limit leaves alone.
     int perAddressLimit = 0;
+    int slotCount = 0;
     uint32_t exemptIp = 0x7F000001u;
     HandshakeSecrets secrets;
-    // The echoes of this pass, in arrival order, each with the slots its address held when it came.
+    // The echoes kept for this pass, each with the slots its address held when it came, how many
+    // of its address's were kept before it, the number of its address's last admission (0: none
+    // lately), and its place in the order of arrival.
     struct Candidate {
         StrangerConnect connect;
         int held = 0;
+        int round = 0;
+        uint64_t lastAdmission = 0;
+        uint32_t arrival = 0;
     };
     std::array<Candidate, kEchoCandidatesPerPass> echoes{};
     int echoCount = 0;
+    uint32_t echoArrivals = 0;
+    // The network addresses admitted lately, by a hash of the address: the number of the last
+    // admission (counted across all addresses; 0: a free place), when it was, and how much of its
+    // allowance was spent then (each admission spends one; kAdmissionsPerAddressPerSecond comes
+    // back). An address that finds its few places taken pushes out the one of them admitted
+    // longest ago.
+    struct Admissions {
+        uint32_t ip = 0;
+        uint64_t number = 0;
+        double at = 0.0;
+        double spent = 0.0;
+    };
+    std::array<Admissions, kAdmittedAddressTableSize> admissions{};
+    uint64_t admissionCount = 0;
     // An even sample of the strangers' Connects of a pass: the first of each address, and apart
     // from them the rest.
     struct Sample {
@@ -104,8 +132,7 @@ struct StrangerIntake {
     };
     std::array<Told, kStrangerRefusalTableSize> versionRefusals{};
     std::array<Told, kStrangerRefusalTableSize> limitRefusals{};
-    int64_t answerBytes = 0;  // what strangers sent and their answers have not used up
-    uint64_t draw = 0;        // state of the draw that keeps the sample even; seeded by the system when 0
+    uint64_t draw = 0;  // state of the draw that keeps the sample even; seeded by the system when 0
     // The closed pass's lists.
     std::array<StrangerConnect, kMaxConnectsPerPass> admitted{};
     std::array<StrangerConnect, kStrangerAnswersPerPass> answers{};
@@ -122,10 +149,11 @@ StrangerConnect SortStranger(StrangerIntake& intake, const Address& from, const 
 // Keeps an echo for the pass's places, or a Connect that wants an answer in the sample. `held`:
 // the slots the echo's network address holds now (read for echoes only). An echo from an address
 // that holds its limit takes no place; it is sampled for the refusal that says why, once a
-// second per port.
+// second per port. One from an address admitted as often as it may lately takes no place either
+// and gets no answer: its client asks again.
 void QueueStranger(StrangerIntake& intake, const StrangerConnect& connect, int held, double now);
-// Ends the pass: whom to admit and what to answer (value requests carry their value under the
-// current secret), within what strangers sent; and opens the next pass.
-StrangerPass CloseStrangerPass(StrangerIntake& intake);
+// Ends the pass at `now`: whom to admit (each an admission of its address) and what to answer
+// (value requests carry their value under the current secret); and opens the next pass.
+StrangerPass CloseStrangerPass(StrangerIntake& intake, double now);
 
 }  // namespace net

@@ -78,8 +78,7 @@ void CheckSlots(const net::Server& server)
     using wirefuzz::Check;
     const int limit = std::clamp(server.tuning.network.inputQueueLimit, 1, net::kInputQueueCapacity);
     Check(server.slots.size() == static_cast<size_t>(kFuzzSlots));
-    // Strangers are never owed more than they sent, and a pass keeps no more echoes than it may.
-    Check(server.strangers.answerBytes >= 0 && server.strangers.answerBytes <= net::kStrangerAnswerBytesKept);
+    // A pass keeps no more echoes than it may.
     Check(server.strangers.echoCount >= 0 && server.strangers.echoCount <= net::kEchoCandidatesPerPass);
     for (size_t i = 0; i < server.slots.size(); ++i) {
         const net::ClientSlot& slot = server.slots[i];
@@ -113,7 +112,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     net::Server* const server = &FreshFuzzServer();
     double now = 100.0;
-    int connectsLeft = net::kMaxConnectsPerPass;
     size_t at = 0;
     while (at + 3 <= size) {
         const uint8_t control = data[at];
@@ -133,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             net::QueueStranger(server->strangers, connect, echo ? server->CountClientsFromHost(from.ip) : 0, now);
             wirefuzz::Check(connect.kind == net::StrangerConnect::Kind::Nothing || connect.length == static_cast<int>(length));
         } else {
-            server->HandleDatagram(from, words, static_cast<int>(length), now, connectsLeft);
+            server->HandleDatagram(from, words, static_cast<int>(length), now);
         }
         CheckSlots(*server);
 
@@ -141,7 +139,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (frame != 0) {
             now += frame == 1 ? 1.0 / 64.0 : (frame == 2 ? 1.0 : 11.0);
             server->Update(now);
-            connectsLeft = net::kMaxConnectsPerPass;
             CheckSlots(*server);
         }
     }

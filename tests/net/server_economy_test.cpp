@@ -150,8 +150,7 @@ TEST(ServerEconomy, ABuyLevelDatagramBuysForItsSender)
     net::MessageBuffer<net::BuyLevelMessage> words{};
     const int length = net::EncodeMessage(buy, words);
     ASSERT_GT(length, 0);
-    int connectsLeft = 4;
-    rig.server->HandleDatagram(rig.Slot(1).address, words.data(), length, 2.0, connectsLeft);
+    rig.server->HandleDatagram(rig.Slot(1).address, words.data(), length, 2.0);
     EXPECT_EQ(rig.Slot(1).state.upgradeLevels[kTrackShotSpeed], 3);  // 100 + 150 + 200
     EXPECT_EQ(rig.Slot(1).points, 50u);
     EXPECT_EQ(rig.Slot(1).lastHeard, 2.0);

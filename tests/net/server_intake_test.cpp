@@ -529,6 +529,203 @@ TEST_F(ServerIntake, AnAddressAtItsLimitTakesNoPlace)
     }
 }
 
+// Addresses that take turns: each holds one slot at a time from one of its two ports, and every
+// tick sends Leave from the port that holds it while the other echoes its value, spread over the
+// tick, so that no address nears its limit. After `warmUp` ticks a client on another address asks
+// for its value at `moment` (of 8) of a tick and echoes it at that moment of the next, and again
+// every 0.25 s as the game's client does. The run ends when the client is in, or `ticks` after
+// its first request.
+struct TurnTakingRun {
+    int clientTicks = -1;         // from the client's first request to its slot
+    std::vector<int> admissions;  // of each taking address, over the whole run
+    int ticks = 0;                // the run's length, warm-up included
+};
+
+TurnTakingRun TakeTurns(net::Server& server, double& now, int addresses, int fewest, int most, int moment, int warmUp,
+                        int ticks, unsigned seed)
+{
+    constexpr int kMoments = 8;
+    const double tickSeconds = 1.0 / 64.0;
+    const uint16_t port = server.socket.Port();
+    const std::vector<uint8_t> request = IntakeEncode(net::ConnectMessage{});
+    const std::vector<uint8_t> leave = IntakeEncode(net::LeaveMessage{});
+    std::mt19937 random(seed);
+    TurnTakingRun run;
+    run.admissions.assign(static_cast<size_t>(addresses), 0);
+
+    struct TakingPort {
+        std::unique_ptr<HostSocket> socket;
+        bool holds = false;
+        bool leaving = false;  // sent Leave this tick: it echoes again from the next
+    };
+    std::vector<std::array<TakingPort, 2>> hosts(static_cast<size_t>(addresses));
+    for (int a = 0; a < addresses; ++a) {
+        for (TakingPort& taking : hosts[static_cast<size_t>(a)]) {
+            taking.socket = std::make_unique<HostSocket>(0x7F000000u + 10u + static_cast<uint32_t>(a));
+            taking.socket->echo = false;
+            EXPECT_TRUE(taking.socket->Send(port, request));
+        }
+    }
+    HostSocket client(0x7F0000F0u);
+    client.echo = false;
+    int nextEcho = -1;
+    for (int tick = 0; tick < warmUp + ticks && run.clientTicks < 0; ++tick) {
+        std::vector<int> echoes(static_cast<size_t>(addresses));
+        for (int& count : echoes) {
+            count = fewest + static_cast<int>(random() % static_cast<unsigned>(most - fewest + 1));
+        }
+        for (auto& host : hosts) {
+            for (TakingPort& taking : host) {
+                taking.leaving = taking.holds;
+                taking.holds = false;
+                if (taking.leaving) {
+                    taking.socket->Send(port, leave);
+                }
+            }
+        }
+        for (int k = 0; k < kMoments; ++k) {
+            for (int a = 0; a < addresses; ++a) {
+                const int share = echoes[static_cast<size_t>(a)] * (k + 1) / kMoments -
+                                  echoes[static_cast<size_t>(a)] * k / kMoments;
+                for (int i = 0; i < share; ++i) {
+                    for (TakingPort& taking : hosts[static_cast<size_t>(a)]) {
+                        if (taking.socket->value != 0 && !taking.holds && !taking.leaving) {
+                            taking.socket->SendEcho(port);
+                        }
+                    }
+                }
+            }
+            if (k == moment && tick == warmUp) {
+                client.Send(port, request);
+            } else if (k == moment && tick == nextEcho) {
+                client.SendEcho(port);
+                nextEcho += 16;
+            }
+            server.DrainSocket(now + tickSeconds * k / kMoments);
+        }
+        now += tickSeconds;
+        server.Update(now);
+        run.ticks = tick + 1;
+        for (int a = 0; a < addresses; ++a) {
+            for (TakingPort& taking : hosts[static_cast<size_t>(a)]) {
+                const std::vector<net::MessageType> types = taking.socket->Receive();
+                if (std::find(types.begin(), types.end(), net::MessageType::Accept) != types.end()) {
+                    taking.holds = true;
+                    ++run.admissions[static_cast<size_t>(a)];
+                }
+            }
+        }
+        const std::vector<net::MessageType> types = client.Receive();
+        if (std::find(types.begin(), types.end(), net::MessageType::Accept) != types.end()) {
+            run.clientTicks = tick + 1 - warmUp;
+        } else if (nextEcho < 0 && client.value != 0) {
+            nextEcho = tick + 1;  // echoes at once: at its moment of the next tick
+        }
+    }
+    return run;
+}
+
+// Real addresses taking turns at their slots, echoing 32-64 times a tick each, keep no client of
+// another address out: it is in within a second of its first request, whatever the moment of the
+// tick it sends at, whether the takers have just begun or have taken turns for a while, and with
+// the limit per address lifted too. Taking turns earns an address no more admissions than its
+// limit (or the server's slots) at once and one a second after.
+TEST_F(ServerIntake, AddressesTakingTurnsKeepNoClientOut)
+{
+    const struct {
+        int addresses;
+        int fewest;
+        int most;
+        int moment;
+        int warmUp;  // ticks of turns before the client comes
+        int limit;
+    } cases[] = {
+        {5, 32, 64, 0, 32, 8}, {5, 32, 64, 7, 32, 8}, {5, 64, 64, 3, 0, 8},   {5, 32, 32, 5, 100, 8},
+        {8, 32, 64, 1, 32, 8}, {8, 32, 64, 6, 2, 8},  {8, 64, 64, 4, 100, 8}, {3, 32, 64, 2, 32, 8},
+        {6, 48, 64, 7, 4, 8},  {12, 32, 40, 0, 8, 8}, {5, 32, 64, 3, 32, 0},  {8, 32, 64, 6, 100, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.addresses << " addresses, " << c.fewest << "-" << c.most
+                                        << " echoes a tick, the client at moment " << c.moment << " after "
+                                        << c.warmUp << " ticks, limit " << c.limit);
+        StartServer(32);
+        server->tuning.network.connectionsPerAddress = c.limit;
+        testing::internal::CaptureStdout();
+        const TurnTakingRun run = TakeTurns(*server, now, c.addresses, c.fewest, c.most, c.moment, c.warmUp, 64 + 16,
+                                            static_cast<unsigned>(c.addresses * 8 + c.moment));
+        testing::internal::GetCapturedStdout();
+        ASSERT_GT(run.clientTicks, 0);
+        EXPECT_LE(run.clientTicks, 64);
+        const int allowance = c.limit > 0 ? c.limit : 32;
+        const int refilled = static_cast<int>(run.ticks / 64.0 * net::kAdmissionsPerAddressPerSecond);
+        for (size_t a = 0; a < run.admissions.size(); ++a) {
+            EXPECT_LE(run.admissions[a], allowance + refilled + 1) << "address " << a;
+        }
+        server->Stop();
+    }
+}
+
+// A port that leaves its slot and echoes its value again in the same pass is a stranger from its
+// Leave on: its echo waits for the intake's next pass, behind its places and its allowance, and is
+// never admitted beside them. Four newcomers take the pass's four places; a port that does this
+// every tick is admitted as often as its address may be, not every tick.
+TEST_F(ServerIntake, AnEchoAfterALeaveInOnePassGoesThroughTheIntake)
+{
+    StartServer(16);
+    const uint16_t port = server->socket.Port();
+    const std::vector<uint8_t> request = IntakeEncode(net::ConnectMessage{});
+    const std::vector<uint8_t> leave = IntakeEncode(net::LeaveMessage{});
+    HostSocket taker(0x7F000007u);
+    taker.echo = false;
+    ASSERT_TRUE(taker.Send(port, request));
+    std::vector<std::unique_ptr<HostSocket>> newcomers;
+    for (uint32_t i = 0; i < 4; ++i) {
+        newcomers.push_back(std::make_unique<HostSocket>(0x7F000020u + i));
+        newcomers.back()->echo = false;
+        ASSERT_TRUE(newcomers.back()->Send(port, request));
+    }
+    Pass();
+    NextTick();
+    taker.Receive();
+    ASSERT_TRUE(taker.SendEcho(port));
+    Pass();
+    NextTick();
+    ASSERT_EQ(taker.Receive(), std::vector<net::MessageType>{net::MessageType::Accept});
+
+    for (const auto& newcomer : newcomers) {
+        newcomer->Receive();
+        ASSERT_TRUE(newcomer->SendEcho(port));
+    }
+    ASSERT_TRUE(taker.Send(port, leave));
+    ASSERT_TRUE(taker.SendEcho(port));
+    Pass();
+    NextTick();
+    EXPECT_EQ(server->CountClients(), 4);
+    EXPECT_EQ(server->CountClientsFromHost(0x7F000007u), 0);
+    for (const auto& newcomer : newcomers) {
+        EXPECT_EQ(newcomer->Receive(), std::vector<net::MessageType>{net::MessageType::Accept});
+    }
+    EXPECT_TRUE(taker.Receive().empty());
+    Pass();  // the next pass has a place for it
+    NextTick();
+    EXPECT_EQ(taker.Receive(), std::vector<net::MessageType>{net::MessageType::Accept});
+    EXPECT_EQ(server->CountClientsFromHost(0x7F000007u), 1);
+
+    // Leave and echo every tick for two seconds: no more admissions than the allowance gives.
+    int admissions = 2;
+    for (int tick = 0; tick < 128; ++tick) {
+        ASSERT_TRUE(taker.Send(port, leave));
+        ASSERT_TRUE(taker.SendEcho(port));
+        server->Update(now);
+        NextTick();
+        for (const net::MessageType type : taker.Receive()) {
+            admissions += type == net::MessageType::Accept ? 1 : 0;
+        }
+    }
+    EXPECT_LE(admissions, server->tuning.network.connectionsPerAddress + 2 + 1);
+    EXPECT_GE(admissions, server->tuning.network.connectionsPerAddress);
+}
+
 // Value requests from a thousand forged addresses a pass, a real client's among them: every one is
 // answered, so the client has its value at its first request, every time.
 TEST_F(ServerIntake, ValueRequestsFromAThousandAddressesAreEachAnswered)
@@ -739,6 +936,39 @@ TEST_F(ServerIntake, AnotherProtocolIsRefusedWithNoMoreThanItSent)
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "[server] refused 5 connects in the last second (5 speaking another protocol than 43, the last 42; "
               "0 with the server full; 0 over the per-address limit)\n");
+}
+
+// The last check before a stranger's answer leaves: whatever the intake asked for, no answer is
+// sent that is larger than the datagram it answers (its `length`).
+TEST_F(ServerIntake, NoAnswerToAStrangerIsLargerThanWhatItAnswers)
+{
+    using Kind = net::StrangerConnect::Kind;
+    const struct {
+        Kind kind;
+        int answerBytes;
+    } kinds[] = {{Kind::ValueRequest, 20}, {Kind::OtherProtocol, 8}, {Kind::AddressFull, 4}};
+    HostSocket stranger(0x7F000009u);
+    sockaddr_in bound{};
+    socklen_t size = sizeof bound;
+    ASSERT_EQ(getsockname(stranger.fd, reinterpret_cast<sockaddr*>(&bound), &size), 0);
+    for (const auto& k : kinds) {
+        for (const int length : {k.answerBytes - 4, k.answerBytes, 32, 4}) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(k.kind) << ", " << length << " bytes answered");
+            net::StrangerConnect connect;
+            connect.kind = k.kind;
+            connect.from = {0x7F000009u, ntohs(bound.sin_port)};
+            connect.length = length;
+            connect.value = 0x1234;
+            server->AnswerStranger(connect);
+            std::array<uint8_t, net::kDatagramBytes> bytes{};
+            const ssize_t received = recv(stranger.fd, bytes.data(), bytes.size(), 0);
+            if (length >= k.answerBytes) {
+                EXPECT_EQ(received, k.answerBytes);
+            } else {
+                EXPECT_LT(received, 0);  // nothing came
+            }
+        }
+    }
 }
 
 // A Connect of this protocol that asks for the value or echoes it is 32 bytes; a shorter one, such
@@ -1578,15 +1808,14 @@ TEST_F(ServerIntake, HostileDatagramsChangeNothing)
         Pass();
     }
     // A spoofed sender handed straight to the dispatch: the player's address with another port.
-    int connects = net::kMaxConnectsPerPass;
     net::Address spoofed = net::LoopbackAddress(static_cast<uint16_t>(player.LocalPort() + 1));
-    server->HandleDatagram(spoofed, leave.data(), static_cast<int>(leave.size()), now, connects);
-    server->HandleDatagram(net::Address{}, leave.data(), static_cast<int>(leave.size()), now, connects);
+    server->HandleDatagram(spoofed, leave.data(), static_cast<int>(leave.size()), now);
+    server->HandleDatagram(net::Address{}, leave.data(), static_cast<int>(leave.size()), now);
     EXPECT_TRUE(before == IntakeFingerprint(*server));
     // Bots carry the zero address; a datagram claiming it does not speak for them.
     server->slots[3].inUse = 1;
     server->slots[3].bot = 1;
-    server->HandleDatagram(net::Address{}, leave.data(), static_cast<int>(leave.size()), now, connects);
+    server->HandleDatagram(net::Address{}, leave.data(), static_cast<int>(leave.size()), now);
     EXPECT_TRUE(server->slots[3].inUse);
     server->slots[3] = net::ClientSlot{};
 

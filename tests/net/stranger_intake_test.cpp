@@ -1,7 +1,8 @@
 // The intake of strangers through its own interface, with no socket: what each kind of datagram
-// is sorted as, whom a pass admits (its places shared across addresses, none for an address at its
-// limit), and what it answers (every value request up to the allowance, then an even sample with
-// each address's first ahead, and never more bytes than strangers sent). Time is handed in.
+// is sorted as, whom a pass admits (its places shared across addresses, the address admitted
+// longest ago first, none for an address at its limit, and no address more often than its
+// allowance), and what it answers (every value request up to the allowance, then an even sample
+// with each address's first ahead, and nothing larger than what it answers). Time is handed in.
 #include <algorithm>
 #include <cstdint>
 #include <random>
@@ -105,7 +106,7 @@ TEST_F(StrangerIntake, ValueRequestsFromAThousandAddressesAreEachAnswered)
     for (uint32_t host = 0; host < 1000; ++host) {
         ASSERT_EQ(AskValue(Host(host)), Kind::ValueRequest);
     }
-    const net::StrangerPass pass = net::CloseStrangerPass(intake);
+    const net::StrangerPass pass = net::CloseStrangerPass(intake, now);
     ASSERT_EQ(pass.answer.size(), 1000u);
     std::vector<bool> answered(1000, false);
     for (const net::StrangerConnect& answer : pass.answer) {
@@ -126,7 +127,7 @@ TEST_F(StrangerIntake, PastTheAllowanceTheAnswersAreDrawnFromTheWholePass)
     for (int i = 0; i < net::kStrangerAnswersPerPass; ++i) {
         AskValue(Host(2, static_cast<uint16_t>(i)));
     }
-    const net::StrangerPass pass = net::CloseStrangerPass(intake);
+    const net::StrangerPass pass = net::CloseStrangerPass(intake, now);
     ASSERT_EQ(pass.answer.size(), static_cast<size_t>(net::kStrangerAnswersPerPass));
     const auto late = std::count_if(pass.answer.begin(), pass.answer.end(),
                                     [](const net::StrangerConnect& answer) { return answer.from.ip == Host(2).ip; });
@@ -145,7 +146,7 @@ TEST_F(StrangerIntake, AFloodFromOneHostLeavesAnotherHostItsAnswer)
                 AskValue(Host(2));
             }
         }
-        const net::StrangerPass closed = net::CloseStrangerPass(intake);
+        const net::StrangerPass closed = net::CloseStrangerPass(intake, now);
         ASSERT_EQ(closed.answer.size(), static_cast<size_t>(net::kStrangerAnswersPerPass));
         EXPECT_EQ(std::count_if(closed.answer.begin(), closed.answer.end(),
                                 [](const net::StrangerConnect& answer) { return answer.from == Host(2); }),
@@ -154,22 +155,38 @@ TEST_F(StrangerIntake, AFloodFromOneHostLeavesAnotherHostItsAnswer)
     }
 }
 
-// Whatever strangers send, what they are answered with is never more bytes than they sent.
+// Whatever strangers send, every answer the intake asks for fits in the datagram it answers (the
+// server sends none that does not), and so strangers are never sent more bytes than they sent:
+// padded and cut-short Connects of every length and protocol, junk, and echoes from an address at
+// its limit, from few addresses or many.
 TEST_F(StrangerIntake, AnswersNeverExceedWhatStrangersSent)
 {
     std::mt19937 random(11);
     const Datagram request = ConnectWith(0);
-    const std::vector<uint8_t> old = wiretest::Raw(net::MessageType::Connect).Bits(42, 8).Bits(0, 32).Bits(0, 32).Bytes();
-    const std::vector<uint8_t> junk = {1, 2, 3, 4};
-    net::MessageBuffer<net::AcceptMessage> acceptWords{};
-    const int64_t acceptBytes = net::EncodeMessage(net::AcceptMessage{}, acceptWords);
-    net::MessageBuffer<net::RefuseMessage> refuseWords{};
-    const int64_t refuseBytes = net::EncodeMessage(net::RefuseMessage{}, refuseWords);
+    std::vector<std::vector<uint8_t>> others;
+    for (const uint32_t protocol : {41u, 42u, 43u, 44u, 200u}) {
+        for (size_t words = 1; words <= 12; ++words) {
+            std::vector<uint8_t> bytes = wiretest::Raw(net::MessageType::Connect).Bits(protocol, 8).Bytes();
+            bytes.resize(words * 4, 0);
+            others.push_back(bytes);
+        }
+    }
+    others.push_back({1, 2, 3, 4});
+    const auto answerBytes = [](Kind kind) -> int64_t {
+        if (kind == Kind::ValueRequest) {
+            net::MessageBuffer<net::AcceptMessage> words{};
+            return net::EncodeMessage(net::AcceptMessage{}, words);
+        }
+        net::RefuseMessage refuse;
+        refuse.reason = static_cast<uint8_t>(kind == Kind::OtherProtocol ? net::RefuseReason::ProtocolMismatch
+                                                                         : net::RefuseReason::AddressLimit);
+        net::MessageBuffer<net::RefuseMessage> words{};
+        return net::EncodeMessage(refuse, words);
+    };
+    ASSERT_EQ(answerBytes(Kind::OtherProtocol), 8);
     int64_t received = 0;
     int64_t sent = 0;
     for (int pass = 0; pass < 40; ++pass) {
-        // Mostly value requests, from few or many addresses, with junk, old Connects and echoes from
-        // an address at its limit between them.
         const int count = static_cast<int>(random() % 3000);
         for (int i = 0; i < count; ++i) {
             const net::Address from = Host(random() % (pass % 2 == 0 ? 4 : 5000), static_cast<uint16_t>(random()));
@@ -177,20 +194,20 @@ TEST_F(StrangerIntake, AnswersNeverExceedWhatStrangersSent)
             if (kind < 6) {
                 Arrive(from, request.words.data(), request.length);
                 received += request.length;
-            } else if (kind < 8) {
-                Arrive(from, junk.data(), static_cast<int>(junk.size()));
-                received += static_cast<int64_t>(junk.size());
             } else if (kind < 9) {
-                Arrive(from, old.data(), static_cast<int>(old.size()));
-                received += static_cast<int64_t>(old.size());
+                const std::vector<uint8_t>& bytes = others[random() % others.size()];
+                Arrive(from, bytes.data(), static_cast<int>(bytes.size()));
+                received += static_cast<int64_t>(bytes.size());
             } else {
                 Echo(from, 8);
                 received += request.length;
             }
         }
-        const net::StrangerPass closed = net::CloseStrangerPass(intake);
+        const net::StrangerPass closed = net::CloseStrangerPass(intake, now);
         for (const net::StrangerConnect& answer : closed.answer) {
-            sent += answer.kind == Kind::ValueRequest ? acceptBytes : refuseBytes;
+            const int64_t bytes = answerBytes(answer.kind);
+            ASSERT_LE(bytes, answer.length) << static_cast<int>(answer.kind);
+            sent += bytes;
         }
         EXPECT_LE(sent, received);
         now += 1.0 / 64.0;
@@ -236,12 +253,103 @@ TEST_F(StrangerIntake, ThePlacesOfAPassAreSharedAcrossAddresses)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        intake = net::StrangerIntake{};  // nobody admitted before
+        SetUp();
         for (const auto& [from, held] : c.echoes) {
             Echo(from, held);
         }
-        const net::StrangerPass pass = net::CloseStrangerPass(intake);
+        const net::StrangerPass pass = net::CloseStrangerPass(intake, now);
         EXPECT_EQ(Admitted(pass), c.admitted);
         now += 2.0;
+    }
+}
+
+// An address admitted a moment ago yields its place to one that was not, whatever the order of
+// arrival: addresses that echo every pass take turns at the places, none waits more than a pass
+// behind the others, and a newcomer's echo that arrives after all theirs, with every place a pass
+// keeps for echoes already taken, is admitted at once. With the limit lifted only this order acts.
+TEST_F(StrangerIntake, AnAddressAdmittedAMomentAgoYieldsToOneThatWasNot)
+{
+    for (const int limit : {8, 0}) {
+        SCOPED_TRACE(limit);
+        intake = net::StrangerIntake{};
+        SetUp();
+        intake.perAddressLimit = limit;
+        // Five addresses, always in the same order: none is kept out for two passes running.
+        std::vector<int> waited(6, 0);
+        for (int pass = 0; pass < 8; ++pass) {
+            for (uint32_t host = 1; host <= 5; ++host) {
+                Echo(Host(host, static_cast<uint16_t>(pass)));
+            }
+            const std::vector<net::Address> admitted = Admitted(net::CloseStrangerPass(intake, now));
+            ASSERT_EQ(admitted.size(), 4u);
+            for (uint32_t host = 1; host <= 5; ++host) {
+                const bool in = std::find(admitted.begin(), admitted.end(), Host(host, static_cast<uint16_t>(pass))) !=
+                                admitted.end();
+                waited[host] = in ? 0 : waited[host] + 1;
+                EXPECT_LE(waited[host], 1) << "address " << host << ", pass " << pass;
+            }
+            now += 1.0 / 64.0;
+        }
+        // Sixteen addresses, each admitted lately, fill the echoes a pass keeps; the newcomer
+        // comes first.
+        for (int pass = 0; pass < 5; ++pass) {
+            for (uint32_t host = 21; host <= 36; ++host) {
+                for (uint16_t port = 1; port <= 4; ++port) {
+                    Echo(Host(host, static_cast<uint16_t>(pass * 10 + port)));
+                }
+            }
+            if (pass < 4) {
+                ASSERT_EQ(net::CloseStrangerPass(intake, now).admit.size(), 4u);
+                now += 1.0 / 64.0;
+            }
+        }
+        ASSERT_EQ(intake.echoCount, net::kEchoCandidatesPerPass);
+        Echo(Host(99));
+        const std::vector<net::Address> admitted = Admitted(net::CloseStrangerPass(intake, now));
+        ASSERT_FALSE(admitted.empty());
+        EXPECT_EQ(admitted[0], Host(99));
+    }
+}
+
+// An address is admitted at most as many times at once as it may hold slots (where the limit is
+// lifted, the server's slots), then once a second, however often it echoes and however few slots
+// it holds; 127.0.0.1 is not held to it.
+TEST_F(StrangerIntake, AnAddressIsAdmittedAtMostItsLimitAtOnceThenOnceASecond)
+{
+    const net::Address loopback{0x7F000001u, 0};
+    const struct {
+        const char* name;
+        uint32_t ip;
+        int limit;
+        int most;  // admissions in 10 s of passes
+        int least;
+    } cases[] = {
+        {"an address under the limit of 8", Host(1).ip, 8, 8 + 10, 8 + 9},
+        {"an address under the limit of 2", Host(1).ip, 2, 2 + 10, 2 + 9},
+        {"the limit lifted on a server of 32 slots", Host(1).ip, 0, 32 + 10, 32 + 9},
+        {"127.0.0.1", loopback.ip, 8, 640 * 4, 640 * 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        intake = net::StrangerIntake{};
+        SetUp();
+        intake.perAddressLimit = c.limit;
+        intake.slotCount = 32;
+        int admissions = 0;
+        for (int pass = 0; pass < 640; ++pass) {
+            // Echoes from more ports than a pass has places; each admitted one leaves at once.
+            for (uint16_t port = 1; port <= 6; ++port) {
+                Echo({c.ip, static_cast<uint16_t>(pass * 8 + port)}, 0);
+            }
+            admissions += static_cast<int>(net::CloseStrangerPass(intake, now).admit.size());
+            now += 1.0 / 64.0;
+        }
+        EXPECT_LE(admissions, c.most);
+        EXPECT_GE(admissions, c.least);
+        // Another address is not held to this one's count.
+        Echo(Host(2));
+        EXPECT_EQ(Admitted(net::CloseStrangerPass(intake, now)), std::vector<net::Address>{Host(2)});
     }
 }
 
@@ -252,17 +360,17 @@ TEST_F(StrangerIntake, AnAddressAtItsLimitIsToldWhyOnceASecondPerPort)
         Echo(Host(1, 1), 8);
         Echo(Host(1, 2), 8);
     }
-    net::StrangerPass pass = net::CloseStrangerPass(intake);
+    net::StrangerPass pass = net::CloseStrangerPass(intake, now);
     EXPECT_TRUE(pass.admit.empty());
     ASSERT_EQ(pass.answer.size(), 2u);
     EXPECT_EQ(pass.answer[0].kind, Kind::AddressFull);
     EXPECT_EQ(intake.refusedAddressLimit, 100u);
     now += 0.5;
     Echo(Host(1, 1), 8);
-    EXPECT_TRUE(net::CloseStrangerPass(intake).answer.empty());
+    EXPECT_TRUE(net::CloseStrangerPass(intake, now).answer.empty());
     now += 0.6;
     Echo(Host(1, 1), 8);
-    EXPECT_EQ(net::CloseStrangerPass(intake).answer.size(), 1u);
+    EXPECT_EQ(net::CloseStrangerPass(intake, now).answer.size(), 1u);
 }
 
 }  // namespace
