@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,8 +55,17 @@ constexpr int kMaxMessagesPerClientTick = 4;
 constexpr size_t kMaxAccountNameLength = 64;
 // The receive queue the server asks for (the system reports twice this).
 constexpr int kServerReceiveQueueBytes = 16 * 1024 * 1024;
-// Every read of a pass is cheap, but the tick stays bounded under any flood.
-constexpr int kMaxReadsPerPass = 4096;
+// Past what the thread can read, a flood must give way, not the tick: a tick's pass reads the
+// socket for at most this share of a tick and ends its strangers' work (reading, then answering)
+// within the second share, so the simulation keeps the rest whatever the socket holds. What a
+// pass leaves unread waits in the socket for the reading between ticks, which ends when the tick
+// is due; past what that reading takes, the kernel drops at the full socket, and strangers whose
+// Connects go unanswered ask again.
+constexpr double kPassReadShareOfTick = 1.0 / 16.0;
+constexpr double kPassStrangerShareOfTick = 1.0 / 4.0;
+// The read and answer loops look at the clock once per this many datagrams: a pass always reads
+// and answers at least this many.
+constexpr int kDatagramsPerClockLook = 16;
 // "connected" and "disconnected" lines printed one by one per second; the rest are counted into
 // the once-a-second summary.
 constexpr int kConnectionLinesPerSecond = 5;
@@ -371,9 +381,10 @@ public:
     void ReceivePackets(double now);
     // Reads what is waiting on the socket into the receive queues: players' datagrams up to their
     // per-tick allowance, strangers' Connects up to theirs; the rest is read and thrown away, so
-    // that the kernel's queue stays short under a flood. `now` decides the version refusals.
-    void DrainSocket(double now);
-    // Until `seconds` have passed (on Clock()): waits on the socket and drains what arrives.
+    // that the kernel's queue stays short under a flood. Stops once `workClock` reads `until` or
+    // later, what is left waiting in the socket. `now` decides the version refusals.
+    void DrainSocket(double now, double until);
+    // Until `seconds` have passed on `workClock`: waits on the socket and drains what arrives.
     void WaitForTraffic(double seconds);
     // One received datagram through the checks and the dispatch; `connectsLeft` is the pass's
     // allowance of Connects that echo a value that checks, which such a Connect uses up.
@@ -642,6 +653,10 @@ public:
     std::vector<std::string> armourNames;  // lower case, one per armour row
     uint32_t dropSequence = 0x9E3779B9u;
     UdpSocket socket;
+    // How long the intake's work has taken, and when the wait between ticks ends, is read on this
+    // clock: Clock() unless a test charges the work itself. The server's time stays `now`.
+    std::function<double()> workClock = &Server::Clock;
+    uint64_t datagramsRead = 0;  // taken off the socket since the start, thrown-away ones too
     StrangerIntake strangers;
     // Datagrams read between two passes, handled by the next one in arrival order.
     struct QueuedDatagram {

@@ -29,7 +29,7 @@ std::string GroupedCount(uint64_t value)
 
 }  // namespace
 
-void Server::DrainSocket(double time)
+void Server::DrainSocket(double time, double until)
 {
     if (receiveQueue.empty()) {
         // Room for every client's allowance: nothing the pass would handle is ever thrown away
@@ -39,12 +39,16 @@ void Server::DrainSocket(double time)
     strangers.perAddressLimit = tuning.network.connectionsPerAddress;
     strangers.exemptIp = LoopbackAddress(0).ip;
     std::array<uint32_t, kDatagramWords> scratch{};
-    for (int reads = 0; reads < kMaxReadsPerPass; ++reads) {
+    for (int reads = 0;; ++reads) {
+        if (reads > 0 && reads % kDatagramsPerClockLook == 0 && workClock() >= until) {
+            break;
+        }
         QueuedDatagram* entry = receiveQueued < receiveQueue.size() ? &receiveQueue[receiveQueued] : nullptr;
         uint32_t* buffer = entry != nullptr ? entry->words.data() : scratch.data();
         Address from;
         uint32_t localIp = 0;
         const int length = socket.ReceiveFrom(from, buffer, kDatagramBytes, &localIp);
+        datagramsRead += length > 0 || length == UdpSocket::kDropped ? 1 : 0;
         if (length == UdpSocket::kDropped) {
             continue;  // thrown away by the socket
         }
@@ -73,14 +77,14 @@ void Server::DrainSocket(double time)
 
 void Server::WaitForTraffic(double seconds)
 {
-    const double end = Clock() + seconds;
+    const double end = workClock() + seconds;
     for (;;) {
-        const double left = end - Clock();
+        const double left = end - workClock();
         if (left <= 0.0 || !socket.IsOpen()) {
             return;
         }
         if (socket.WaitReadable(left)) {
-            DrainSocket(now);
+            DrainSocket(now, end);
         }
     }
 }
@@ -90,9 +94,13 @@ void Server::ReceivePackets(double time)
     // The socket is drained between ticks as well (WaitForTraffic): a datagram left waiting is
     // one the kernel may drop when the socket overflows, and under a flood those would be the
     // players' too. Players are bounded by their per-tick message count; strangers by the
-    // allowances of a pass, and addresses that proved themselves come first.
+    // allowances of a pass, and addresses that proved themselves come first. Strangers' work
+    // ends within its share of the tick; the players' datagrams read, and the echoes' admissions,
+    // are handled whatever it took.
+    const double began = workClock();
+    const double tickSeconds = 1.0 / static_cast<double>(std::max(tuning.loop.tickRate, 1));
     RenewHandshakeSecrets(strangers.secrets, time);
-    DrainSocket(time);
+    DrainSocket(time, began + tickSeconds * kPassReadShareOfTick);
     const StrangerPass pass = CloseStrangerPass(strangers);
     for (const StrangerConnect& echo : pass.admit) {
         AdmitClient(echo.from, echo.localIp, echo.value, time);
@@ -102,8 +110,17 @@ void Server::ReceivePackets(double time)
         const QueuedDatagram& entry = receiveQueue[i];
         HandleDatagram(entry.from, entry.words.data(), entry.length, time, connectsLeft, entry.localIp);
     }
-    for (const StrangerConnect& connect : pass.answer) {
-        AnswerStranger(connect);
+    // The answers are the pass's sample of strangers, partly in arrival order. When the share is
+    // spent before they have all gone out, the ones that go start at another place each pass, so
+    // that no moment of arrival between two ticks is the one left out every time.
+    const double answersEnd = began + tickSeconds * kPassStrangerShareOfTick;
+    const size_t answers = pass.answer.size();
+    const size_t first = answers > 0 ? HashMix(tick ^ static_cast<uint32_t>(datagramsRead)) % answers : 0;
+    for (size_t i = 0; i < answers; ++i) {
+        if (i > 0 && i % kDatagramsPerClockLook == 0 && workClock() >= answersEnd) {
+            break;
+        }
+        AnswerStranger(pass.answer[(first + i) % answers]);
     }
     receiveQueued = 0;
     for (ClientSlot& slot : slots) {

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -128,6 +129,9 @@ protected:
         server = std::make_unique<net::Server>();
         ASSERT_TRUE(server->Start(IntakeTuning(slots)));
         ASSERT_NE(server->socket.Port(), 0);
+        // The intake's work takes no time unless a test charges it: a pass under test never stops
+        // early because the machine running it is slow.
+        server->workClock = [] { return 0.0; };
     }
     void SetUp() override { StartServer(4); }
     void TearDown() override
@@ -169,6 +173,8 @@ protected:
     // One intake pass at the current time. The tick itself is left out so that nothing consumes
     // the queues under test.
     void Pass() { server->ReceivePackets(now); }
+    // Reads what is waiting without a pass, as the wait between ticks does.
+    void Drain() { server->DrainSocket(now, std::numeric_limits<double>::infinity()); }
     void NextTick()
     {
         server->tick += 1;
@@ -448,7 +454,7 @@ TEST_F(ServerIntake, OneHostEchoingFromManyPortsLeavesAPlaceForAnotherAddresssLa
                 ASSERT_NE(host[i]->value, 0u);
                 ASSERT_TRUE(host[i]->SendEcho(port));
                 if (i % 25 == 24) {
-                    server->DrainSocket(now);
+                    Drain();
                 }
             }
             if (pass == 2) {
@@ -469,6 +475,79 @@ TEST_F(ServerIntake, OneHostEchoingFromManyPortsLeavesAPlaceForAnotherAddresssLa
         if (limit > 0) {
             EXPECT_EQ(server->CountClientsFromHost(0x7F000002u), limit);
         }
+        server->Stop();
+    }
+}
+
+// Every datagram read and every datagram sent charges the work clock, at costs far above a real
+// machine's, and the socket holds far more than a tick can take: a tick's pass still ends within
+// its share of the tick, and the wait between ticks at its end. What they leave waits in the socket
+// in arrival order: the player's input and a late echo behind part of the flood are handled once
+// the reading between ticks reaches them.
+TEST_F(ServerIntake, APassNeverOutlastsItsShareOfTheTickWhateverTheSocketHolds)
+{
+    const double tickSeconds = 1.0 / 64.0;
+    for (const double cost : {50e-6, 250e-6}) {
+        SCOPED_TRACE(cost);
+        StartServer(4);
+        const uint16_t port = server->socket.Port();
+        testnet::ScriptedClient& player = Connect();
+        const int slot = SlotOf(player);
+        ASSERT_GE(slot, 0);
+        testnet::ScriptedClient late;
+        ASSERT_TRUE(late.Open(port));
+        late.answerAccept = false;
+        late.SendConnect();
+        Pass();
+        late.Poll();
+        ASSERT_EQ(late.handshakeReplies, 1);
+        NextTick();
+
+        const double start = net::Server::Clock();
+        server->workClock = [this, cost, start] {
+            const double work = static_cast<double>(server->datagramsRead + server->statsDatagramsSent) * cost;
+            return net::Server::Clock() - start + work;
+        };
+        // Value requests from forged addresses (sockets closed at once), the player's input and the
+        // late echo among them: a few ticks' reading at these costs, and few enough for the
+        // smallest receive queue a system grants.
+        const std::vector<uint8_t> connect = IntakeEncode(net::ConnectMessage{});
+        const int flood = 240;
+        for (int i = 0; i < flood; ++i) {
+            if (i == flood / 2) {
+                Send(player, IntakeRawInput(net::kNoTick, {}));
+                late.SendConnect();  // the echo
+            }
+            const HostSocket forged(0x7F000000u | (40u + static_cast<uint32_t>(i) / 200) << 16 |
+                                    (static_cast<uint32_t>(i) % 200 + 2));
+            ASSERT_GE(forged.fd, 0);
+            ASSERT_TRUE(forged.Send(port, connect));
+        }
+        // Strangers' work in the tick's share, and past it at most what is done between two looks
+        // at the clock: the datagrams read since the last look, the answers, the admission's
+        // Accept and the player's handling.
+        const double passBound =
+            tickSeconds * net::kPassStrangerShareOfTick + (2 * net::kDatagramsPerClockLook + 4) * cost;
+        ASSERT_LT(passBound, tickSeconds);
+        const double waitBound = net::kDatagramsPerClockLook * cost;
+        int heardAt = -1;
+        int admittedAt = -1;
+        const int ticks = 2 + static_cast<int>(2.0 * (flood + 2) * cost / tickSeconds);
+        for (int t = 0; t < ticks && (heardAt < 0 || admittedAt < 0); ++t) {
+            const double passStart = server->workClock();
+            Pass();
+            const double passEnd = server->workClock();
+            EXPECT_LE(passEnd - passStart, passBound) << "tick " << t;
+            server->WaitForTraffic(tickSeconds - (passEnd - passStart));
+            EXPECT_LE(server->workClock() - passStart, tickSeconds + waitBound) << "tick " << t;
+            late.Poll();
+            heardAt = heardAt < 0 && server->slots[static_cast<size_t>(slot)].lastHeard == now ? t : heardAt;
+            admittedAt = admittedAt < 0 && late.accepted ? t : admittedAt;
+            NextTick();
+        }
+        EXPECT_GE(heardAt, 1);  // not in the first pass: the flood ahead of it outlasts its reading
+        EXPECT_GE(admittedAt, 0);
+        EXPECT_EQ(server->CountClients(), 2);
         server->Stop();
     }
 }
@@ -550,7 +629,7 @@ TEST_F(ServerIntake, ValueRequestsFromAThousandAddressesAreEachAnswered)
             ASSERT_GE(forged.fd, 0);
             ASSERT_TRUE(forged.Send(port, connect));
             if (i % 100 == 99) {
-                server->DrainSocket(now);
+                Drain();
             }
         }
         Pass();
