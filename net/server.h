@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,8 +60,9 @@ constexpr int kServerReceiveQueueBytes = 16 * 1024 * 1024;
 // socket for at most this share of a tick and ends its strangers' work (reading, then answering)
 // within the second share, so the simulation keeps the rest whatever the socket holds. What a
 // pass leaves unread waits in the socket for the reading between ticks, which ends when the tick
-// is due; past what that reading takes, the kernel drops at the full socket, and strangers whose
-// Connects go unanswered ask again.
+// is due; the answers it leaves go out between ticks while the reading keeps up with the socket,
+// and those still left when the next pass closes are dropped (their strangers ask again). Past
+// what the reading can take, the kernel drops at the full socket.
 constexpr double kPassReadShareOfTick = 1.0 / 16.0;
 constexpr double kPassStrangerShareOfTick = 1.0 / 4.0;
 // The read and answer loops look at the clock once per this many datagrams: a pass always reads
@@ -382,10 +384,14 @@ public:
     // Reads what is waiting on the socket into the receive queues: players' datagrams up to their
     // per-tick allowance, strangers' Connects up to theirs; the rest is read and thrown away, so
     // that the kernel's queue stays short under a flood. Stops once `workClock` reads `until` or
-    // later, what is left waiting in the socket. `now` decides the version refusals.
-    void DrainSocket(double now, double until);
-    // Until `seconds` have passed on `workClock`: waits on the socket and drains what arrives.
+    // later, what is left waiting in the socket; true when it stopped with the socket empty. `now`
+    // decides the version refusals.
+    bool DrainSocket(double now, double until);
+    // Until `seconds` have passed on `workClock`: waits on the socket and drains what arrives, and
+    // while the socket is empty sends the answers the last pass left.
     void WaitForTraffic(double seconds);
+    // Up to `count` of the answers the last pass left; false when none is left.
+    bool AnswerLeftStrangers(size_t count);
     // One received datagram through the checks and the dispatch; `connectsLeft` is the pass's
     // allowance of Connects that echo a value that checks, which such a Connect uses up.
     // `localIp` is the address of ours it was sent to, which a reply goes out from.
@@ -657,6 +663,10 @@ public:
     // clock: Clock() unless a test charges the work itself. The server's time stays `now`.
     std::function<double()> workClock = &Server::Clock;
     uint64_t datagramsRead = 0;  // taken off the socket since the start, thrown-away ones too
+    // The closed pass's answers, sent from `answersFirst` round, `answersSent` of them so far.
+    std::span<const StrangerConnect> answersDue;
+    size_t answersFirst = 0;
+    size_t answersSent = 0;
     StrangerIntake strangers;
     // Datagrams read between two passes, handled by the next one in arrival order.
     struct QueuedDatagram {

@@ -29,7 +29,7 @@ std::string GroupedCount(uint64_t value)
 
 }  // namespace
 
-void Server::DrainSocket(double time, double until)
+bool Server::DrainSocket(double time, double until)
 {
     if (receiveQueue.empty()) {
         // Room for every client's allowance: nothing the pass would handle is ever thrown away
@@ -41,7 +41,7 @@ void Server::DrainSocket(double time, double until)
     std::array<uint32_t, kDatagramWords> scratch{};
     for (int reads = 0;; ++reads) {
         if (reads > 0 && reads % kDatagramsPerClockLook == 0 && workClock() >= until) {
-            break;
+            return false;
         }
         QueuedDatagram* entry = receiveQueued < receiveQueue.size() ? &receiveQueue[receiveQueued] : nullptr;
         uint32_t* buffer = entry != nullptr ? entry->words.data() : scratch.data();
@@ -53,7 +53,7 @@ void Server::DrainSocket(double time, double until)
             continue;  // thrown away by the socket
         }
         if (length <= 0) {
-            break;
+            return true;
         }
         const int index = FindClientByAddress(from);
         if (index < 0) {
@@ -83,10 +83,27 @@ void Server::WaitForTraffic(double seconds)
         if (left <= 0.0 || !socket.IsOpen()) {
             return;
         }
+        // The socket comes first: a stranger's answer goes out only once it has been read empty.
+        if (answersSent < answersDue.size()) {
+            if (DrainSocket(now, end)) {
+                AnswerLeftStrangers(static_cast<size_t>(kDatagramsPerClockLook));
+            }
+            continue;
+        }
         if (socket.WaitReadable(left)) {
             DrainSocket(now, end);
         }
     }
+}
+
+bool Server::AnswerLeftStrangers(size_t count)
+{
+    const size_t total = answersDue.size();
+    for (size_t i = 0; i < count && answersSent < total; ++i) {
+        AnswerStranger(answersDue[(answersFirst + answersSent) % total]);
+        ++answersSent;
+    }
+    return answersSent < total;
 }
 
 void Server::ReceivePackets(double time)
@@ -111,16 +128,15 @@ void Server::ReceivePackets(double time)
         HandleDatagram(entry.from, entry.words.data(), entry.length, time, connectsLeft, entry.localIp);
     }
     // The answers are the pass's sample of strangers, partly in arrival order. When the share is
-    // spent before they have all gone out, the ones that go start at another place each pass, so
-    // that no moment of arrival between two ticks is the one left out every time.
+    // spent before they have all gone out, they start at another place each pass, so that no
+    // moment of arrival between two ticks is the one left out every time.
     const double answersEnd = began + tickSeconds * kPassStrangerShareOfTick;
-    const size_t answers = pass.answer.size();
-    const size_t first = answers > 0 ? HashMix(tick ^ static_cast<uint32_t>(datagramsRead)) % answers : 0;
-    for (size_t i = 0; i < answers; ++i) {
-        if (i > 0 && i % kDatagramsPerClockLook == 0 && workClock() >= answersEnd) {
-            break;
-        }
-        AnswerStranger(pass.answer[(first + i) % answers]);
+    answersDue = pass.answer;
+    answersSent = 0;
+    answersFirst = pass.answer.empty() ? 0 : HashMix(tick ^ static_cast<uint32_t>(datagramsRead)) % pass.answer.size();
+    bool answersLeft = AnswerLeftStrangers(static_cast<size_t>(kDatagramsPerClockLook));
+    while (answersLeft && workClock() < answersEnd) {
+        answersLeft = AnswerLeftStrangers(static_cast<size_t>(kDatagramsPerClockLook));
     }
     receiveQueued = 0;
     for (ClientSlot& slot : slots) {

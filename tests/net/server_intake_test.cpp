@@ -483,11 +483,17 @@ TEST_F(ServerIntake, OneHostEchoingFromManyPortsLeavesAPlaceForAnotherAddresssLa
 // machine's, and the socket holds far more than a tick can take: a tick's pass still ends within
 // its share of the tick, and the wait between ticks at its end. What they leave waits in the socket
 // in arrival order: the player's input and a late echo behind part of the flood are handled once
-// the reading between ticks reaches them.
+// the reading between ticks reaches them. Where the reading between ticks keeps up, the answers a
+// pass had no time for go out then; where it cannot, they give way to it.
 TEST_F(ServerIntake, APassNeverOutlastsItsShareOfTheTickWhateverTheSocketHolds)
 {
     const double tickSeconds = 1.0 / 64.0;
-    for (const double cost : {50e-6, 250e-6}) {
+    struct Case {
+        double cost;
+        bool readingKeepsUp;  // the flood takes less than a tick's reading
+    };
+    for (const Case& c : {Case{30e-6, true}, Case{250e-6, false}}) {
+        const double cost = c.cost;
         SCOPED_TRACE(cost);
         StartServer(4);
         const uint16_t port = server->socket.Port();
@@ -503,11 +509,14 @@ TEST_F(ServerIntake, APassNeverOutlastsItsShareOfTheTickWhateverTheSocketHolds)
         ASSERT_EQ(late.handshakeReplies, 1);
         NextTick();
 
-        const double start = net::Server::Clock();
-        server->workClock = [this, cost, start] {
-            const double work = static_cast<double>(server->datagramsRead + server->statsDatagramsSent) * cost;
-            return net::Server::Clock() - start + work;
+        // The time of the work alone, and the clock the server reads: that time on top of the
+        // machine's own (so that a wait on an empty socket ends). The bounds are checked on the
+        // work alone, which the machine's speed cannot stretch.
+        const auto work = [this, cost] {
+            return static_cast<double>(server->datagramsRead + server->statsDatagramsSent) * cost;
         };
+        const double start = net::Server::Clock();
+        server->workClock = [work, start] { return net::Server::Clock() - start + work(); };
         // Value requests from forged addresses (sockets closed at once), the player's input and the
         // late echo among them: a few ticks' reading at these costs, and few enough for the
         // smallest receive queue a system grants.
@@ -529,17 +538,22 @@ TEST_F(ServerIntake, APassNeverOutlastsItsShareOfTheTickWhateverTheSocketHolds)
         const double passBound =
             tickSeconds * net::kPassStrangerShareOfTick + (2 * net::kDatagramsPerClockLook + 4) * cost;
         ASSERT_LT(passBound, tickSeconds);
-        const double waitBound = net::kDatagramsPerClockLook * cost;
+        // Past its end, the wait reads and answers at most what it does between two looks.
+        const double waitBound = 2 * net::kDatagramsPerClockLook * cost;
+        const uint64_t repliesBefore = server->intakeCounts.handshakeReplies;
         int heardAt = -1;
         int admittedAt = -1;
-        const int ticks = 2 + static_cast<int>(2.0 * (flood + 2) * cost / tickSeconds);
-        for (int t = 0; t < ticks && (heardAt < 0 || admittedAt < 0); ++t) {
+        // Long enough to read, answer and read the port-unreachable report of every request twice.
+        const int ticks = 4 + static_cast<int>(6.0 * flood * cost / tickSeconds);
+        for (int t = 0; t < ticks; ++t) {
             const double passStart = server->workClock();
+            const double passWork = work();
             Pass();
-            const double passEnd = server->workClock();
-            EXPECT_LE(passEnd - passStart, passBound) << "tick " << t;
-            server->WaitForTraffic(tickSeconds - (passEnd - passStart));
-            EXPECT_LE(server->workClock() - passStart, tickSeconds + waitBound) << "tick " << t;
+            const double passTook = server->workClock() - passStart;
+            EXPECT_LE(work() - passWork, passBound) << "tick " << t;
+            const double waitWork = work();
+            server->WaitForTraffic(tickSeconds - passTook);
+            EXPECT_LE(work() - waitWork, tickSeconds - passTook + waitBound) << "tick " << t;
             late.Poll();
             heardAt = heardAt < 0 && server->slots[static_cast<size_t>(slot)].lastHeard == now ? t : heardAt;
             admittedAt = admittedAt < 0 && late.accepted ? t : admittedAt;
@@ -548,6 +562,13 @@ TEST_F(ServerIntake, APassNeverOutlastsItsShareOfTheTickWhateverTheSocketHolds)
         EXPECT_GE(heardAt, 1);  // not in the first pass: the flood ahead of it outlasts its reading
         EXPECT_GE(admittedAt, 0);
         EXPECT_EQ(server->CountClients(), 2);
+        const uint64_t replies = server->intakeCounts.handshakeReplies - repliesBefore;
+        if (c.readingKeepsUp) {
+            EXPECT_EQ(replies, static_cast<uint64_t>(flood));
+        } else {
+            EXPECT_GE(replies, static_cast<uint64_t>(net::kDatagramsPerClockLook));
+            EXPECT_LT(replies, static_cast<uint64_t>(flood));
+        }
         server->Stop();
     }
 }
