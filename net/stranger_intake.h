@@ -28,12 +28,13 @@ constexpr int kMaxConnectsPerPass = 4;
 // Echoes kept for those places in a pass, at most kMaxConnectsPerPass of one address: sixteen
 // addresses or more fill the pass's places with their first echoes alone.
 constexpr int kEchoCandidatesPerPass = 64;
-// Strangers answered in a pass: Connects that ask for the value (32 bytes, answered with 20) and
-// Connects of another protocol. A keyed hash and a send cost about 2 us, so this answers every
-// request of a flood of 60,000 a second for under a sixth of the tick's time; past it the answers
-// are drawn evenly from all that arrived since the last pass, the first of each network address
-// ahead of the rest, and everything else a stranger sends is read and thrown away.
-constexpr int kStrangerAnswersPerPass = 1024;
+// Strangers a pass may answer: Connects that ask for the value (32 bytes, answered with 20) and
+// Connects of another protocol, every one of a flood of 260,000 a second; past it the answers are
+// drawn evenly from all that arrived since the last pass, the first of each network address ahead
+// of the rest, and everything else a stranger sends is read and thrown away. How many of them go
+// out is the server's time to decide: a share of the tick, then what the reading of the socket
+// leaves between ticks.
+constexpr int kStrangerAnswersPerPass = 4096;
 // What strangers are sent is paid for by what they sent: every byte received from an address
 // that holds no slot goes into an account that the answers draw from, which keeps at most this
 // much (one pass of padded requests) so that a quiet spell does not save up for a flood.
