@@ -8,8 +8,10 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,8 +57,18 @@ constexpr int kMaxMessagesPerClientTick = 4;
 constexpr size_t kMaxAccountNameLength = 64;
 // The receive queue the server asks for (the system reports twice this).
 constexpr int kServerReceiveQueueBytes = 16 * 1024 * 1024;
-// Every read of a pass is cheap, but the tick stays bounded under any flood.
-constexpr int kMaxReadsPerPass = 4096;
+// Past what the thread can read, a flood must give way, not the tick: a tick's pass reads the
+// socket for at most this share of a tick and ends its strangers' work (reading, then answering)
+// within the second share, so the simulation keeps the rest whatever the socket holds. What a
+// pass leaves unread waits in the socket for the reading between ticks, which ends when the tick
+// is due; the answers it leaves go out between ticks while the reading keeps up with the socket,
+// and those still left when the next pass closes are dropped (their strangers ask again). Past
+// what the reading can take, the kernel drops at the full socket.
+constexpr double kPassReadShareOfTick = 1.0 / 16.0;
+constexpr double kPassStrangerShareOfTick = 1.0 / 4.0;
+// The read and answer loops look at the clock once per this many datagrams: a pass always reads
+// and answers at least this many.
+constexpr int kDatagramsPerClockLook = 16;
 // "connected" and "disconnected" lines printed one by one per second; the rest are counted into
 // the once-a-second summary.
 constexpr int kConnectionLinesPerSecond = 5;
@@ -379,10 +391,15 @@ public:
     void ReceivePackets(double now);
     // Reads what is waiting on the socket into the receive queues: players' datagrams up to their
     // per-tick allowance, strangers' Connects up to theirs; the rest is read and thrown away, so
-    // that the kernel's queue stays short under a flood. `now` decides the version refusals.
-    void DrainSocket(double now);
-    // Until `seconds` have passed (on Clock()): waits on the socket and drains what arrives.
+    // that the kernel's queue stays short under a flood. Stops once `workClock` reads `until` or
+    // later, what is left waiting in the socket; true when it stopped with the socket empty. `now`
+    // decides the version refusals.
+    bool DrainSocket(double now, double until);
+    // Until `seconds` have passed on `workClock`: waits on the socket and drains what arrives, and
+    // while the socket is empty sends the answers the last pass left.
     void WaitForTraffic(double seconds);
+    // Up to `count` of the answers the last pass left; false when none is left.
+    bool AnswerLeftStrangers(size_t count);
     // A datagram from an address that holds no slot, into the intake of strangers' current pass.
     // `localIp` is the address of ours it was sent to, which a reply goes out from.
     void TakeStranger(const Address& from, uint32_t localIp, const void* bytes, int length, double now);
@@ -653,6 +670,14 @@ public:
     std::vector<std::string> armourNames;  // lower case, one per armour row
     uint32_t dropSequence = 0x9E3779B9u;
     UdpSocket socket;
+    // How long the intake's work has taken, and when the wait between ticks ends, is read on this
+    // clock: Clock() unless a test charges the work itself. The server's time stays `now`.
+    std::function<double()> workClock = &Server::Clock;
+    uint64_t datagramsRead = 0;  // taken off the socket since the start, thrown-away ones too
+    // The closed pass's answers, sent from `answersFirst` round, `answersSent` of them so far.
+    std::span<const StrangerConnect> answersDue;
+    size_t answersFirst = 0;
+    size_t answersSent = 0;
     StrangerIntake strangers;
     // Datagrams read between two passes, handled by the next one in arrival order.
     struct QueuedDatagram {

@@ -30,7 +30,7 @@ std::string GroupedCount(uint64_t value)
 
 }  // namespace
 
-void Server::DrainSocket(double time)
+bool Server::DrainSocket(double time, double until)
 {
     if (receiveQueue.empty()) {
         // Room for every client's allowance: nothing the pass would handle is ever thrown away
@@ -41,17 +41,21 @@ void Server::DrainSocket(double time)
     strangers.slotCount = static_cast<int>(slots.size());
     strangers.exemptIp = LoopbackAddress(0).ip;
     std::array<uint32_t, kDatagramWords> scratch{};
-    for (int reads = 0; reads < kMaxReadsPerPass; ++reads) {
+    for (int reads = 0;; ++reads) {
+        if (reads > 0 && reads % kDatagramsPerClockLook == 0 && workClock() >= until) {
+            return false;
+        }
         QueuedDatagram* entry = receiveQueued < receiveQueue.size() ? &receiveQueue[receiveQueued] : nullptr;
         uint32_t* buffer = entry != nullptr ? entry->words.data() : scratch.data();
         Address from;
         uint32_t localIp = 0;
         const int length = socket.ReceiveFrom(from, buffer, kDatagramBytes, &localIp);
+        datagramsRead += length > 0 || length == UdpSocket::kDropped ? 1 : 0;
         if (length == UdpSocket::kDropped) {
             continue;  // thrown away by the socket
         }
         if (length <= 0) {
-            break;
+            return true;
         }
         const int index = FindClientByAddress(from);
         if (index < 0) {
@@ -72,16 +76,33 @@ void Server::DrainSocket(double time)
 
 void Server::WaitForTraffic(double seconds)
 {
-    const double end = Clock() + seconds;
+    const double end = workClock() + seconds;
     for (;;) {
-        const double left = end - Clock();
+        const double left = end - workClock();
         if (left <= 0.0 || !socket.IsOpen()) {
             return;
         }
+        // The socket comes first: a stranger's answer goes out only once it has been read empty.
+        if (answersSent < answersDue.size()) {
+            if (DrainSocket(now, end)) {
+                AnswerLeftStrangers(static_cast<size_t>(kDatagramsPerClockLook));
+            }
+            continue;
+        }
         if (socket.WaitReadable(left)) {
-            DrainSocket(now);
+            DrainSocket(now, end);
         }
     }
+}
+
+bool Server::AnswerLeftStrangers(size_t count)
+{
+    const size_t total = answersDue.size();
+    for (size_t i = 0; i < count && answersSent < total; ++i) {
+        AnswerStranger(answersDue[(answersFirst + answersSent) % total]);
+        ++answersSent;
+    }
+    return answersSent < total;
 }
 
 void Server::ReceivePackets(double time)
@@ -89,9 +110,13 @@ void Server::ReceivePackets(double time)
     // The socket is drained between ticks as well (WaitForTraffic): a datagram left waiting is
     // one the kernel may drop when the socket overflows, and under a flood those would be the
     // players' too. Players are bounded by their per-tick message count; strangers by the
-    // allowances of a pass, and addresses that proved themselves come first.
+    // allowances of a pass, and addresses that proved themselves come first. Strangers' work
+    // ends within its share of the tick; the players' datagrams read, and the echoes' admissions,
+    // are handled whatever it took.
+    const double began = workClock();
+    const double tickSeconds = 1.0 / static_cast<double>(std::max(tuning.loop.tickRate, 1));
     RenewHandshakeSecrets(strangers.secrets, time);
-    DrainSocket(time);
+    DrainSocket(time, began + tickSeconds * kPassReadShareOfTick);
     const StrangerPass pass = CloseStrangerPass(strangers, time);
     for (const StrangerConnect& echo : pass.admit) {
         AdmitClient(echo.from, echo.localIp, echo.value, time);
@@ -100,8 +125,16 @@ void Server::ReceivePackets(double time)
         const QueuedDatagram& entry = receiveQueue[i];
         HandleDatagram(entry.from, entry.words.data(), entry.length, time, entry.localIp);
     }
-    for (const StrangerConnect& connect : pass.answer) {
-        AnswerStranger(connect);
+    // The answers are the pass's sample of strangers, partly in arrival order. When the share is
+    // spent before they have all gone out, they start at another place each pass, so that no
+    // moment of arrival between two ticks is the one left out every time.
+    const double answersEnd = began + tickSeconds * kPassStrangerShareOfTick;
+    answersDue = pass.answer;
+    answersSent = 0;
+    answersFirst = pass.answer.empty() ? 0 : HashMix(tick ^ static_cast<uint32_t>(datagramsRead)) % pass.answer.size();
+    bool answersLeft = AnswerLeftStrangers(static_cast<size_t>(kDatagramsPerClockLook));
+    while (answersLeft && workClock() < answersEnd) {
+        answersLeft = AnswerLeftStrangers(static_cast<size_t>(kDatagramsPerClockLook));
     }
     receiveQueued = 0;
     for (ClientSlot& slot : slots) {

@@ -39,13 +39,14 @@ constexpr int kEchoCandidatesPerPass = 64;
 constexpr double kAdmissionsPerAddressPerSecond = 1.0;
 // The table of when network addresses were last admitted.
 constexpr size_t kAdmittedAddressTableSize = 1024;
-// Strangers answered in a pass: Connects that ask for the value (32 bytes, answered with 20) and
-// Connects of another protocol. A keyed hash and a send cost about 2 us, so this answers every
-// request of a flood of 60,000 a second for under a sixth of the tick's time; past it the answers
-// are drawn evenly from all that arrived since the last pass, the first of each network address
-// ahead of the rest, and everything else a stranger sends is read and thrown away. No answer is
-// larger than the datagram it answers: the server checks each as it sends it.
-constexpr int kStrangerAnswersPerPass = 1024;
+// Strangers a pass may answer: Connects that ask for the value (32 bytes, answered with 20) and
+// Connects of another protocol, every one of a flood of 260,000 a second; past it the answers are
+// drawn evenly from all that arrived since the last pass, the first of each network address ahead
+// of the rest, and everything else a stranger sends is read and thrown away. How many of them go
+// out is the server's time to decide: a share of the tick, then what the reading of the socket
+// leaves between ticks. No answer is larger than the datagram it answers: the server checks each
+// as it sends it.
+constexpr int kStrangerAnswersPerPass = 4096;
 // The table of the network addresses a pass has seen.
 constexpr size_t kStrangerHostTableSize = 4096;
 // A network address is told at most once in this long that it speaks another protocol, or that it

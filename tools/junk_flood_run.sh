@@ -15,15 +15,17 @@
 # server's CPU a second per phase (the flood's share is what the intake costs), and for every
 # statistics line under 60 ticks a second, what the server's main thread did in that window: the
 # milliseconds it ran and the milliseconds it waited for a core (from its schedstat, sampled
-# every 50 ms).
+# every 50 ms), and the same for the whole flood.
 #
 # The server runs on the cores ZW_SERVER_CPUS names (default 0,1), at the niceness ZW_SERVER_NICE
 # (default 0; -15 keeps the other work of a shared machine from taking its cores; ZW_BOTS_NICE does
-# the same for the bots harnesses, default 0), beside
+# the same for the bots harnesses and ZW_FLOOD_NICE for the flood, default 0), or with
+# ZW_SERVER_REALTIME=N at real-time priority N (chrt -f), which a heavily loaded machine needs, beside
 # ZW_BUSY_LOOPS busy loops
 # (default 2) that keep the machine busy as other work on a host would, on the cores ZW_BUSY_CPUS
 # names (default: wherever the system puts them). The flood comes
-# from ZW_FLOOD_HOSTS addresses of this machine (default 64; 0 sends from 127.0.0.1). Besides the
+# from ZW_FLOOD_HOSTS addresses of this machine (default 64; 0 sends from 127.0.0.1), sent by
+# ZW_FLOOD_PROCESSES processes (default 4; one sends about 40,000 a second). Besides the
 # drops at the server's socket it reports the namespace's RcvbufErrors (/proc/net/snmp) per phase.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -49,7 +51,11 @@ logs="$(mktemp -d)"
 : > "$logs/server.log"
 cd "$build/bin"
 # Each server line with the time it was printed.
-nice -n "${ZW_SERVER_NICE:-0}" taskset -c "$cpus" ./zellwar --server > >(while IFS= read -r line; do
+realtime=()
+if [ -n "${ZW_SERVER_REALTIME:-}" ]; then
+    realtime=(chrt -f "$ZW_SERVER_REALTIME")
+fi
+"${realtime[@]}" nice -n "${ZW_SERVER_NICE:-0}" taskset -c "$cpus" ./zellwar --server > >(while IFS= read -r line; do
     echo "$(date +%s.%N) $line"; done > "$logs/server.log") 2>&1 &
 server=$!
 for _ in $(seq 1 600); do
@@ -95,8 +101,8 @@ probe=$!
 ( sleep 10; exec nice -n "${ZW_BOTS_NICE:-0}" ./zellwar --bots 16 --bot-rooms 2 --seconds 30 ) \
     > "$logs/fresh_bots.log" 2>&1 &
 fresh=$!
-python3 "$here/junk_flood.py" --rate "$rate" --sockets "$sockets" --seconds "$seconds" --mix "$mix" --hosts "$hosts" \
-    --forged "$forged" > "$logs/flood.log" 2>&1
+nice -n "${ZW_FLOOD_NICE:-0}" python3 "$here/junk_flood.py" --rate "$rate" --sockets "$sockets" --seconds "$seconds" --mix "$mix" --hosts "$hosts" \
+    --forged "$forged" --processes "${ZW_FLOOD_PROCESSES:-4}" > "$logs/flood.log" 2>&1
 mark after
 wait "$probe" || true
 wait "$fresh" || true
@@ -189,5 +195,10 @@ for line in server:
                   % (m.group(1), sum(s[1] for s in steps), sum(s[2] for s in steps), at - previous, worst[2],
                      worst[0], worst[1], line.split(" ", 1)[1]))
     previous = at
+inside = [s for s in samples if marks["flood"][5] + 2 <= s[0] <= marks["after"][5]]
+if len(inside) >= 2:
+    span = inside[-1][0] - inside[0][0]
+    print("[flood] the main thread during the flood: ran %.0f ms and waited %.0f ms for a core a second"
+          % ((inside[-1][1] - inside[0][1]) / 1e6 / span, (inside[-1][2] - inside[0][2]) / 1e6 / span))
 print("[flood] logs in " + logs)
 PY

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -128,6 +129,9 @@ protected:
         server = std::make_unique<net::Server>();
         ASSERT_TRUE(server->Start(IntakeTuning(slots)));
         ASSERT_NE(server->socket.Port(), 0);
+        // The intake's work takes no time unless a test charges it: a pass under test never stops
+        // early because the machine running it is slow.
+        server->workClock = [] { return 0.0; };
     }
     void SetUp() override { StartServer(4); }
     void TearDown() override
@@ -169,6 +173,8 @@ protected:
     // One intake pass at the current time. The tick itself is left out so that nothing consumes
     // the queues under test.
     void Pass() { server->ReceivePackets(now); }
+    // Reads what is waiting without a pass, as the wait between ticks does.
+    void Drain() { server->DrainSocket(now, std::numeric_limits<double>::infinity()); }
     void NextTick()
     {
         server->tick += 1;
@@ -448,7 +454,7 @@ TEST_F(ServerIntake, OneHostEchoingFromManyPortsLeavesAPlaceForAnotherAddresssLa
                 ASSERT_NE(host[i]->value, 0u);
                 ASSERT_TRUE(host[i]->SendEcho(port));
                 if (i % 25 == 24) {
-                    server->DrainSocket(now);
+                    Drain();
                 }
             }
             if (pass == 2) {
@@ -468,6 +474,100 @@ TEST_F(ServerIntake, OneHostEchoingFromManyPortsLeavesAPlaceForAnotherAddresssLa
         EXPECT_EQ(admittedAt, echoedAt);
         if (limit > 0) {
             EXPECT_EQ(server->CountClientsFromHost(0x7F000002u), limit);
+        }
+        server->Stop();
+    }
+}
+
+// Every datagram read and every datagram sent charges the work clock, at costs far above a real
+// machine's, and the socket holds far more than a tick can take: a tick's pass still ends within
+// its share of the tick, and the wait between ticks at its end. What they leave waits in the socket
+// in arrival order: the player's input and a late echo behind part of the flood are handled once
+// the reading between ticks reaches them. Where the reading between ticks keeps up, the answers a
+// pass had no time for go out then; where it cannot, they give way to it.
+TEST_F(ServerIntake, APassNeverOutlastsItsShareOfTheTickWhateverTheSocketHolds)
+{
+    const double tickSeconds = 1.0 / 64.0;
+    struct Case {
+        double cost;
+        bool readingKeepsUp;  // the flood takes less than a tick's reading
+    };
+    for (const Case& c : {Case{30e-6, true}, Case{250e-6, false}}) {
+        const double cost = c.cost;
+        SCOPED_TRACE(cost);
+        StartServer(4);
+        const uint16_t port = server->socket.Port();
+        testnet::ScriptedClient& player = Connect();
+        const int slot = SlotOf(player);
+        ASSERT_GE(slot, 0);
+        testnet::ScriptedClient late;
+        ASSERT_TRUE(late.Open(port));
+        late.answerAccept = false;
+        late.SendConnect();
+        Pass();
+        late.Poll();
+        ASSERT_EQ(late.handshakeReplies, 1);
+        NextTick();
+
+        // The time of the work alone, and the clock the server reads: that time on top of the
+        // machine's own (so that a wait on an empty socket ends). The bounds are checked on the
+        // work alone, which the machine's speed cannot stretch.
+        const auto work = [this, cost] {
+            return static_cast<double>(server->datagramsRead + server->statsDatagramsSent) * cost;
+        };
+        const double start = net::Server::Clock();
+        server->workClock = [work, start] { return net::Server::Clock() - start + work(); };
+        // Value requests from forged addresses (sockets closed at once), the player's input and the
+        // late echo among them: a few ticks' reading at these costs, and few enough for the
+        // smallest receive queue a system grants.
+        const std::vector<uint8_t> connect = IntakeEncode(net::ConnectMessage{});
+        const int flood = 240;
+        for (int i = 0; i < flood; ++i) {
+            if (i == flood / 2) {
+                Send(player, IntakeRawInput(net::kNoTick, {}));
+                late.SendConnect();  // the echo
+            }
+            const HostSocket forged(0x7F000000u | (40u + static_cast<uint32_t>(i) / 200) << 16 |
+                                    (static_cast<uint32_t>(i) % 200 + 2));
+            ASSERT_GE(forged.fd, 0);
+            ASSERT_TRUE(forged.Send(port, connect));
+        }
+        // Strangers' work in the tick's share, and past it at most what is done between two looks
+        // at the clock: the datagrams read since the last look, the answers, the admission's
+        // Accept and the player's handling.
+        const double passBound =
+            tickSeconds * net::kPassStrangerShareOfTick + (2 * net::kDatagramsPerClockLook + 4) * cost;
+        ASSERT_LT(passBound, tickSeconds);
+        // Past its end, the wait reads and answers at most what it does between two looks.
+        const double waitBound = 2 * net::kDatagramsPerClockLook * cost;
+        const uint64_t repliesBefore = server->intakeCounts.handshakeReplies;
+        int heardAt = -1;
+        int admittedAt = -1;
+        // Long enough to read, answer and read the port-unreachable report of every request twice.
+        const int ticks = 4 + static_cast<int>(6.0 * flood * cost / tickSeconds);
+        for (int t = 0; t < ticks; ++t) {
+            const double passStart = server->workClock();
+            const double passWork = work();
+            Pass();
+            const double passTook = server->workClock() - passStart;
+            EXPECT_LE(work() - passWork, passBound) << "tick " << t;
+            const double waitWork = work();
+            server->WaitForTraffic(tickSeconds - passTook);
+            EXPECT_LE(work() - waitWork, tickSeconds - passTook + waitBound) << "tick " << t;
+            late.Poll();
+            heardAt = heardAt < 0 && server->slots[static_cast<size_t>(slot)].lastHeard == now ? t : heardAt;
+            admittedAt = admittedAt < 0 && late.accepted ? t : admittedAt;
+            NextTick();
+        }
+        EXPECT_GE(heardAt, 1);  // not in the first pass: the flood ahead of it outlasts its reading
+        EXPECT_GE(admittedAt, 0);
+        EXPECT_EQ(server->CountClients(), 2);
+        const uint64_t replies = server->intakeCounts.handshakeReplies - repliesBefore;
+        if (c.readingKeepsUp) {
+            EXPECT_EQ(replies, static_cast<uint64_t>(flood));
+        } else {
+            EXPECT_GE(replies, static_cast<uint64_t>(net::kDatagramsPerClockLook));
+            EXPECT_LT(replies, static_cast<uint64_t>(flood));
         }
         server->Stop();
     }
@@ -601,7 +701,7 @@ TurnTakingRun TakeTurns(net::Server& server, double& now, int addresses, int few
                 client.SendEcho(port);
                 nextEcho += 16;
             }
-            server.DrainSocket(now + tickSeconds * k / kMoments);
+            server.DrainSocket(now + tickSeconds * k / kMoments, std::numeric_limits<double>::infinity());
         }
         now += tickSeconds;
         server.Update(now);
@@ -747,7 +847,7 @@ TEST_F(ServerIntake, ValueRequestsFromAThousandAddressesAreEachAnswered)
             ASSERT_GE(forged.fd, 0);
             ASSERT_TRUE(forged.Send(port, connect));
             if (i % 100 == 99) {
-                server->DrainSocket(now);
+                Drain();
             }
         }
         Pass();
