@@ -552,6 +552,8 @@ protected:
         ground.baseColour = glm::vec4(0.45f, 0.4f, 0.33f, 1.0f);
         ASSERT_TRUE(floor.BuildFromParts(corners, {ground}, "floor"));
         floorBuilt = true;
+        game->ownSlot = 0;
+        characters->throwTimes.fill(-1.0f);
     }
     void TearDown() override
     {
@@ -585,15 +587,13 @@ protected:
     CollisionWorld world;
     render::StaticModel floor;
     bool floorBuilt = false;
+    std::unique_ptr<GameSession> game = std::make_unique<GameSession>();
+    std::unique_ptr<CharacterFrame> characters = std::make_unique<CharacterFrame>();
+    std::unique_ptr<CharacterPresentation> presentation = std::make_unique<CharacterPresentation>();
 };
 
 TEST_F(GrenadePicturesGl, InTheHandInFlightAndAtRestFromTheSide)
 {
-    auto game = std::make_unique<GameSession>();
-    game->ownSlot = 0;
-    auto characters = std::make_unique<CharacterFrame>();
-    auto presentation = std::make_unique<CharacterPresentation>();
-    characters->throwTimes.fill(-1.0f);
     PoseOwn();
     std::vector<glm::mat4> skinning;
     WorldObjects objects;
@@ -666,11 +666,6 @@ TEST_F(GrenadePicturesGl, InTheHandInFlightAndAtRestFromTheSide)
 // the bare floor, so the glove does not swallow it. The frames are kept in ZW_SCREENSHOT_DIR.
 TEST_F(GrenadePicturesGl, TheGrenadeInTheHandIsSeenOutsideTheGlove)
 {
-    auto game = std::make_unique<GameSession>();
-    game->ownSlot = 0;
-    auto characters = std::make_unique<CharacterFrame>();
-    auto presentation = std::make_unique<CharacterPresentation>();
-    characters->throwTimes.fill(-1.0f);
     std::vector<glm::mat4> skinning;
     MatchFrame frame = PlayingFrame(*game);
     frame.world = &world;
