@@ -258,7 +258,10 @@ struct GrenadeTuning {
   float releaseTime = 0.1667f;         // into the throw
   float handValue = 0.08f;             // client presentation of the throw
   float gripScale = 1.0f;
-  float gripOffset[3] = {0.0f, 0.02f, 0.0f};
+  // In the hand bone's space (x across the hand, the palm on -x; y along it; the thumb on +z): at
+  // the heel of the closed fingers on the little-finger side, where it shows outside the glove from
+  // the side and from behind. Nearer the bone it sits inside the fist.
+  float gripOffset[3] = {-0.05f, 0.04f, -0.06f};
   float trailSparksPerSecond = 30.0f;
   float trailSecondFlash = 0.085f;
   float trailLifetime = 0.3f;

@@ -5,6 +5,7 @@
 #include <glad/gl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "client/world_objects.h"
 #include "game/collision_world.h"
 #include "game/asset_paths.h"
+#include "game/shot_geometry.h"
 #include "gl_window_fixture.h"
 #include "render/effects.h"
 #include "render/light_list.h"
@@ -422,6 +424,7 @@ protected:
         stbi_flip_vertically_on_write(1);
         const std::string path = std::string(keep) + "/" + name;
         stbi_write_png(path.c_str(), windowWidth, windowHeight, 3, pixels.data(), windowWidth * 3);
+        stbi_flip_vertically_on_write(0);  // the writer's setting is shared with the frame capture
     }
 };
 
@@ -532,28 +535,65 @@ protected:
         windowWidth = 960;
         windowHeight = 540;
     }
+    void SetUp() override
+    {
+        GrenadeFrameGl::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        ASSERT_TRUE(BuildSlopedPlane(world, 0.0f));
+        std::vector<render::PartVertex> corners(4);
+        const float reach[4][2] = {{-20.0f, -20.0f}, {-20.0f, 20.0f}, {20.0f, 20.0f}, {20.0f, -20.0f}};
+        for (int i = 0; i < 4; ++i) {
+            corners[size_t(i)].position = glm::vec3(reach[i][0], 0.0f, reach[i][1]);
+        }
+        render::ModelPart ground;
+        ground.indices = {0, 1, 2, 0, 2, 3};
+        ground.baseColour = glm::vec4(0.45f, 0.4f, 0.33f, 1.0f);
+        ASSERT_TRUE(floor.BuildFromParts(corners, {ground}, "floor"));
+        floorBuilt = true;
+        game->ownSlot = 0;
+        characters->throwTimes.fill(-1.0f);
+    }
+    void TearDown() override
+    {
+        if (floorBuilt) {
+            floor.Destroy();
+        }
+        GrenadeFrameGl::TearDown();
+    }
+
+    // A cleared frame with the lights and the outline of a match, and the floor drawn.
+    void BeginFloorFrame(const MatchFrame& frame, const glm::vec3& eye)
+    {
+        renderer.BeginFrame(windowWidth, windowHeight, tuning);
+        renderer.outlineEnabled = tuning.renderer.outline.enabled;
+        renderer.outlineWidth = tuning.renderer.outline.width;
+        renderer.SetupLights(lights, frame.lighting, eye);
+        renderer.DrawStatic(floor, glm::mat4(1.0f), frame.viewProj, frame.lighting, nullptr, false, 1.0f);
+    }
+
+    // The floor, the characters and the weapons pass, as the match frame draws them.
+    void DrawHeldFrame(CharacterPresentation& presentation, CharacterFrame& characters, const MatchFrame& frame,
+                       const glm::vec3& eye)
+    {
+        BeginFloorFrame(frame, eye);
+        PoseCharacters(presentation, characters, frame, assets, own, renderer, render::ExtractFrustum(frame.viewProj));
+        UploadCharacterInstances(characters, assets, renderer);
+        DrawCharacters(characters, frame, assets, renderer);
+        DrawWeaponsPass(presentation, characters, frame, assets, renderer);
+    }
+
+    CollisionWorld world;
+    render::StaticModel floor;
+    bool floorBuilt = false;
+    std::unique_ptr<GameSession> game = std::make_unique<GameSession>();
+    std::unique_ptr<CharacterFrame> characters = std::make_unique<CharacterFrame>();
+    std::unique_ptr<CharacterPresentation> presentation = std::make_unique<CharacterPresentation>();
 };
 
 TEST_F(GrenadePicturesGl, InTheHandInFlightAndAtRestFromTheSide)
 {
-    CollisionWorld world;
-    ASSERT_TRUE(BuildSlopedPlane(world, 0.0f));
-    render::StaticModel floor;
-    std::vector<render::PartVertex> corners(4);
-    const float reach[4][2] = {{-20.0f, -20.0f}, {-20.0f, 20.0f}, {20.0f, 20.0f}, {20.0f, -20.0f}};
-    for (int i = 0; i < 4; ++i) {
-        corners[size_t(i)].position = glm::vec3(reach[i][0], 0.0f, reach[i][1]);
-    }
-    render::ModelPart ground;
-    ground.indices = {0, 1, 2, 0, 2, 3};
-    ground.baseColour = glm::vec4(0.45f, 0.4f, 0.33f, 1.0f);
-    ASSERT_TRUE(floor.BuildFromParts(corners, {ground}, "floor"));
-
-    auto game = std::make_unique<GameSession>();
-    game->ownSlot = 0;
-    auto characters = std::make_unique<CharacterFrame>();
-    auto presentation = std::make_unique<CharacterPresentation>();
-    characters->throwTimes.fill(-1.0f);
     PoseOwn();
     std::vector<glm::mat4> skinning;
     WorldObjects objects;
@@ -595,16 +635,7 @@ TEST_F(GrenadePicturesGl, InTheHandInFlightAndAtRestFromTheSide)
         frame.viewProj = glm::perspectiveRH_ZO(glm::radians(50.0f), float(windowWidth) / float(windowHeight), 2000.0f,
                                                0.05f) *
                          glm::lookAt(eye, focus, glm::vec3(0.0f, 1.0f, 0.0f));
-        renderer.BeginFrame(windowWidth, windowHeight, tuning);
-        renderer.outlineEnabled = tuning.renderer.outline.enabled;
-        renderer.outlineWidth = tuning.renderer.outline.width;
-        renderer.SetupLights(lights, frame.lighting, eye);
-        renderer.DrawStatic(floor, glm::mat4(1.0f), frame.viewProj, frame.lighting, nullptr, false, 1.0f);
-        PoseCharacters(*presentation, *characters, frame, assets, own, renderer,
-                       render::ExtractFrustum(frame.viewProj));
-        UploadCharacterInstances(*characters, assets, renderer);
-        DrawCharacters(*characters, frame, assets, renderer);
-        DrawWeaponsPass(*presentation, *characters, frame, assets, renderer);
+        DrawHeldFrame(*presentation, *characters, frame, eye);
         const std::vector<uint8_t> held = ReadFrame();
         frame.dt = 0.0f;  // drawn again, not stepped
         SpawnWorldEffects(objects, frame, *characters, renderer);
@@ -626,7 +657,114 @@ TEST_F(GrenadePicturesGl, InTheHandInFlightAndAtRestFromTheSide)
         }
         frame.dt = 1.0f / 60.0f;
     }
-    floor.Destroy();
+}
+
+// The grenade in the own hand is seen where a player looks at it: while cooking and early and late
+// in the throw, from the side of the hand at play distance (3.5 m) and at 1.6 m, and through the
+// match camera behind the character (late in the throw the hand is before the face, where the head
+// hides it from behind). With the body drawn it changes at least half the pixels it changes over
+// the bare floor, so the glove does not swallow it. The frames are kept in ZW_SCREENSHOT_DIR.
+TEST_F(GrenadePicturesGl, TheGrenadeInTheHandIsSeenOutsideTheGlove)
+{
+    std::vector<glm::mat4> skinning;
+    MatchFrame frame = PlayingFrame(*game);
+    frame.world = &world;
+
+    struct Moment {
+        int throwTicks;  // 0: still cooking
+        bool fromBehind;
+        const char* name;
+    };
+    const Moment moments[] = {{0, true, "cooking"}, {4, true, "throw_early"}, {10, false, "throw_late"}};
+    for (const Moment& moment : moments) {
+        PoseOwn();
+        frame.dt = 1.0f / 60.0f;
+        frame.display.cookTicks = 5;
+        frame.display.throwTicks = 0;
+        for (int n = 0; n < 48; ++n) {  // the arm comes up to cook
+            AnimateOwnInMatch(own, frame.display, tuning, frame.dt, skinning);
+        }
+        if (moment.throwTicks > 0) {
+            frame.display.cookTicks = 0;
+        }
+        for (int tick = 1; tick <= moment.throwTicks; ++tick) {
+            frame.display.throwTicks = uint16_t(tick);
+            AnimateOwnInMatch(own, frame.display, tuning, 1.0f / float(tuning.loop.tickRate), skinning);
+        }
+        ASSERT_TRUE(OwnGrenadeShown(frame.display, tuning)) << moment.name;
+        frame.dt = 0.0f;  // drawn, not stepped
+
+        // Where the grenade is, and the side of the body its hand is on.
+        PoseCharacters(*presentation, *characters, frame, assets, own, renderer, render::ExtractFrustum(frame.viewProj));
+        CollectWeaponsPass(*presentation, *characters, frame, assets);
+        const auto inHand = std::find_if(presentation->draws.begin(), presentation->draws.end(),
+                                         [this](const StaticDraw& draw) { return draw.model == &models.grenade; });
+        ASSERT_NE(inHand, presentation->draws.end()) << moment.name;
+        const glm::vec3 grenade(inHand->matrix[3]);
+        const glm::vec3 facing = AimDirection(frame.display);
+        const glm::vec3 right = glm::normalize(glm::vec3(-facing.z, 0.0f, facing.x));
+        const glm::vec3 across = glm::dot(grenade - frame.display.position, right) >= 0.0f ? right : -right;
+
+        struct View {
+            glm::vec3 eye;
+            glm::vec3 forward;
+            float fieldOfView;
+            const char* name;
+        };
+        std::vector<View> views = {{grenade + across * 3.5f, -across, 50.0f, "side_3.5m"},
+                                   {grenade + across * 1.6f, -across, 50.0f, "side_1.6m"}};
+        if (moment.fromBehind) {
+            views.push_back({ViewOrigin(frame.display, tuning, world), facing, tuning.camera.fieldOfView, "camera"});
+        }
+        for (const View& view : views) {
+            const std::string name = std::string("held_grenade_") + moment.name + "_" + view.name;
+            SCOPED_TRACE(name);
+            frame.viewProj =
+                glm::perspectiveRH_ZO(glm::radians(view.fieldOfView), float(windowWidth) / float(windowHeight),
+                                      2000.0f, 0.05f) *
+                glm::lookAt(view.eye, view.eye + view.forward, glm::vec3(0.0f, 1.0f, 0.0f));
+            // The match frame without the grenade, then with it drawn over that...
+            BeginFloorFrame(frame, view.eye);
+            PoseCharacters(*presentation, *characters, frame, assets, own, renderer,
+                           render::ExtractFrustum(frame.viewProj));
+            UploadCharacterInstances(*characters, assets, renderer);
+            DrawCharacters(*characters, frame, assets, renderer);
+            CollectWeaponsPass(*presentation, *characters, frame, assets);
+            const StaticDraw* held = nullptr;
+            for (const StaticDraw& draw : presentation->draws) {
+                if (draw.model == &models.grenade) {
+                    held = &draw;
+                } else {
+                    renderer.DrawStatic(*draw.model, draw.matrix, frame.viewProj, frame.lighting,
+                                        draw.coloured ? &draw.colour : nullptr, draw.outline, draw.opacity);
+                }
+            }
+            ASSERT_NE(held, nullptr);
+            const auto drawGrenade = [&] {
+                renderer.DrawStatic(*held->model, held->matrix, frame.viewProj, frame.lighting, nullptr,
+                                    held->outline, held->opacity);
+            };
+            const std::vector<uint8_t> withoutGrenade = ReadFrame();
+            drawGrenade();
+            const std::vector<uint8_t> withGrenade = ReadFrame();
+            SavePicture(withGrenade, (name + ".png").c_str());
+            // ... and over the bare floor.
+            BeginFloorFrame(frame, view.eye);
+            const std::vector<uint8_t> bare = ReadFrame();
+            drawGrenade();
+            const std::vector<uint8_t> alone = ReadFrame();
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+            const auto differs = [](glm::ivec3 before, glm::ivec3 after) { return before != after; };
+            const glm::ivec2 middle(windowWidth / 2, windowHeight / 2);
+            const int everywhere = std::max(windowWidth, windowHeight);
+            const int seen = CountPixels(withoutGrenade, withGrenade, middle, everywhere, differs);
+            const int whole = CountPixels(bare, alone, middle, everywhere, differs);
+            std::printf("[held grenade] %s: %d of %d pixels\n", name.c_str(), seen, whole);
+            ASSERT_GT(whole, 30) << "the grenade is out of the view";
+            EXPECT_GE(seen * 2, whole) << "pixels of the grenade seen with the body drawn";
+        }
+    }
 }
 
 }  // namespace characterpassesgltest

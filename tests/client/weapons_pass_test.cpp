@@ -50,7 +50,8 @@ TEST(WeaponsPass, AGripScaleOfExactlyOneLeavesTheHandUnscaledAndTheOffsetApplied
 
     tune::GrenadeTuning grenade = tuning.grenade;
     ASSERT_EQ(grenade.gripScale, 1.0f);
-    const glm::mat4 offset = glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.02f, 0.0f));
+    const glm::mat4 offset = glm::translate(
+        glm::mat4(1.0f), glm::vec3(grenade.gripOffset[0], grenade.gripOffset[1], grenade.gripOffset[2]));
     ExpectNear(GrenadeHandMatrix(model, hand, grenade), model * hand * offset, "grenade at scale 1");
     grenade.gripScale = 2.0f;
     ExpectNear(GrenadeHandMatrix(model, hand, grenade),
