@@ -55,6 +55,7 @@ TEST_F(StoreOverTitle, NothingOfTheTitleShowsThroughThePanel)
             const std::string path = std::string(keep) + (painted ? "/store_over_painted_title_1280x720.png"
                                                                   : "/store_over_classic_title_1280x720.png");
             stbi_write_png(path.c_str(), 1280, 720, 3, pixels.data(), 1280 * 3);
+            stbi_flip_vertically_on_write(0);  // the writer's setting is shared with the frame capture
         }
         // The 960 x 520 panel stands from (160, 100); its first card from x 371. Left of the cards,
         // where the title's buttons lie, the panel is one colour.
