@@ -75,6 +75,8 @@ protected:
 
     void TearDown() override
     {
+        // The handlers write this fixture's members: the stand-in's threads end before they do.
+        double_.Stop();
         unsetenv("ZELLWAR_BROWSER");
         unsetenv("ZELLWAR_BROWSER_PAGE");
     }
