@@ -8,9 +8,8 @@ namespace {
 
 // The damage volumes of the character rig. The forearms' rows differ in the last digit of a half
 // extent, as measured on the rig. The upper arms hold the whole pauldron and elbow pad, the upper
-// torso the backpack, and the feet have volumes of their own that follow the ankle as it bends
-// in a stride: a shot at the drawn body from any side, standing or moving at any
-// speed, meets a volume.
+// torso the backpack, and the feet have volumes of their own that follow the ankle as it bends in
+// a stride: a shot at the drawn body from any side, standing or moving at any speed, meets a volume.
 const HitboxRow kRows[kHitboxTableRows] = {
     {"head", kRegionHead, {0.0f, 0.2126736f, 0.0f}, {0, 0, 0, 1}, {0.235621f, 0.2163548f, 0.2427295f}},
     {"torso_bottom", kRegionTorso, {0.0f, 0.0486952f, 0.0116392f}, {0, 0, 0, 1}, {0.144662f, 0.0719782f, 0.1191547f}},
