@@ -1,4 +1,4 @@
-// The server's per-player animation job (advance the animator and pose the 13 damage volumes) and
+// The server's per-player animation job (advance the animator and pose the 15 damage volumes) and
 // the ray test the shot traces run against one posed set.
 
 #include <benchmark/benchmark.h>

@@ -8,8 +8,8 @@ namespace {
 
 // The damage volumes of the character rig. The forearms' rows differ in the last digit of a half
 // extent, as measured on the rig. The upper arms hold the whole pauldron and elbow pad, the upper
-// torso the backpack, and the shins the feet as the ankle bends in a stride: a shot at the drawn
-// body from any side, standing or running, meets a volume.
+// torso the backpack, and the feet have volumes of their own that follow the ankle as it bends in
+// a stride: a shot at the drawn body from any side, standing or moving at any speed, meets a volume.
 const HitboxRow kRows[kHitboxTableRows] = {
     {"head", kRegionHead, {0.0f, 0.2126736f, 0.0f}, {0, 0, 0, 1}, {0.235621f, 0.2163548f, 0.2427295f}},
     {"torso_bottom", kRegionTorso, {0.0f, 0.0486952f, 0.0116392f}, {0, 0, 0, 1}, {0.144662f, 0.0719782f, 0.1191547f}},
@@ -21,9 +21,11 @@ const HitboxRow kRows[kHitboxTableRows] = {
     {"forearm.r", kRegionRightArm, {-0.0095903f, 0.0083374f, -0.0052046f}, {0, 0, 0, 1}, {0.0542733f, 0.0470435f, 0.0781415f}},
     {"hand.r", kRegionRightArm, {0.0066395f, 0.0575563f, 0.0094105f}, {0, 0, 0, 1}, {0.0443537f, 0.0476058f, 0.0600741f}},
     {"upper_leg.l", kRegionLeftLeg, {0.0064386f, 0.0860311f, -0.0113768f}, {0, 0, 0, 1}, {0.0951328f, 0.067101f, 0.0782384f}},
-    {"lower_leg.l", kRegionLeftLeg, {0.0f, 0.081f, -0.0085f}, {0, 0, 0, 1}, {0.065f, 0.116f, 0.085f}},
+    {"lower_leg.l", kRegionLeftLeg, {0.0f, 0.065f, -0.0005f}, {0, 0, 0, 1}, {0.057f, 0.108f, 0.085f}},
     {"upper_leg.r", kRegionRightLeg, {-0.0064386f, 0.0860311f, -0.0113768f}, {0, 0, 0, 1}, {0.0951328f, 0.067101f, 0.0782384f}},
-    {"lower_leg.r", kRegionRightLeg, {0.0f, 0.081f, -0.0085f}, {0, 0, 0, 1}, {0.065f, 0.116f, 0.085f}},
+    {"lower_leg.r", kRegionRightLeg, {0.0f, 0.065f, -0.0005f}, {0, 0, 0, 1}, {0.057f, 0.108f, 0.085f}},
+    {"foot.l", kRegionLeftLeg, {0.0f, 0.004f, 0.0115f}, {0, 0, 0, 1}, {0.054f, 0.064f, 0.0515f}},
+    {"foot.r", kRegionRightLeg, {0.0f, 0.004f, 0.0115f}, {0, 0, 0, 1}, {0.054f, 0.064f, 0.0515f}},
 };
 
 }  // namespace

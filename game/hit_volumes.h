@@ -19,7 +19,7 @@ enum BodyRegion : uint8_t {
     kRegionNone = 6,
 };
 
-constexpr int kHitboxTableRows = 13;
+constexpr int kHitboxTableRows = 15;
 
 // One oriented box on a joint, in the joint's local space.
 struct Hitbox {
@@ -53,7 +53,7 @@ struct HitboxRow {
     float halfExtents[3];
 };
 
-// The thirteen rows, in order.
+// The fifteen rows, in order.
 const HitboxRow* HitboxTable();
 
 // Rebuilds the set on the skeleton's joint names; true when at least one box was made.

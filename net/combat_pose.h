@@ -15,11 +15,11 @@
 
 namespace net {
 
-constexpr int kCombatVolumeCount = 13;
+constexpr int kCombatVolumeCount = kHitboxTableRows;
 
 struct CombatRig {
     anim::Rig rig;
-    HitboxSet volumes;  // exactly 13 once loaded
+    HitboxSet volumes;  // exactly kCombatVolumeCount once loaded
 };
 
 struct PosedVolume {

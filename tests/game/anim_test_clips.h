@@ -49,7 +49,7 @@ inline anim::Skeleton MakeSkeleton(const std::vector<JointSpec>& joints) {
 }
 
 // A small humanoid: two roots (pelvis carrying the legs, torso_bottom carrying the upper body),
-// every joint the hit volumes and the upper-body mask name.
+// every joint the upper-body mask names and those of the hit volumes but the feet.
 inline anim::Skeleton MakeHumanoid() {
     return MakeSkeleton({
         {"pelvis", -1, {0.0f, 0.0f, 0.0f}},                 // 0

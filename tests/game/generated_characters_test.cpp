@@ -26,7 +26,7 @@ int CountOccurrences(const std::string& text, const std::string& what) {
     return count;
 }
 
-TEST(GeneratedCharacters, EachLoadsWithItsClipsAndThirteenVolumes) {
+TEST(GeneratedCharacters, EachLoadsWithItsClipsAndFifteenVolumes) {
     const tune::Tuning tuning{};
     for (int row = 0; row < 5; ++row) {
         const char* armour = kArmours[row];
@@ -43,7 +43,7 @@ TEST(GeneratedCharacters, EachLoadsWithItsClipsAndThirteenVolumes) {
 
         HitboxSet set;
         ASSERT_TRUE(BuildHitboxes(set, rig.skeleton));
-        EXPECT_EQ(set.boxes.size(), 13u) << armour;
+        EXPECT_EQ(set.boxes.size(), 15u) << armour;
 
         // Every clip slot of the animator is filled; styles 2 to 4 have clips of their own.
         anim::Animator animator;
@@ -227,6 +227,7 @@ TEST_F(PosedCharacter, RaysFindTheRightRegionAtEveryYaw) {
         {"torso_top", {0.0f, 0.0f, -4.0f}, kRegionTorso},  {"upper_arm.l", {4.0f, 0.0f, 0.0f}, kRegionLeftArm},
         {"upper_arm.r", {-4.0f, 0.0f, 0.0f}, kRegionRightArm}, {"lower_leg.l", {4.0f, -0.1f, 0.5f}, kRegionLeftLeg},
         {"lower_leg.r", {-4.0f, -0.1f, 0.5f}, kRegionRightLeg}, {"upper_leg.r", {-4.0f, 0.0f, 0.0f}, kRegionRightLeg},
+        {"foot.l", {4.0f, 0.0f, 0.0f}, kRegionLeftLeg},        {"foot.r", {-4.0f, 0.0f, 0.0f}, kRegionRightLeg},
     };
     for (float yaw : {0.0f, 45.0f, 90.0f, 180.0f, 271.0f, -33.0f}) {
         const glm::vec3 feet(3.0f, 1.0f, -7.0f);

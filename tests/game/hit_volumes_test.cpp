@@ -10,11 +10,13 @@
 
 namespace {
 
-TEST(BuildHitboxes, PutsThirteenBoxesOnTheNamedJoints) {
-    const anim::Skeleton skeleton = anim_test::MakeHumanoid();
+TEST(BuildHitboxes, PutsFifteenBoxesOnTheNamedJoints) {
+    anim::Skeleton skeleton = anim_test::MakeHumanoid();
+    skeleton.jointNames.push_back("foot.l");  // only the names count here
+    skeleton.jointNames.push_back("foot.r");
     HitboxSet set;
     ASSERT_TRUE(BuildHitboxes(set, skeleton));
-    ASSERT_EQ(set.boxes.size(), 13u);
+    ASSERT_EQ(set.boxes.size(), 15u);
     ASSERT_EQ(set.jointRegion.size(), skeleton.jointNames.size());
     for (size_t i = 0; i < set.boxes.size(); ++i) {
         const HitboxRow& row = HitboxTable()[i];
@@ -24,7 +26,9 @@ TEST(BuildHitboxes, PutsThirteenBoxesOnTheNamedJoints) {
         EXPECT_EQ(box.localMatrix[3], glm::vec4(row.offset[0], row.offset[1], row.offset[2], 1.0f));
         EXPECT_EQ(set.jointRegion[box.joint], row.region);
     }
-    // Joints without a box: the pelvis and the shoulders.
+    // The feet belong to their legs; joints without a box: the pelvis and the shoulders.
+    EXPECT_EQ(set.jointRegion[16], kRegionLeftLeg);
+    EXPECT_EQ(set.jointRegion[17], kRegionRightLeg);
     EXPECT_EQ(set.jointRegion[0], kRegionNone);
     EXPECT_EQ(set.jointRegion[8], kRegionNone);
     EXPECT_EQ(set.jointRegion[12], kRegionNone);
@@ -35,7 +39,7 @@ TEST(BuildHitboxes, MissingJointsLoseTheirRowsOnly) {
     skeleton.jointNames[7] = "Head";  // case matters
     HitboxSet set;
     ASSERT_TRUE(BuildHitboxes(set, skeleton));
-    EXPECT_EQ(set.boxes.size(), 12u);
+    EXPECT_EQ(set.boxes.size(), 12u);  // the thirteen rows on the joints it has, but the head's
     EXPECT_EQ(set.jointRegion[7], kRegionNone);
     for (const Hitbox& box : set.boxes) EXPECT_NE(box.region, kRegionHead);
 

@@ -81,34 +81,34 @@ glm::vec3 HorizontalFacing(const net::PosedVolume& volume, const glm::vec3& loca
     return glm::normalize(glm::vec3(axis.x, 0.0f, axis.z));
 }
 
-TEST(CombatRig, LoadsTheGeneratedCharacterWithThirteenVolumes) {
+TEST(CombatRig, LoadsTheGeneratedCharacterWithFifteenVolumes) {
     const net::CombatRig& rig = SharedCombatRig();
-    EXPECT_EQ(rig.volumes.boxes.size(), 13u);
+    EXPECT_EQ(rig.volumes.boxes.size(), 15u);
     EXPECT_FALSE(rig.rig.clips.empty());
     EXPECT_TRUE(anim::IsValidSkeleton(rig.rig.skeleton));
 }
 
-TEST(CombatRig, RefusesAFileWithoutThirteenVolumesWithItsLine) {
+TEST(CombatRig, RefusesAFileWithoutFifteenVolumesWithItsLine) {
     testsupport::TempFolder folder;
-    // The generated character with one bone of the volume table renamed: twelve volumes.
+    // The generated character with one bone of the volume table renamed: fourteen volumes.
     std::string bytes = testsupport::ReadTextFile(AssetPath("models/characters/character_blue.glb"));
     const size_t at = bytes.find("\"hand.r\"");
     ASSERT_NE(at, std::string::npos);
     bytes.replace(at, 8, "\"hand.x\"");
-    testsupport::WriteTextFile(folder.Path() + "/twelve.glb", bytes);
+    testsupport::WriteTextFile(folder.Path() + "/fourteen.glb", bytes);
     testsupport::WriteTextFile(folder.Path() + "/garbage.glb", "glTF but not really");
     {
         // The variant is a sound rig: only the volume count refuses it.
         anim::Rig variant;
         testing::internal::CaptureStdout();
-        ASSERT_TRUE(anim::LoadRig(variant, folder.Path() + "/twelve.glb"));
+        ASSERT_TRUE(anim::LoadRig(variant, folder.Path() + "/fourteen.glb"));
         testing::internal::GetCapturedStdout();
         HitboxSet volumes;
         ASSERT_TRUE(BuildHitboxes(volumes, variant.skeleton));
-        EXPECT_EQ(volumes.boxes.size(), 12u);
+        EXPECT_EQ(volumes.boxes.size(), 14u);
     }
 
-    for (const char* name : {"twelve.glb", "garbage.glb", "missing.glb"}) {
+    for (const char* name : {"fourteen.glb", "garbage.glb", "missing.glb"}) {
         // The armour row names its model relative to the data folder.
         const std::string relative =
             std::filesystem::relative(folder.Path() + "/" + name, AssetsDir()).string();
@@ -139,7 +139,7 @@ TEST(CombatPose, AStandingPlayersVolumesStandOnItsFeet) {
         auto pose = std::make_unique<net::CombatPose>();
         PoseFor(*pose, state, 40, tuning);
         const net::PosedSet& set = pose->set;
-        ASSERT_EQ(set.count, 13);
+        ASSERT_EQ(set.count, net::kCombatVolumeCount);
         EXPECT_EQ(set.posed, 1);
         EXPECT_EQ(set.position, feet);
         float highest = 0.0f;
@@ -205,7 +205,7 @@ TEST(CombatPose, DeadOrWaitingPlayersHaveNoVolumesAndANewLifeStartsAfresh) {
     for (const PlayerState& down : {dead, waiting}) {
         auto pose = std::make_unique<net::CombatPose>();
         PoseFor(*pose, StandingPlayer(feet), 30, tuning);
-        ASSERT_EQ(pose->set.count, 13);
+        ASSERT_EQ(pose->set.count, net::kCombatVolumeCount);
         const float clockBefore = pose->animator.idleClock;
         EXPECT_GT(clockBefore, 0.0f);
 
@@ -219,7 +219,7 @@ TEST(CombatPose, DeadOrWaitingPlayersHaveNoVolumesAndANewLifeStartsAfresh) {
 
         // Alive again: a fresh animator, whose clocks begin at this tick.
         net::Server::AdvanceAnimation(*pose, StandingPlayer(feet), 1.0f / 64.0f);
-        EXPECT_EQ(pose->set.count, 13);
+        EXPECT_EQ(pose->set.count, net::kCombatVolumeCount);
         EXPECT_EQ(pose->set.posed, 1);
         EXPECT_FLOAT_EQ(pose->animator.idleClock, 1.0f / 64.0f);
     }
@@ -233,11 +233,11 @@ TEST(CombatPose, WithoutARigNothingIsPosed) {
     EXPECT_EQ(pose->set.count, 0);
     EXPECT_EQ(pose->set.position, alive.position);
 
-    net::CombatRig twelve;  // a rig that holds other than 13 volumes is never used
-    twelve.rig = SharedCombatRig().rig;
-    twelve.volumes = SharedCombatRig().volumes;
-    twelve.volumes.boxes.pop_back();
-    net::Server::BindAnimator(*pose, &twelve, &CombatTestTuning());
+    net::CombatRig fourteen;  // a rig that holds other than 15 volumes is never used
+    fourteen.rig = SharedCombatRig().rig;
+    fourteen.volumes = SharedCombatRig().volumes;
+    fourteen.volumes.boxes.pop_back();
+    net::Server::BindAnimator(*pose, &fourteen, &CombatTestTuning());
     net::Server::AdvanceAnimation(*pose, alive, 1.0f / 64.0f);
     EXPECT_EQ(pose->set.count, 0);
     EXPECT_EQ(pose->animator.skeleton, nullptr);
@@ -265,7 +265,7 @@ TEST(CombatPose, YawModesTurnTheUpperAndLowerBody) {
         state.bodyYaw = c.body;
         auto pose = std::make_unique<net::CombatPose>();
         PoseFor(*pose, state, 30, tuning);
-        ASSERT_EQ(pose->set.count, 13);
+        ASSERT_EQ(pose->set.count, net::kCombatVolumeCount);
         const auto facing = [](float yaw) {
             return glm::vec3(-std::sin(glm::radians(yaw)), 0.0f, -std::cos(glm::radians(yaw)));
         };
@@ -293,9 +293,9 @@ TEST(CombatPose, TheSpineTurnLeavesTheLegsAlone) {
     auto b = std::make_unique<net::CombatPose>();
     PoseFor(*a, straight, 10, tuning);
     PoseFor(*b, turned, 10, tuning);
-    ASSERT_EQ(a->set.count, 13);
-    ASSERT_EQ(b->set.count, 13);
-    for (int i = 0; i < 13; ++i) {
+    ASSERT_EQ(a->set.count, net::kCombatVolumeCount);
+    ASSERT_EQ(b->set.count, net::kCombatVolumeCount);
+    for (int i = 0; i < net::kCombatVolumeCount; ++i) {
         const uint32_t region = a->set.volumes[i].region;
         const bool leg = region == kRegionLeftLeg || region == kRegionRightLeg;
         const glm::mat4 difference = a->set.volumes[i].inverseWorld - b->set.volumes[i].inverseWorld;
@@ -344,7 +344,7 @@ TEST(RaycastPosedVolumes, TableOfRays) {
     net::PosedSet empty = apart;
     empty.count = 0;
     net::PosedSet tooMany = apart;
-    tooMany.count = 14;
+    tooMany.count = net::kCombatVolumeCount + 1;
     net::PosedSet overlapping;  // two cubes overlapping along z: region 4 nearer -z, region 5 nearer +z
     overlapping.volumes[0] = MakePosedBox(At(0, 0, 0.3f), glm::vec3(0.5f), kRegionLeftLeg, 10);
     overlapping.volumes[1] = MakePosedBox(At(0, 0, -0.3f), glm::vec3(0.5f), kRegionRightLeg, 12);
@@ -383,7 +383,7 @@ TEST(RaycastPosedVolumes, TableOfRays) {
         {"away from a misplaced sphere", &misplacedSphere, {0.5f, 0, 0}, px, 50.0f, false, 0, 0, 0, {}},
         {"no sphere, same ray", &noSphere, {0.5f, 0, 0}, px, 50.0f, true, 1.0f, kRegionTorso, 9, nx},
         {"count 0", &empty, {-10, 0, 0}, px, 50.0f, false, 0, 0, 0, {}},
-        {"count above 13", &tooMany, {-10, 0, 0}, px, 50.0f, false, 0, 0, 0, {}},
+        {"count above 15", &tooMany, {-10, 0, 0}, px, 50.0f, false, 0, 0, 0, {}},
         {"no length", &apart, {-10, 0, 0}, px, 0.0f, false, 0, 0, 0, {}},
         // Parallel to the y and z slabs, inside them: the x faces decide.
         {"parallel inside the slab", &apart, {-10, 0.49f, -0.49f}, px, 50.0f, true, 7.5f, kRegionHead, 4, nx},

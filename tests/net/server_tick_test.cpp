@@ -306,7 +306,7 @@ TEST_F(ServerTickTest, SpawnGivesAFreshLifeAndStartsTheConnectionOver)
     client.acknowledgedTick = 35;
     client.sentMasks[3].set(9);
     client.posedRing[7].tick = 7;
-    client.posedRing[7].volumes.count = 13;
+    client.posedRing[7].volumes.count = net::kCombatVolumeCount;
 
     server->SpawnPlayer(2);
 

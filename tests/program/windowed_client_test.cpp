@@ -97,7 +97,7 @@ TEST(WindowedClient, HostsAMatchWithBotsPlaysItAndStopsItsServer)
 
     const std::string& out = client.Out();
     for (const char* line : {"GL 4.", "[armor] BLUE     models/characters/character_blue.glb, 100 hp",
-                             "[accessories] ", "[weapon] M4 ", "[grenade] ", "[hit] 13 hitboxes from ",
+                             "[accessories] ", "[weapon] M4 ", "[grenade] ", "[hit] 15 hitboxes from ",
                              "  WASD move | Space jump | Shift sprint | Ctrl crouch\n",
                              "  RMB aim   | 1 unarmed  | 2 primary | 3 secondary | Q swap\n",
                              "  Esc releases the mouse, click to recapture\n", "[client] connected as player 0\n",
