@@ -16,8 +16,10 @@ namespace menu {
 namespace {
 
 constexpr uint32_t kGold = 0xff5ad6ff;
-constexpr uint32_t kHeaderBand = 0xbe100c0a;
-constexpr uint32_t kFooterBand = 0xaa100c0a;
+// The bands carry text over the vault's scene, which may be bright or dark under them: opaque, so
+// that one colour of text reads over both.
+constexpr uint32_t kHeaderBand = 0xff100c0a;
+constexpr uint32_t kFooterBand = 0xff100c0a;
 constexpr uint32_t kOfferCard = 0xff2e221e;
 
 constexpr uint32_t kFirstOfferId = 420;

@@ -38,6 +38,8 @@
 #include "ui/update_screen.h"
 #include "ui/updater_failures.h"
 #include "ui/upgrades_panel.h"
+#include "ui/vault_screen.h"
+#include "ui/vault_settings.h"
 
 namespace labelsonframetest {
 
@@ -243,6 +245,15 @@ TEST_F(LabelsOnFrame, EveryLabelOnAPlateReadsAsDrawnOverBrightAndDarkParts)
     store.storeEnabled = true;
     store.stardust = 1250;
     for (int i = 0; i < 3; ++i) store.bundles.push_back({"pack_" + std::to_string(i), 99 + 100 * i, 100 * (i + 1), 0});
+    // The vault's header and footer bands stand over its scene, drawn here as the map.
+    vault::VaultSettings vaultSettings;
+    menu::VaultScreenView vault;
+    vault.demo = true;
+    vault.shopReady = true;
+    vault.coins = 1000;
+    vault.vaultCount = 3;
+    vault.picked = {{"TOP HAT", 3}};
+    vault.offers = {{"random_head", "MYSTERY HAT", 250, "HEAD"}};
     PlayerState upgrading;
     const SheetIcon none{};
     const ScreenScene screens[] = {
@@ -293,6 +304,11 @@ TEST_F(LabelsOnFrame, EveryLabelOnAPlateReadsAsDrawnOverBrightAndDarkParts)
         {"server_lookup", [](ui::Context& c) { menu::DrawServerLookup(c, "zell-war.example.com"); }},
         {"install_wait", [](ui::Context& c) { menu::DrawInstallWaitScreen(c); }},
         {"store", [&](ui::Context& c) { menu::DrawStardustStore(c, store, 1.0); }},
+        {"vault",
+         [&](ui::Context& c) {
+             std::string chosen;
+             menu::DrawVaultScreen(c, vaultSettings, vault, chosen);
+         }},
     };
 
     glEnable(GL_FRAMEBUFFER_SRGB);
