@@ -688,6 +688,10 @@ public:
     };
     std::vector<QueuedDatagram> receiveQueue;  // players' datagrams
     size_t receiveQueued = 0;
+    // The socket is read up to the next look at the clock in one system call, into these.
+    std::vector<std::array<uint32_t, kDatagramWords>> readAheadWords;
+    std::vector<void*> readAheadBuffers;
+    std::array<UdpSocket::Received, kDatagramsPerClockLook> readAhead{};
     std::unique_ptr<WorkerPool> workers;
     // Job lists, rebuilt every tick.
     std::vector<int> activeSlots;

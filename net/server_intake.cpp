@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -40,36 +41,50 @@ bool Server::DrainSocket(double time, double until)
     strangers.perAddressLimit = tuning.network.connectionsPerAddress;
     strangers.slotCount = static_cast<int>(slots.size());
     strangers.exemptIp = LoopbackAddress(0).ip;
-    std::array<uint32_t, kDatagramWords> scratch{};
+    if (readAheadWords.empty()) {
+        readAheadWords.resize(readAhead.size());
+        for (auto& words : readAheadWords) {
+            readAheadBuffers.push_back(words.data());
+        }
+    }
+    // A read never goes past the next look at the clock, so every datagram taken off the socket
+    // is handled before the drain can stop: what it leaves waits in the socket.
+    int batch = 0;
+    int inBatch = 0;
     for (int reads = 0;; ++reads) {
         if (reads > 0 && reads % kDatagramsPerClockLook == 0 && workClock() >= until) {
             return false;
         }
-        QueuedDatagram* entry = receiveQueued < receiveQueue.size() ? &receiveQueue[receiveQueued] : nullptr;
-        uint32_t* buffer = entry != nullptr ? entry->words.data() : scratch.data();
-        Address from;
-        uint32_t localIp = 0;
-        const int length = socket.ReceiveFrom(from, buffer, kDatagramBytes, &localIp);
-        datagramsRead += length > 0 || length == UdpSocket::kDropped ? 1 : 0;
-        if (length == UdpSocket::kDropped) {
+        if (inBatch == batch) {
+            inBatch = 0;
+            batch = socket.ReceiveBatch(readAhead.data(), readAheadBuffers.data(), kDatagramBytes,
+                                        kDatagramsPerClockLook - reads % kDatagramsPerClockLook);
+            if (batch <= 0) {
+                return true;
+            }
+        }
+        const UdpSocket::Received& got = readAhead[static_cast<size_t>(inBatch)];
+        const uint32_t* buffer = readAheadWords[static_cast<size_t>(inBatch)].data();
+        ++inBatch;
+        ++datagramsRead;
+        if (got.length == UdpSocket::kDropped) {
             continue;  // thrown away by the socket
         }
-        if (length <= 0) {
-            return true;
-        }
-        const int index = FindClientByAddress(from);
+        const int index = FindClientByAddress(got.from);
         if (index < 0) {
-            TakeStranger(from, localIp, buffer, length, time);
+            TakeStranger(got.from, got.localIp, buffer, got.length, time);
             continue;
         }
         ClientSlot& slot = slots[static_cast<size_t>(index)];
-        if (slot.queuedThisPass >= kMaxMessagesPerClientTick || entry == nullptr) {
+        if (slot.queuedThisPass >= kMaxMessagesPerClientTick || receiveQueued >= receiveQueue.size()) {
             continue;  // the pass would drop it: over the client's allowance
         }
         ++slot.queuedThisPass;
-        entry->from = from;
-        entry->localIp = localIp;
-        entry->length = length;
+        QueuedDatagram& entry = receiveQueue[receiveQueued];
+        entry.from = got.from;
+        entry.localIp = got.localIp;
+        entry.length = got.length;
+        std::memcpy(entry.words.data(), buffer, static_cast<size_t>(got.length));
         ++receiveQueued;
     }
 }

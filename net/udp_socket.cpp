@@ -47,6 +47,21 @@ int64_t ReadDecimal(std::string_view text, size_t& pos)
     return pos == start ? -1 : value;
 }
 
+// The address of this host a received datagram was sent to, from its control data; 0 when the
+// system did not say. The one to answer from: the one asked, or for a broadcast the interface's.
+uint32_t DestinationOf(msghdr& message)
+{
+    uint32_t localIp = 0;
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr; header = CMSG_NXTHDR(&message, header)) {
+        if (header->cmsg_level == IPPROTO_IP && header->cmsg_type == IP_PKTINFO) {
+            in_pktinfo destination{};
+            std::memcpy(&destination, CMSG_DATA(header), sizeof destination);
+            localIp = ntohl(destination.ipi_spec_dst.s_addr);
+        }
+    }
+    return localIp;
+}
+
 }  // namespace
 
 UdpSocket::~UdpSocket()
@@ -242,17 +257,62 @@ int UdpSocket::ReceiveFrom(Address& from, void* buffer, int capacity, uint32_t* 
     from.ip = ntohl(sender.sin_addr.s_addr);
     from.port = ntohs(sender.sin_port);
     if (localIp != nullptr) {
-        *localIp = 0;
-        for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr; header = CMSG_NXTHDR(&message, header)) {
-            if (header->cmsg_level == IPPROTO_IP && header->cmsg_type == IP_PKTINFO) {
-                in_pktinfo destination{};
-                std::memcpy(&destination, CMSG_DATA(header), sizeof destination);
-                // The address to answer from: the one asked, or for a broadcast the interface's.
-                *localIp = ntohl(destination.ipi_spec_dst.s_addr);
-            }
-        }
+        *localIp = DestinationOf(message);
     }
     return static_cast<int>(received);
+}
+
+int UdpSocket::ReceiveBatch(Received* out, void* const* buffers, int capacity, int count)
+{
+    if (handle_ == kClosed || out == nullptr || buffers == nullptr || capacity <= 0 || count <= 0) {
+        return kError;
+    }
+    count = std::min(count, kMaxBatch);
+    mmsghdr messages[kMaxBatch];
+    iovec parts[kMaxBatch];
+    sockaddr_in senders[kMaxBatch];
+    alignas(cmsghdr) unsigned char control[kMaxBatch][CMSG_SPACE(sizeof(in_pktinfo))];
+    for (int i = 0; i < count; ++i) {
+        parts[i] = iovec{buffers[i], static_cast<size_t>(capacity)};
+        senders[i] = sockaddr_in{};
+        messages[i] = mmsghdr{};
+        msghdr& message = messages[i].msg_hdr;
+        message.msg_name = &senders[i];
+        message.msg_namelen = sizeof senders[i];
+        message.msg_iov = &parts[i];
+        message.msg_iovlen = 1;
+        message.msg_control = control[i];
+        message.msg_controllen = sizeof control[i];
+    }
+    // MSG_TRUNC as in ReceiveFrom: each length is the datagram's own, so a long one is dropped.
+    int received = 0;
+    do {
+        received = recvmmsg(Fd(handle_), messages, static_cast<unsigned>(count), MSG_TRUNC, nullptr);
+    } while (received < 0 && errno == EINTR);
+    if (received < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            return kNothingWaiting;
+        }
+        if (errno == ECONNREFUSED) {
+            out[0] = Received{{}, 0, kDropped};
+            return 1;
+        }
+        return kError;
+    }
+    // An error met after the first datagram is kept by the system for the next call.
+    for (int i = 0; i < received; ++i) {
+        const unsigned length = messages[i].msg_len;
+        Received& entry = out[i];
+        if (length == 0 || length > static_cast<unsigned>(capacity) || (messages[i].msg_hdr.msg_flags & MSG_TRUNC) != 0) {
+            entry = Received{{}, 0, kDropped};
+            continue;
+        }
+        entry.from.ip = ntohl(senders[i].sin_addr.s_addr);
+        entry.from.port = ntohs(senders[i].sin_port);
+        entry.localIp = DestinationOf(messages[i].msg_hdr);
+        entry.length = static_cast<int>(length);
+    }
+    return received;
 }
 
 bool StartupSockets()

@@ -43,6 +43,20 @@ public:
     // the system did not say).
     int ReceiveFrom(Address& from, void* buffer, int capacity, uint32_t* localIp = nullptr);
 
+    // One datagram of a batch: its length as ReceiveFrom reports it (> 0, or kDropped), its
+    // sender and the address of this host it was sent to (0 when the system did not say).
+    struct Received {
+        Address from;
+        uint32_t localIp = 0;
+        int length = 0;
+    };
+    static constexpr int kMaxBatch = 64;
+    // Up to `count` (at most kMaxBatch) datagrams in one system call, in arrival order, the i-th
+    // into `buffers[i]` of `capacity` bytes and described by `out[i]`, each as ReceiveFrom would
+    // have reported it: how many were taken off the socket; kNothingWaiting when it is drained;
+    // kError on any other error or a closed socket.
+    int ReceiveBatch(Received* out, void* const* buffers, int capacity, int count);
+
     // Waits up to `seconds` for a datagram to arrive; true when one is waiting. A closed socket
     // or a wait of 0 returns at once.
     bool WaitReadable(double seconds);

@@ -573,6 +573,41 @@ TEST_F(ServerIntake, APassNeverOutlastsItsShareOfTheTickWhateverTheSocketHolds)
     }
 }
 
+// A drain whose time is spent reads up to its next look at the clock and no further, however
+// many datagrams one read takes: the rest waits in the socket, in arrival order, for the next.
+TEST_F(ServerIntake, ADrainPastItsTimeLeavesTheRestInTheSocket)
+{
+    StartServer(4);
+    const uint16_t port = server->socket.Port();
+    testnet::ScriptedClient& player = Connect();
+    Pass();
+    NextTick();
+    const std::vector<uint8_t> connect = IntakeEncode(net::ConnectMessage{});
+    const int flood = 40;
+    std::vector<std::unique_ptr<HostSocket>> forged;
+    for (int i = 0; i < flood; ++i) {
+        if (i == 20) {
+            Send(player, IntakeRawInput(net::kNoTick, {}));  // the 21st datagram
+        }
+        forged.push_back(std::make_unique<HostSocket>(0x7F000000u | 50u << 16 | static_cast<uint32_t>(i + 2)));
+        ASSERT_GE(forged.back()->fd, 0);
+        ASSERT_TRUE(forged.back()->Send(port, connect));
+    }
+    const uint64_t before = server->datagramsRead;
+    const double spent = server->workClock() - 1.0;
+    const uint64_t look = net::kDatagramsPerClockLook;
+    EXPECT_FALSE(server->DrainSocket(now, spent));
+    EXPECT_EQ(server->datagramsRead - before, look);
+    EXPECT_EQ(server->receiveQueued, 0u);
+    EXPECT_FALSE(server->DrainSocket(now, spent));
+    EXPECT_EQ(server->datagramsRead - before, 2 * look);
+    EXPECT_EQ(server->receiveQueued, 1u);
+    EXPECT_TRUE(server->DrainSocket(now, spent));
+    EXPECT_EQ(server->datagramsRead - before, static_cast<uint64_t>(flood + 1));
+    Pass();
+    server->Stop();
+}
+
 // An address that holds its limit of slots takes none of a pass's places: four other addresses
 // whose echoes arrive behind ten of its ports' echoes all get in in that pass.
 TEST_F(ServerIntake, AnAddressAtItsLimitTakesNoPlace)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
@@ -179,6 +180,68 @@ TEST(UdpSocket, ThrownAwayDatagramsReadAsDroppedAndDrainingGoesOn)
         EXPECT_EQ(from.port, sender.Port()) << c.what;
         EXPECT_EQ(receiver.ReceiveFrom(from, buffer, sizeof buffer), net::UdpSocket::kNothingWaiting) << c.what;
     }
+}
+
+// A batch read gives what reading one at a time would: each datagram in arrival order, with its
+// sender, the address of ours it was sent to and its bytes, the empty and the oversized ones in
+// their places as dropped; a drained socket reads as drained and a closed one as an error.
+TEST(UdpSocket, ABatchReadIsReadingOneAtATimeInOneCall)
+{
+    net::UdpSocket receiver;
+    ASSERT_TRUE(receiver.Open(0));
+    net::UdpSocket first;
+    ASSERT_TRUE(first.Open(0));
+    net::UdpSocket second;
+    ASSERT_TRUE(second.Open(0));
+    struct Sent {
+        const net::UdpSocket* from;
+        uint32_t to;
+        int length;  // 0 and 1300 are thrown away
+    };
+    const Sent sent[] = {
+        {&first, 0x7F000001u, 8},    {&second, 0x7F000005u, 100}, {&first, 0x7F000005u, 0},
+        {&second, 0x7F000001u, 1200}, {&first, 0x7F000001u, 1300}, {&second, 0x7F000009u, 9},
+        {&first, 0x7F000001u, 40},   {&second, 0x7F000001u, 1},   {&first, 0x7F000005u, 33},
+    };
+    const int count = static_cast<int>(std::size(sent));
+    for (int i = 0; i < count; ++i) {
+        std::vector<uint8_t> bytes(static_cast<size_t>(sent[i].length), static_cast<uint8_t>(i + 1));
+        net::UdpSocket& socket = sent[i].from == &first ? first : second;
+        ASSERT_TRUE(socket.SendTo(net::Address{sent[i].to, receiver.Port()}, bytes.data(), sent[i].length)) << i;
+    }
+
+    // Batches of 4 then what is left, whatever the socket had at each call.
+    std::vector<std::vector<uint8_t>> buffers(4, std::vector<uint8_t>(1200));
+    void* pointers[4] = {buffers[0].data(), buffers[1].data(), buffers[2].data(), buffers[3].data()};
+    net::UdpSocket::Received got[4];
+    int next = 0;
+    for (int attempt = 0; next < count && attempt < 5000; ++attempt) {
+        const int n = receiver.ReceiveBatch(got, pointers, 1200, 4);
+        ASSERT_GE(n, 0);
+        ASSERT_LE(n, 4);
+        if (n == 0) {
+            const timespec pause{0, 1000000};
+            nanosleep(&pause, nullptr);
+        }
+        for (int k = 0; k < n; ++k, ++next) {
+            ASSERT_LT(next, count);
+            const Sent& s = sent[next];
+            SCOPED_TRACE(next);
+            if (s.length == 0 || s.length > 1200) {
+                EXPECT_EQ(got[k].length, net::UdpSocket::kDropped);
+                continue;
+            }
+            ASSERT_EQ(got[k].length, s.length);
+            EXPECT_EQ(got[k].from, net::LoopbackAddress(s.from->Port()));
+            EXPECT_EQ(got[k].localIp, s.to);
+            EXPECT_EQ(buffers[static_cast<size_t>(k)][0], static_cast<uint8_t>(next + 1));
+            EXPECT_EQ(buffers[static_cast<size_t>(k)][static_cast<size_t>(s.length - 1)], static_cast<uint8_t>(next + 1));
+        }
+    }
+    EXPECT_EQ(next, count);
+    EXPECT_EQ(receiver.ReceiveBatch(got, pointers, 1200, 4), net::UdpSocket::kNothingWaiting);
+    receiver.Close();
+    EXPECT_EQ(receiver.ReceiveBatch(got, pointers, 1200, 4), net::UdpSocket::kError);
 }
 
 // Linux reports a peer's port-unreachable only to a connected socket, so the test connects ours to
