@@ -58,6 +58,10 @@ bool AimAtNearestEnemy(InputCommand& command, const GameSession& session, const 
     if (!best) {
         command.forward = 127;
         d.y = 0.0f;
+        // Held by a wall on the straight way there: slide along it, one way and then the other, so
+        // that a player walled off from every enemy still finds a way round.
+        const float speed = std::sqrt(own.velocity.x * own.velocity.x + own.velocity.z * own.velocity.z);
+        if (speed < 1.0f) command.side = (own.lastCommandTick / 256u) % 2u == 0u ? 127 : -127;
     }
     const float yaw = std::atan2(-d.x, -d.z) * kRadiansToDegrees;
     const float pitch = std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * kRadiansToDegrees;

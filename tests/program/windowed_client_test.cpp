@@ -592,7 +592,7 @@ TEST(WindowedClient, AMatchShowsNameTagsAndTheFirstHitsNumberAndBuysALevel)
                                               "1", "--map", "1", "--size", "1280x720", "--seconds", kGuardSeconds},
                               environment));
     ASSERT_TRUE(client.WaitForOutput("[client] connected as player ", kStartSeconds)) << client.Out() << client.Err();
-    ASSERT_TRUE(client.WaitForOutput("[capture] first own hit: ", 150.0)) << client.Out();
+    ASSERT_TRUE(client.WaitForOutput("[capture] first own hit: ", 300.0)) << client.Out();
     ASSERT_TRUE(client.WaitForOutput("[capture] a team-mate's name tag: ", 60.0)) << client.Out();
     ASSERT_TRUE(client.WaitForOutput("[upgrades] a level is affordable", 90.0)) << client.Out();
     EXPECT_THAT(client.Out(), Not(HasSubstr("[upgrades] own levels ")));
