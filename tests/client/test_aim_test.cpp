@@ -1,5 +1,6 @@
-// The aim of the game's test hook: the nearest enemy in sight, or a walk toward one out of sight,
-// with the trigger held; team-mates and spawn-protected enemies are passed over.
+// The aim of the game's test hook: the nearest enemy in sight, or a walk toward one out of sight
+// that slides along a wall holding it, with the trigger held; team-mates and spawn-protected
+// enemies are passed over.
 #include <cmath>
 #include <vector>
 
@@ -56,6 +57,9 @@ TEST(TestAim, TurnsToTheNearestEnemyInSightOrWalksTowardOneOutOfSight)
         float yaw;  // degrees, when turned
         int8_t forward;
         uint8_t buttons;
+        glm::vec3 velocity{0.0f, 0.0f, -5.0f};
+        uint32_t tick = 0;
+        int8_t side = 0;
     } cases[] = {
         {"an enemy ahead, a team-mate nearer", &open,
          {Player(1, {0.0f, 0.0f, -3.0f}, false), Player(2, {0.0f, 0.0f, -12.0f}, true)}, 30, true, 0.0f, 0, kButtonFire},
@@ -63,6 +67,12 @@ TEST(TestAim, TurnsToTheNearestEnemyInSightOrWalksTowardOneOutOfSight)
          {Player(1, {0.0f, 0.0f, -8.0f}, true), Player(2, {60.0f, 0.0f, 0.0f}, true)}, 30, true, 270.0f, 0, kButtonFire},
         {"an enemy only behind the wall: a walk toward it", &walled,
          {Player(1, {0.0f, 0.0f, -8.0f}, true)}, 30, true, 0.0f, 127, kButtonFire},
+        {"held by the wall on the way to it: a slide one way", &walled,
+         {Player(1, {0.0f, 0.0f, -8.0f}, true)}, 30, true, 0.0f, 127, kButtonFire, glm::vec3(0.0f), 255, 127},
+        {"held by the wall later on: a slide the other way", &walled,
+         {Player(1, {0.0f, 0.0f, -8.0f}, true)}, 30, true, 0.0f, 127, kButtonFire, glm::vec3(0.0f), 256, -127},
+        {"an enemy in sight while standing still: no slide", &open,
+         {Player(1, {0.0f, 0.0f, -12.0f}, true)}, 30, true, 0.0f, 0, kButtonFire, glm::vec3(0.0f)},
         {"an enemy to the left, the magazine empty", &open,
          {Player(1, {-60.0f, 0.0f, 0.0f}, true)}, 0, true, 90.0f, 0, kButtonReload},
         {"a spawn-protected enemy only", &open, {Player(1, {0.0f, 0.0f, -10.0f}, true, true)}, 30, false, 0.0f, 0,
@@ -75,13 +85,15 @@ TEST(TestAim, TurnsToTheNearestEnemyInSightOrWalksTowardOneOutOfSight)
         session.own.team = kTeamRed;
         session.own.health = 100;
         session.own.ammo = c.ammo;
+        session.own.velocity = c.velocity;
+        session.own.lastCommandTick = c.tick;
         session.remotePlayers = c.players;
         InputCommand command;
         command.yaw = 12345;
         command.forward = 50;
         EXPECT_EQ(AimAtNearestEnemy(command, session, tuning, *c.world), c.turned) << c.name;
         EXPECT_EQ(command.forward, c.forward) << c.name;
-        EXPECT_EQ(command.side, 0) << c.name;
+        EXPECT_EQ(command.side, c.side) << c.name;
         EXPECT_EQ(command.buttons, c.buttons) << c.name;
         if (c.turned) {
             EXPECT_LT(AngleBetween(CommandYawDegrees(command), c.yaw), 8.0f) << c.name;
