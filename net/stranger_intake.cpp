@@ -83,18 +83,20 @@ bool LimitApplies(const StrangerIntake& intake, uint32_t ip)
     return intake.perAddressLimit > 0 && ip != intake.exemptIp;
 }
 
-// An address's entry in the table of admissions is one of the few from this place on.
-size_t AdmissionsHome(uint32_t ip)
+// An address's entry in the table of admissions is one of the few from its home on.
+constexpr size_t kAdmissionsPlacesPerAddress = 8;
+
+size_t AdmissionsPlace(uint32_t ip, size_t probe)
 {
-    return (ip * 0x9E3779B1u >> 22) % kAdmittedAddressTableSize;
+    const size_t home = (ip * 0x9E3779B1u >> 22) % kAdmittedAddressTableSize;
+    return (home + probe) % kAdmittedAddressTableSize;
 }
 
 // The address's entry in the table of admissions, or null when it was not admitted lately.
 const StrangerIntake::Admissions* FindAdmissions(const StrangerIntake& intake, uint32_t ip)
 {
-    const size_t start = AdmissionsHome(ip);
-    for (size_t probe = 0; probe < 8; ++probe) {
-        const StrangerIntake::Admissions& entry = intake.admissions[(start + probe) % kAdmittedAddressTableSize];
+    for (size_t probe = 0; probe < kAdmissionsPlacesPerAddress; ++probe) {
+        const StrangerIntake::Admissions& entry = intake.admissions[AdmissionsPlace(ip, probe)];
         if (entry.number != 0 && entry.ip == ip) {
             return &entry;
         }
@@ -136,10 +138,10 @@ double AdmissionsLeft(const StrangerIntake& intake, uint32_t ip, double now)
 void NoteAdmission(StrangerIntake& intake, uint32_t ip, double now)
 {
     const double spent = AdmissionsSpent(intake, ip, now) + 1.0;
-    const size_t start = AdmissionsHome(ip);
+    // The address's own entry, else the one among its places admitted longest ago, or never.
     StrangerIntake::Admissions* place = nullptr;
-    for (size_t probe = 0; probe < 8; ++probe) {
-        StrangerIntake::Admissions& entry = intake.admissions[(start + probe) % kAdmittedAddressTableSize];
+    for (size_t probe = 0; probe < kAdmissionsPlacesPerAddress; ++probe) {
+        StrangerIntake::Admissions& entry = intake.admissions[AdmissionsPlace(ip, probe)];
         if (entry.number != 0 && entry.ip == ip) {
             place = &entry;
             break;
