@@ -78,6 +78,9 @@ constexpr uint8_t kSideNone = kTeamNone;
 constexpr double kLobbyStateInterval = 0.2;
 constexpr double kLobbyNoticeSeconds = 6.0;
 constexpr uint32_t kNoProjectileOwner = UINT32_MAX;  // its thrower left: nobody is credited
+// KillPlayer's killer for a player who fell below the map's kill height: there is no killer, the
+// last players to hurt him are not credited either, and his body, out of the level, drops nothing.
+constexpr int kFellOutOfLevel = -2;
 
 // The world of one built-in map, shared by every room on it. Filled once by LoadRoomMap.
 struct ServerMap {
@@ -86,6 +89,11 @@ struct ServerMap {
     float floorHeight = -1000.0f;  // below this a body falls out of the level
     NavGraph nav;                  // empty on the greybox level
     bool loaded = false;
+    // Where the member of each side with a given order on his side spawns (SideSpawnSpot): worked
+    // out for both sides together, order by order, from the spawn points they were worked out from.
+    std::array<std::vector<glm::vec3>, 2> sideSpawnSpots;
+    int spawnSpotOrders = 0;
+    std::vector<SpawnPoint> spawnSpotsFrom;
 };
 
 struct PosedRingEntry {
@@ -463,7 +471,8 @@ public:
     void RefreshMaxHealth(int slot);
     int ScaledReward(int room, int amount) const;
     void RecordDamageCredit(int victim, int attacker, double now);
-    // Kills the victim (killer -1 for none): lives, rewards, the drop, the kill event, the win check.
+    // Kills the victim (killer -1 for none, kFellOutOfLevel for a fall below the kill height):
+    // lives, rewards, the drop, the kill event, the win check.
     void KillPlayer(int victim, double now, int killer);
     void AwardKill(int victim, int killer, double now);
     void CheckWin(int room, double now);

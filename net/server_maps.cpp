@@ -14,6 +14,10 @@ namespace net {
 bool FillServerMap(ServerMap& map, int index, const char* displayName, const std::string& path,
                    const tune::Tuning& tuning)
 {
+    // Spawn spots worked out on a former level do not hold on this one.
+    map.sideSpawnSpots = {};
+    map.spawnSpotOrders = 0;
+    map.spawnSpotsFrom.clear();
     if (LoadMapGeometry(map.geometry, path, MapScale(tuning)) && map.world.SetTriangles(map.geometry.triangles)) {
         map.floorHeight = map.geometry.bounds.min.y - tuning.match.killFloorDepth;
         std::printf("[server] map %d '%s' ready\n", index, displayName);

@@ -1,6 +1,8 @@
 #pragma once
 // Filling one shared map world of the server from a map file, with the greybox level when the
 // file cannot be used. Server::LoadRoomMap picks the file of a map index and calls this once.
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "game/tuning.h"
@@ -14,5 +16,14 @@ namespace net {
 // was used.
 bool FillServerMap(ServerMap& map, int index, const char* displayName, const std::string& path,
                    const tune::Tuning& tuning);
+
+// Where the member of `side` (red or blue) with this order among the side's members of a room
+// spawns on this map: the side's spawn points in turn, and once every point has a member, a spiral
+// around each point; a spot where the body would not stand clear of the level in sight of its
+// point, or would stand in a spot of an earlier order of either side, gives way to the nearest one
+// that is all right (FindSpawnSpot). Worked out once for both sides together, order by order (again
+// when the spawn points change), so a member spawns at the same spot at every life and in every
+// room on the map. Nothing when the side has no spawn points.
+std::optional<glm::vec3> SideSpawnSpot(ServerMap& map, uint8_t side, int order, const tune::Tuning& tuning);
 
 }  // namespace net

@@ -221,7 +221,9 @@ void Server::KillPlayer(int victim, double time, int killer)
     state.respawnTicks = static_cast<uint16_t>(std::min(ticks, 65535.0));
 
     // 6.
-    DropOnDeath(room, state.position);
+    if (killer != kFellOutOfLevel) {
+        DropOnDeath(room, state.position);
+    }
     KillEventMessage event;
     event.victim = static_cast<uint8_t>(victim);
     event.armour = StateArmorRow(state);
@@ -235,6 +237,11 @@ void Server::KillPlayer(int victim, double time, int killer)
         std::printf("[server] player %d killed player %d (%s, unlimited lives)\n", killer, victim, TeamName(state.team));
     } else if (hasKiller) {
         std::printf("[server] player %d killed player %d (%s, %d %s left)\n", killer, victim, TeamName(state.team),
+                    static_cast<int>(state.lives), state.lives == 1 ? "life" : "lives");
+    } else if (killer == kFellOutOfLevel && keepsLives) {
+        std::printf("[server] player %d fell out of the level (%s, unlimited lives)\n", victim, TeamName(state.team));
+    } else if (killer == kFellOutOfLevel) {
+        std::printf("[server] player %d fell out of the level (%s, %d %s left)\n", victim, TeamName(state.team),
                     static_cast<int>(state.lives), state.lives == 1 ? "life" : "lives");
     }
 
@@ -270,7 +277,8 @@ void Server::AwardKill(int victim, int killer, double time)
         const int attacker = credit.attacker;
         const bool present = attacker >= 0 && static_cast<size_t>(attacker) < slots.size() &&
                              slots[static_cast<size_t>(attacker)].inUse;
-        if (!present || attacker == killer || attacker == victim || !(time - credit.time <= kAssistWindow)) {
+        if (!present || killer == kFellOutOfLevel || attacker == killer || attacker == victim ||
+            !(time - credit.time <= kAssistWindow)) {
             continue;
         }
         assisters[static_cast<size_t>(assists++)] = attacker;

@@ -8,12 +8,13 @@
 
 #include "game/match_options.h"
 #include "game/player_movement.h"
+#include "game/spawn_spot.h"
 #include "net/server.h"
+#include "net/server_maps.h"
 
 namespace net {
 namespace {
 
-constexpr float kSpiralAngle = 2.399963f;  // the golden angle: spiral arms never line up
 constexpr uint32_t kNeutralSpawnTick = 0;
 
 bool IsRoomIndex(int room)
@@ -229,9 +230,9 @@ void Server::SimulateTick()
     };
     RunJob(workers.get(), activeCount, moveJob);
 
-    // 9. On this thread in active-list order: a body left inside the level is reported; what the
-    //    movement fired is handed on, powers, rockets and flames to the projectile code, every
-    //    other weapon's shot to the shooter list.
+    // 9. On this thread in active-list order: a body left inside the level is reported, one below
+    //    the kill height dies; what the movement fired is handed on, powers, rockets and flames to
+    //    the projectile code, every other weapon's shot to the shooter list.
     shooters.clear();
     for (int index = 0; index < activeCount; ++index) {
         const int slot = activeSlots[static_cast<size_t>(index)];
@@ -247,6 +248,12 @@ void Server::SimulateTick()
             std::printf("[server] player %d is inside the level at (%.2f, %.2f, %.2f) with no clear spot in reach; "
                         "it stays there\n",
                         slot, static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z));
+        }
+        // A body that has left the level falls no further than the map's kill height, and what it
+        // fired on the way out goes nowhere.
+        if (IsAlive(client.state) && client.state.position.y < MapOfRoom(client.room).floorHeight) {
+            KillPlayer(slot, now, kFellOutOfLevel);
+            continue;
         }
         const std::array<uint32_t, 2>& before = counterPairs[static_cast<size_t>(index)];
         if (client.state.powerUses != before[1]) {
@@ -332,34 +339,33 @@ void Server::SpawnPlayer(int slot)
         }
     }
 
-    // 4. Position and facing.
+    // 4. Position and facing: a side's members by their order on the side, anyone else at the
+    //    spot of a point (or the fallback point) where a body stands clear of the level.
+    ServerMap& map = MapOfRoom(roomIndex);
     glm::vec3 position(0.0f, 0.0f, 6.0f);
     float yaw = 0.0f;
     std::optional<SpawnPoint> picked;
     if (freeForAll) {
         picked = PickSpawnPoint(roomIndex, slot);
     }
+    std::optional<glm::vec3> spot;
     if (picked) {
         position = picked->position;
         yaw = picked->facing;
     } else {
         std::vector<const SpawnPoint*> teamSpawns;
-        CollectTeamSpawns(MapOfRoom(roomIndex).geometry, team, teamSpawns);
+        CollectTeamSpawns(map.geometry, team, teamSpawns);
         if (!teamSpawns.empty()) {
-            const int count = static_cast<int>(teamSpawns.size());
-            const SpawnPoint& point = *teamSpawns[static_cast<size_t>(order % count)];
+            const SpawnPoint& point = *teamSpawns[static_cast<size_t>(order) % teamSpawns.size()];
             position = point.position;
             yaw = point.facing;
-            // More players than spawn points: later arrivals stand on a spiral around the point.
-            const int k = order / count;
-            if (k > 0) {
-                const float radius = std::sqrt(static_cast<float>(k)) * tuning.match.spawnClearance;
-                const float angle = static_cast<float>(k) * kSpiralAngle;
-                position.x += std::cos(angle) * radius;
-                position.z += std::sin(angle) * radius;
-            }
+            spot = SideSpawnSpot(map, team, order, tuning);
         }
     }
+    if (!spot) {
+        spot = FindSpawnSpot(map.world, position, position, {}, tuning.movement);
+    }
+    position = spot.value_or(position);
 
     // 5. A fresh state for the new life.
     PlayerState& state = client.state;

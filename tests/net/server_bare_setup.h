@@ -12,6 +12,7 @@
 #include "game/match_options.h"
 #include "game/tuning.h"
 #include "net/server.h"
+#include "net/server_maps.h"
 
 namespace baresrv {
 
@@ -33,19 +34,18 @@ inline void UseGreybox(net::Server& server, std::vector<SpawnPoint> spawns, int 
     map.world.BuildGreybox();
     map.geometry.Clear();
     map.geometry.spawns = std::move(spawns);
+    map.sideSpawnSpots = {};
+    map.spawnSpotOrders = 0;
+    map.spawnSpotsFrom.clear();
     map.loaded = true;
 }
 
-// A built-in map from the generated data tree, loaded as a room would load it.
+// A built-in map from the generated data tree, loaded as a room loads it (with its kill height).
 inline bool UseGeneratedMap(net::Server& server, int mapIndex)
 {
     net::ServerMap& map = server.maps[static_cast<size_t>(mapIndex)];
-    const std::string path = AssetPath(GetMapInfo(mapIndex).mapFile);
-    if (!LoadMapGeometry(map.geometry, path, MapScale(server.tuning))) {
-        return false;
-    }
-    std::vector<Triangle> triangles = map.geometry.triangles;
-    map.loaded = map.world.SetTriangles(std::move(triangles));
+    const MapInfo& info = GetMapInfo(mapIndex);
+    map.loaded = net::FillServerMap(map, mapIndex, info.displayName, AssetPath(info.mapFile), server.tuning);
     return map.loaded;
 }
 

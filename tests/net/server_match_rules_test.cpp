@@ -2,6 +2,7 @@
 // the death drop, the kill line and the win; and who counts as an ally.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,62 @@ TEST(ServerMatchRules, AWipedTeamLosesAndTheRoomReturnsToItsLobbyAfterTheDelay)
     rig.server->now = 11.0 + rig.server->tuning.match.postMatchDelay;
     rig.server->SimulateTick();
     EXPECT_EQ(rig.RoomZero().started, 0);
+}
+
+// A player who has left the level falls only as far as the map's kill height: there he dies as
+// anyone dies, except that nobody is credited (neither a kill nor an assist) and his body rolls no
+// drop, as it would fall out of the level at once. The match goes on to its winner.
+TEST(ServerMatchRules, APlayerBelowTheKillHeightDiesCreditingNobodyAndTheMatchEnds)
+{
+    Rig rig(0, 1, {kRed, kBlue, kBlue});
+    ASSERT_TRUE(baresrv::UseGeneratedMap(*rig.server, 0));
+    for (int slot = 0; slot < 3; ++slot) {
+        rig.server->SpawnPlayer(slot);  // onto the map's own spawn points
+    }
+    const net::ServerMap& map = rig.server->maps[0];
+    ASSERT_LT(map.floorHeight, map.geometry.bounds.min.y);
+    rig.server->KillPlayer(2, rig.server->now, 0);  // one blue left standing
+    ASSERT_EQ(rig.RoomZero().winningSide, net::kSideNone);
+    const uint32_t redPoints = rig.Slot(0).points;
+    ASSERT_GT(redPoints, 0u);
+    rig.server->RecordDamageCredit(1, 0, rig.server->now);
+    rig.server->roomDrops[0].items.clear();  // what the first kill dropped
+    rig.ClearAll();
+
+    // Off the edge of the level, with nothing under him.
+    const Aabb& bounds = map.geometry.bounds;
+    net::ClientSlot& faller = rig.Slot(1);
+    faller.state.position = glm::vec3(bounds.max.x + 10.0f, bounds.min.y, bounds.max.z + 10.0f);
+    faller.state.spawnProtectionTicks = 0;
+    testing::internal::CaptureStdout();
+    float lowest = faller.state.position.y;
+    for (int t = 0; t < 64 * 60 && faller.state.health > 0; ++t) {
+        lowest = std::min(lowest, faller.state.position.y);
+        rig.server->now += 1.0 / 64.0;
+        rig.server->SimulateTick();
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(faller.state.health, 0);
+    EXPECT_GE(lowest, map.floorHeight - 2.0f) << "he dies as he passes the kill height";
+    EXPECT_EQ(faller.deaths, 1);
+    EXPECT_EQ(faller.state.lives, 0);
+    EXPECT_EQ(faller.state.respawnTicks, 192);
+    EXPECT_NE(out.find("[server] player 1 fell out of the level (BLUE, 0 lives left)\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("killed"), std::string::npos) << out;
+    EXPECT_EQ(out.find("dropped"), std::string::npos) << out;
+    EXPECT_EQ(rig.Slot(0).kills, 1);
+    EXPECT_EQ(rig.Slot(0).points, redPoints);
+    EXPECT_TRUE(rig.server->roomDrops[0].items.empty());
+    for (int slot = 0; slot < 3; ++slot) {
+        SCOPED_TRACE(slot);
+        const auto kills = rig.inboxes[static_cast<size_t>(slot)]->All<net::KillEventMessage>();
+        ASSERT_EQ(kills.size(), 1u);
+        EXPECT_EQ(kills[0].victim, 1);
+        EXPECT_TRUE(rig.inboxes[static_cast<size_t>(slot)]->All<net::DropSpawnedMessage>().empty());
+    }
+    EXPECT_NE(out.find("[server] room 1: RED wins\n"), std::string::npos) << out;
+    EXPECT_EQ(rig.RoomZero().winningSide, kRed);
 }
 
 TEST(ServerMatchRules, NoWinnerWhenBothTeamsFallTogetherOrWhereLivesAreUnlimited)

@@ -3,12 +3,14 @@
 // replay of the shared step bit for bit, serially and on worker threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "game/collision_world.h"
 #include "game/input_command.h"
 #include "game/match_options.h"
 #include "game/player_movement.h"
@@ -637,6 +639,104 @@ TEST_F(ServerTickTest, MovementOnTheGeneratedMapEqualsALocalReplay)
         ASSERT_EQ(testsim::HashPlayerState(client.state), PredictedHash(local, client.state)) << "tick " << t;
     }
     EXPECT_GT(client.state.shotsFired, 0u);
+}
+
+// Where a standing body at these feet is clear of the level (touching within rounding aside) and
+// meets walkable ground when it is swept down by a step's height: asked of the level itself.
+bool StandsOnTheLevel(const CollisionWorld& world, const glm::vec3& feet, const tune::MovementTuning& movement)
+{
+    const glm::vec3 inner(feet.x, feet.y + 0.0005f, feet.z);
+    if (world.OverlapsBox(MakeBodyBox(inner, movement.bodyRadius - 0.0005f, movement.standingHeight - 0.001f))) {
+        return false;
+    }
+    const SweepHit below = world.SweepShape(MakeBodyBox(feet, movement.bodyRadius, movement.standingHeight),
+                                            glm::vec3(0.0f, -movement.stepHeight, 0.0f));
+    return below.hit && below.normal.y >= std::cos(movement.maxWalkableSlope * 3.14159265f / 180.0f);
+}
+
+bool BodiesOverlap(const glm::vec3& a, const glm::vec3& b, const tune::MovementTuning& movement)
+{
+    const float width = 2.0f * movement.bodyRadius - 0.001f;
+    return std::fabs(a.x - b.x) < width && std::fabs(a.z - b.z) < width &&
+           std::fabs(a.y - b.y) < movement.standingHeight;
+}
+
+// True when one of eight two-second walks, with or without a jump, takes the body a metre away.
+bool WalksAway(const glm::vec3& feet, const tune::Tuning& tuning, const CollisionWorld& world)
+{
+    for (int way = 0; way < 8; ++way) {
+        for (const uint8_t buttons : {uint8_t{0}, uint8_t{kButtonJump}}) {
+            PlayerState state = testsim::SpawnedPlayer(feet, 1, tuning);
+            testsim::RunTicks(
+                state, 128,
+                [&](int i) { return testsim::Command(45.0f * static_cast<float>(way), 127, i < 8 ? buttons : 0, 1); },
+                tuning, world);
+            if (std::hypot(state.position.x - feet.x, state.position.z - feet.z) > 1.0f) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// A side of up to 31 on either built-in map: every first spawn and every respawn stands clear of
+// the level with the level under it, can walk away, and no two members of the room stand in each
+// other; a respawn, after the match has moved everyone, stands where the first spawn stood.
+TEST(ServerTickSpawnSpots, EveryMemberOfACrowdedRoomSpawnsStandingOnTheLevel)
+{
+    const struct {
+        int red;
+        int blue;
+    } layouts[] = {{1, 31}, {31, 1}, {16, 16}};
+    for (const uint8_t mapIndex : {uint8_t{0}, uint8_t{1}}) {
+        for (const auto& layout : layouts) {
+            SCOPED_TRACE(testing::Message() << "map " << int(mapIndex) << ", " << layout.red << " red against "
+                                            << layout.blue << " blue");
+            const int members = layout.red + layout.blue;
+            std::unique_ptr<net::Server> server = baresrv::MakeBareServer(members);
+            ASSERT_TRUE(baresrv::UseGeneratedMap(*server, mapIndex));
+            ASSERT_TRUE(net::Server::LoadCombatRig(server->combatRig, server->tuning));
+            const CollisionWorld& world = server->maps[mapIndex].world;
+            const tune::MovementTuning& movement = server->tuning.movement;
+            baresrv::OpenRoom(*server, 0, true, 0, 3, mapIndex);
+            std::vector<glm::vec3> firstSpots;
+            for (int slot = 0; slot < members; ++slot) {
+                // Sides interleaved in the slots, as players join a room.
+                const bool red = slot < 2 * std::min(layout.red, layout.blue) ? slot % 2 == 0 : layout.red > layout.blue;
+                baresrv::Occupy(*server, slot, 0, red ? kTeamRed : kTeamBlue);
+                firstSpots.push_back(server->slots[static_cast<size_t>(slot)].state.position);
+            }
+            for (int slot = 0; slot < members; ++slot) {
+                const glm::vec3& feet = firstSpots[static_cast<size_t>(slot)];
+                SCOPED_TRACE(testing::Message() << "slot " << slot << " at (" << feet.x << ", " << feet.y << ", "
+                                                << feet.z << ")");
+                EXPECT_TRUE(StandsOnTheLevel(world, feet, movement));
+                EXPECT_TRUE(WalksAway(feet, server->tuning, world));
+                for (int other = 0; other < slot; ++other) {
+                    EXPECT_FALSE(BodiesOverlap(feet, firstSpots[static_cast<size_t>(other)], movement))
+                        << "slot " << other;
+                }
+            }
+
+            // Everyone runs about for two seconds, then each dies and comes back in turn.
+            for (uint32_t t = 1; t <= 128; ++t) {
+                for (int slot = 0; slot < members; ++slot) {
+                    baresrv::Queue(server->slots[static_cast<size_t>(slot)],
+                                   BusyCommand(t, static_cast<uint32_t>(slot), 1));
+                }
+                server->now += 1.0 / 64.0;
+                server->SimulateTick();
+            }
+            for (int slot = 0; slot < members; ++slot) {
+                net::ClientSlot& client = server->slots[static_cast<size_t>(slot)];
+                client.state.health = 0;
+                client.state.respawnTicks = 1;
+                client.state.lives = 2;
+                server->SpawnPlayer(slot);
+                EXPECT_EQ(client.state.position, firstSpots[static_cast<size_t>(slot)]) << "slot " << slot;
+            }
+        }
+    }
 }
 
 // The same many-player match on a pool with threads and on one without: every state, ring entry

@@ -1,0 +1,185 @@
+// Choosing where a body is put into the level: it stands clear with walkable ground under it, in
+// sight of its spawn point, out of the spots already given, and as near the wanted spot as that
+// allows.
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/collision_world.h"
+#include "game/spawn_spot.h"
+#include "game/tuning.h"
+
+namespace {
+
+// A block given by its low and high corners.
+void AddBlock(CollisionWorld& world, const glm::vec3& low, const glm::vec3& high) {
+  world.AddBox(0.5f * (low + high), 0.5f * (high - low));
+}
+
+CollisionWorld OpenFloor() {
+  CollisionWorld world;
+  world.Clear();
+  return world;
+}
+
+// A wall 2 m thick across x = -1..1.
+CollisionWorld ThickWall() {
+  CollisionWorld world = OpenFloor();
+  AddBlock(world, {-1.0f, 0.0f, -10.0f}, {1.0f, 4.0f, 10.0f});
+  return world;
+}
+
+// A solid block (x -2..6, z -4..4, 3 m high) holding a closed room (x 1..3, z -1..1, 2.5 m high).
+CollisionWorld BlockWithAPocket() {
+  CollisionWorld world = OpenFloor();
+  AddBlock(world, {-2.0f, 0.0f, -4.0f}, {1.0f, 3.0f, 4.0f});
+  AddBlock(world, {3.0f, 0.0f, -4.0f}, {6.0f, 3.0f, 4.0f});
+  AddBlock(world, {1.0f, 0.0f, -4.0f}, {3.0f, 3.0f, -1.0f});
+  AddBlock(world, {1.0f, 0.0f, 1.0f}, {3.0f, 3.0f, 4.0f});
+  AddBlock(world, {1.0f, 2.5f, -1.0f}, {3.0f, 3.0f, 1.0f});
+  return world;
+}
+
+// Ground only for x up to 2; beyond it nothing.
+CollisionWorld Ledge() {
+  CollisionWorld world;
+  world.Clear();
+  world.hasFloor = false;
+  AddBlock(world, {-10.0f, -1.0f, -10.0f}, {2.0f, 0.0f, 10.0f});
+  return world;
+}
+
+// A platform 0.3 m high (x -1..1, z -1..1) on the floor.
+CollisionWorld LowPlatform() {
+  CollisionWorld world = OpenFloor();
+  AddBlock(world, {-1.0f, 0.0f, -1.0f}, {1.0f, 0.3f, 1.0f});
+  return world;
+}
+
+// A shaft 1 m square with walls 3 m high around the origin.
+CollisionWorld NarrowShaft() {
+  CollisionWorld world = OpenFloor();
+  AddBlock(world, {-1.5f, 0.0f, -1.5f}, {-0.5f, 3.0f, 1.5f});
+  AddBlock(world, {0.5f, 0.0f, -1.5f}, {1.5f, 3.0f, 1.5f});
+  AddBlock(world, {-0.5f, 0.0f, -1.5f}, {0.5f, 3.0f, -0.5f});
+  AddBlock(world, {-0.5f, 0.0f, 0.5f}, {0.5f, 3.0f, 1.5f});
+  return world;
+}
+
+bool Overlap(const glm::vec3& a, const glm::vec3& b, const tune::MovementTuning& movement) {
+  const float width = 2.0f * movement.bodyRadius;
+  return std::fabs(a.x - b.x) < width && std::fabs(a.z - b.z) < width &&
+         std::fabs(a.y - b.y) < movement.standingHeight;
+}
+
+float Horizontal(const glm::vec3& a, const glm::vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+}  // namespace
+
+TEST(SpawnSpot, StandingClearNeedsRoomForTheBodyAndWalkableGroundWithinAStep) {
+  const tune::MovementTuning movement;
+  const CollisionWorld platform = LowPlatform();
+  const CollisionWorld ledge = Ledge();
+  const struct {
+    const char* what;
+    const CollisionWorld& world;
+    glm::vec3 feet;
+    bool clear;
+  } cases[] = {
+      {"on the floor", platform, {4.0f, 0.0f, 0.0f}, true},
+      {"touching the platform's side", platform, {1.35f, 0.0f, 0.0f}, true},
+      {"a millimetre into its side", platform, {1.349f, 0.0f, 0.0f}, false},
+      {"on the platform", platform, {0.0f, 0.3f, 0.0f}, true},
+      {"a step above the floor", platform, {4.0f, 0.44f, 0.0f}, true},
+      {"more than a step above it", platform, {4.0f, 0.5f, 0.0f}, false},
+      {"half over the ledge", ledge, {2.3f, 0.0f, 0.0f}, true},
+      {"past the ledge", ledge, {2.4f, 0.0f, 0.0f}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(StandsClear(c.world, c.feet, movement), c.clear) << c.what;
+  }
+}
+
+TEST(SpawnSpot, AWantedSpotThatStandsClearIsKeptAndOneThatDoesNotGoesToTheNearestOnThePointsSide) {
+  const tune::MovementTuning movement;
+  const CollisionWorld wall = ThickWall();
+  const CollisionWorld pocket = BlockWithAPocket();
+  const CollisionWorld ledge = Ledge();
+  const CollisionWorld platform = LowPlatform();
+  const struct {
+    const char* what;
+    const CollisionWorld& world;
+    glm::vec3 point;
+    glm::vec3 wanted;
+    float lowestX;   // where the spot must be
+    float highestX;
+    float distance;  // how far it may be from the wanted spot
+  } cases[] = {
+      {"clear: kept", wall, {-3.0f, 0.0f, 0.0f}, {-4.1f, 0.0f, 2.3f}, -4.1f, -4.1f, 0.0f},
+      // The far face of the wall is nearer; the point's side is the one that counts.
+      {"in a wall", wall, {-3.0f, 0.0f, 0.0f}, {0.8f, 0.0f, 0.0f}, -1.7f, -1.35f, 2.5f},
+      // The closed room inside the block is nearer still, but a spot there is no spawn.
+      {"in a block with a pocket", pocket, {-6.0f, 0.0f, 0.0f}, {0.5f, 0.0f, 0.0f}, -2.7f, -2.35f, 3.2f},
+      {"over nothing", ledge, {-3.0f, 0.0f, 0.0f}, {3.0f, 0.0f, 0.0f}, 2.0f, 2.35f, 1.0f},
+      {"in a step's riser: on the step", platform, {-4.0f, 0.0f, 0.0f}, {0.5f, 0.0f, 0.0f}, 0.5f, 0.5f, 0.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<glm::vec3> spot = FindSpawnSpot(c.world, c.point, c.wanted, {}, movement);
+    ASSERT_TRUE(spot.has_value());
+    EXPECT_TRUE(StandsClear(c.world, *spot, movement)) << spot->x << " " << spot->y << " " << spot->z;
+    EXPECT_GE(spot->x, c.lowestX);
+    EXPECT_LE(spot->x, c.highestX);
+    EXPECT_LE(Horizontal(*spot, c.wanted), c.distance + 1e-4f);
+    if (c.distance == 0.0f && c.wanted.y == 0.0f && StandsClear(c.world, c.wanted, movement)) {
+      EXPECT_EQ(*spot, c.wanted) << "a spot that stands clear is kept to the bit";
+    }
+  }
+  // The step's top, not the floor beside it.
+  const std::optional<glm::vec3> onStep = FindSpawnSpot(platform, {-4.0f, 0.0f, 0.0f}, {0.5f, 0.0f, 0.0f}, {}, movement);
+  ASSERT_TRUE(onStep.has_value());
+  EXPECT_NEAR(onStep->y, 0.3f, 0.002f);
+}
+
+TEST(SpawnSpot, SpotsAlreadyGivenAreLeftFreeWhereTheLevelLeavesRoom) {
+  const tune::MovementTuning movement;
+  const CollisionWorld floor = OpenFloor();
+  std::vector<glm::vec3> taken;
+  const glm::vec3 point(0.0f, 0.0f, 0.0f);
+  for (int i = 0; i < 12; ++i) {
+    const std::optional<glm::vec3> spot = FindSpawnSpot(floor, point, point, taken, movement);
+    ASSERT_TRUE(spot.has_value());
+    for (const glm::vec3& other : taken) {
+      EXPECT_FALSE(Overlap(*spot, other, movement)) << i;
+    }
+    // Packed as close as the bodies allow: twelve bodies fit within 2 m of the point.
+    EXPECT_LE(Horizontal(*spot, point), 2.0f) << i;
+    taken.push_back(*spot);
+  }
+
+  // In a shaft with room for one body, a second one shares the only spot there is.
+  const CollisionWorld shaft = NarrowShaft();
+  const std::optional<glm::vec3> shared =
+      FindSpawnSpot(shaft, point, point, {glm::vec3(0.0f, 0.0f, 0.0f)}, movement);
+  ASSERT_TRUE(shared.has_value());
+  EXPECT_TRUE(StandsClear(shaft, *shared, movement));
+  EXPECT_LE(Horizontal(*shared, point), 0.16f);
+}
+
+TEST(SpawnSpot, APointInsideTheLevelIsMovedOutFirstAndNothingIsFoundWhereNothingStands) {
+  const tune::MovementTuning movement;
+  const CollisionWorld wall = ThickWall();
+  const std::optional<glm::vec3> spot = FindSpawnSpot(wall, {-0.6f, 0.0f, 0.0f}, {-0.6f, 0.0f, 0.0f}, {}, movement);
+  ASSERT_TRUE(spot.has_value());
+  EXPECT_TRUE(StandsClear(wall, *spot, movement));
+  EXPECT_NEAR(spot->x, -1.35f, 0.26f);
+
+  // A level that is one block 20 m wide: no spot within reach of its middle.
+  CollisionWorld solid = OpenFloor();
+  AddBlock(solid, {-10.0f, 0.0f, -10.0f}, {10.0f, 4.0f, 10.0f});
+  EXPECT_FALSE(FindSpawnSpot(solid, {0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {}, movement).has_value());
+}
