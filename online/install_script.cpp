@@ -42,12 +42,19 @@ bool WriteNewFile(const std::string& path, std::string_view text, mode_t mode)
         if (n <= 0) {
             const int failure = n == 0 ? ENOSPC : errno;
             close(fd);
+            unlink(path.c_str());
             errno = failure;
             return false;
         }
         written += static_cast<size_t>(n);
     }
-    return close(fd) == 0;
+    if (close(fd) != 0) {
+        const int failure = errno;
+        unlink(path.c_str());
+        errno = failure;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -64,14 +71,7 @@ std::string FailureNoteRoomPath(const std::string& failureNote)
 
 bool SetAsideFailureNoteRoom(const std::string& failureNote)
 {
-    const std::string path = FailureNoteRoomPath(failureNote);
-    if (WriteNewFile(path, std::string(kFailureNoteRoomBytes, '\n'), 0600)) {
-        return true;
-    }
-    const int failure = errno;
-    unlink(path.c_str());
-    errno = failure;
-    return false;
+    return WriteNewFile(FailureNoteRoomPath(failureNote), std::string(kFailureNoteRoomBytes, '\n'), 0600);
 }
 
 }  // namespace net

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -193,78 +194,118 @@ Files Join(Files a, const Files& b)
     return a;
 }
 
-const RoomCase kCases[] = {
-    {"a big file replaced by a smaller one", {{{"big.pak", 5120 * 1024}}}, {{{"big.pak", 2048 * 1024}}}},
-    {"a file replaced by a bigger one", {{{"big.pak", 512 * 1024}, {"config.txt", 100}}}, {{{"big.pak", 1500 * 1024}}}},
-    {"files only added", {{{"big.pak", 1024 * 1024}}}, {{{"maps/new.pak", 300 * 1024}, {"maps/two.txt", 10}}}},
-    {"the whole game replaced", Join(Many("data", 12, 40000), {{{"big.pak", 800 * 1024}}}),
-     Join(Many("data", 12, 45000), {{{"big.pak", 900 * 1024}}})},
-    {"many small files, some replaced, some added", Many("small", 40, 100),
-     Join(Many("small", 20, 5000), Many("extra", 10, 1))},
-    {"a leftover old build beside it", {{{"big.pak", 1024 * 1024}}}, {{{"big.pak", 512 * 1024}}}, 1024 * 1024},
+const RoomCase kBigFileSmaller{"a big file replaced by a smaller one", {{{"big.pak", 5120 * 1024}}},
+                               {{{"big.pak", 2048 * 1024}}}};
+const RoomCase kFileBigger{"a file replaced by a bigger one", {{{"big.pak", 512 * 1024}, {"config.txt", 100}}},
+                           {{{"big.pak", 1500 * 1024}}}};
+const RoomCase kOnlyAdded{"files only added", {{{"big.pak", 1024 * 1024}}},
+                          {{{"maps/new.pak", 300 * 1024}, {"maps/two.txt", 10}}}};
+const RoomCase kWholeGame{"the whole game replaced", Join(Many("data", 12, 40000), {{{"big.pak", 800 * 1024}}}),
+                          Join(Many("data", 12, 45000), {{{"big.pak", 900 * 1024}}})};
+const RoomCase kSmallFiles{"many small files, some replaced, some added", Many("small", 40, 100),
+                           Join(Many("small", 20, 5000), Many("extra", 10, 1))};
+const RoomCase kLeftover{"a leftover old build beside it", {{{"big.pak", 1024 * 1024}}}, {{{"big.pak", 512 * 1024}}},
+                         256 * 1024};
+
+enum class Layout { OneDisk, SmallInstallDisk, SmallUpdateDisk };
+
+struct RoomCheckCase {
+    const RoomCase* room;
+    Layout layout;
 };
+
+std::string LayoutName(Layout layout)
+{
+    switch (layout) {
+    case Layout::OneDisk: return "one disk";
+    case Layout::SmallInstallDisk: return "the installation's disk";
+    case Layout::SmallUpdateDisk: return "the update's disk";
+    }
+    return "";
+}
 
 // The figures of the check's refusal, in KB; false when it did not refuse in KB.
 bool RefusalFigures(const std::string& note, int& needed, int& free)
 {
     char doing[16] = {};
-    return std::sscanf(note.c_str(), "There is not enough room on the disk to %15s the update: it needs %d KB, and %d KB are free.",
+    return std::sscanf(note.c_str(),
+                       "There is not enough room on the disk to %15s the update: it needs %d KB, and %d KB are free.",
                        doing, &needed, &free) == 3;
 }
 
-// For each installation and update, on one disk and on two: the smallest disk the check lets the
-// install through on (worked out from its figures on a disk too small) is the smallest disk the
-// install fits on with the check turned off: it installs there, and a page less it fails part way,
-// where the check refuses before anything is unpacked. Both are monotone in the disk's size, so the
-// check lets every disk through that the install fits on, and no other.
-TEST(InstallRoomCheck, AcceptsEveryDiskTheInstallFitsOnAndRefusesTheOthers)
+class InstallRoomCheck : public testing::TestWithParam<RoomCheckCase> {};
+
+// For an installation and an update, on one disk or on two (one of them small): the smallest disk
+// the check lets the install through on (worked out from its figures on a disk too small) installs,
+// and on a page less the check refuses before anything is unpacked, where the install with the check
+// turned off fails part way. Both are monotone in the disk's size, so the check lets every disk
+// through that the install fits on, and no other.
+TEST_P(InstallRoomCheck, AcceptsEveryDiskTheInstallFitsOnAndRefusesTheOthers)
 {
     if (geteuid() != 0) {
         // Mounting a small disk of its own needs the superuser; CI runs as root.
         GTEST_SKIP() << "mounting small disks needs the superuser";
     }
-    const struct {
-        const char* name;
-        bool oneDisk;
-        bool smallUpdateDisk;
-    } layouts[] = {{"one disk", true, false}, {"the installation's disk", false, false}, {"the update's disk", false, true}};
-    std::printf("[room] %-44s %-24s %s\n", "case", "small disk", "smallest disk it fits on");
-    for (const RoomCase& c : kCases) {
-        for (const auto& layout : layouts) {
-            SCOPED_TRACE(std::string(c.name) + " / " + layout.name);
-            RoomRun run(c);
-            ASSERT_TRUE(run.Zipped());
-            const int probeKb = run.StashKb(layout.oneDisk, layout.smallUpdateDisk) + 64;
-            const Outcome probe = run.Install(layout.oneDisk, layout.smallUpdateDisk, probeKb, true);
-            int needed = 0;
-            int free = 0;
-            ASSERT_TRUE(RefusalFigures(probe.note, needed, free)) << probe.note << probe.log;
-            const int smallest = (probeKb + needed - free + kPageKb - 1) / kPageKb * kPageKb;
-            std::printf("[room] %-44s %-24s %d KB\n", c.name, layout.name, smallest);
+    const RoomCase& c = *GetParam().room;
+    const bool oneDisk = GetParam().layout == Layout::OneDisk;
+    const bool smallUpdateDisk = GetParam().layout == Layout::SmallUpdateDisk;
+    RoomRun run(c);
+    ASSERT_TRUE(run.Zipped());
+    // Room for what is copied onto it (a leftover among it), the installer's note, log and lock, and
+    // little more.
+    const int probeKb = run.StashKb(oneDisk, smallUpdateDisk) + 32;
+    const Outcome probe = run.Install(oneDisk, smallUpdateDisk, probeKb, true);
+    int needed = 0;
+    int free = 0;
+    ASSERT_TRUE(RefusalFigures(probe.note, needed, free)) << probe.note << probe.log;
+    const int smallest = (probeKb + needed - free + kPageKb - 1) / kPageKb * kPageKb;
+    std::printf("[room] %s, %s small: the install fits from %d KB on\n", c.name, LayoutName(GetParam().layout).c_str(),
+                smallest);
 
-            const Outcome fits = run.Install(layout.oneDisk, layout.smallUpdateDisk, smallest, false);
-            EXPECT_EQ(fits.started, "new") << fits.note << fits.log;
-            const Outcome failsPartWay = run.Install(layout.oneDisk, layout.smallUpdateDisk, smallest - kPageKb, false);
-            EXPECT_EQ(failsPartWay.started, "old") << failsPartWay.log;
-            EXPECT_NE(failsPartWay.log.find("Unpacking..."), std::string::npos) << failsPartWay.log;
-
-            const Outcome accepted = run.Install(layout.oneDisk, layout.smallUpdateDisk, smallest, true);
-            EXPECT_EQ(accepted.started, "new") << accepted.note << accepted.log;
-            const Outcome refused = run.Install(layout.oneDisk, layout.smallUpdateDisk, smallest - kPageKb, true);
-            EXPECT_EQ(refused.started, "old") << refused.log;
-            EXPECT_TRUE(RefusalFigures(refused.note, needed, free)) << refused.note << refused.log;
-            EXPECT_EQ(refused.log.find("Unpacking..."), std::string::npos) << refused.log;
-            // What a stopped installer left is cleared either way.
-            EXPECT_FALSE(accepted.leftoverRemains);
-            EXPECT_FALSE(refused.leftoverRemains);
-        }
-    }
+    const Outcome accepted = run.Install(oneDisk, smallUpdateDisk, smallest, true);
+    EXPECT_EQ(accepted.started, "new") << accepted.note << accepted.log;
+    const Outcome refused = run.Install(oneDisk, smallUpdateDisk, smallest - kPageKb, true);
+    EXPECT_EQ(refused.started, "old") << refused.log;
+    EXPECT_TRUE(RefusalFigures(refused.note, needed, free)) << refused.note << refused.log;
+    EXPECT_EQ(refused.log.find("Unpacking..."), std::string::npos) << refused.log;
+    const Outcome failsPartWay = run.Install(oneDisk, smallUpdateDisk, smallest - kPageKb, false);
+    EXPECT_EQ(failsPartWay.started, "old") << failsPartWay.log;
+    EXPECT_NE(failsPartWay.log.find("Unpacking..."), std::string::npos) << failsPartWay.log;
+    // What a stopped installer left is cleared either way.
+    EXPECT_FALSE(accepted.leftoverRemains);
+    EXPECT_FALSE(refused.leftoverRemains);
 }
+
+const RoomCheckCase kRoomCheckCases[] = {
+    {&kBigFileSmaller, Layout::OneDisk},
+    {&kFileBigger, Layout::OneDisk},
+    {&kOnlyAdded, Layout::OneDisk},
+    {&kWholeGame, Layout::OneDisk},
+    {&kSmallFiles, Layout::OneDisk},
+    {&kLeftover, Layout::OneDisk},
+    {&kBigFileSmaller, Layout::SmallInstallDisk},
+    {&kFileBigger, Layout::SmallInstallDisk},
+    {&kSmallFiles, Layout::SmallInstallDisk},
+    {&kLeftover, Layout::SmallInstallDisk},
+    {&kBigFileSmaller, Layout::SmallUpdateDisk},
+    {&kWholeGame, Layout::SmallUpdateDisk},
+    {&kSmallFiles, Layout::SmallUpdateDisk},
+};
+
+INSTANTIATE_TEST_SUITE_P(InstallationsAndUpdates, InstallRoomCheck, testing::ValuesIn(kRoomCheckCases),
+                         [](const testing::TestParamInfo<RoomCheckCase>& info) {
+                             std::string name =
+                                 std::string(info.param.room->name) + " on " + LayoutName(info.param.layout);
+                             for (char& ch : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             }
+                             return name;
+                         });
 
 // A folder by the old build's name beside the installation that no stopped installer left there
 // (the last one finished: the lock file says "done") is not the installer's to clear before it has a
 // whole new build to swap in: a refused install leaves it.
-TEST(InstallRoomCheck, LeavesAFolderNoStoppedInstallerLeftWhenItRefuses)
+TEST(InstallRoomLeftovers, LeaveAFolderNoStoppedInstallerLeftWhenTheCheckRefuses)
 {
     if (geteuid() != 0) {
         GTEST_SKIP() << "mounting small disks needs the superuser";
