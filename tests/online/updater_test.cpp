@@ -972,8 +972,9 @@ TEST_F(UpdaterThreaded, ADiskThatCannotTakeTheUnpackedUpdateIsNamed)
         std::string reasonStart;
         bool unpacked;
     } cases[] = {
+        // The unpacked update in whole 4-KB pages of the disk: 98 for big.pak, 1 for zellwar.
         {"too small from the start", 400000, false,
-         "The update could not be installed: There is not enough room on the disk to unpack the update: it needs 403 KB, "
+         "The update could not be installed: There is not enough room on the disk to unpack the update: it needs 396 KB, "
          "and ",
          false},
         {"filled while unpacking", 40000, true, "The update could not be installed: There is no space left on the disk.",
