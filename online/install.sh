@@ -41,9 +41,12 @@ said=''
 swapping=0
 # Set once this installer holds the lock.
 locked=0
+# Set when the installer before this one was stopped part way.
+leftUnfinished=0
 
+# A line that a full disk cannot take is lost quietly: the note carries the reason.
 log() {
-    printf '%s %s\n' "$(date '+%Y-%m-%d %H:%M:%S')" "$1" >> "$logfile"
+    { printf '%s %s\n' "$(date '+%Y-%m-%d %H:%M:%S')" "$1" >> "$logfile"; } 2> /dev/null
 }
 
 # Runs one step; its messages go into the log when it succeeds, and are kept for the failure note
@@ -188,11 +191,19 @@ if [ "$locked" = 1 ]; then
             exit 0
             ;;
     esac
+    # An installer that was stopped before it started the game left "installing" behind.
+    case "$(cat "$lock" 2> /dev/null)" in
+        installing*) leftUnfinished=1 ;;
+    esac
     { printf 'installing %s\n' "$$" > "$lock"; } 2> /dev/null
 fi
 rm -f "$failure"
-# Empty lines: a note written over less than all of it still reads as the note.
-{ head -c "$roomBytes" /dev/zero | tr '\0' '\n' > "$room"; } 2> /dev/null
+# The game sets the room aside as it writes this script, so that a disk full by now still takes the
+# note; made here when it is missing. Empty lines: a note written over less than all of it still
+# reads as the note.
+if [ "$(stat -c %s "$room" 2> /dev/null)" != "$roomBytes" ]; then
+    { head -c "$roomBytes" /dev/zero | tr '\0' '\n' > "$room"; } 2> /dev/null
+fi
 # From here a stop (a logout, a shutdown, a Ctrl-C) is a failure like any other: the old build is
 # put back if need be and started, and the note says what happened. Without the lock, nothing
 # beside the installation is the installer's to mend: a stop says why it installs nothing.
@@ -219,23 +230,76 @@ if [ "$awaited" != 0 ]; then
 fi
 [ -z "$refused" ] || give_up "$refused"
 restore_previous
-# What an installer stopped part way left is no part of the installation, and its room counts as free.
+# What an installer stopped part way left is no part of the installation, and its room counts as free:
+# the unpacked update and the new build it was putting together, and the old build it had moved aside
+# once the new one was in place (the lock file still says "installing" when an installer was stopped
+# before it started the game; a folder there otherwise is only cleared for the swap, once the new build
+# is whole).
 rm -rf "$staging" "$incoming"
-# The room the install takes, against the room left on the disks it writes to, said before anything
-# is touched: the unpacked update (its files rounded up to whole blocks of 4 KB) in the staging
-# folder, and beside the installation a copy of it with the update's files over it; all of it when
-# the two are on one disk.
-unpacked=$(unzip -Zt "$archive" 2> /dev/null |
-    awk '$2 ~ /^files?,$/ && $4 ~ /^bytes?$/ { print int(($3 + 1023) / 1024) + 4 * $1 }')
-copied=$(du -sk "$install" 2> /dev/null | awk 'NR == 1 { print $1 }')
+if [ "$leftUnfinished" = 1 ] && [ -d "$install" ] && [ -d "$previous" ] && [ ! -L "$previous" ]; then
+    rm -rf "$previous" && log 'Removed the old build a stopped installer left beside the installation.'
+fi
+# The room the install takes at its peak, against the room left on the disks it writes to, said
+# before anything is touched. The staging folder takes the unpacked update; beside the installation,
+# a copy of it takes what the installation does, and then the update's files go over the copy, each
+# replaced file removed before its new one is written, so that a replaced file takes only what its
+# new one is larger. Files take whole blocks of their disk, and folders a block where the disk gives
+# them one; all of it adds up where the two are on one disk.
+stagingDisk=${staging%/*}
+block_bytes() {
+    stat -f -c %S "$1" 2> /dev/null
+}
+# What a new folder takes: nothing where the disk keeps folders outside its blocks, else a block.
+folder_bytes() {
+    if [ "$(stat -c %b "$1" 2> /dev/null)" = 0 ]; then echo 0; else block_bytes "$1"; fi
+}
+# The installation's folders and files as "type 512-byte-blocks path"; names that hold a line break
+# are left out, so that the update's files by those names count as added.
+installed() {
+    cd "$install" && find . ! -name "$(printf '*\n*')" -printf '%y %b %P\n' 2> /dev/null
+}
+estimate=$( { installed; echo; unzip -Z "$archive" 2> /dev/null; } | awk \
+    -v stageBlock="$(block_bytes "$stagingDisk")" -v stageFolder="$(folder_bytes "$stagingDisk")" \
+    -v installBlock="$(block_bytes "$install")" -v installFolder="$(folder_bytes "$install")" '
+    function kb(bytes, block) {
+        return block > 0 ? int((bytes + block - 1) / block) * block / 1024 : int((bytes + 1023) / 1024)
+    }
+    function folder_made(path) {
+        if (path in made) return
+        made[path] = 1
+        staged += stageFolder / 1024
+        if (path ~ /^Zell-War\// && !(substr(path, 10) in folders)) beside += installFolder / 1024
+    }
+    listing == 0 && $0 == "" { listing = 1; next }
+    listing == 0 {
+        name = substr($0, length($1) + length($2) + 3)
+        if ($1 == "d") folders[name] = 1; else if ($1 == "f") had[name] = int(($2 + 1) / 2)
+        next
+    }
+    # zipinfo: mode, version, system, bytes, type, method, date, time, name.
+    $2 ~ /^[0-9]+\.[0-9]+$/ && match($0, /^[^ ]+ +[^ ]+ +[^ ]+ +[0-9]+ +[^ ]+ +[^ ]+ +[^ ]+ +[^ ]+ /) {
+        name = substr($0, RLENGTH + 1)
+        isFolder = sub(/\/$/, "", name)
+        path = name
+        while (sub(/\/[^\/]*$/, "", path)) folder_made(path)
+        if (isFolder) { folder_made(name); next }
+        staged += kb($4, stageBlock)
+        if (name !~ /^Zell-War\//) next
+        added = kb($4, installBlock)
+        relative = substr(name, 10)
+        if (relative in had) added = added > had[relative] ? added - had[relative] : 0
+        beside += added
+    }
+    END { if (listing) printf "%d %d\n", staged + stageFolder / 1024, beside }')
+copied=$(du -skl "$install" 2> /dev/null | awk 'NR == 1 { print $1 }')
 beside=$(dirname "$install")
-free=$(df -Pk "${staging%/*}" 2> /dev/null | awk 'NR == 2 { print $4 }')
+free=$(df -Pk "$stagingDisk" 2> /dev/null | awk 'NR == 2 { print $4 }')
 freeBeside=$(df -Pk "$beside" 2> /dev/null | awk 'NR == 2 { print $4 }')
-if [ -n "$unpacked" ]; then
-    needed=$unpacked
-    neededBeside=$((${copied:-0} + unpacked))
+if [ -n "$estimate" ]; then
+    needed=${estimate% *}
+    neededBeside=$((${copied:-0} + ${estimate#* }))
     doing='unpack'
-    disk=$(stat -c %d "${staging%/*}" 2> /dev/null)
+    disk=$(stat -c %d "$stagingDisk" 2> /dev/null)
     if [ -n "$disk" ] && [ "$disk" = "$(stat -c %d "$beside" 2> /dev/null)" ]; then
         needed=$((needed + neededBeside))
         neededBeside=0

@@ -22,12 +22,14 @@ std::vector<std::string> InstallScriptArguments(const std::string& scriptPath, c
             std::to_string(awaitedPid)};
 }
 
-bool WriteInstallScript(const std::string& path, std::string_view text)
+namespace {
+
+bool WriteNewFile(const std::string& path, std::string_view text, mode_t mode)
 {
     if (unlink(path.c_str()) != 0 && errno != ENOENT) {
         return false;
     }
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) {
         return false;
     }
@@ -38,12 +40,38 @@ bool WriteInstallScript(const std::string& path, std::string_view text)
             continue;
         }
         if (n <= 0) {
+            const int failure = n == 0 ? ENOSPC : errno;
             close(fd);
+            unlink(path.c_str());
+            errno = failure;
             return false;
         }
         written += static_cast<size_t>(n);
     }
-    return close(fd) == 0;
+    if (close(fd) != 0) {
+        const int failure = errno;
+        unlink(path.c_str());
+        errno = failure;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool WriteInstallScript(const std::string& path, std::string_view text)
+{
+    return WriteNewFile(path, text, 0700);
+}
+
+std::string FailureNoteRoomPath(const std::string& failureNote)
+{
+    return failureNote + ".room";
+}
+
+bool SetAsideFailureNoteRoom(const std::string& failureNote)
+{
+    return WriteNewFile(FailureNoteRoomPath(failureNote), std::string(kFailureNoteRoomBytes, '\n'), 0600);
 }
 
 }  // namespace net

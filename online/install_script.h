@@ -34,7 +34,17 @@ std::vector<std::string> InstallScriptArguments(const std::string& scriptPath, c
                                                 int64_t awaitedPid);
 
 // Writes `text` as a new file of mode 0700 at `path` (an old file there is replaced; a link there
-// is removed, never followed). False when it could not be written whole.
+// is removed, never followed). False when it could not be written whole, with errno saying why;
+// nothing is left at `path` then.
 bool WriteInstallScript(const std::string& path, std::string_view text);
+
+// The room the script keeps for its failure note: "<note>.room", empty lines that the note is
+// written over, so that writing the note takes no more of the disk.
+constexpr size_t kFailureNoteRoomBytes = 4096;
+std::string FailureNoteRoomPath(const std::string& failureNote);
+
+// Sets the note's room aside before the script is started, so that a disk that is full by the time
+// the script runs still takes the note. False, as for the script, when it could not be written.
+bool SetAsideFailureNoteRoom(const std::string& failureNote);
 
 }  // namespace net

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -253,11 +254,18 @@ bool Updater::Install()
     paths.log = folder + "/install.log";
     paths.failureNote = folder + "/" + kInstallFailureNote;
     const std::string script = folder + "/install.sh";
-    if (!WriteInstallScript(script, InstallScriptText())) {
-        std::printf("[updater] could not write %s: %s\n", script.c_str(), std::strerror(errno));
+    const bool roomSetAside = SetAsideFailureNoteRoom(paths.failureNote);
+    const bool written = roomSetAside && WriteInstallScript(script, InstallScriptText());
+    if (!written) {
+        const int failure = errno;
+        const std::string what = roomSetAside ? script : FailureNoteRoomPath(paths.failureNote);
+        std::printf("[updater] could not write %s: %s\n", what.c_str(), std::strerror(failure));
+        if (roomSetAside) unlink(FailureNoteRoomPath(paths.failureNote).c_str());
         const std::lock_guard<std::mutex> lock(mutex);
         state = State::Failed;
-        message = "Could not write the installer script.";
+        message = failure == ENOSPC || failure == EDQUOT
+                      ? "There is no space left on the disk to install the update. Your game is untouched."
+                      : "Could not write the installer script.";
         return false;
     }
     // Held from here on and handed to the script, so that a game started before the script runs

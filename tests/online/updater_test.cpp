@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -971,8 +972,9 @@ TEST_F(UpdaterThreaded, ADiskThatCannotTakeTheUnpackedUpdateIsNamed)
         std::string reasonStart;
         bool unpacked;
     } cases[] = {
+        // The unpacked update in whole 4-KB pages of the disk: 98 for big.pak, 1 for zellwar.
         {"too small from the start", 400000, false,
-         "The update could not be installed: There is not enough room on the disk to unpack the update: it needs 403 KB, "
+         "The update could not be installed: There is not enough room on the disk to unpack the update: it needs 396 KB, "
          "and ",
          false},
         {"filled while unpacking", 40000, true, "The update could not be installed: There is no space left on the disk.",
@@ -1060,12 +1062,14 @@ public:
     std::string StartedMarker() const { return outcome_ + "/started.txt"; }
 
     // The installer's shell: everything under the disk's folder moves onto a tmpfs of `sizeKb` mounted
-    // there, and `path` (when not empty) comes first in the installer's PATH.
-    std::string Shell(int sizeKb, const std::string& path = "") const
+    // there, and `path` (when not empty) comes first in the installer's PATH. With `filled`, something
+    // else takes all the disk's room left before the installer starts.
+    std::string Shell(int sizeKb, const std::string& path = "", bool filled = false) const
     {
         const std::string stash = work_ + "/stash";
         return WrapperShell(work_, "exec unshare -m sh -c 'cp -a \"$0\" \"$1\" && mount -t tmpfs -o size=" +
-                                       std::to_string(sizeKb) + "k tmpfs \"$0\" && cp -a \"$1/.\" \"$0/\" && rm -rf \"$1\" && shift && " +
+                                       std::to_string(sizeKb) + "k tmpfs \"$0\" && cp -a \"$1/.\" \"$0/\" && rm -rf \"$1\" && " +
+                                       (filled ? "{ cat /dev/zero > \"$0/other\" 2> /dev/null; true; } && " : "") + "shift && " +
                                        (path.empty() ? "" : "PATH=" + path + ":$PATH ") + "exec /bin/sh \"$@\"' '" +
                                        disk_ + "' '" + stash + "' \"$@\"\n");
     }
@@ -1101,6 +1105,96 @@ TEST_F(UpdaterThreaded, AFullDiskThatAlsoHoldsTheUpdateFolderIsNamed)
     const std::string written = disk.Outcome("note");
     EXPECT_NE(written.find("No space left on device"), std::string::npos) << written;
     EXPECT_EQ(net::InstallFailureReason(written), "There is no space left on the disk.") << written;
+}
+
+// The disk of the installation and the update folder is full when the installer starts: the note
+// still takes the reason (the game set its room aside as it started the installer), and the old game
+// starts and says the disk is full.
+TEST_F(UpdaterThreaded, ADiskFullBeforeTheInstallerStartsIsNamed)
+{
+    if (geteuid() != 0) {
+        std::printf("[updater test] skipped the disk full from the start: not running as the superuser\n");
+        return;
+    }
+    OneDiskInstall disk(folder_.Path(), updater_.places);
+    WritePlayersInstall(disk.Install(), disk.OldGame());
+    const std::string archive = MakeZip(folder_.Path(), {{"Zell-War/zellwar", "#!/bin/sh\necho new\n"}});
+    ASSERT_FALSE(archive.empty());
+    updater_.places.shell = disk.Shell(640, "", true);
+    ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
+    ASSERT_TRUE(updater_.Install());
+
+    ASSERT_TRUE(WaitUntil([&] { return disk.OldGameStarted(); }));
+    EXPECT_EQ(disk.Outcome("started.txt"), "old\n");
+    const std::string reason = net::InstallFailureReason(disk.Outcome("note"));
+    int needed = 0;
+    ASSERT_EQ(std::sscanf(reason.c_str(),
+                          "There is not enough room on the disk to install the update: it needs %d KB, and 0 KB are "
+                          "free.",
+                          &needed),
+              1)
+        << reason;
+    EXPECT_GT(needed, 0);
+    EXPECT_EQ(disk.Outcome("files").find("install.incoming"), std::string::npos) << disk.Outcome("files");
+}
+
+// A small disk of the test's own, mounted at `path` for as long as it lives.
+class MountedDisk {
+public:
+    MountedDisk(const std::string& path, int sizeKb) : path_(path)
+    {
+        std::filesystem::create_directories(path);
+        mounted_ = mount("tmpfs", path.c_str(), "tmpfs", 0, ("size=" + std::to_string(sizeKb) + "k").c_str()) == 0;
+    }
+    ~MountedDisk()
+    {
+        if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+    }
+    MountedDisk(const MountedDisk&) = delete;
+    MountedDisk& operator=(const MountedDisk&) = delete;
+    bool Mounted() const { return mounted_; }
+
+private:
+    std::string path_;
+    bool mounted_ = false;
+};
+
+// The disk of the update folder is full when the player asks for the install, with no room at all
+// or room for the installer's note but not for the installer: the player reads that the disk is
+// full, and the game stays as it is.
+TEST_F(UpdaterThreaded, ADiskFullWhenTheInstallIsAskedForIsNamed)
+{
+    if (geteuid() != 0) {
+        std::printf("[updater test] skipped the disk full at the install: not running as the superuser\n");
+        return;
+    }
+    testsupport::WriteTextFile(install_ + "/zellwar", "old program");
+    const std::string archive = MakeZip(folder_.Path(), {{"Zell-War/zellwar", "#!/bin/sh\necho new\n"}});
+    ASSERT_FALSE(archive.empty());
+    constexpr int kDiskKb = 64;
+    const struct {
+        const char* name;
+        int leftKb;
+    } cases[] = {{"no room at all", 0}, {"room for the note only", 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        updater_.places.tempFolder = temp_;
+        ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
+        const std::string full = folder_.Path() + "/full" + std::to_string(c.leftKb);
+        MountedDisk disk(full, kDiskKb);
+        ASSERT_TRUE(disk.Mounted());
+        testsupport::WriteTextFile(full + "/other", std::string((kDiskKb - c.leftKb) * 1024, 'x'));
+        updater_.places.tempFolder = full;
+
+        EXPECT_FALSE(updater_.Install());
+        const net::Updater::Status status = updater_.GetStatus();
+        EXPECT_EQ(status.state, State::Failed);
+        EXPECT_EQ(status.message, "There is no space left on the disk to install the update. Your game is untouched.");
+        EXPECT_EQ(testsupport::ReadTextFile(install_ + "/zellwar"), "old program");
+        const std::string update = full + "/ZellWarUpdate-" + std::to_string(getuid());
+        EXPECT_EQ(FilesIn(update), std::vector<std::string>{}) << "the update folder keeps what it could not use";
+    }
+    updater_.places.tempFolder = temp_;
 }
 
 // Another program fills the disk of the installation and the update folder while the update

@@ -27,6 +27,7 @@ inline std::vector<std::string> LongestUpdaterFailures()
         "The download did not match what the server promised.",
         "Ran out of room while saving the download.",
         "The update server's identity did not match.",
+        "There is no space left on the disk to install the update. Your game is untouched.",
         "The update could not be installed. The archive holds " + entry + ", which leaves the install folder.",
         "The update could not be installed. The archive holds a device or other special file, " + entry + ".",
         // Said in the updater's place when there is no update service, with the longest build number.
