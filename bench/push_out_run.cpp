@@ -50,7 +50,8 @@ Outcome Run(const GeneratedMap& map, const tune::Tuning& tuning, const BodyInLev
     InputCommand cmd = Command(yaw, forward, buttons, 1);
     cmd.tick = static_cast<uint32_t>(i + 1);
     MovePlayer(state, cmd, kDt, tuning, map.world);
-    if (map.world.SweepSphere(before, Centre(state.position, state.height), 0.0f).hit) outcome.crossed = true;
+    // A ball of a millimetre, not a bare ray: a centre set exactly on a face may leave it freely.
+    if (map.world.SweepSphere(before, Centre(state.position, state.height), 0.001f).hit) outcome.crossed = true;
     if (i == 0) outcome.insideAfterFirst = InsideLevel(map.world, state.position, radius, state.height);
   }
   outcome.insideAtEnd = InsideLevel(map.world, state.position, radius, state.height);
