@@ -245,10 +245,6 @@ Aabb InnerBodyBox(const glm::vec3& position, float radius, float height) {
                      height - 2.0f * kTouchingDepth);
 }
 
-bool ReachesIntoLevel(const CollisionWorld& world, const glm::vec3& position, float radius, float height) {
-  return world.OverlapsBox(InnerBodyBox(position, radius, height));
-}
-
 PushOut PushOutOfLevel(const CollisionWorld& world, glm::vec3& position, const glm::vec3& velocity, float radius,
                        float height) {
   const Aabb inner = InnerBodyBox(position, radius, height);
@@ -502,14 +498,19 @@ PushOut MovePlayer(PlayerState& state, const InputCommand& cmd, float dt, const 
   if (state.onGround != 0) state.airTicks = 0;
 
   // Step 12b: a body held inside the level does not move, so no move takes it on through a wall;
-  // and no move takes a body's centre through a surface, or leaves a body that began the moves
-  // clear inside the level: it goes back to where the moves began, at rest.
+  // and no move takes a body's centre through a surface (from where the push-out could free it only
+  // on the far side): it goes back to where the moves began, clear, at rest. A centre that stays
+  // inside the box the body began the moves in, which was clear of the level, cannot have crossed
+  // anything: only a move longer than that (a fast fall) needs the test.
   bool goBack = pushOut == PushOut::kStuck;
   if (!goBack) {
     const glm::vec3 startCentre(movesStart.x, movesStart.y + startHalfHeight, movesStart.z);
     const glm::vec3 endCentre(state.position.x, state.position.y + 0.5f * state.height, state.position.z);
-    goBack = world.SweepSphere(startCentre, endCentre, 0.0f).hit ||
-             ReachesIntoLevel(world, state.position, settings.bodyRadius, state.height);
+    const float inset = settings.bodyRadius - 0.001f;
+    const bool leftStartBox = std::fabs(endCentre.x - startCentre.x) >= inset ||
+                              std::fabs(endCentre.z - startCentre.z) >= inset ||
+                              std::fabs(endCentre.y - startCentre.y) >= startHalfHeight - 0.001f;
+    goBack = leftStartBox && world.SweepSphere(startCentre, endCentre, 0.0f).hit;
   }
   if (goBack) {
     state.position = movesStart;
