@@ -163,6 +163,16 @@ TEST(PushOutOfLevel, ABodyInAGapNarrowerThanItselfIsNotPutThroughAWall) {
     testsim::RunTicks(state, 64, [&](int) { return Command(velocity.x > 0.0f ? 270.0f : 90.0f, 127, 0, 1); },
                       tuning, world);
     EXPECT_EQ(state.position, feet);
+    // The step's note of the held spot only saves the search: a state without it (a correction
+    // from the server carries none) steps to the same bits.
+    PlayerState unnoted = state;
+    unnoted.stuckHeight = 0.0f;
+    InputCommand cmd = Command(0.0f, 127, kButtonJump, 1);
+    cmd.tick = 65;
+    EXPECT_EQ(MovePlayer(state, cmd, testsim::kDt, tuning, world), PushOut::kStuck);
+    EXPECT_EQ(MovePlayer(unnoted, cmd, testsim::kDt, tuning, world), PushOut::kStuck);
+    EXPECT_EQ(testsim::HashPlayerState(state), testsim::HashPlayerState(unnoted));
+    EXPECT_EQ(state.position, feet);
   }
 }
 
