@@ -539,6 +539,51 @@ bool CollisionWorld::OverlapsBox(const Aabb& box) const {
     return overlaps;
 }
 
+namespace {
+
+// Appends `way` unless the list is full or holds one within about 2.5 degrees of it.
+void AddDistinctWay(glm::vec3* ways, int& count, int capacity, const glm::vec3& way) {
+    if (count >= capacity) return;
+    for (int i = 0; i < count; ++i) {
+        if (Dot(ways[i], way) > 0.999f) return;
+    }
+    ways[count++] = way;
+}
+
+}  // namespace
+
+int CollisionWorld::OverlappedFaceWays(const Aabb& box, glm::vec3* ways, int capacity) const {
+    int count = 0;
+    for (const Aabb& block : boxes) {
+        if (!StrictlyOverlaps(box.min, box.max, block)) continue;
+        // How far the box would move along +x, -x, +y, -y, +z, -z to leave the block; the first of
+        // the least holds.
+        const float leave[6] = {block.max.x - box.min.x, box.max.x - block.min.x, block.max.y - box.min.y,
+                                box.max.y - block.min.y, block.max.z - box.min.z, box.max.z - block.min.z};
+        int least = 0;
+        for (int i = 1; i < 6; ++i) {
+            if (leave[i] < leave[least]) least = i;
+        }
+        glm::vec3 way(0.0f);
+        way[least / 2] = least % 2 == 0 ? 1.0f : -1.0f;
+        AddDistinctWay(ways, count, capacity, way);
+    }
+    const glm::vec3 centre((box.min.x + box.max.x) * 0.5f, (box.min.y + box.max.y) * 0.5f,
+                           (box.min.z + box.max.z) * 0.5f);
+    VisitTriangles(*this, box, [&](uint32_t index) {
+        const Triangle& t = triangles[index];
+        if (!BoxOverlapsTriangle(box, t)) return false;
+        glm::vec3 n = Cross(t.v[1] - t.v[0], t.v[2] - t.v[0]);
+        const float length = std::sqrt(Dot(n, n));
+        if (!(length > 1e-9f)) return false;
+        n = glm::vec3(n.x / length, n.y / length, n.z / length);
+        if (Dot(n, centre - t.v[0]) < 0.0f) n = glm::vec3(-n.x, -n.y, -n.z);
+        AddDistinctWay(ways, count, capacity, n);
+        return count >= capacity;
+    });
+    return count;
+}
+
 Aabb MakeBodyBox(const glm::vec3& position, float radius, float height) {
     return Aabb{{position.x - radius, position.y, position.z - radius},
                 {position.x + radius, position.y + height, position.z + radius}};

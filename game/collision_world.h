@@ -70,6 +70,11 @@ struct CollisionWorld {
     // True when the box overlaps a block or a triangle; touching is not overlapping; the floor plane
     // is not considered.
     bool OverlapsBox(const Aabb& box) const;
+    // The ways out of the surfaces the box overlaps (touching is not overlapping): a triangle's unit
+    // normal turned toward the box's centre, or for a block the axis of the face the box reaches
+    // least deep past. Blocks first, then triangles in visiting order; a way that nearly repeats one
+    // already listed is left out. Writes at most `capacity` and returns how many it wrote.
+    int OverlappedFaceWays(const Aabb& box, glm::vec3* ways, int capacity) const;
 };
 
 // The box of a standing body whose feet are at `position`.

@@ -12,11 +12,28 @@
 namespace {
 
 constexpr int kMaxSlideHits = 6;
-constexpr float kTouchingDepth = 0.0001f;
+// How far a body may reach into a face and only touch it: the depth the collision world's sweeps
+// take for touching. A body deeper in than that catches on the face's edges in a sweep, so it must
+// count as inside and be pushed out, or it could hang against the face in the air.
+constexpr float kTouchingDepth = 0.00002f;
 // How far below a pushed-out spot the level is looked for; deeper than any level is tall.
 constexpr float kLevelDepthSearch = 1000.0f;
+constexpr float kCentrePathRadius = 0.001f;
+// The push-out's ways: against the velocity, the six axes, and those of the faces the body reaches
+// into, alone and in pairs.
+constexpr int kMaxPushFaces = 4;
+constexpr int kMaxPushWays = 1 + 6 + kMaxPushFaces + kMaxPushFaces * (kMaxPushFaces - 1) / 2;
 
 float Dot(const glm::vec3& a, const glm::vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// Appends a way to the push-out's list unless it nearly repeats one already there (the same spots
+// would be found again).
+void AddPushWay(glm::vec3* ways, int& count, const glm::vec3& way) {
+  for (int i = 0; i < count; ++i) {
+    if (Dot(ways[i], way) > 0.999f) return;
+  }
+  if (count < kMaxPushWays) ways[count++] = way;
+}
 
 float HorizontalLength(const glm::vec3& v) { return std::sqrt(v.x * v.x + v.z * v.z); }
 
@@ -221,21 +238,42 @@ bool BodyOverlaps(const CollisionWorld& world, const glm::vec3& position, float 
   return world.OverlapsBox(MakeBodyBox(position, radius, height));
 }
 
+// The body box less the rounding of a position on every side: touching a face to within that
+// rounding is resting against it, not being inside.
+Aabb InnerBodyBox(const glm::vec3& position, float radius, float height) {
+  return MakeBodyBox(glm::vec3(position.x, position.y + kTouchingDepth, position.z), radius - kTouchingDepth,
+                     height - 2.0f * kTouchingDepth);
+}
+
 PushOut PushOutOfLevel(const CollisionWorld& world, glm::vec3& position, const glm::vec3& velocity, float radius,
                        float height) {
-  // Touching a face to within the rounding of a position is resting against it, not being inside.
-  const glm::vec3 inner(position.x, position.y + kTouchingDepth, position.z);
-  if (!BodyOverlaps(world, inner, radius - kTouchingDepth, height - 2.0f * kTouchingDepth)) return PushOut::kClear;
+  const Aabb inner = InnerBodyBox(position, radius, height);
+  if (!world.OverlapsBox(inner)) return PushOut::kClear;
   // The way back against the velocity first (skipped when the body is still), then up, the four
-  // sides and down; of spots equally near, the first found holds.
-  glm::vec3 ways[7] = {glm::vec3(0.0f),            glm::vec3(0.0f, 1.0f, 0.0f),  glm::vec3(1.0f, 0.0f, 0.0f),
-                       glm::vec3(-1.0f, 0.0f, 0.0f), glm::vec3(0.0f, 0.0f, 1.0f), glm::vec3(0.0f, 0.0f, -1.0f),
-                       glm::vec3(0.0f, -1.0f, 0.0f)};
+  // sides and down; then the ways out of the faces the body reaches into, and out of each two of
+  // them at once, which a corner needs (one wall's way alone leaves the body in the other); of
+  // spots equally near, the first found holds.
+  glm::vec3 ways[kMaxPushWays];
+  int wayCount = 0;
   const float speed = std::sqrt(Dot(velocity, velocity));
-  const int first = speed > 0.001f ? 0 : 1;
-  if (first == 0) ways[0] = glm::vec3(-velocity.x / speed, -velocity.y / speed, -velocity.z / speed);
+  if (speed > 0.001f) ways[wayCount++] = glm::vec3(-velocity.x / speed, -velocity.y / speed, -velocity.z / speed);
+  const glm::vec3 axes[6] = {glm::vec3(0.0f, 1.0f, 0.0f),  glm::vec3(1.0f, 0.0f, 0.0f),  glm::vec3(-1.0f, 0.0f, 0.0f),
+                             glm::vec3(0.0f, 0.0f, 1.0f),  glm::vec3(0.0f, 0.0f, -1.0f), glm::vec3(0.0f, -1.0f, 0.0f)};
+  for (const glm::vec3& axis : axes) ways[wayCount++] = axis;
+  glm::vec3 faces[kMaxPushFaces];
+  const int faceCount = world.OverlappedFaceWays(inner, faces, kMaxPushFaces);
+  for (int i = 0; i < faceCount; ++i) AddPushWay(ways, wayCount, faces[i]);
+  for (int i = 0; i < faceCount; ++i) {
+    for (int j = i + 1; j < faceCount; ++j) {
+      const glm::vec3 both(faces[i].x + faces[j].x, faces[i].y + faces[j].y, faces[i].z + faces[j].z);
+      const float length = std::sqrt(Dot(both, both));
+      if (length > 0.01f) AddPushWay(ways, wayCount, glm::vec3(both.x / length, both.y / length, both.z / length));
+    }
+  }
   // Close steps first, so that a spot between the surface the body is in and another close behind
-  // it is not jumped over.
+  // it is not jumped over. A spot found at one reach is nearer than any a longer reach finds (from
+  // farther out, the sweep back stops at the same surface or before it), so the search ends at the
+  // first reach that finds one.
   const float reaches[14] = {0.05f, 0.1f, 0.15f, 0.2f, 0.25f, 0.3f, 0.35f, 0.4f, 0.45f, 0.5f, 0.75f, 1.0f, 1.5f, 2.0f};
   const float half = 0.5f * height;
   const glm::vec3 centre(position.x, position.y + half, position.z);
@@ -243,7 +281,7 @@ PushOut PushOutOfLevel(const CollisionWorld& world, glm::vec3& position, const g
   float bestDistance = 0.0f;
   bool found = false;
   for (const float reach : reaches) {
-    for (int i = first; i < 7; ++i) {
+    for (int i = 0; i < wayCount; ++i) {
       const glm::vec3& way = ways[i];
       const glm::vec3 motion(way.x * reach, way.y * reach, way.z * reach);
       glm::vec3 out(position.x + motion.x, position.y + motion.y, position.z + motion.z);
@@ -255,9 +293,11 @@ PushOut PushOutOfLevel(const CollisionWorld& world, glm::vec3& position, const g
       const float distance = Dot(moved, moved);
       if (found && !(distance < bestDistance)) continue;
       // A spot past a wall or under a floor is clear too: the centre must get there without
-      // going through anything, and something of the level must lie under it.
+      // going through anything, and something of the level must lie under it. The centre is swept
+      // as a ball of a millimetre: a bare ray that starts on a face runs along its plane and slips
+      // past the face's edges.
       const glm::vec3 outCentre(out.x, out.y + half, out.z);
-      if (world.SweepSphere(centre, outCentre, 0.0f).hit) continue;
+      if (world.SweepSphere(centre, outCentre, kCentrePathRadius).hit) continue;
       if (!world.SweepSphere(outCentre, glm::vec3(outCentre.x, outCentre.y - kLevelDepthSearch, outCentre.z), 0.0f)
                .hit) {
         continue;
@@ -266,6 +306,7 @@ PushOut PushOutOfLevel(const CollisionWorld& world, glm::vec3& position, const g
       bestDistance = distance;
       found = true;
     }
+    if (found) break;
   }
   if (!found) return PushOut::kStuck;
   position = best;
@@ -293,9 +334,21 @@ PushOut MovePlayer(PlayerState& state, const InputCommand& cmd, float dt, const 
   }
 
   // Step 2b: a body that starts inside the level (a correction, a spawn, a corner) is pushed out
-  // to a clear spot on its own side of the surfaces; with none in reach it stays and moves on from
-  // there.
-  const PushOut pushOut = PushOutOfLevel(world, state.position, velocity, settings.bodyRadius, state.height);
+  // to a clear spot on its own side of the surfaces; with none in reach it is held where it is.
+  const bool atRest = velocity.x == 0.0f && velocity.y == 0.0f && velocity.z == 0.0f;
+  const bool heldBefore = atRest && state.stuckHeight > 0.0f && state.stuckHeight == state.height &&
+                          state.position.x == state.stuckAt.x && state.position.y == state.stuckAt.y &&
+                          state.position.z == state.stuckAt.z;
+  const PushOut pushOut = heldBefore ? PushOut::kStuck
+                                     : PushOutOfLevel(world, state.position, velocity, settings.bodyRadius,
+                                                      state.height);
+  state.stuckHeight = 0.0f;
+  if (pushOut == PushOut::kStuck && atRest) {
+    state.stuckAt = state.position;
+    state.stuckHeight = state.height;
+  }
+  const glm::vec3 movesStart = state.position;
+  const float startHalfHeight = 0.5f * state.height;
 
   const uint8_t heldRow = StateWeaponRow(state);
   const tune::WeaponTuning& heldWeapon = tuning.Weapon(heldRow);
@@ -443,6 +496,28 @@ PushOut MovePlayer(PlayerState& state, const InputCommand& cmd, float dt, const 
     state.onGround = ProbeGround(world, state, settings, state.height) ? 1 : 0;
   }
   if (state.onGround != 0) state.airTicks = 0;
+
+  // Step 12b: a body held inside the level does not move, so no move takes it on through a wall;
+  // and no move takes a body's centre through a surface (from where the push-out could free it only
+  // on the far side): it goes back to where the moves began, clear, at rest. A centre that stays
+  // inside the box the body began the moves in, which was clear of the level, cannot have crossed
+  // anything: only a move longer than that (a fast fall) needs the test.
+  bool goBack = pushOut == PushOut::kStuck;
+  if (!goBack) {
+    const glm::vec3 startCentre(movesStart.x, movesStart.y + startHalfHeight, movesStart.z);
+    const glm::vec3 endCentre(state.position.x, state.position.y + 0.5f * state.height, state.position.z);
+    const float inset = settings.bodyRadius - 0.001f;
+    const bool leftStartBox = std::fabs(endCentre.x - startCentre.x) >= inset ||
+                              std::fabs(endCentre.z - startCentre.z) >= inset ||
+                              std::fabs(endCentre.y - startCentre.y) >= startHalfHeight - 0.001f;
+    goBack = leftStartBox && world.SweepSphere(startCentre, endCentre, 0.0f).hit;
+  }
+  if (goBack) {
+    state.position = movesStart;
+    velocity = glm::vec3(0.0f);
+    state.onGround = ProbeGround(world, state, settings, state.height) ? 1 : 0;
+    if (state.onGround != 0) state.airTicks = 0;
+  }
 
   // Step 13: weapon switch; each row keeps its own magazine. A burst belongs to the weapon that
   // started it: the switch ends it, so the new weapon never fires its rounds past its own cooldown.

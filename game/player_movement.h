@@ -68,9 +68,11 @@ MoveResult StepMove(const CollisionWorld& world, glm::vec3& position, const glm:
 
 bool BodyOverlaps(const CollisionWorld& world, const glm::vec3& position, float radius, float height);
 
-// When the body reaches into the level by more than a touch, moves it to the nearest of the spots
-// found by going out against its velocity, up, sideways or down (0.05 to 2 m, then back to the
-// surface gone through) that is clear, that its centre reaches in a straight line without
-// crossing a surface, and that has the level under it. Where none is, the body stays.
+// When the body reaches into the level by more than a touch (deeper than a sweep takes for
+// touching), moves it to the nearest of the spots found by going out against its velocity, up,
+// sideways, down, along the faces it reaches into and along each two of those at once (0.05 to 2 m,
+// then back to the surface gone through; the first reach that finds one ends the search) that is
+// clear, that its centre (a ball of a millimetre) reaches in a straight line without crossing a
+// surface, and that has the level under it. Where none is, the body stays.
 PushOut PushOutOfLevel(const CollisionWorld& world, glm::vec3& position, const glm::vec3& velocity, float radius,
                     float height);

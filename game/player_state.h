@@ -79,6 +79,12 @@ struct PlayerState {
   uint16_t respawnTicks = 0;     // while non-zero the player is frozen
   uint16_t spawnProtectionTicks = 0;
   uint16_t overhealHoldTicks = 0;
+  // The movement step's note of a body it found inside the level at rest, with no clear spot in
+  // reach, and held there: the spot and the height searched with. While the body is still there, at
+  // rest and as tall, the search would find nothing again and is skipped. Only a saving: the note is
+  // never sent, and a state without it searches once more and finds the same.
+  glm::vec3 stuckAt{0.0f};
+  float stuckHeight = 0.0f;  // 0: no note
 };
 
 // The rows a state refers to, with the out-of-range rule applied.

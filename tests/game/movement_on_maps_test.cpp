@@ -117,6 +117,42 @@ TEST(MovementOnMaps, CornersWhereFacesMeetHoldNoBodyInTheAir) {
   }
 }
 
+TEST(MovementOnMaps, ABodyFlushWithTheSideOfMapTwosStairsFallsOrStands) {
+  // Map Two's west staircase climbs from x = -28.548 to the mesa's foot at x = -14.548, each 0.7 m
+  // step a block of its own with a side face at z = -2. A body sliding along that face reaching a
+  // tenth of a millimetre into it (deeper than a sweep takes for touching, less than the push-out
+  // took) used to hang 1.5 cm above the floor wherever its box's side was within a few millimetres
+  // of a face between two steps. Dropped from 0.3 m there, still or sprinting along, it lands.
+  const tune::Tuning tuning;
+  const GeneratedMap map = LoadGeneratedMap("maps/Map Two/Map_Two.glb");
+  ASSERT_TRUE(map.loaded);
+  const float radius = tuning.movement.bodyRadius;
+  int cases = 0;
+  for (int step = 1; step < 20; ++step) {
+    const float between = -28.548f + 0.7f * static_cast<float>(step);
+    for (int mm = -2; mm <= 2; ++mm) {
+      for (const float side : {-1.0f, 1.0f}) {
+        for (const float z : {-2.3499f, -2.35f, 2.3499f}) {
+          for (const float speed : {0.0f, 7.2f}) {
+            ++cases;
+            const float x = between + side * radius + 0.001f * static_cast<float>(mm);
+            PlayerState state = SpawnedPlayer(glm::vec3(x, 0.3f, z), 0, tuning);
+            state.onGround = 0;
+            state.velocity = glm::vec3(speed, -1.0f, 0.0f);
+            RunTicks(state, 64, [&](int) { return Command(speed >= 0.0f ? 270.0f : 90.0f, 0, 0, 0); }, tuning,
+                     map.world);
+            ASSERT_EQ(state.onGround, 1) << "dropped at (" << x << ", 0.3, " << z << ") moving " << speed
+                                         << " m/s: hangs at (" << state.position.x << ", " << state.position.y
+                                         << ", " << state.position.z << ")";
+            ASSERT_LT(state.position.y, 0.01f) << "at " << x << ", " << z;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(cases, 1000);
+}
+
 TEST(MovementOnMaps, MapOnesStairsAndRampLeadToTheGalleryButRubbleDoesNot) {
   // Map One's north half: a staircase of 0.3 m risers climbs east along z = -18 from x = 3.5 to the
   // east gallery (3.6 m up); a 27-degree ramp climbs west from x = -3.5 to the west gallery; a

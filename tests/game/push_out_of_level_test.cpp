@@ -1,16 +1,19 @@
 // A body that starts a step inside the level is moved only to a clear spot it reaches without its
 // centre crossing a surface, never to the far side of a wall or under the floor; with no such spot
-// it stays where it is.
+// it is held where it stands. Corners are left the way both of their walls point.
 
 #include <cmath>
 #include <string>
 #include <vector>
+
+#include <glm/geometric.hpp>
 
 #include <gtest/gtest.h>
 
 #include "game/collision_world.h"
 #include "game/player_movement.h"
 #include "game/tuning.h"
+#include "support/bodies_in_level.h"
 #include "support/generated_map.h"
 #include "support/player_sim.h"
 
@@ -28,48 +31,214 @@ bool Unbroken(const CollisionWorld& world, const glm::vec3& from, const glm::vec
   return !world.SweepSphere(from, to, 0.0f).hit;
 }
 
-struct WallCase {
-  glm::vec3 feet{0.0f};   // the body's feet, reaching `depth` into the wall
-  glm::vec3 inward{0.0f};  // the way into the wall
-  float depth = 0.0f;
-};
+// The same for a centre that may start on a face (a ray from there would meet the face at once): a
+// ball of a millimetre swept from one point to the other, which leaves a face it starts on freely.
+bool UnbrokenFromAFace(const CollisionWorld& world, const glm::vec3& from, const glm::vec3& to) {
+  return !world.SweepSphere(from, to, 0.001f).hit;
+}
 
-// Bodies standing on the level's walkable tops (a grid of points 2.5 m apart), moved toward the
-// walls beside them (a ray at the body's centre height along the four axes) until they reach into
-// each wall by `depth`; the centre stays on the near side.
-std::vector<WallCase> BodiesInWalls(const GeneratedMap& map, const tune::Tuning& tuning, float depth) {
-  const float radius = tuning.movement.bodyRadius;
-  const float height = tuning.movement.standingHeight;
-  const glm::vec3 ways[4] = {{1.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, -1.0f}};
-  std::vector<WallCase> cases;
-  for (float x = map.bounds.min.x + 0.75f; x < map.bounds.max.x; x += 2.5f) {
-    for (float z = map.bounds.min.z + 0.75f; z < map.bounds.max.z; z += 2.5f) {
-      // Every floor under the point, roofs and galleries included.
-      glm::vec3 from(x, map.bounds.max.y + 1.0f, z);
-      for (;;) {
-        const SweepHit top = map.world.SweepSphere(from, glm::vec3(x, map.bounds.min.y - 1.0f, z), 0.0f);
-        if (!top.hit) break;
-        from = top.point - glm::vec3(0.0f, 0.01f, 0.0f);
-        if (top.normal.y < 0.9f) continue;
-        const glm::vec3 feet = top.point + glm::vec3(0.0f, 0.01f, 0.0f);
-        if (BodyOverlaps(map.world, feet, radius, height)) continue;
-        const glm::vec3 centre = Centre(feet, height);
-        for (const glm::vec3& way : ways) {
-          const SweepHit wall = map.world.SweepSphere(centre, centre + way * 2.0f, 0.0f);
-          if (!wall.hit || std::fabs(wall.normal.y) > 0.5f) continue;
-          const float along = wall.fraction * 2.0f - (radius - depth);
-          if (along < 0.0f) continue;
-          const glm::vec3 placed = feet + way * along;
-          if (!BodyOverlaps(map.world, placed, radius, height)) continue;
-          cases.push_back({placed, way, depth});
-        }
-      }
-    }
+std::string Where(const char* path, const BodyInLevel& body) {
+  return std::string(path) + " body at (" + std::to_string(body.feet.x) + ", " + std::to_string(body.feet.y) + ", " +
+         std::to_string(body.feet.z) + ") " + std::to_string(body.depth) + " m in";
+}
+
+// The 12 triangles of a box whose footprint is turned `yaw` degrees about its centre.
+void AddTurnedBox(std::vector<Triangle>& triangles, const glm::vec3& centre, const glm::vec3& half, float yaw) {
+  const float c = std::cos(yaw * 0.017453292f);
+  const float s = std::sin(yaw * 0.017453292f);
+  glm::vec3 corner[8];
+  for (int i = 0; i < 8; ++i) {
+    const float x = (i & 1) != 0 ? half.x : -half.x;
+    const float y = (i & 2) != 0 ? half.y : -half.y;
+    const float z = (i & 4) != 0 ? half.z : -half.z;
+    corner[i] = centre + glm::vec3(c * x + s * z, y, -s * x + c * z);
   }
-  return cases;
+  const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+  for (const auto& f : faces) {
+    triangles.push_back({{corner[f[0]], corner[f[1]], corner[f[2]]}});
+    triangles.push_back({{corner[f[0]], corner[f[2]], corner[f[3]]}});
+  }
+}
+
+// A floor 20 m across with its top at y = 0 and, on it, two 3 m high walls 0.3 m thick that meet in
+// an inside corner at the origin, the whole turned `yaw` degrees: one wall runs along the turned x
+// axis on the far side of the corner, the other along the turned z axis.
+CollisionWorld CornerLevel(float yaw) {
+  std::vector<Triangle> triangles;
+  AddTurnedBox(triangles, glm::vec3(0.0f, -0.25f, 0.0f), glm::vec3(10.0f, 0.25f, 10.0f), 0.0f);
+  const float c = std::cos(yaw * 0.017453292f);
+  const float s = std::sin(yaw * 0.017453292f);
+  auto turned = [&](float x, float z) { return glm::vec3(c * x + s * z, 0.0f, -s * x + c * z); };
+  AddTurnedBox(triangles, turned(2.0f, -0.15f) + glm::vec3(0.0f, 1.5f, 0.0f), glm::vec3(2.0f, 1.5f, 0.15f), yaw);
+  AddTurnedBox(triangles, turned(-0.15f, 2.0f) + glm::vec3(0.0f, 1.5f, 0.0f), glm::vec3(0.15f, 1.5f, 2.0f), yaw);
+  CollisionWorld world;
+  world.SetTriangles(std::move(triangles));
+  return world;
 }
 
 }  // namespace
+
+TEST(PushOutOfLevel, BodiesInTheMapsCornersAreFreedOnTheFirstStep) {
+  // Inside corners of both maps' walls, the body 2 to 30 cm into both: still, walking into the
+  // corner, and sliding along one wall into the other at 8 m/s.
+  const tune::Tuning tuning;
+  const float radius = tuning.movement.bodyRadius;
+  for (const char* path : kMaps) {
+    const GeneratedMap map = LoadGeneratedMap(path);
+    ASSERT_TRUE(map.loaded) << path;
+    int cases = 0;
+    for (const float depth : {0.02f, 0.05f, 0.1f, 0.2f, 0.3f}) {
+      for (const BodyInLevel& body : BodiesInCorners(map, tuning, depth)) {
+        const glm::vec3 along(body.inward.x > 0.0f ? 1.0f : -1.0f, 0.0f, 0.0f);
+        for (const glm::vec3& velocity : {glm::vec3(0.0f), body.inward * 5.0f, along * 8.0f}) {
+          ++cases;
+          PlayerState state = SpawnedPlayer(body.feet, 1, tuning);
+          state.velocity = velocity;
+          const std::string where = Where(path, body) + ", moving at (" + std::to_string(velocity.x) + ", " +
+                                    std::to_string(velocity.z) + ")";
+          EXPECT_EQ(MovePlayer(state, Command(0.0f, 0, 0, 1), testsim::kDt, tuning, map.world), PushOut::kMoved)
+              << where;
+          const glm::vec3 after = Centre(state.position, state.height);
+          ASSERT_FALSE(InsideLevel(map.world, state.position, radius, state.height))
+              << where << ": still inside at (" << state.position.x << ", " << state.position.y << ", "
+              << state.position.z << ")";
+          ASSERT_TRUE(Unbroken(map.world, Centre(body.feet, state.height), after)) << where << ": past a surface";
+          ASSERT_TRUE(map.world.SweepSphere(after, after - glm::vec3(0.0f, 100.0f, 0.0f), 0.0f).hit) << where;
+          testsim::RunTicks(state, 63, [&](int) { return Command(0.0f, 0, 0, 1); }, tuning, map.world, 2);
+          ASSERT_FALSE(InsideLevel(map.world, state.position, radius, state.height)) << where << ", after 1 s";
+          EXPECT_EQ(state.onGround, 1) << where;
+        }
+      }
+    }
+    EXPECT_GT(cases, 300) << path << ": enough corners met to mean something";
+  }
+}
+
+TEST(PushOutOfLevel, ACornerOfTwoWallsFreesTheBodyAtEveryDepthAndTurn) {
+  // The body's box reaches `depth` into each of the two walls of the corner (along the walls' own
+  // axes); for walls turned off the world's axes, that is the depth of the box's nearest corner.
+  const tune::Tuning tuning;
+  const float radius = tuning.movement.bodyRadius;
+  const float height = tuning.movement.standingHeight;
+  for (const float yaw : {0.0f, 30.0f, 45.0f, -70.0f}) {
+    const CollisionWorld world = CornerLevel(yaw);
+    const float c = std::cos(yaw * 0.017453292f);
+    const float s = std::sin(yaw * 0.017453292f);
+    // Half the body's footprint measured across a wall turned by `yaw`.
+    const float across = radius * (std::fabs(c) + std::fabs(s));
+    for (const float depth : {0.02f, 0.05f, 0.1f, 0.2f, 0.3f}) {
+      const float inset = across - depth;
+      const glm::vec3 feet(c * inset + s * inset, 0.001f, -s * inset + c * inset);
+      const std::string where = "turned " + std::to_string(yaw) + ", " + std::to_string(depth) + " m in";
+      ASSERT_TRUE(InsideLevel(world, feet, radius, height)) << where;
+      for (const glm::vec3& velocity : {glm::vec3(0.0f), glm::vec3(-c - s, 0.0f, s - c) * 3.0f}) {
+        glm::vec3 position = feet;
+        EXPECT_EQ(PushOutOfLevel(world, position, velocity, radius, height), PushOut::kMoved) << where;
+        EXPECT_FALSE(InsideLevel(world, position, radius, height)) << where;
+        EXPECT_TRUE(Unbroken(world, Centre(feet, height), Centre(position, height))) << where;
+        EXPECT_LT(glm::length(position - feet), depth * 2.0f + 0.05f) << where << ": the nearest way out";
+      }
+    }
+  }
+}
+
+TEST(PushOutOfLevel, ABodyInAGapNarrowerThanItselfIsNotPutThroughAWall) {
+  // Two walls 0.1 m thick, 3 m high and 20 m long, 0.6 m apart: a body between them reaches 5 cm
+  // into each, and every clear spot within reach lies past one of them.
+  const tune::Tuning tuning;
+  const float radius = tuning.movement.bodyRadius;
+  const float height = tuning.movement.standingHeight;
+  CollisionWorld world;
+  world.Clear();
+  world.AddBox(glm::vec3(-0.35f, 1.5f, 0.0f), glm::vec3(0.05f, 1.5f, 10.0f));
+  world.AddBox(glm::vec3(0.35f, 1.5f, 0.0f), glm::vec3(0.05f, 1.5f, 10.0f));
+  const glm::vec3 feet(0.0f, 0.0f, 0.0f);
+  for (const glm::vec3& velocity : {glm::vec3(0.0f), glm::vec3(4.0f, 0.0f, 0.0f), glm::vec3(-3.0f, 0.0f, 1.0f)}) {
+    glm::vec3 position = feet;
+    EXPECT_EQ(PushOutOfLevel(world, position, velocity, radius, height), PushOut::kStuck);
+    EXPECT_EQ(position, feet);
+    // Walking into either wall for a second leaves it where it stands.
+    PlayerState state = SpawnedPlayer(feet, 1, tuning);
+    state.velocity = velocity;
+    testsim::RunTicks(state, 64, [&](int) { return Command(velocity.x > 0.0f ? 270.0f : 90.0f, 127, 0, 1); },
+                      tuning, world);
+    EXPECT_EQ(state.position, feet);
+    // The step's note of the held spot only saves the search: a state without it (a correction
+    // from the server carries none) steps to the same bits.
+    PlayerState unnoted = state;
+    unnoted.stuckHeight = 0.0f;
+    InputCommand cmd = Command(0.0f, 127, kButtonJump, 1);
+    cmd.tick = 65;
+    EXPECT_EQ(MovePlayer(state, cmd, testsim::kDt, tuning, world), PushOut::kStuck);
+    EXPECT_EQ(MovePlayer(unnoted, cmd, testsim::kDt, tuning, world), PushOut::kStuck);
+    EXPECT_EQ(testsim::HashPlayerState(state), testsim::HashPlayerState(unnoted));
+    EXPECT_EQ(state.position, feet);
+  }
+}
+
+TEST(PushOutOfLevel, ABodyIsNeverPutWhereNothingOfTheLevelLiesUnderIt) {
+  // A floor slab ends at x = 0 with a thin wall on its edge, 3 m high; past it there is nothing.
+  // The body's centre is past the wall, over the void: the clear spots its centre reaches without
+  // crossing the wall have nothing under them.
+  const tune::Tuning tuning;
+  const float radius = tuning.movement.bodyRadius;
+  const float height = tuning.movement.standingHeight;
+  std::vector<Triangle> triangles;
+  AddTurnedBox(triangles, glm::vec3(-5.0f, -0.1f, 0.0f), glm::vec3(5.0f, 0.1f, 10.0f), 0.0f);
+  AddTurnedBox(triangles, glm::vec3(0.05f, 1.5f, 0.0f), glm::vec3(0.05f, 1.5f, 10.0f), 0.0f);
+  CollisionWorld world;
+  ASSERT_TRUE(world.SetTriangles(std::move(triangles)));
+  const glm::vec3 feet(0.3f, 0.01f, 0.0f);
+  for (const glm::vec3& velocity : {glm::vec3(0.0f), glm::vec3(-2.0f, 0.0f, 0.0f)}) {
+    glm::vec3 position = feet;
+    EXPECT_EQ(PushOutOfLevel(world, position, velocity, radius, height), PushOut::kStuck);
+    EXPECT_EQ(position, feet);
+    PlayerState state = SpawnedPlayer(feet, 1, tuning);
+    state.velocity = velocity;
+    testsim::RunTicks(state, 64, [&](int) { return Command(90.0f, 0, 0, 1); }, tuning, world);
+    EXPECT_EQ(state.position, feet) << "held where it stands, never dropped into the void";
+  }
+}
+
+TEST(PushOutOfLevel, BodiesSetDeepIntoWallsAreNeverCarriedOnThroughThem) {
+  // Bodies 0.35 to 0.6 m into the maps' walls: the centre at or past the wall's face. Where the
+  // push-out cannot free one, the step holds it where it stands, walking on into the wall or not;
+  // no tick takes its centre across a surface or drops it out of the level.
+  const tune::Tuning tuning;
+  for (const char* path : kMaps) {
+    const GeneratedMap map = LoadGeneratedMap(path);
+    ASSERT_TRUE(map.loaded) << path;
+    int held = 0;
+    for (const float depth : {0.35f, 0.45f, 0.6f}) {
+      for (const BodyInLevel& body : BodiesInWalls(map, tuning, depth)) {
+        for (const int8_t forward : {int8_t{0}, int8_t{127}}) {
+          PlayerState state = SpawnedPlayer(body.feet, 1, tuning);
+          state.velocity = body.inward * (forward != 0 ? 4.6f : 0.0f);
+          const float yaw = std::atan2(-body.inward.x, -body.inward.z) * 57.29578f;
+          const std::string where = Where(path, body) + (forward != 0 ? ", walking in" : ", still");
+          bool stuck = false;
+          for (uint32_t tick = 1; tick <= 64; ++tick) {
+            const glm::vec3 before = state.position;
+            InputCommand cmd = Command(yaw, forward, 0, 1);
+            cmd.tick = tick;
+            const PushOut pushOut = MovePlayer(state, cmd, testsim::kDt, tuning, map.world);
+            ASSERT_TRUE(
+                UnbrokenFromAFace(map.world, Centre(before, state.height), Centre(state.position, state.height)))
+                << where << ": tick " << tick << " took it across a surface to (" << state.position.x << ", "
+                << state.position.y << ", " << state.position.z << ")";
+            if (pushOut == PushOut::kStuck) {
+              ASSERT_EQ(state.position, before) << where << ": moved while held";
+              stuck = true;
+            }
+          }
+          ASSERT_GE(state.position.y, map.bounds.min.y - 0.01f) << where;
+          held += stuck ? 1 : 0;
+        }
+      }
+    }
+    EXPECT_GT(held, 100) << path << ": enough bodies past the walls' faces to mean something";
+  }
+}
 
 TEST(PushOutOfLevel, BodiesSetIntoWallsNeverEndPastTheWallOrUnderTheLevel) {
   const tune::Tuning tuning;
@@ -80,7 +249,7 @@ TEST(PushOutOfLevel, BodiesSetIntoWallsNeverEndPastTheWallOrUnderTheLevel) {
     int cases = 0;
     int moved = 0;
     for (const float depth : {0.1f, 0.3f}) {
-      for (const WallCase& c : BodiesInWalls(map, tuning, depth)) {
+      for (const BodyInLevel& c : BodiesInWalls(map, tuning, depth)) {
         // Still, and walking on into the wall at 5 m/s.
         for (const float speed : {0.0f, 5.0f}) {
           ++cases;
