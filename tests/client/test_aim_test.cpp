@@ -44,6 +44,35 @@ float AngleBetween(float from, float to)
     return std::fabs(std::remainder(from - to, 360.0f));
 }
 
+// The own player at the origin on `team`, looking along -z at full health, among `players`.
+GameSession OwnPlayerAmong(const std::vector<RemotePlayerView>& players, uint8_t team, uint16_t ammo,
+                           const glm::vec3& velocity, uint32_t lastCommandTick)
+{
+    GameSession session;
+    session.own.position = glm::vec3(0.0f);
+    session.own.team = team;
+    session.own.health = 100;
+    session.own.ammo = ammo;
+    session.own.velocity = velocity;
+    session.own.lastCommandTick = lastCommandTick;
+    session.remotePlayers = players;
+    return session;
+}
+
+// The command as the hook left it: moved and turned to `yaw` (degrees) when `turned`, else with the
+// test's own yaw of 12345 kept.
+void ExpectMoveAndTurn(const InputCommand& command, int8_t forward, int8_t side, bool turned, float yaw,
+                       const char* name)
+{
+    EXPECT_EQ(command.forward, forward) << name;
+    EXPECT_EQ(command.side, side) << name;
+    if (turned) {
+        EXPECT_LT(AngleBetween(CommandYawDegrees(command), yaw), 8.0f) << name;
+    } else {
+        EXPECT_EQ(command.yaw, 12345) << name;
+    }
+}
+
 TEST(TestAim, TurnsToTheNearestEnemyInSightOrWalksTowardOneOutOfSight)
 {
     const tune::Tuning tuning;
@@ -81,26 +110,13 @@ TEST(TestAim, TurnsToTheNearestEnemyInSightOrWalksTowardOneOutOfSight)
         {"team-mates only", &open, {Player(1, {0.0f, 0.0f, -10.0f}, false)}, 30, false, 0.0f, 0, kButtonFire},
     };
     for (const auto& c : cases) {
-        GameSession session;
-        session.own.position = glm::vec3(0.0f);
-        session.own.team = kTeamRed;
-        session.own.health = 100;
-        session.own.ammo = c.ammo;
-        session.own.velocity = c.velocity;
-        session.own.lastCommandTick = c.tick;
-        session.remotePlayers = c.players;
+        const GameSession session = OwnPlayerAmong(c.players, kTeamRed, c.ammo, c.velocity, c.tick);
         InputCommand command;
         command.yaw = 12345;
         command.forward = 50;
         EXPECT_EQ(AimAtNearestEnemy(command, session, tuning, *c.world), c.turned) << c.name;
-        EXPECT_EQ(command.forward, c.forward) << c.name;
-        EXPECT_EQ(command.side, c.side) << c.name;
         EXPECT_EQ(command.buttons, c.buttons) << c.name;
-        if (c.turned) {
-            EXPECT_LT(AngleBetween(CommandYawDegrees(command), c.yaw), 8.0f) << c.name;
-        } else {
-            EXPECT_EQ(command.yaw, 12345) << c.name;
-        }
+        ExpectMoveAndTurn(command, c.forward, c.side, c.turned, c.yaw, c.name);
         if (c.forward != 0) {
             EXPECT_EQ(command.pitch, 0) << c.name;
         }
@@ -142,27 +158,14 @@ TEST(TestAim, LooksAtTheNearestTeamMateAndWalksNearItWithoutFiring)
          0.0f, 0},
     };
     for (const auto& c : cases) {
-        GameSession session;
-        session.own.position = glm::vec3(0.0f);
-        session.own.team = c.team;
-        session.own.health = 100;
-        session.own.ammo = 30;
-        session.own.velocity = c.velocity;
-        session.own.lastCommandTick = c.tick;
-        session.remotePlayers = c.players;
+        const GameSession session = OwnPlayerAmong(c.players, c.team, 30, c.velocity, c.tick);
         InputCommand command;
         command.yaw = 12345;
         command.forward = 50;
         command.buttons = kButtonFire;
         EXPECT_EQ(LookAtNearestTeamMate(command, session, tuning, *c.world, c.nearEnough), c.turned) << c.name;
-        EXPECT_EQ(command.forward, c.forward) << c.name;
-        EXPECT_EQ(command.side, c.side) << c.name;
         EXPECT_EQ(command.buttons, 0) << c.name;
-        if (c.turned) {
-            EXPECT_LT(AngleBetween(CommandYawDegrees(command), c.yaw), 8.0f) << c.name;
-        } else {
-            EXPECT_EQ(command.yaw, 12345) << c.name;
-        }
+        ExpectMoveAndTurn(command, c.forward, c.side, c.turned, c.yaw, c.name);
     }
 }
 
