@@ -14,10 +14,39 @@ namespace {
 constexpr float kSightRadius = 0.05f;
 constexpr float kRadiansToDegrees = 57.29578f;
 
+uint8_t TeamOf(const RemotePlayerView& player)
+{
+    return player.teamBlue ? kTeamBlue : kTeamRed;
+}
+
 bool IsEnemy(const RemotePlayerView& player, uint8_t ownTeam)
 {
-    if (ownTeam == kTeamNone) return true;
-    return (player.teamBlue ? kTeamBlue : kTeamRed) != ownTeam;
+    return ownTeam == kTeamNone || TeamOf(player) != ownTeam;
+}
+
+// The middle of the body, where a small spread still lands on it.
+glm::vec3 Chest(const RemotePlayerView& player, const tune::Tuning& tuning)
+{
+    return player.position + glm::vec3(0.0f, 0.55f * tuning.movement.standingHeight, 0.0f);
+}
+
+// Turns `command` from `origin` to `target`, or with `walk` level toward it and forward, sliding
+// along a wall that holds the player on the straight way, one way and then the other, so that a
+// player walled off from it still finds a way round.
+void TurnTo(InputCommand& command, const PlayerState& own, const glm::vec3& origin, const glm::vec3& target, bool walk)
+{
+    glm::vec3 d = target - origin;
+    if (walk) {
+        command.forward = 127;
+        d.y = 0.0f;
+        const float speed = std::sqrt(own.velocity.x * own.velocity.x + own.velocity.z * own.velocity.z);
+        if (speed < 1.0f) command.side = (own.lastCommandTick / 256u) % 2u == 0u ? 127 : -127;
+    }
+    const float yaw = std::atan2(-d.x, -d.z) * kRadiansToDegrees;
+    const float pitch = std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * kRadiansToDegrees;
+    const double wrapped = std::fmod(double(yaw) + 360.0, 360.0);
+    command.yaw = uint16_t(std::min(std::trunc(wrapped * double(65536.0 / 360.0)), 65535.0));
+    command.pitch = int16_t(std::clamp(std::trunc(pitch * (65536.0f / 360.0f)), -32768.0f, 32767.0f));
 }
 
 }  // namespace
@@ -31,15 +60,13 @@ bool AimAtNearestEnemy(InputCommand& command, const GameSession& session, const 
     // The trigger stays held, at a wall too, so that the first round leaves as soon as an enemy shows.
     command.buttons = own.ammo == 0 ? kButtonReload : kButtonFire;
     const glm::vec3 origin = ViewOrigin(own, tuning, world);
-    // The middle of the body, where a small spread still lands on it.
-    const float chest = 0.55f * tuning.movement.standingHeight;
     std::optional<glm::vec3> best;
     std::optional<glm::vec3> hidden;  // the nearest enemy out of sight, walked toward while none is in it
     float bestDistance = 0.0f;
     float hiddenDistance = 0.0f;
     for (const RemotePlayerView& player : session.remotePlayers) {
         if (!IsEnemy(player, own.team) || player.spawnProtected) continue;
-        const glm::vec3 target = player.position + glm::vec3(0.0f, chest, 0.0f);
+        const glm::vec3 target = Chest(player, tuning);
         const float distance = glm::length(target - origin);
         if (world.SweepSphere(origin, target, kSightRadius).hit) {
             if (!hidden || distance < hiddenDistance) {
@@ -54,19 +81,29 @@ bool AimAtNearestEnemy(InputCommand& command, const GameSession& session, const 
         }
     }
     if (!best && !hidden) return false;
-    glm::vec3 d = (best ? *best : *hidden) - origin;
-    if (!best) {
-        command.forward = 127;
-        d.y = 0.0f;
-        // Held by a wall on the straight way there: slide along it, one way and then the other, so
-        // that a player walled off from every enemy still finds a way round.
-        const float speed = std::sqrt(own.velocity.x * own.velocity.x + own.velocity.z * own.velocity.z);
-        if (speed < 1.0f) command.side = (own.lastCommandTick / 256u) % 2u == 0u ? 127 : -127;
+    TurnTo(command, own, origin, best ? *best : *hidden, !best);
+    return true;
+}
+
+bool LookAtNearestTeamMate(InputCommand& command, const GameSession& session, const tune::Tuning& tuning,
+                           const CollisionWorld& world, float nearEnough)
+{
+    const PlayerState& own = session.own;
+    command.forward = 0;
+    command.side = 0;
+    command.buttons = 0;
+    if (own.team == kTeamNone) return false;
+    const RemotePlayerView* nearest = nullptr;
+    float nearestDistance = 0.0f;
+    for (const RemotePlayerView& player : session.remotePlayers) {
+        if (TeamOf(player) != own.team) continue;
+        const float distance = glm::length(player.position - own.position);
+        if (nearest == nullptr || distance < nearestDistance) {
+            nearest = &player;
+            nearestDistance = distance;
+        }
     }
-    const float yaw = std::atan2(-d.x, -d.z) * kRadiansToDegrees;
-    const float pitch = std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * kRadiansToDegrees;
-    const double wrapped = std::fmod(double(yaw) + 360.0, 360.0);
-    command.yaw = uint16_t(std::min(std::trunc(wrapped * double(65536.0 / 360.0)), 65535.0));
-    command.pitch = int16_t(std::clamp(std::trunc(pitch * (65536.0f / 360.0f)), -32768.0f, 32767.0f));
+    if (nearest == nullptr) return false;
+    TurnTo(command, own, ViewOrigin(own, tuning, world), Chest(*nearest, tuning), nearestDistance > nearEnough);
     return true;
 }

@@ -47,7 +47,7 @@ struct TestHookState {
     bool reportUpgrades = false;          // the own levels are printed when they change
     std::array<uint8_t, kUpgradeTrackCount> reportedLevels{};
     bool reportedAffordable = false;
-    bool reportedUpgradesOpen = false;
+    int reportedUpgradesOpen = -1;        // the panel as last reported: -1 not yet, 0 closed, 1 open
     bool captureAfterClick = false;       // --frames counts from the end of the first left click
     int clickStage = 0;                   // 0 no click yet, 1 the button is down, 2 it was let go
     int autohostLives = 0;                // the lives --autohost sets its room to; 0 keeps the room's
@@ -108,6 +108,8 @@ void InstallTestHooks(ClientApp& app)
     // Or walks to meet them and stands in their sight without firing, so that a match the enemies
     // must win ends as soon as they can, not when they happen to come by.
     hooks.meetEnemies = std::getenv("ZW_MEET_ENEMIES") != nullptr;
+    // The first frame with a team-mate's name tag near and well inside the window is saved here;
+    // until then the own player turns to the nearest team-mate and walks near it.
     if (const char* path = std::getenv("ZW_CAPTURE_NAME_TAG")) hooks.nameTagCapture = path;
     hooks.reportUpgrades = std::getenv("ZW_PRINT_UPGRADES") != nullptr;
     // The lives `--autohost` sets its room to (100 and more: unlimited), so that a match the test
@@ -122,6 +124,13 @@ void InstallTestHooks(ClientApp& app)
 
 bool AimCommandForTest(ClientApp& app, InputCommand& command, const tune::Tuning& tuning)
 {
+    // Until the name tag's frame is saved, a team-mate is sought: the view turned to the nearest
+    // one and the player led to half the distance at which its tag is drawn at full strength (the
+    // camera stands a few metres behind the player).
+    if (!g_hooks.nameTagCapture.empty()) {
+        return LookAtNearestTeamMate(command, app.session, tuning, app.map.world,
+                                     0.5f * hud::kNameTagSettings.fadeStart);
+    }
     if (g_hooks.meetEnemies) {
         const bool turned = AimAtNearestEnemy(command, app.session, tuning, app.map.world);
         command.buttons = 0;
@@ -130,7 +139,8 @@ bool AimCommandForTest(ClientApp& app, InputCommand& command, const tune::Tuning
     return g_hooks.aimAtEnemies && AimAtNearestEnemy(command, app.session, tuning, app.map.world);
 }
 
-// The own levels whenever they change, and once that a level is affordable.
+// The own levels whenever they change, the upgrades panel from the first pass on (closed, then each
+// time it opens or closes), and once that a level is affordable.
 void ReportOwnUpgradesForTest(ClientApp& app)
 {
     TestHookState& hooks = g_hooks;
@@ -144,8 +154,9 @@ void ReportOwnUpgradesForTest(ClientApp& app)
                     own.upgradeLevels[2], own.upgradeLevels[3], own.upgradeLevels[4]);
         std::fflush(stdout);
     }
-    if (loop.upgradesOpen != hooks.reportedUpgradesOpen) {
-        hooks.reportedUpgradesOpen = loop.upgradesOpen;
+    // From the first pass of the match on, which the report also tells.
+    if (int(loop.upgradesOpen) != hooks.reportedUpgradesOpen) {
+        hooks.reportedUpgradesOpen = int(loop.upgradesOpen);
         std::printf("[upgrades] the panel is %s\n", loop.upgradesOpen ? "open" : "closed");
         std::fflush(stdout);
     }

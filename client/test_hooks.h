@@ -22,7 +22,8 @@ void InstallTestHooks(ClientApp& app);
 // Turns `command` to an enemy when the aiming hook is on. True when the command was turned.
 bool AimCommandForTest(ClientApp& app, InputCommand& command, const tune::Tuning& tuning);
 
-// Once per fixed-step pass while playing: prints the own levels when they change.
+// Once per fixed-step pass while playing: prints the own levels when they change, and the upgrades
+// panel's state first and whenever it changes.
 void ReportOwnUpgradesForTest(ClientApp& app);
 
 // Once per frame after drawing, before the swap: saves the frames the hooks ask for.

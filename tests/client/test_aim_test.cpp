@@ -1,6 +1,7 @@
 // The aim of the game's test hook: the nearest enemy in sight, or a walk toward one out of sight
 // that slides along a wall holding it, with the trigger held; team-mates and spawn-protected
-// enemies are passed over.
+// enemies are passed over. And the look for a team-mate: the nearest one, seen or not, walked
+// toward while it stands far, with no button held.
 #include <cmath>
 #include <vector>
 
@@ -43,6 +44,35 @@ float AngleBetween(float from, float to)
     return std::fabs(std::remainder(from - to, 360.0f));
 }
 
+// The own player at the origin on `team`, looking along -z at full health, among `players`.
+GameSession OwnPlayerAmong(const std::vector<RemotePlayerView>& players, uint8_t team, uint16_t ammo,
+                           const glm::vec3& velocity, uint32_t lastCommandTick)
+{
+    GameSession session;
+    session.own.position = glm::vec3(0.0f);
+    session.own.team = team;
+    session.own.health = 100;
+    session.own.ammo = ammo;
+    session.own.velocity = velocity;
+    session.own.lastCommandTick = lastCommandTick;
+    session.remotePlayers = players;
+    return session;
+}
+
+// The command as the hook left it: moved and turned to `yaw` (degrees) when `turned`, else with the
+// test's own yaw of 12345 kept.
+void ExpectMoveAndTurn(const InputCommand& command, int8_t forward, int8_t side, bool turned, float yaw,
+                       const char* name)
+{
+    EXPECT_EQ(command.forward, forward) << name;
+    EXPECT_EQ(command.side, side) << name;
+    if (turned) {
+        EXPECT_LT(AngleBetween(CommandYawDegrees(command), yaw), 8.0f) << name;
+    } else {
+        EXPECT_EQ(command.yaw, 12345) << name;
+    }
+}
+
 TEST(TestAim, TurnsToTheNearestEnemyInSightOrWalksTowardOneOutOfSight)
 {
     const tune::Tuning tuning;
@@ -80,29 +110,62 @@ TEST(TestAim, TurnsToTheNearestEnemyInSightOrWalksTowardOneOutOfSight)
         {"team-mates only", &open, {Player(1, {0.0f, 0.0f, -10.0f}, false)}, 30, false, 0.0f, 0, kButtonFire},
     };
     for (const auto& c : cases) {
-        GameSession session;
-        session.own.position = glm::vec3(0.0f);
-        session.own.team = kTeamRed;
-        session.own.health = 100;
-        session.own.ammo = c.ammo;
-        session.own.velocity = c.velocity;
-        session.own.lastCommandTick = c.tick;
-        session.remotePlayers = c.players;
+        const GameSession session = OwnPlayerAmong(c.players, kTeamRed, c.ammo, c.velocity, c.tick);
         InputCommand command;
         command.yaw = 12345;
         command.forward = 50;
         EXPECT_EQ(AimAtNearestEnemy(command, session, tuning, *c.world), c.turned) << c.name;
-        EXPECT_EQ(command.forward, c.forward) << c.name;
-        EXPECT_EQ(command.side, c.side) << c.name;
         EXPECT_EQ(command.buttons, c.buttons) << c.name;
-        if (c.turned) {
-            EXPECT_LT(AngleBetween(CommandYawDegrees(command), c.yaw), 8.0f) << c.name;
-        } else {
-            EXPECT_EQ(command.yaw, 12345) << c.name;
-        }
+        ExpectMoveAndTurn(command, c.forward, c.side, c.turned, c.yaw, c.name);
         if (c.forward != 0) {
             EXPECT_EQ(command.pitch, 0) << c.name;
         }
+    }
+}
+
+TEST(TestAim, LooksAtTheNearestTeamMateAndWalksNearItWithoutFiring)
+{
+    const tune::Tuning tuning;
+    const CollisionWorld walled = WallInFront();
+    const CollisionWorld open;
+    const struct {
+        const char* name;
+        const CollisionWorld* world;
+        uint8_t team;
+        std::vector<RemotePlayerView> players;
+        float nearEnough;
+        bool turned;
+        float yaw;  // degrees, when turned
+        int8_t forward;
+        glm::vec3 velocity{0.0f, 0.0f, -5.0f};
+        uint32_t tick = 0;
+        int8_t side = 0;
+    } cases[] = {
+        {"a near team-mate to the left, an enemy nearer ahead", &open, kTeamRed,
+         {Player(1, {0.0f, 0.0f, -3.0f}, true), Player(2, {-60.0f, 0.0f, 0.0f}, false)}, 80.0f, true, 90.0f, 0},
+        {"the nearer of two team-mates, behind", &open, kTeamBlue,
+         {Player(1, {0.0f, 0.0f, 90.0f}, true), Player(2, {0.0f, 0.0f, 60.0f}, true)}, 80.0f, true, 180.0f, 0},
+        {"a spawn-protected team-mate to the right", &open, kTeamRed,
+         {Player(1, {60.0f, 0.0f, 0.0f}, false, true)}, 80.0f, true, 270.0f, 0},
+        {"a far team-mate ahead: a walk toward it", &open, kTeamRed,
+         {Player(1, {0.0f, 0.0f, -30.0f}, false)}, 9.0f, true, 0.0f, 127},
+        {"a near team-mate behind the wall: seen or not, no walk", &walled, kTeamRed,
+         {Player(1, {0.0f, 0.0f, -8.0f}, false)}, 9.0f, true, 0.0f, 0},
+        {"a far team-mate behind the wall that holds the player: a slide", &walled, kTeamRed,
+         {Player(1, {0.0f, 0.0f, -30.0f}, false)}, 9.0f, true, 0.0f, 127, glm::vec3(0.0f), 256, -127},
+        {"enemies only", &open, kTeamRed, {Player(1, {0.0f, 0.0f, -10.0f}, true)}, 9.0f, false, 0.0f, 0},
+        {"no side: nobody is a team-mate", &open, kTeamNone, {Player(1, {0.0f, 0.0f, -10.0f}, false)}, 9.0f, false,
+         0.0f, 0},
+    };
+    for (const auto& c : cases) {
+        const GameSession session = OwnPlayerAmong(c.players, c.team, 30, c.velocity, c.tick);
+        InputCommand command;
+        command.yaw = 12345;
+        command.forward = 50;
+        command.buttons = kButtonFire;
+        EXPECT_EQ(LookAtNearestTeamMate(command, session, tuning, *c.world, c.nearEnough), c.turned) << c.name;
+        EXPECT_EQ(command.buttons, 0) << c.name;
+        ExpectMoveAndTurn(command, c.forward, c.side, c.turned, c.yaw, c.name);
     }
 }
 

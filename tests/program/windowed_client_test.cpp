@@ -168,15 +168,20 @@ TEST(WindowedClient, EscapeClosesTheTitleAndTakesTwoPressesToLeaveAMatch)
         EXPECT_EQ(title.WaitForExit(120.0), 0) << title.Out() << title.Err();
         EXPECT_LT(MonotonicSeconds() - start, 120.0);
     }
+    // The test build reports the upgrades panel opening and closing, so each key is pressed once the
+    // game has taken the one before, however slowly its frames come.
+    std::vector<std::string> environment = kWindowEnvironment;
+    environment.push_back("ZW_PRINT_UPGRADES=1");
     ChildProgram match;
-    ASSERT_TRUE(match.Launch(ProgramPath(), {"--autohost", "--add-bots", "1", "--demo", "--size", "640x360",
-                                             "--seconds", kGuardSeconds}, kWindowEnvironment));
+    ASSERT_TRUE(match.Launch(TestBuildPath(), {"--autohost", "--add-bots", "1", "--demo", "--size", "640x360",
+                                               "--seconds", kGuardSeconds}, environment));
     ASSERT_TRUE(match.WaitForOutput(" started with 2 players ", kStartSeconds)) << match.Out() << match.Err();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
     // With the upgrades panel open (F), Escape closes the panel and the match goes on.
+    ASSERT_TRUE(match.WaitForOutput("[upgrades] the panel is closed\n", 60.0)) << match.Out();
     ASSERT_TRUE(PressKey("f"));
-    std::this_thread::sleep_for(std::chrono::seconds(2));  // F and Escape in separate frames
+    ASSERT_TRUE(match.WaitForOutput("[upgrades] the panel is open\n", 60.0)) << match.Out();
     ASSERT_TRUE(PressKey("Escape"));
+    ASSERT_TRUE(match.WaitForOutput("[upgrades] the panel is closed\n", 60.0, 2)) << match.Out();
     EXPECT_FALSE(match.WaitForOutput("[server] room 1 closed", 3.0)) << match.Out();
     // The next press only frees the mouse: the room stays.
     ASSERT_TRUE(PressKey("Escape"));
@@ -571,12 +576,13 @@ TEST(WindowedClient, TheDemonstrationVaultOpensAgainFromTheTitle)
     EXPECT_EQ(client.WaitForExit(60.0), 0) << client.Out() << client.Err();
 }
 
-// A team match at 1280 x 720 in which the own player, turned by the game's test hook, fires at the
-// nearest enemy in sight and walks toward one while none is (recruit bots, three against two, with
-// unlimited lives: the match must still run when a slow machine's player first meets an enemy).
-// One run gives three frames and a purchase: the first frame with a near team-mate's name tag
-// (drawn at full strength) well inside the window, the frame of the first own hit, and, once a
-// level is affordable, F opens the upgrades panel and the HEALTH line's BUY button (its centre at
+// A team match at 1280 x 720 (recruit bots, three against two, with unlimited lives: the match must
+// still run when a slow machine's player first meets an enemy) in which the own player is led by
+// the game's test hooks: first turned to the nearest team-mate and walked near it until the frame
+// with its name tag (near enough to be drawn at full strength, well inside the window) is saved;
+// then turned to fire at the nearest enemy in sight, walking toward one while none is, until the
+// frame of the first own hit is saved. Once a level is affordable (the metal comes in while the
+// player lives), F opens the upgrades panel and the HEALTH line's BUY button (its centre at
 // (895, 265)) buys a level, which the hook reports from the server's word.
 TEST(WindowedClient, AMatchShowsNameTagsAndTheFirstHitsNumberAndBuysALevel)
 {
@@ -592,9 +598,9 @@ TEST(WindowedClient, AMatchShowsNameTagsAndTheFirstHitsNumberAndBuysALevel)
                                               "1", "--map", "1", "--size", "1280x720", "--seconds", kGuardSeconds},
                               environment));
     ASSERT_TRUE(client.WaitForOutput("[client] connected as player ", kStartSeconds)) << client.Out() << client.Err();
+    ASSERT_TRUE(client.WaitForOutput("[capture] a team-mate's name tag: ", 300.0)) << client.Out();
     ASSERT_TRUE(client.WaitForOutput("[capture] first own hit: ", 300.0)) << client.Out();
-    ASSERT_TRUE(client.WaitForOutput("[capture] a team-mate's name tag: ", 60.0)) << client.Out();
-    ASSERT_TRUE(client.WaitForOutput("[upgrades] a level is affordable", 90.0)) << client.Out();
+    ASSERT_TRUE(client.WaitForOutput("[upgrades] a level is affordable", 300.0)) << client.Out();
     EXPECT_THAT(client.Out(), Not(HasSubstr("[upgrades] own levels ")));
     ASSERT_TRUE(PressKey("f"));
     ASSERT_TRUE(client.WaitForOutput("[upgrades] the panel is open\n", 60.0)) << client.Out();

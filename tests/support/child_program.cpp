@@ -110,10 +110,18 @@ bool ChildProgram::Launch(const std::string& program, const std::vector<std::str
     return true;
 }
 
-bool ChildProgram::WaitForOutput(const std::string& needle, double seconds)
+bool ChildProgram::WaitForOutput(const std::string& needle, double seconds, int times)
 {
+    const auto found = [&] {
+        int count = 0;
+        for (size_t at = out_text_.find(needle); at != std::string::npos && count < times;
+             at = out_text_.find(needle, at + needle.size())) {
+            ++count;
+        }
+        return count >= times;
+    };
     const double deadline = MonotonicSeconds() + seconds;
-    while (out_text_.find(needle) == std::string::npos) {
+    while (!found()) {
         if ((out_ < 0 && err_ < 0) || MonotonicSeconds() > deadline) {
             return false;
         }

@@ -23,9 +23,9 @@ public:
     bool Launch(const std::string& program, const std::vector<std::string>& arguments,
                 const std::vector<std::string>& environment = {}, const std::string& workingDirectory = {});
 
-    // Reads until `needle` is in standard output, the program closes its output or the time runs
-    // out.
-    bool WaitForOutput(const std::string& needle, double seconds);
+    // Reads until `needle` is in standard output (`times` times over), the program closes its output
+    // or the time runs out.
+    bool WaitForOutput(const std::string& needle, double seconds, int times = 1);
 
     // The exit code; -1 when the program died of a signal or did not end in time (it is then
     // killed).
