@@ -10,6 +10,17 @@ std::string SignalReportCommand(const std::string& path)
     return "grep -E '^Sig(Blk|Ign):' /proc/self/status > '" + path + ".part' && mv '" + path + ".part' '" + path + "'";
 }
 
+std::vector<std::string> SignalReportCopy(const std::string& path)
+{
+    return {"/bin/cp", "/proc/self/status", path};
+}
+
+bool SignalReportIsWhole(const std::string& report)
+{
+    // The line after the two that are read.
+    return report.find("\nSigCgt:") != std::string::npos;
+}
+
 namespace {
 
 // The mask after `name` in `report`; false when the line is missing.
