@@ -1,6 +1,7 @@
 #include "support/signal_report.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace testsupport {
@@ -40,7 +41,12 @@ std::string SignalReportProblem(const std::string& report)
     uint64_t ignored = 0;
     if (!MaskOf(report, "SigBlk", blocked) || !MaskOf(report, "SigIgn", ignored)) return "no report: " + report;
     const uint64_t glibcInternal = (uint64_t{1} << 31) | (uint64_t{1} << 32);
-    if (blocked != 0 || (ignored & ~glibcInternal) != 0) return "signals not at their default: " + report;
+    if (blocked != 0 || (ignored & ~glibcInternal) != 0) {
+        char masks[80];
+        std::snprintf(masks, sizeof masks, "SigBlk %016llx SigIgn %016llx", static_cast<unsigned long long>(blocked),
+                      static_cast<unsigned long long>(ignored));
+        return std::string("signals not at their default: ") + masks;
+    }
     return "";
 }
 
