@@ -79,6 +79,8 @@ bool GameSession::Connect(const tune::Tuning& settings, const net::Address& addr
     answered = false;
     answerFromElsewhere = net::Address{};
     silenceReported = false;
+    valueOffered = false;
+    waitForPlaceReported = false;
     heldPort = 0;
     titleNotice.clear();
     serverShutDown = false;
@@ -146,6 +148,11 @@ void GameSession::PollNetwork(double now, const CollisionWorld* world)
         }
     }
 
+    if (state == State::Connecting && valueOffered && !waitForPlaceReported && connectingSeconds > kNoAnswerSeconds) {
+        waitForPlaceReported = true;
+        std::fprintf(stderr, "[client] %s answers, but has not given this client a place in %.0f s; still asking\n",
+                     net::FormatAddress(server).c_str(), kNoAnswerSeconds);
+    }
     if (state == State::Connecting && !answered && !silenceReported && connectingSeconds > kNoAnswerSeconds) {
         silenceReported = true;
         const std::string asked = net::FormatAddress(server);
@@ -209,6 +216,7 @@ bool GameSession::HandleDatagram(const void* bytes, int length, double now, cons
             if (!accept.admitted) {
                 // The server takes a slot once this address echoes its value: at once.
                 handshakeCookie = accept.cookie;
+                valueOffered = valueOffered || accept.cookie != 0;
                 net::ConnectMessage connect;
                 connect.cookie = handshakeCookie;
                 Send(connect);

@@ -133,6 +133,11 @@ struct GameSession {
     bool answered = false;
     net::Address answerFromElsewhere;
     bool silenceReported = false;  // the attempt's silence was said on standard error
+    // Whether the server's address answered this attempt's Connects with its value for this
+    // client's address, and no place yet: it hears the client, and takes it in once its intake
+    // admits the address (a busy intake, or an address admitted as often as it may lately).
+    bool valueOffered = false;
+    bool waitForPlaceReported = false;  // the wait for a place was said on standard error
     // The game port that hosting found held by another program and joined instead, 0 none: when
     // nothing answers there, what holds the port is said rather than asked about.
     uint16_t heldPort = 0;

@@ -52,14 +52,20 @@ UpdaterButton UpdaterButtonFor(State state)
 int32_t DrawConnectionStatus(ui::Context& ctx, const char* serverText, float connectSeconds, int32_t refusal,
                              uint32_t serverProtocol, uint32_t serverBuild, bool updateAvailable,
                              const net::Updater::Status& updaterStatus, const char* answeredFrom,
-                             uint16_t heldPort)
+                             uint16_t heldPort, bool valueOffered)
 {
-    const bool noResponse = refusal == 0 && connectSeconds > kNoResponseSeconds;
+    const bool waited = refusal == 0 && connectSeconds > kNoResponseSeconds;
+    // The server hears this client and has not taken it in yet: the client keeps asking.
+    const bool noPlaceYet = waited && valueOffered;
+    const bool noResponse = waited && !valueOffered;
     // A game server on the port would have answered by now: what holds it is another program.
     const bool portHeld = noResponse && heldPort != 0;
     const char* title = "CONNECTING";
     uint32_t titleColour = refusal == 0 ? kWhite : kRed;
-    if (portHeld) {
+    if (noPlaceYet) {
+        title = "NO PLACE YET";
+        titleColour = kAmber;
+    } else if (portHeld) {
         title = "PORT IN USE";
         titleColour = kRed;
     } else if (noResponse) {
@@ -81,7 +87,10 @@ int32_t DrawConnectionStatus(ui::Context& ctx, const char* serverText, float con
     char progress[96];
     char unpublished[96];
     const char* updaterLine = nullptr;
-    if (portHeld) {
+    if (noPlaceYet) {
+        std::snprintf(detail, sizeof detail,
+                      "the server answers, but has not given this client a place yet; still asking");
+    } else if (portHeld) {
         std::snprintf(detail, sizeof detail, "UDP port %u is in use by another program that does not answer",
                       static_cast<unsigned>(heldPort));
     } else if (noResponse && answeredFrom != nullptr && answeredFrom[0] != '\0') {

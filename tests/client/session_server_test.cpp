@@ -36,6 +36,7 @@
 #include "ui/multiplayer_screen.h"
 #include "ui/room_browser.h"
 #include "ui/screen_driver.h"
+#include "session_test_server.h"
 
 namespace sessionservertest {
 
@@ -786,7 +787,10 @@ std::string SaidOnTheScreen(GameSession& session, const std::string& shown)
     uitest::ScreenDriver d;
     static const net::Updater::Status idle;
     d.Idle([&] { return menu::DrawMultiplayerScreen(d.ctx, session, shown.c_str(), false, false, idle, {}, {}); });
-    std::string said = d.Has("NO RESPONSE") ? "NO RESPONSE:" : (d.Has("PORT IN USE") ? "PORT IN USE:" : "?:");
+    std::string said = "?:";
+    for (const char* title : {"NO RESPONSE", "PORT IN USE", "NO PLACE YET"}) {
+        if (d.Has(title)) said = std::string(title) + ":";
+    }
     for (const uitest::TextRun& run : d.Texts()) {
         if (run.colour == menu::kGrey && run.text != shown) said += " " + run.text;
     }
@@ -982,6 +986,54 @@ TEST(Joining, APortHeldByAnotherProgramIsSaidOnTheScreen)
         }
         EXPECT_EQ(SaidOnTheScreen(session, join.shownAddress), c.screen);
         LeaveGame(join, session);
+    }
+}
+
+// A server that answers the player's requests with the value for the player's address but gives
+// no place (its intake busy, or the address admitted as often as it may lately) is heard: the
+// screen and the line say that it answers and has given no place yet, and the client keeps
+// asking, with the value. Whether each request is answered or only the first one is, as the
+// intake leaves an echo it does not admit unanswered.
+TEST(Joining, AServerThatAnswersButGivesNoPlaceIsSaidToAnswerAndIsStillAsked)
+{
+    constexpr uint64_t kValue = 0x0123456789ABCDEFull;
+    const struct {
+        const char* what;
+        bool everyRequest;
+    } cases[] = {{"every request answered with the value", true}, {"only the first request answered", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sessiontest::StandInServer server;
+        GameSession session;
+        testing::internal::CaptureStdout();
+        server.Attach(session);
+        testing::internal::GetCapturedStdout();
+        const std::string asked = net::FormatAddress(server.Address());
+        testing::internal::CaptureStderr();
+        bool valueSent = false;
+        size_t echoesAfterTheWait = 0;
+        for (double now = 100.0; now < 106.0; now += 0.05) {
+            session.PollNetwork(now, nullptr);
+            for (const sessiontest::Received& request : server.DrainOfType(net::MessageType::Connect)) {
+                net::BitReader reader = request.Reader();
+                EXPECT_EQ(reader.Read(8), net::kProtocolVersion);
+                const uint64_t high = reader.Read(32);
+                const uint64_t echoed = high << 32 | reader.Read(32);
+                echoesAfterTheWait += now > 105.0 && echoed == kValue ? 1 : 0;
+                if (c.everyRequest || !valueSent) {
+                    net::AcceptMessage value;  // no place: the value to echo
+                    value.cookie = kValue;
+                    server.SendTo(session, value);
+                    valueSent = true;
+                }
+            }
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "[client] " + asked + " answers, but has not given this client a place in 5 s; still asking\n");
+        EXPECT_EQ(SaidOnTheScreen(session, asked),
+                  "NO PLACE YET: the server answers, but has not given this client a place yet; still asking");
+        EXPECT_EQ(session.state, GameSession::State::Connecting);
+        EXPECT_GE(echoesAfterTheWait, 3u);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -534,38 +535,60 @@ TEST(DedicatedServerThreaded, AStopOnASignalIsSaidBeforeTheServerEnds)
     }
 }
 
+// In a child process: a client that the server knows as a player (it receives the lobby) asks for
+// the stop signal and must then hear the kicked message with the reason, before its time-out, and
+// the server must end with code 0 after saying it stops. Signals that come while the stop is under
+// way (the first has arrived: the request is set), as from a launcher that signals the program and
+// then its group, are that stop: the first is the one named.
 TEST(DedicatedServerThreaded, AStopSignalTellsTheClientsWhyBeforeTheServerEnds)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // In a child process: a client that the server knows as a player (it receives the lobby) asks
-    // for SIGTERM and must then hear the kicked message with the reason, before its time-out.
-    EXPECT_EXIT(
-        {
-            InstallStopSignalHandlers();
-            tune::Tuning tuning = LoopTestTuning();
-            tuning.network.port = LoopTestFreePort();
-            std::atomic<int> heard{3};
-            std::thread player([port = tuning.network.port, &heard] {
-                testnet::ScriptedClient client;
-                if (!client.Open(port) || !LoopTestConnect(client)) {
-                    std::_Exit(3);
-                }
-                for (int i = 0; i < 12000 && client.lobbyStates == 0; ++i) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                    client.Poll();
-                }
-                kill(getpid(), SIGTERM);
-                for (int i = 0; i < 12000 && client.kickedReasons.empty(); ++i) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                    client.Poll();
-                }
-                heard = !client.kickedReasons.empty() && client.kickedReasons[0] == "the server is shutting down" ? 0 : 4;
-            });
-            const int code = net::RunDedicatedServer(tuning, 0.0);
-            player.join();
-            std::exit(code != 0 ? code : heard.load());
-        },
-        ::testing::ExitedWithCode(0), "");
+    const struct {
+        std::vector<int> signals;
+        const char* line;
+    } cases[] = {
+        {{SIGTERM}, "\\[server\\] stopping on SIGTERM\n$"},
+        {{SIGTERM, SIGTERM}, "\\[server\\] stopping on SIGTERM\n$"},
+        {{SIGINT, SIGTERM, SIGINT}, "\\[server\\] stopping on SIGINT\n$"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                dup2(STDERR_FILENO, STDOUT_FILENO);
+                InstallStopSignalHandlers();
+                tune::Tuning tuning = LoopTestTuning();
+                tuning.network.port = LoopTestFreePort();
+                std::atomic<int> heard{3};
+                std::thread player([port = tuning.network.port, &heard, signals = c.signals] {
+                    testnet::ScriptedClient client;
+                    if (!client.Open(port) || !LoopTestConnect(client)) {
+                        std::_Exit(3);
+                    }
+                    for (int i = 0; i < 12000 && client.lobbyStates == 0; ++i) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                        client.Poll();
+                    }
+                    for (size_t i = 0; i < signals.size(); ++i) {
+                        for (int wait = 0; i > 0 && wait < 12000 && !StopSignalReceived(); ++wait) {
+                            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                        }
+                        kill(getpid(), signals[i]);
+                    }
+                    for (int i = 0; i < 12000 && client.kickedReasons.empty(); ++i) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                        client.Poll();
+                    }
+                    heard = !client.kickedReasons.empty() && client.kickedReasons[0] == "the server is shutting down"
+                                ? 0
+                                : 4;
+                });
+                const int code = net::RunDedicatedServer(tuning, 0.0);
+                player.join();
+                std::exit(code != 0 ? code : heard.load());
+            },
+            ::testing::ExitedWithCode(0), c.line)
+            << c.signals.size() << " signals";
+    }
 }
 
 }  // namespace

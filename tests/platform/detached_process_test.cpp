@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/signal_report.h"
 #include "support/temp_folder.h"
@@ -31,16 +32,21 @@ TEST(StartDetachedProcess, TheProcessHasEverySignalAtItsDefaultAndNoneBlocked)
     sigaddset(&blocked, SIGUSR2);
     ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &blocked, &mask), 0);
 
-    const int failure = StartDetachedProcess("/bin/sh", {"-c", testsupport::SignalReportCommand(report)}, folder.Path());
+    // The started program reads its own status: a shell between would unblock every signal.
+    const std::vector<std::string> copy = testsupport::SignalReportCopy(report);
+    const int failure =
+        StartDetachedProcess(copy[0], std::vector<std::string>(copy.begin() + 1, copy.end()), folder.Path());
 
     pthread_sigmask(SIG_SETMASK, &mask, nullptr);
     sigaction(SIGHUP, &before, nullptr);
     ASSERT_EQ(failure, 0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!std::filesystem::exists(report) && std::chrono::steady_clock::now() < deadline) {
+    std::string said;
+    while (!testsupport::SignalReportIsWhole(said) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        said = std::filesystem::exists(report) ? testsupport::ReadTextFile(report) : std::string();
     }
-    EXPECT_EQ(testsupport::SignalReportProblem(testsupport::ReadTextFile(report)), "");
+    EXPECT_EQ(testsupport::SignalReportProblem(said), "");
 }
 
 }  // namespace detached_process_test

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "support/signal_report.h"
 #include "support/temp_folder.h"
@@ -26,26 +27,30 @@ void BlockAndIgnore()
     signal(SIGHUP, SIG_IGN);
 }
 
+// The witness is the started program itself, reading its own status: a shell between would unblock
+// every signal whatever it was started with.
 TEST(ExecFresh, TheProgramStartsWithEverySignalAtItsDefaultAndNoneBlocked)
 {
     testsupport::TempFolder folder;
     const std::string report = folder.Path() + "/signals.txt";
-    std::string command = testsupport::SignalReportCommand(report);
-    char shell[] = "sh";
-    char dashC[] = "-c";
-    char* argv[] = {shell, dashC, command.data(), nullptr};
+    std::vector<std::string> words = testsupport::SignalReportCopy(report);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         BlockAndIgnore();
-        ExecFresh("/bin/sh", argv);
+        ExecFresh(argv[0], argv.data());
         _exit(127);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(testsupport::SignalReportProblem(testsupport::ReadTextFile(report)), "");
+    const std::string said = testsupport::ReadTextFile(report);
+    EXPECT_TRUE(testsupport::SignalReportIsWhole(said)) << said;
+    EXPECT_EQ(testsupport::SignalReportProblem(said), "");
 }
 
 TEST(ExecFresh, AProgramThatCannotStartLeavesTheSignalsAsTheyWere)

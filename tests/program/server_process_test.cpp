@@ -235,7 +235,12 @@ TEST(ServerProcess, RunsForItsTimeRefusesASecondServerAndStopsOnSignal)
     }
     ASSERT_THAT(lasting.Out(), HasSubstr(allConnected)) << lasting.Err();
 
+    // Twice, as `timeout` signals the program and then its group, and once more while it stops:
+    // one stop, which says so, tells every player and exits with code 0.
     ASSERT_TRUE(first.Signal(SIGTERM));
+    ASSERT_TRUE(first.Signal(SIGTERM));
+    ASSERT_TRUE(first.WaitForOutput("[server] stopping on SIGTERM\n", 30.0)) << first.Out() << first.Err();
+    first.Signal(SIGTERM);  // it may have ended already
     EXPECT_EQ(first.WaitForExit(30.0), 0) << first.Out() << first.Err();
     EXPECT_THAT(first.Out(), HasSubstr("[server] stopping on SIGTERM\n")) << first.Out();
     // Every bot is told at once; one whose notice went astray is lost after the 10 s time-out.

@@ -1,6 +1,7 @@
 #include "support/signal_report.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace testsupport {
@@ -8,6 +9,17 @@ namespace testsupport {
 std::string SignalReportCommand(const std::string& path)
 {
     return "grep -E '^Sig(Blk|Ign):' /proc/self/status > '" + path + ".part' && mv '" + path + ".part' '" + path + "'";
+}
+
+std::vector<std::string> SignalReportCopy(const std::string& path)
+{
+    return {"/bin/cp", "/proc/self/status", path};
+}
+
+bool SignalReportIsWhole(const std::string& report)
+{
+    // The line after the two that are read.
+    return report.find("\nSigCgt:") != std::string::npos;
 }
 
 namespace {
@@ -29,7 +41,12 @@ std::string SignalReportProblem(const std::string& report)
     uint64_t ignored = 0;
     if (!MaskOf(report, "SigBlk", blocked) || !MaskOf(report, "SigIgn", ignored)) return "no report: " + report;
     const uint64_t glibcInternal = (uint64_t{1} << 31) | (uint64_t{1} << 32);
-    if (blocked != 0 || (ignored & ~glibcInternal) != 0) return "signals not at their default: " + report;
+    if (blocked != 0 || (ignored & ~glibcInternal) != 0) {
+        char masks[80];
+        std::snprintf(masks, sizeof masks, "SigBlk %016llx SigIgn %016llx", static_cast<unsigned long long>(blocked),
+                      static_cast<unsigned long long>(ignored));
+        return std::string("signals not at their default: ") + masks;
+    }
     return "";
 }
 

@@ -26,13 +26,15 @@ struct Connection {
     net::Updater::Status updater{};
     const char* answeredFrom = nullptr;  // another address answered in the server's place
     uint16_t heldPort = 0;
+    bool valueOffered = false;  // the server's address answered with its value, and gave no place
 };
 
 auto DrawStatus(ScreenDriver& d, const Connection& c)
 {
     return [&d, &c] {
         return menu::DrawConnectionStatus(d.ctx, "10.0.0.7:27015", c.seconds, c.refusal, c.protocol, c.build,
-                                          c.updateAvailable, c.updater, c.answeredFrom, c.heldPort);
+                                          c.updateAvailable, c.updater, c.answeredFrom, c.heldPort,
+                                          c.valueOffered);
     };
 }
 
@@ -87,6 +89,15 @@ TEST(ConnectionStatus, TitleAndDetailByTimeAndRefusal)
         {{5.0f, 0, 0, 0, false, {}, nullptr, 27015}, "CONNECTING", menu::kWhite, nullptr, nullptr, 190.0f},
         {{5.01f, 0, 0, 0, false, {}, nullptr, 27015}, "PORT IN USE", menu::kRed,
          "UDP port 27015 is in use by another program that does not answer", nullptr, 206.0f},
+        // The server hears the client and has not taken it in: it is neither silent nor another
+        // program, whatever answered from elsewhere before, and a refusal still says why.
+        {{5.0f, 0, 0, 0, false, {}, nullptr, 0, true}, "CONNECTING", menu::kWhite, nullptr, nullptr, 190.0f},
+        {{5.01f, 0, 0, 0, false, {}, nullptr, 0, true}, "NO PLACE YET", menu::kAmber,
+         "the server answers, but has not given this client a place yet; still asking", nullptr, 206.0f},
+        {{60.0f, 0, 0, 0, false, {}, "10.0.0.6:27015", 27015, true}, "NO PLACE YET", menu::kAmber,
+         "the server answers, but has not given this client a place yet; still asking", nullptr, 206.0f},
+        {{9.0f, 1, 0, 0, false, {}, nullptr, 0, true}, "SERVER FULL", menu::kRed, "no free slots; try again shortly",
+         nullptr, 190.0f},
         {{9.0f, 1}, "SERVER FULL", menu::kRed, "no free slots; try again shortly", nullptr, 190.0f},
         {{9.0f, 2, 40, 80}, "VERSION MISMATCH", menu::kRed,
          "the server needs redeploying (it speaks 40, this build 43)", nullptr, 206.0f},
