@@ -526,7 +526,7 @@ TEST_F(ServerIntake, APassNeverOutlastsItsShareOfTheTickWhateverTheSocketHolds)
         server->workClock = [work, idle] {
             const double done = work();
             if (done == idle->workAtLastLook) {
-                idle->seconds += 1e-3;
+                idle->seconds += 4e-3;
             }
             idle->workAtLastLook = done;
             return done + idle->seconds;
