@@ -110,7 +110,7 @@ StrangerIntake::Admissions* FindAdmissions(StrangerIntake& intake, uint32_t ip)
 uint64_t LastAdmission(StrangerIntake& intake, uint32_t ip)
 {
     const StrangerIntake::Admissions* entry = FindAdmissions(intake, ip);
-    return entry != nullptr ? entry->number : 0;
+    return entry != nullptr && !entry->slotHeldSince ? entry->number : 0;
 }
 
 // Admissions one address may have at once: the slots it may hold. 0: any number.
@@ -162,7 +162,7 @@ StrangerIntake::Admissions* AdmissionsEntryFor(StrangerIntake& intake, uint32_t 
         }
     }
     if (free != nullptr) {
-        *free = {ip, 0, now, 0.0};
+        *free = {ip, 0, now, 0.0, false};
     }
     return free;
 }
@@ -176,7 +176,7 @@ bool NoteAdmission(StrangerIntake& intake, uint32_t ip, double now)
     if (entry == nullptr) {
         return !counted;
     }
-    *entry = {ip, ++intake.admissionCount, now, counted ? EntrySpent(*entry, now) + 1.0 : 0.0};
+    *entry = {ip, ++intake.admissionCount, now, counted ? EntrySpent(*entry, now) + 1.0 : 0.0, false};
     return true;
 }
 
@@ -380,6 +380,7 @@ void NoteSlotFreed(StrangerIntake& intake, uint32_t ip, double heldSeconds, doub
     if (entry != nullptr) {
         entry->spent = std::max(EntrySpent(*entry, now) - 1.0, 0.0);
         entry->at = now;
+        entry->slotHeldSince = true;
     }
 }
 

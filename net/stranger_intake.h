@@ -39,8 +39,8 @@ constexpr int kEchoCandidatesPerPass = 64;
 // time a slot set up, an Accept and a leave. The address the limit leaves alone is not held to it.
 constexpr double kAdmissionsPerAddressPerSecond = 1.0;
 // An admission whose slot was held this long before it was freed counts no longer against its
-// address: a household whose players all drop at once is back at once, while an address that
-// hands its slots back and forth faster gains nothing. A slot held that long cost the server far
+// address, in its allowance and in the order of the places: a household whose players all drop at
+// once is back at once, while an address that hands its slots back and forth faster gains nothing. A slot held that long cost the server far
 // more ticks than its admission did, and the server's slots bound what such returns can give
 // back at all (its slot count every this many seconds, across all addresses).
 constexpr double kSlotHeldForItsAdmissionSeconds = 2.0;
@@ -110,13 +110,15 @@ struct StrangerIntake {
     int echoCount = 0;
     // The network addresses admitted lately, each in one of kAdmissionsPlacesPerAddress places from
     // a keyed hash of it: the number of the last admission (counted across all addresses; 0: a
-    // free place), when the allowance was last counted, and how much of it was spent then (each
-    // admission spends one; kAdmissionsPerAddressPerSecond comes back).
+    // free place), when the allowance was last counted, how much of it was spent then (each
+    // admission spends one; kAdmissionsPerAddressPerSecond comes back), and whether a slot held a
+    // while was freed since the last admission (the address then counts as not admitted lately).
     struct Admissions {
         uint32_t ip = 0;
         uint64_t number = 0;
         double at = 0.0;
         double spent = 0.0;
+        bool slotHeldSince = false;
     };
     std::array<Admissions, kAdmittedAddressTableSize> admissions{};
     uint64_t admissionCount = 0;
@@ -175,7 +177,9 @@ void QueueStranger(StrangerIntake& intake, const StrangerConnect& connect, int h
 // (value requests carry their value under the current secret); and opens the next pass.
 StrangerPass CloseStrangerPass(StrangerIntake& intake, double now);
 // A slot of the network address `ip`, held `heldSeconds`, was freed at `now`: when it was held
-// kSlotHeldForItsAdmissionSeconds or longer, its admission no longer counts against the address.
+// kSlotHeldForItsAdmissionSeconds or longer, its admission no longer counts against the address,
+// neither in its allowance nor in the order of the places (a player who played a while and lost
+// the connection comes back as an address not admitted lately).
 void NoteSlotFreed(StrangerIntake& intake, uint32_t ip, double heldSeconds, double now);
 
 }  // namespace net

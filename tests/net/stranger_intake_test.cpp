@@ -576,5 +576,38 @@ TEST_F(StrangerIntake, HandingSlotsBackAndForthGainsNothing)
     }
 }
 
+// Two thousand addresses taking turns at every place a pass has: each comes round about every
+// eight seconds. A player who played a while and lost the connection is back at his first echo,
+// ahead of every one of them that was admitted longer ago than his own admission: the slot he held
+// no longer counts against his address.
+TEST_F(StrangerIntake, APlayerWhoPlayedAWhileComesBackAheadOfAddressesTakingTurns)
+{
+    const int takers = 2000;
+    const net::Address player = Host(50000);
+    int admittedAt = -1;
+    int backAt = -1;
+    const int joins = 640;
+    const int drops = joins + 192;  // 3 s later
+    for (int pass = 0; pass < drops + 64 && backAt < 0; ++pass) {
+        for (int i = pass % 4; i < takers; i += 4) {
+            Echo(Host(static_cast<uint32_t>(i + 1), static_cast<uint16_t>(pass)));
+        }
+        if (pass == joins || pass >= drops) {
+            Echo(player);
+        }
+        const std::vector<net::Address> admitted = Admitted(net::CloseStrangerPass(intake, now));
+        ASSERT_EQ(admitted.size(), 4u);
+        if (std::find(admitted.begin(), admitted.end(), player) != admitted.end()) {
+            (pass < drops ? admittedAt : backAt) = pass;
+        }
+        now += 1.0 / 64.0;
+        if (pass + 1 == drops) {
+            net::NoteSlotFreed(intake, player.ip, (drops - admittedAt) / 64.0, now);
+        }
+    }
+    EXPECT_EQ(admittedAt, joins);
+    EXPECT_EQ(backAt, drops);
+}
+
 }  // namespace
 
