@@ -110,7 +110,10 @@ StrangerIntake::Admissions* FindAdmissions(StrangerIntake& intake, uint32_t ip)
 uint64_t LastAdmission(StrangerIntake& intake, uint32_t ip)
 {
     const StrangerIntake::Admissions* entry = FindAdmissions(intake, ip);
-    return entry != nullptr && !entry->slotHeldSince ? entry->number : 0;
+    if (entry == nullptr) {
+        return intake.forgottenUpTo;
+    }
+    return entry->slotHeldSince ? 0 : entry->number;
 }
 
 // Admissions one address may have at once: the slots it may hold. 0: any number.
@@ -162,6 +165,7 @@ StrangerIntake::Admissions* AdmissionsEntryFor(StrangerIntake& intake, uint32_t 
         }
     }
     if (free != nullptr) {
+        intake.forgottenUpTo = std::max(intake.forgottenUpTo, free->number);
         *free = {ip, 0, now, 0.0, false};
     }
     return free;

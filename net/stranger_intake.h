@@ -25,9 +25,11 @@ namespace net {
 // thousand ports of its own takes one place while another address waits, and an address that
 // already holds its limit of slots takes none. Among first echoes, and among repeats, the address
 // admitted longest ago comes first, so addresses that leave their slots and take new ones in turn
-// only ever compete among themselves for what newcomers leave; addresses never admitted (or not
-// lately enough to be remembered) come before them all, in an order drawn at random each pass, so
-// that no moment of arrival is the one that always loses.
+// only ever compete among themselves for what newcomers leave. An address the server does not
+// remember admitting counts as admitted as lately as the latest it forgot (before it forgot any:
+// never), so that addresses forgotten in a crowd come after a player remembered from before it;
+// addresses that tie come in an order drawn at random each pass, so that no moment of arrival is
+// the one that always loses.
 constexpr int kMaxConnectsPerPass = 4;
 // Echoes kept for those places in a pass, at most kMaxConnectsPerPass of one address. When they
 // are all kept, an echo that would come before the one that would come last takes its place.
@@ -122,6 +124,9 @@ struct StrangerIntake {
     };
     std::array<Admissions, kAdmittedAddressTableSize> admissions{};
     uint64_t admissionCount = 0;
+    // The number of the latest admission whose entry gave way to another address: an address the
+    // table does not hold may have been admitted as lately as that, and counts so in the order.
+    uint64_t forgottenUpTo = 0;
     // The key of the table's places: the first secret the intake made, kept while the table lives
     // (its entries stay where they are when the secret is renewed).
     std::array<uint8_t, 16> placesKey{};

@@ -576,37 +576,51 @@ TEST_F(StrangerIntake, HandingSlotsBackAndForthGainsNothing)
     }
 }
 
-// Two thousand addresses taking turns at every place a pass has: each comes round about every
-// eight seconds. A player who played a while and lost the connection is back at his first echo,
-// ahead of every one of them that was admitted longer ago than his own admission: the slot he held
-// no longer counts against his address.
+// Thousands of addresses taking turns at every place a pass has: each comes round every eight
+// seconds or more. A player who played a while and lost the connection is back at his first echo,
+// ahead of every one of them that was admitted longer ago than his own admission (the slot he held
+// no longer counts against his address), and ahead of those the server no longer remembers when
+// there are more of them than it can: one who joined while they took turns and played 3 s, and
+// one who played since before they began.
 TEST_F(StrangerIntake, APlayerWhoPlayedAWhileComesBackAheadOfAddressesTakingTurns)
 {
-    const int takers = 2000;
-    const net::Address player = Host(50000);
-    int admittedAt = -1;
-    int backAt = -1;
-    const int joins = 640;
-    const int drops = joins + 192;  // 3 s later
-    for (int pass = 0; pass < drops + 64 && backAt < 0; ++pass) {
-        for (int i = pass % 4; i < takers; i += 4) {
-            Echo(Host(static_cast<uint32_t>(i + 1), static_cast<uint16_t>(pass)));
+    const struct {
+        int takers;
+        int joins;   // the pass the player first echoes at; the takers begin at pass 1
+        int played;  // passes
+    } cases[] = {{2000, 640, 192}, {6000, 0, 1280}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.takers);
+        intake = net::StrangerIntake{};
+        SetUp();
+        const net::Address player = Host(50000);
+        int admittedAt = -1;
+        int drops = -1;
+        int backAt = -1;
+        for (int pass = 0; pass < c.joins + c.played + 64 * 10 && backAt < 0; ++pass) {
+            for (int i = pass % 4; pass > 0 && i < c.takers; i += 4) {
+                Echo(Host(static_cast<uint32_t>(i + 1), static_cast<uint16_t>(pass)));
+            }
+            if ((pass >= c.joins && admittedAt < 0) || (drops >= 0 && pass >= drops)) {
+                Echo(player);
+            }
+            const std::vector<net::Address> admitted = Admitted(net::CloseStrangerPass(intake, now));
+            if (std::find(admitted.begin(), admitted.end(), player) != admitted.end()) {
+                if (admittedAt < 0) {
+                    admittedAt = pass;
+                    drops = pass + c.played;
+                } else {
+                    backAt = pass;
+                }
+            }
+            now += 1.0 / 64.0;
+            if (pass + 1 == drops) {
+                net::NoteSlotFreed(intake, player.ip, (drops - admittedAt) / 64.0, now);
+            }
         }
-        if (pass == joins || pass >= drops) {
-            Echo(player);
-        }
-        const std::vector<net::Address> admitted = Admitted(net::CloseStrangerPass(intake, now));
-        ASSERT_EQ(admitted.size(), 4u);
-        if (std::find(admitted.begin(), admitted.end(), player) != admitted.end()) {
-            (pass < drops ? admittedAt : backAt) = pass;
-        }
-        now += 1.0 / 64.0;
-        if (pass + 1 == drops) {
-            net::NoteSlotFreed(intake, player.ip, (drops - admittedAt) / 64.0, now);
-        }
+        ASSERT_GE(admittedAt, c.joins);
+        EXPECT_EQ(backAt, drops);
     }
-    EXPECT_EQ(admittedAt, joins);
-    EXPECT_EQ(backAt, drops);
 }
 
 }  // namespace
