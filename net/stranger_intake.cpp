@@ -380,12 +380,17 @@ void NoteSlotFreed(StrangerIntake& intake, uint32_t ip, double heldSeconds, doub
     if (heldSeconds < kSlotHeldForItsAdmissionSeconds) {
         return;
     }
-    StrangerIntake::Admissions* entry = FindAdmissions(intake, ip);
-    if (entry != nullptr) {
-        entry->spent = std::max(EntrySpent(*entry, now) - 1.0, 0.0);
-        entry->at = now;
-        entry->slotHeldSince = true;
+    // The address's entry may have given way while the slot was held: it takes a place again.
+    StrangerIntake::Admissions* entry = AdmissionsEntryFor(intake, ip, now);
+    if (entry == nullptr) {
+        return;
     }
+    if (entry->number == 0) {
+        entry->number = ++intake.admissionCount;
+    }
+    entry->spent = std::max(EntrySpent(*entry, now) - 1.0, 0.0);
+    entry->at = now;
+    entry->slotHeldSince = true;
 }
 
 }  // namespace net

@@ -580,17 +580,17 @@ TEST_F(StrangerIntake, HandingSlotsBackAndForthGainsNothing)
 // seconds or more. A player who played a while and lost the connection is back at his first echo,
 // ahead of every one of them that was admitted longer ago than his own admission (the slot he held
 // no longer counts against his address), and ahead of those the server no longer remembers when
-// there are more of them than it can: one who joined while they took turns and played 3 s, and
-// one who played since before they began.
+// there are more of them than it can, even when it forgot his admission while he played: one who
+// joined while they took turns and played 3 s, and one who played since before they began.
 TEST_F(StrangerIntake, APlayerWhoPlayedAWhileComesBackAheadOfAddressesTakingTurns)
 {
     const struct {
         int takers;
         int joins;   // the pass the player first echoes at; the takers begin at pass 1
         int played;  // passes
-    } cases[] = {{2000, 640, 192}, {6000, 0, 1280}};
+    } cases[] = {{2000, 640, 192}, {6000, 0, 2560}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.takers);
+        SCOPED_TRACE(testing::Message() << c.takers << " takers, played " << c.played << " passes");
         intake = net::StrangerIntake{};
         SetUp();
         const net::Address player = Host(50000);
