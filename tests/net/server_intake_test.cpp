@@ -23,6 +23,7 @@
 #include "net/connection_messages.h"
 #include "net/input_message.h"
 #include "net/server.h"
+#include "picked_addresses.h"
 #include "support/net/scripted_client.h"
 #include "wire_test_util.h"
 
@@ -702,21 +703,6 @@ std::vector<uint32_t> SuccessiveAddresses(int count)
     return ips;
 }
 
-// `count` addresses of 127.1.0.0/16 that a public multiplicative hash (the address times 2^32 over
-// the golden ratio, its top ten bits) puts in one place of a table of 1024: anyone can pick them.
-std::vector<uint32_t> AddressesSharingAPublicHome(int count)
-{
-    std::vector<std::vector<uint32_t>> homes(1024);
-    for (uint32_t low = 0; low < 65536; ++low) {
-        const uint32_t ip = 0x7F010000u + low;
-        homes[(ip * 0x9E3779B1u >> 22) % 1024].push_back(ip);
-    }
-    std::vector<uint32_t> fullest = *std::max_element(
-        homes.begin(), homes.end(), [](const auto& a, const auto& b) { return a.size() < b.size(); });
-    fullest.resize(std::min(static_cast<size_t>(count), fullest.size()));
-    return fullest;
-}
-
 TurnTakingRun TakeTurns(net::Server& server, double& now, const std::vector<uint32_t>& takers, int fewest, int most,
                         int moment, int warmUp, bool returning, int ticks, unsigned seed)
 {
@@ -861,7 +847,8 @@ TEST_F(ServerIntake, AddressesTakingTurnsKeepNoClientOut)
         StartServer(c.picked ? 64 : 32);
         server->tuning.network.connectionsPerAddress = c.limit;
         const std::vector<uint32_t> takers =
-            c.picked ? AddressesSharingAPublicHome(c.addresses) : SuccessiveAddresses(c.addresses);
+            c.picked ? picked::AddressesSharingAPublicHome(0x7F010000u, static_cast<size_t>(c.addresses))
+                     : SuccessiveAddresses(c.addresses);
         ASSERT_EQ(takers.size(), static_cast<size_t>(c.addresses));
         testing::internal::CaptureStdout();
         const TurnTakingRun run = TakeTurns(*server, now, takers, c.fewest, c.most, c.moment, c.warmUp, c.returning,

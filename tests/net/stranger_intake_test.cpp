@@ -13,6 +13,7 @@
 #include "net/connection_messages.h"
 #include "net/protocol.h"
 #include "net/stranger_intake.h"
+#include "picked_addresses.h"
 #include "wire_test_util.h"
 
 namespace {
@@ -75,23 +76,6 @@ protected:
 net::Address Host(uint32_t host, uint16_t port = 40000)
 {
     return {0x0A000000u + host, port};
-}
-
-// `count` addresses of 10.1.0.0/16 that a public multiplicative hash (the address times 2^32 over
-// the golden ratio, its top ten bits) puts in one place of a table of 1024, as anyone can pick
-// them: a /16 holds dozens.
-std::vector<uint32_t> AddressesSharingAPublicHome(size_t count)
-{
-    std::vector<std::vector<uint32_t>> homes(1024);
-    for (uint32_t low = 0; low < 65536; ++low) {
-        const uint32_t ip = 0x0A010000u + low;
-        homes[(ip * 0x9E3779B1u >> 22) % 1024].push_back(ip);
-    }
-    std::vector<uint32_t> fullest = *std::max_element(
-        homes.begin(), homes.end(), [](const auto& a, const auto& b) { return a.size() < b.size(); });
-    EXPECT_GE(fullest.size(), count);
-    fullest.resize(std::min(count, fullest.size()));
-    return fullest;
 }
 
 TEST_F(StrangerIntake, EveryKindOfDatagramIsSortedForWhatItAsks)
@@ -418,7 +402,7 @@ TEST_F(StrangerIntake, AddressesPickedToSharePlacesAreEachHeldToTheirAllowance)
         intake = net::StrangerIntake{};
         SetUp();
         intake.slotCount = 128;
-        const std::vector<uint32_t> takers = AddressesSharingAPublicHome(count);
+        const std::vector<uint32_t> takers = picked::AddressesSharingAPublicHome(0x0A010000u, count);
         ASSERT_EQ(takers.size(), count);
         const net::Address returning = Host(7);
         const net::Address newcomer = Host(8);
