@@ -88,7 +88,8 @@ size_t AdmissionsPlace(const StrangerIntake& intake, uint32_t ip, size_t probe)
 {
     const uint8_t bytes[5] = {'A', static_cast<uint8_t>(ip >> 24), static_cast<uint8_t>(ip >> 16),
                               static_cast<uint8_t>(ip >> 8), static_cast<uint8_t>(ip)};
-    const size_t home = static_cast<size_t>(SipHash24(intake.placesKey, bytes, sizeof bytes) % kAdmittedAddressTableSize);
+    const uint64_t hash = SipHash24(intake.placesKey, bytes, sizeof bytes);
+    const size_t home = static_cast<size_t>(hash % kAdmittedAddressTableSize);
     return (home + probe) % kAdmittedAddressTableSize;
 }
 

@@ -42,17 +42,17 @@ constexpr int kEchoCandidatesPerPass = 64;
 constexpr double kAdmissionsPerAddressPerSecond = 1.0;
 // An admission whose slot was held this long before it was freed counts no longer against its
 // address, in its allowance and in the order of the places: a household whose players all drop at
-// once is back at once, while an address that hands its slots back and forth faster gains nothing. A slot held that long cost the server far
-// more ticks than its admission did, and the server's slots bound what such returns can give
-// back at all (its slot count every this many seconds, across all addresses).
+// once is back at once, while an address that hands its slots back and forth faster gains
+// nothing. A slot held that long cost the server far more ticks than its admission did, and the
+// server's slots bound what such returns can give back at all (its slot count every this many
+// seconds, across all addresses).
 constexpr double kSlotHeldForItsAdmissionSeconds = 2.0;
 // The table of when network addresses were last admitted, and how much of their allowance is
 // spent. Where an address's entry lies is a keyed hash of it, under a secret of the server's, so
 // no one can choose addresses that share places; an entry whose allowance is still partly spent
 // is never taken by another address (one that finds no place waits until one frees), so no set
 // of addresses is admitted more often than each address's allowance. An entry whose allowance
-// has come back whole may give way, the one admitted longest ago first: its address then counts
-// as never admitted.
+// has come back whole may give way, the one admitted longest ago first (see the order above).
 constexpr size_t kAdmittedAddressTableSize = 4096;
 constexpr size_t kAdmissionsPlacesPerAddress = 8;
 // Strangers a pass may answer: Connects that ask for the value (32 bytes, answered with 20) and
