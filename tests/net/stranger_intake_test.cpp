@@ -555,8 +555,9 @@ TEST_F(StrangerIntake, HandingSlotsBackAndForthGainsNothing)
             }
             now += 1.0 / 64.0;
         }
-        EXPECT_LE(admissions, intake.perAddressLimit + static_cast<int>(passes / 64 * net::kAdmissionsPerAddressPerSecond));
-        EXPECT_GE(admissions, static_cast<int>(passes / 64 * net::kAdmissionsPerAddressPerSecond));
+        const int refilled = static_cast<int>(passes / 64 * net::kAdmissionsPerAddressPerSecond);
+        EXPECT_LE(admissions, intake.perAddressLimit + refilled);
+        EXPECT_GE(admissions, refilled);
     }
 }
 
