@@ -155,6 +155,7 @@ struct ClientSlot {
     // no other (0: from whichever the route picks).
     uint32_t localIp = 0;
     double lastHeard = 0.0;   // server time of the last accepted message
+    double admittedAt = 0.0;  // server time of the client's admission
     uint8_t queuedThisPass = 0;  // datagrams of this client waiting in the receive queue
     int32_t room = -1;        // room index, -1 in no room
     uint8_t chosenTeam = kSideNone;  // the side in the room; none lets the room choose at spawn

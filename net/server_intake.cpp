@@ -323,6 +323,7 @@ void Server::AdmitClient(const Address& from, uint32_t localIp, uint64_t cookie,
     slot.address = from;
     slot.localIp = localIp;
     slot.lastHeard = time;
+    slot.admittedAt = time;
     slot.room = -1;
     slot.acknowledgedTick = kNoTick;
     slot.state = PlayerState{};
@@ -430,7 +431,11 @@ void Server::DisconnectClient(int index, const char* reason)
     if (index < 0 || index >= static_cast<int>(slots.size()) || !slots[static_cast<size_t>(index)].inUse) {
         return;
     }
-    const bool bot = slots[static_cast<size_t>(index)].bot != 0;
+    const ClientSlot& leaving = slots[static_cast<size_t>(index)];
+    const bool bot = leaving.bot != 0;
+    if (!bot) {
+        NoteSlotFreed(strangers, leaving.address.ip, now - leaving.admittedAt, now);
+    }
     LeaveRoom(index);
     if (bot || intakeCounts.disconnectedLines < kConnectionLinesPerSecond) {
         intakeCounts.disconnectedLines += bot ? 0 : 1;

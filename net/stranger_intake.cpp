@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "net/connection_messages.h"
+#include "net/siphash.h"
 
 namespace net {
 namespace {
@@ -83,20 +84,23 @@ bool LimitApplies(const StrangerIntake& intake, uint32_t ip)
     return intake.perAddressLimit > 0 && ip != intake.exemptIp;
 }
 
-// An address's entry in the table of admissions is one of the few from its home on.
-constexpr size_t kAdmissionsPlacesPerAddress = 8;
-
-size_t AdmissionsPlace(uint32_t ip, size_t probe)
+size_t AdmissionsPlace(const StrangerIntake& intake, uint32_t ip, size_t probe)
 {
-    const size_t home = (ip * 0x9E3779B1u >> 22) % kAdmittedAddressTableSize;
+    const uint8_t bytes[5] = {'A', static_cast<uint8_t>(ip >> 24), static_cast<uint8_t>(ip >> 16),
+                              static_cast<uint8_t>(ip >> 8), static_cast<uint8_t>(ip)};
+    const uint64_t hash = SipHash24(intake.placesKey, bytes, sizeof bytes);
+    const size_t home = static_cast<size_t>(hash % kAdmittedAddressTableSize);
     return (home + probe) % kAdmittedAddressTableSize;
 }
 
 // The address's entry in the table of admissions, or null when it was not admitted lately.
-const StrangerIntake::Admissions* FindAdmissions(const StrangerIntake& intake, uint32_t ip)
+StrangerIntake::Admissions* FindAdmissions(StrangerIntake& intake, uint32_t ip)
 {
+    if (!intake.placesKeyed) {
+        return nullptr;  // nothing was admitted yet
+    }
     for (size_t probe = 0; probe < kAdmissionsPlacesPerAddress; ++probe) {
-        const StrangerIntake::Admissions& entry = intake.admissions[AdmissionsPlace(ip, probe)];
+        StrangerIntake::Admissions& entry = intake.admissions[AdmissionsPlace(intake, ip, probe)];
         if (entry.number != 0 && entry.ip == ip) {
             return &entry;
         }
@@ -104,10 +108,13 @@ const StrangerIntake::Admissions* FindAdmissions(const StrangerIntake& intake, u
     return nullptr;
 }
 
-uint64_t LastAdmission(const StrangerIntake& intake, uint32_t ip)
+uint64_t LastAdmission(StrangerIntake& intake, uint32_t ip)
 {
     const StrangerIntake::Admissions* entry = FindAdmissions(intake, ip);
-    return entry != nullptr ? entry->number : 0;
+    if (entry == nullptr) {
+        return intake.forgottenUpTo;
+    }
+    return entry->slotHeldSince ? 0 : entry->number;
 }
 
 // Admissions one address may have at once: the slots it may hold. 0: any number.
@@ -119,42 +126,67 @@ int AdmissionAllowance(const StrangerIntake& intake, uint32_t ip)
     return intake.perAddressLimit > 0 ? intake.perAddressLimit : intake.slotCount;
 }
 
-// How much of the address's allowance is spent at `now`.
-double AdmissionsSpent(const StrangerIntake& intake, uint32_t ip, double now)
+// How much of an entry's allowance is spent at `now`.
+double EntrySpent(const StrangerIntake::Admissions& entry, double now)
 {
-    const StrangerIntake::Admissions* entry = FindAdmissions(intake, ip);
-    if (entry == nullptr) {
-        return 0.0;
-    }
-    return std::max(entry->spent - std::max(now - entry->at, 0.0) * kAdmissionsPerAddressPerSecond, 0.0);
+    return std::max(entry.spent - std::max(now - entry.at, 0.0) * kAdmissionsPerAddressPerSecond, 0.0);
 }
 
 // Admissions the address may still have at `now`, when it has an allowance.
-double AdmissionsLeft(const StrangerIntake& intake, uint32_t ip, double now)
+double AdmissionsLeft(StrangerIntake& intake, uint32_t ip, double now)
 {
-    return static_cast<double>(AdmissionAllowance(intake, ip)) - AdmissionsSpent(intake, ip, now);
+    const StrangerIntake::Admissions* entry = FindAdmissions(intake, ip);
+    const double spent = entry != nullptr ? EntrySpent(*entry, now) : 0.0;
+    return static_cast<double>(AdmissionAllowance(intake, ip)) - spent;
 }
 
-void NoteAdmission(StrangerIntake& intake, uint32_t ip, double now)
+// The entry an admission of the address is noted in: its own, else a free one among its places,
+// else the one among them admitted longest ago whose allowance has come back whole. Null when
+// every place holds another address's spent allowance: the address waits for one to come back.
+StrangerIntake::Admissions* AdmissionsEntryFor(StrangerIntake& intake, uint32_t ip, double now)
 {
-    const double spent = AdmissionsSpent(intake, ip, now) + 1.0;
-    // The address's own entry, else the one among its places admitted longest ago, or never.
-    StrangerIntake::Admissions* place = nullptr;
-    for (size_t probe = 0; probe < kAdmissionsPlacesPerAddress; ++probe) {
-        StrangerIntake::Admissions& entry = intake.admissions[AdmissionsPlace(ip, probe)];
-        if (entry.number != 0 && entry.ip == ip) {
-            place = &entry;
-            break;
+    if (!intake.placesKeyed) {
+        if (!intake.secrets.made) {
+            RenewHandshakeSecrets(intake.secrets, now);
         }
-        if (place == nullptr || entry.number < place->number) {
-            place = &entry;
+        intake.placesKey = intake.secrets.current;
+        intake.placesKeyed = true;
+    }
+    StrangerIntake::Admissions* free = nullptr;
+    for (size_t probe = 0; probe < kAdmissionsPlacesPerAddress; ++probe) {
+        StrangerIntake::Admissions& entry = intake.admissions[AdmissionsPlace(intake, ip, probe)];
+        if (entry.number != 0 && entry.ip == ip) {
+            return &entry;
+        }
+        if (entry.number != 0 && EntrySpent(entry, now) > 0.0) {
+            continue;
+        }
+        if (free == nullptr || entry.number < free->number) {
+            free = &entry;
         }
     }
-    *place = {ip, ++intake.admissionCount, now, spent};
+    if (free != nullptr) {
+        intake.forgottenUpTo = std::max(intake.forgottenUpTo, free->number);
+        *free = {ip, 0, now, 0.0, false};
+    }
+    return free;
+}
+
+// Notes an admission of the address; false (and nothing noted) when the table has no place for
+// it. An address with no allowance is admitted whether or not it finds one.
+bool NoteAdmission(StrangerIntake& intake, uint32_t ip, double now)
+{
+    StrangerIntake::Admissions* entry = AdmissionsEntryFor(intake, ip, now);
+    const bool counted = AdmissionAllowance(intake, ip) > 0;
+    if (entry == nullptr) {
+        return !counted;
+    }
+    *entry = {ip, ++intake.admissionCount, now, counted ? EntrySpent(*entry, now) + 1.0 : 0.0, false};
+    return true;
 }
 
 // True when `candidate` comes before `other` for a place: fewer of its address's echoes taken in
-// this pass, then its address admitted longer ago, then arrived earlier.
+// this pass, then its address admitted longer ago, then the draw.
 bool ComesFirst(const StrangerIntake::Candidate& candidate, int candidateTaken, const StrangerIntake::Candidate& other,
                 int otherTaken)
 {
@@ -164,7 +196,7 @@ bool ComesFirst(const StrangerIntake::Candidate& candidate, int candidateTaken, 
     if (candidate.lastAdmission != other.lastAdmission) {
         return candidate.lastAdmission < other.lastAdmission;
     }
-    return candidate.arrival < other.arrival;
+    return candidate.tieBreak < other.tieBreak;
 }
 
 void KeepEcho(StrangerIntake& intake, const StrangerConnect& connect, int held)
@@ -182,7 +214,7 @@ void KeepEcho(StrangerIntake& intake, const StrangerConnect& connect, int held)
         return;
     }
     const StrangerIntake::Candidate candidate{connect, held, ofAddress, LastAdmission(intake, connect.from.ip),
-                                              intake.echoArrivals++};
+                                              NextDraw(intake)};
     if (intake.echoCount < kEchoCandidatesPerPass) {
         intake.echoes[static_cast<size_t>(intake.echoCount++)] = candidate;
         return;
@@ -237,12 +269,14 @@ int PickEchoes(StrangerIntake& intake, double now)
         }
         const StrangerIntake::Candidate& chosen = intake.echoes[static_cast<size_t>(best)];
         taken[static_cast<size_t>(best)] = true;
+        if (!NoteAdmission(intake, chosen.connect.from.ip, now)) {
+            continue;  // no place to count it in: its address's next echo may find one
+        }
         for (int i = 0; i < intake.echoCount; ++i) {
             const size_t at = static_cast<size_t>(i);
             takenOfAddress[at] += intake.echoes[at].connect.from.ip == chosen.connect.from.ip ? 1 : 0;
         }
         intake.admitted[static_cast<size_t>(picked++)] = chosen.connect;
-        NoteAdmission(intake, chosen.connect.from.ip, now);
     }
     return picked;
 }
@@ -333,7 +367,6 @@ StrangerPass CloseStrangerPass(StrangerIntake& intake, double now)
         answer(repeats.entries[static_cast<size_t>(i)]);
     }
     intake.echoCount = 0;
-    intake.echoArrivals = 0;
     intake.firstOfHosts.count = 0;
     intake.firstOfHosts.seen = 0;
     repeats.count = 0;
@@ -341,6 +374,24 @@ StrangerPass CloseStrangerPass(StrangerIntake& intake, double now)
     intake.pass = intake.pass + 1 != 0 ? intake.pass + 1 : 1;
     return {std::span<const StrangerConnect>(intake.admitted.data(), static_cast<size_t>(admitCount)),
             std::span<const StrangerConnect>(intake.answers.data(), static_cast<size_t>(answerCount))};
+}
+
+void NoteSlotFreed(StrangerIntake& intake, uint32_t ip, double heldSeconds, double now)
+{
+    if (heldSeconds < kSlotHeldForItsAdmissionSeconds) {
+        return;
+    }
+    // The address's entry may have given way while the slot was held: it takes a place again.
+    StrangerIntake::Admissions* entry = AdmissionsEntryFor(intake, ip, now);
+    if (entry == nullptr) {
+        return;
+    }
+    if (entry->number == 0) {
+        entry->number = ++intake.admissionCount;
+    }
+    entry->spent = std::max(EntrySpent(*entry, now) - 1.0, 0.0);
+    entry->at = now;
+    entry->slotHeldSince = true;
 }
 
 }  // namespace net

@@ -24,12 +24,15 @@ namespace net {
 // address's first echo of the pass comes ahead of its repeats, so a host that echoes from a
 // thousand ports of its own takes one place while another address waits, and an address that
 // already holds its limit of slots takes none. Among first echoes, and among repeats, the address
-// admitted longest ago (or never) comes first, so addresses that leave their slots and take new
-// ones in turn only ever compete among themselves for what newcomers leave.
+// admitted longest ago comes first, so addresses that leave their slots and take new ones in turn
+// only ever compete among themselves for what newcomers leave. An address the server does not
+// remember admitting counts as admitted as lately as the latest it forgot (before it forgot any:
+// never), so that addresses forgotten in a crowd come after a player remembered from before it;
+// addresses that tie come in an order drawn at random each pass, so that no moment of arrival is
+// the one that always loses.
 constexpr int kMaxConnectsPerPass = 4;
 // Echoes kept for those places in a pass, at most kMaxConnectsPerPass of one address. When they
-// are all kept, an echo from an address admitted longer ago takes the place of one admitted more
-// lately.
+// are all kept, an echo that would come before the one that would come last takes its place.
 constexpr int kEchoCandidatesPerPass = 64;
 // How often one network address may be admitted: as many times at once as it may hold slots (all
 // of the server's where the limit is lifted), then once a second. Players behind one address join
@@ -37,8 +40,21 @@ constexpr int kEchoCandidatesPerPass = 64;
 // and takes new ones in turn is held to it, where it could otherwise be admitted every tick, each
 // time a slot set up, an Accept and a leave. The address the limit leaves alone is not held to it.
 constexpr double kAdmissionsPerAddressPerSecond = 1.0;
-// The table of when network addresses were last admitted.
-constexpr size_t kAdmittedAddressTableSize = 1024;
+// An admission whose slot was held this long before it was freed counts no longer against its
+// address, in its allowance and in the order of the places: a household whose players all drop at
+// once is back at once, while an address that hands its slots back and forth faster gains
+// nothing. A slot held that long cost the server far more ticks than its admission did, and the
+// server's slots bound what such returns can give back at all (its slot count every this many
+// seconds, across all addresses).
+constexpr double kSlotHeldForItsAdmissionSeconds = 2.0;
+// The table of when network addresses were last admitted, and how much of their allowance is
+// spent. Where an address's entry lies is a keyed hash of it, under a secret of the server's, so
+// no one can choose addresses that share places; an entry whose allowance is still partly spent
+// is never taken by another address (one that finds no place waits until one frees), so no set
+// of addresses is admitted more often than each address's allowance. An entry whose allowance
+// has come back whole may give way, the one admitted longest ago first (see the order above).
+constexpr size_t kAdmittedAddressTableSize = 4096;
+constexpr size_t kAdmissionsPlacesPerAddress = 8;
 // Strangers a pass may answer: Connects that ask for the value (32 bytes, answered with 20) and
 // Connects of another protocol, every one of a flood of 260,000 a second; past it the answers are
 // drawn evenly from all that arrived since the last pass, the first of each network address ahead
@@ -84,30 +100,37 @@ struct StrangerIntake {
     HandshakeSecrets secrets;
     // The echoes kept for this pass, each with the slots its address held when it came, how many
     // of its address's were kept before it, the number of its address's last admission (0: none
-    // lately), and its place in the order of arrival.
+    // lately), and a draw that orders it among echoes that tie.
     struct Candidate {
         StrangerConnect connect;
         int held = 0;
         int round = 0;
         uint64_t lastAdmission = 0;
-        uint32_t arrival = 0;
+        uint64_t tieBreak = 0;
     };
     std::array<Candidate, kEchoCandidatesPerPass> echoes{};
     int echoCount = 0;
-    uint32_t echoArrivals = 0;
-    // The network addresses admitted lately, by a hash of the address: the number of the last
-    // admission (counted across all addresses; 0: a free place), when it was, and how much of its
-    // allowance was spent then (each admission spends one; kAdmissionsPerAddressPerSecond comes
-    // back). An address that finds its few places taken pushes out the one of them admitted
-    // longest ago.
+    // The network addresses admitted lately, each in one of kAdmissionsPlacesPerAddress places from
+    // a keyed hash of it: the number of the last admission (counted across all addresses; 0: a
+    // free place), when the allowance was last counted, how much of it was spent then (each
+    // admission spends one; kAdmissionsPerAddressPerSecond comes back), and whether a slot held a
+    // while was freed since the last admission (the address then counts as not admitted lately).
     struct Admissions {
         uint32_t ip = 0;
         uint64_t number = 0;
         double at = 0.0;
         double spent = 0.0;
+        bool slotHeldSince = false;
     };
     std::array<Admissions, kAdmittedAddressTableSize> admissions{};
     uint64_t admissionCount = 0;
+    // The number of the latest admission whose entry gave way to another address: an address the
+    // table does not hold may have been admitted as lately as that, and counts so in the order.
+    uint64_t forgottenUpTo = 0;
+    // The key of the table's places: the first secret the intake made, kept while the table lives
+    // (its entries stay where they are when the secret is renewed).
+    std::array<uint8_t, 16> placesKey{};
+    bool placesKeyed = false;
     // An even sample of the strangers' Connects of a pass: the first of each address, and apart
     // from them the rest.
     struct Sample {
@@ -133,7 +156,9 @@ struct StrangerIntake {
     };
     std::array<Told, kStrangerRefusalTableSize> versionRefusals{};
     std::array<Told, kStrangerRefusalTableSize> limitRefusals{};
-    uint64_t draw = 0;  // state of the draw that keeps the sample even; seeded by the system when 0
+    // State of the draw that keeps the sample even and orders echoes that tie; seeded by the
+    // system when 0.
+    uint64_t draw = 0;
     // The closed pass's lists.
     std::array<StrangerConnect, kMaxConnectsPerPass> admitted{};
     std::array<StrangerConnect, kStrangerAnswersPerPass> answers{};
@@ -156,5 +181,10 @@ void QueueStranger(StrangerIntake& intake, const StrangerConnect& connect, int h
 // Ends the pass at `now`: whom to admit (each an admission of its address) and what to answer
 // (value requests carry their value under the current secret); and opens the next pass.
 StrangerPass CloseStrangerPass(StrangerIntake& intake, double now);
+// A slot of the network address `ip`, held `heldSeconds`, was freed at `now`: when it was held
+// kSlotHeldForItsAdmissionSeconds or longer, its admission no longer counts against the address,
+// neither in its allowance nor in the order of the places (a player who played a while and lost
+// the connection comes back as an address not admitted lately).
+void NoteSlotFreed(StrangerIntake& intake, uint32_t ip, double heldSeconds, double now);
 
 }  // namespace net

@@ -6,6 +6,10 @@ namespace (tools/junk_flood_run.sh runs it during its flood). --late-ms 5-60 ech
 that many milliseconds late (drawn for each echo), as a client across the internet does.
 
   tools/join_probe.py [--to 127.0.0.1:27015] [--every 2] [--seconds 60] [--give-up 10] [--late-ms 0]
+                      [--from 127.0.0.1] [--hold 0]
+
+--from joins from that address of this machine, each time from a new port: after its first join it
+is a player coming back after a lost connection; --hold holds each slot that long before leaving.
 """
 import argparse
 import random
@@ -59,10 +63,11 @@ def read_accept(data):
         return None
 
 
-def join_once(target, give_up, late):
-    """Seconds from the first Connect to the Accept that gives a slot, or None."""
+def join_once(target, give_up, late, source="127.0.0.1", hold=0.0):
+    """Seconds from the first Connect to the Accept that gives a slot, or None. The slot is held
+    `hold` seconds before the client leaves."""
     sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    sock.bind(("127.0.0.1", 0))
+    sock.bind((source, 0))
     start = time.monotonic()
     cookie = 0
     last_sent = -1.0
@@ -89,7 +94,9 @@ def join_once(target, give_up, late):
                 continue
             admitted, _, value = accept
             if admitted:
-                return time.monotonic() - start
+                took = time.monotonic() - start
+                time.sleep(hold)
+                return took
             cookie = value
             if late[1] <= 0:
                 sock.sendto(connect_datagram(cookie), target)  # echo at once, as the game does
@@ -109,6 +116,8 @@ def main():
     parser.add_argument("--seconds", type=float, default=60.0)
     parser.add_argument("--give-up", type=float, default=10.0)
     parser.add_argument("--late-ms", default="0", help="echo this many ms late: N or LO-HI")
+    parser.add_argument("--from", dest="source", default="127.0.0.1", help="the address to join from")
+    parser.add_argument("--hold", type=float, default=0.0, help="seconds to hold each slot before leaving")
     args = parser.parse_args()
     low, _, high = args.late_ms.partition("-")
     late = (float(low), float(high or low))
@@ -119,12 +128,14 @@ def main():
     end = time.monotonic() + args.seconds
     while time.monotonic() < end:
         began = time.monotonic()
-        took = join_once(target, args.give_up, late)
+        took = join_once(target, args.give_up, late, args.source, args.hold)
         if took is None:
             failed += 1
         else:
             times.append(took)
         time.sleep(max(0.0, args.every - (time.monotonic() - began)))
+    if times:
+        print("[probe] each join, in order: " + " ".join("%.2f" % t for t in times))
     times.sort()
     if times:
         within = sum(1 for t in times if t <= 1.0)

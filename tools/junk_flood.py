@@ -13,6 +13,9 @@ requests: padded Connects that ask for the value, each from one of --forged N ma
 (127.64.0.0 and on), written with their own IP headers on a raw socket (needs root).
 echoes: one real host (127.0.3.1) asks the value for each of its --sockets ports, then sends each
 port's correct echo, round and round; nothing is forged.
+turns: --turn-addresses N real addresses (127.4.0.1 and on, one port each) take turns at slots:
+each asks its value, echoes it, and leaves at once when admitted, then echoes again, round and
+round at --rate echoes a second in all; nothing is forged.
 """
 import argparse
 import multiprocessing
@@ -155,6 +158,53 @@ def echoes_of_one_host(index, target, rate, sockets, seconds, counter, first):
     return pace(rate, seconds, counter, send)
 
 
+def read_value(data):
+    """(admitted, value) of an Accept, or None. Fields least significant bit first: magic, type,
+    slot, tick, build, value, admitted."""
+    bits = int.from_bytes(data[: len(data) // 4 * 4], "little")
+    if len(data) < 20 or bits & 0xFFFFFF != MAGIC | (2 << 16):
+        return None
+    at = 16 + 8 + 8 + 32 + 24
+    value = ((bits >> at) & 0xFFFFFFFF) << 32 | (bits >> (at + 32)) & 0xFFFFFFFF
+    return (bits >> (at + 64)) & 1 == 1, value
+
+
+def addresses_taking_turns(index, target, rate, addresses, seconds, counter, first, admissions):
+    socks = []
+    for n in range(first, first + addresses):
+        s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        s.setblocking(False)
+        s.bind(("127.4.%d.%d" % ((n + 1) // 256, (n + 1) % 256), 0))
+        socks.append(s)
+    request = struct.pack("<III", MAGIC | (1 << 16) | (43 << 24), 0, 0) + bytes(20)
+    leave = struct.pack("<I", MAGIC | (4 << 16))
+    connects = [request] * len(socks)
+    admitted = [0]
+
+    def read(s, n):
+        try:
+            while True:
+                accept = read_value(s.recv(2048))
+                if accept is None:
+                    continue
+                if accept[0]:
+                    s.sendto(leave, target)  # leaves at once, and takes its turn again
+                    admitted[0] += 1
+                connects[n] = struct.pack("<III", MAGIC | (1 << 16) | (43 << 24), accept[1] >> 32,
+                                          accept[1] & 0xFFFFFFFF) + bytes(20)
+        except OSError:
+            pass
+
+    def send(i):
+        n = i % len(socks)
+        read(socks[n], n)
+        socks[n].sendto(connects[n], target)
+
+    pace(rate, seconds, counter, send)
+    with admissions.get_lock():
+        admissions.value += admitted[0]
+
+
 def pace(rate, seconds, counter, send):
     sent = 0
     start = time.monotonic()
@@ -181,7 +231,11 @@ def pace(rate, seconds, counter, send):
     return sent
 
 
-def flood(index, target, rate, sockets, seconds, counter, mix="junk", hosts=0, first=0, forged=1000):
+def flood(index, target, rate, sockets, seconds, counter, mix="junk", hosts=0, first=0, forged=1000,
+          turns=(0, 0, None)):
+    if mix == "turns":
+        addresses_taking_turns(index, target, rate, turns[1], seconds, counter, turns[0], turns[2])
+        return
     if mix == "requests":
         forged_requests(index, target, rate, seconds, counter, forged)
         return
@@ -211,21 +265,25 @@ def main():
     parser.add_argument("--sockets", type=int, default=512)
     parser.add_argument("--seconds", type=float, default=60.0)
     parser.add_argument("--processes", type=int, default=4)
-    parser.add_argument("--mix", choices=("junk", "mixed", "old41", "requests", "echoes"), default="junk",
+    parser.add_argument("--mix", choices=("junk", "mixed", "old41", "requests", "echoes", "turns"), default="junk",
                         help="junk: small junk and Connects; mixed: adds truncated headers, 1,201-8,000-byte "
                         "datagrams and Connects of protocols 41, 42 and 43; old41: protocol-41 Connects only")
     parser.add_argument("--hosts", type=int, default=0, help="send from this many addresses (0: 127.0.0.1)")
     parser.add_argument("--forged", type=int, default=1000, help="made-up source addresses of the requests mix")
+    parser.add_argument("--turn-addresses", type=int, default=2000, help="real addresses of the turns mix")
     args = parser.parse_args()
     host, _, port = args.to.rpartition(":")
     target = (host or "127.0.0.1", int(port))
     processes = max(1, args.processes)
     counter = multiprocessing.Value("Q", 0)
+    admissions = multiprocessing.Value("Q", 0)
+    share = max(1, args.turn_addresses // processes)
     workers = [
         multiprocessing.Process(
             target=flood,
             args=(i, target, args.rate // processes, max(1, args.sockets // processes), args.seconds, counter,
-                  args.mix, args.hosts, i * max(1, args.sockets // processes), args.forged),
+                  args.mix, args.hosts, i * max(1, args.sockets // processes), args.forged,
+                  (i * share, share, admissions)),
         )
         for i in range(processes)
     ]
@@ -237,6 +295,9 @@ def main():
     elapsed = time.monotonic() - started
     print("[flood] sent %d datagrams from %d sockets in %.1f s (%.0f a second)"
           % (counter.value, args.sockets, elapsed, counter.value / elapsed if elapsed > 0 else 0.0))
+    if args.mix == "turns":
+        print("[flood] %d addresses taking turns were admitted %d times (%.1f a second)"
+              % (share * processes, admissions.value, admissions.value / elapsed if elapsed > 0 else 0.0))
     return 0
 
 

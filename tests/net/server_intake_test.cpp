@@ -23,6 +23,7 @@
 #include "net/connection_messages.h"
 #include "net/input_message.h"
 #include "net/server.h"
+#include "picked_addresses.h"
 #include "support/net/scripted_client.h"
 #include "wire_test_util.h"
 
@@ -132,6 +133,8 @@ protected:
         // The intake's work takes no time unless a test charges it: a pass under test never stops
         // early because the machine running it is slow.
         server->workClock = [] { return 0.0; };
+        // Echoes that tie for a place are ordered by the intake's draw: the same in every run.
+        server->strangers.draw = 0x9E3779B97F4A7C15ull;
     }
     void SetUp() override { StartServer(4); }
     void TearDown() override
@@ -509,14 +512,26 @@ TEST_F(ServerIntake, APassNeverOutlastsItsShareOfTheTickWhateverTheSocketHolds)
         ASSERT_EQ(late.handshakeReplies, 1);
         NextTick();
 
-        // The time of the work alone, and the clock the server reads: that time on top of the
-        // machine's own (so that a wait on an empty socket ends). The bounds are checked on the
-        // work alone, which the machine's speed cannot stretch.
+        // The time of the work alone, and the clock the server reads: that time, and the time it
+        // waits on an empty socket, which passes as a step at every look at the clock that finds
+        // no work done since the one before (so that such a wait ends). Nothing of the machine's
+        // own time enters either: the figures are the same on a busy machine as on a quiet one.
         const auto work = [this, cost] {
             return static_cast<double>(server->datagramsRead + server->statsDatagramsSent) * cost;
         };
-        const double start = net::Server::Clock();
-        server->workClock = [work, start] { return net::Server::Clock() - start + work(); };
+        struct Idle {
+            double seconds = 0.0;
+            double workAtLastLook = -1.0;
+        };
+        const auto idle = std::make_shared<Idle>();
+        server->workClock = [work, idle] {
+            const double done = work();
+            if (done == idle->workAtLastLook) {
+                idle->seconds += 4e-3;
+            }
+            idle->workAtLastLook = done;
+            return done + idle->seconds;
+        };
         // Value requests from forged addresses (sockets closed at once), the player's input and the
         // late echo among them: a few ticks' reading at these costs, and few enough for the
         // smallest receive queue a system grants.
@@ -546,11 +561,10 @@ TEST_F(ServerIntake, APassNeverOutlastsItsShareOfTheTickWhateverTheSocketHolds)
         // Long enough to read, answer and read the port-unreachable report of every request twice.
         const int ticks = 4 + static_cast<int>(6.0 * flood * cost / tickSeconds);
         for (int t = 0; t < ticks; ++t) {
-            const double passStart = server->workClock();
             const double passWork = work();
             Pass();
-            const double passTook = server->workClock() - passStart;
-            EXPECT_LE(work() - passWork, passBound) << "tick " << t;
+            const double passTook = work() - passWork;
+            EXPECT_LE(passTook, passBound) << "tick " << t;
             const double waitWork = work();
             server->WaitForTraffic(tickSeconds - passTook);
             EXPECT_LE(work() - waitWork, tickSeconds - passTook + waitBound) << "tick " << t;
@@ -668,25 +682,59 @@ TEST_F(ServerIntake, AnAddressAtItsLimitTakesNoPlace)
 // tick sends Leave from the port that holds it while the other echoes its value, spread over the
 // tick, so that no address nears its limit. After `warmUp` ticks a client on another address asks
 // for its value at `moment` (of 8) of a tick and echoes it at that moment of the next, and again
-// every 0.25 s as the game's client does. The run ends when the client is in, or `ticks` after
-// its first request.
+// every 0.25 s as the game's client does; a returning client was admitted once, and left, before
+// the takers began. The run ends when the client is in, or `ticks` after its first request.
 struct TurnTakingRun {
     int clientTicks = -1;         // from the client's first request to its slot
     std::vector<int> admissions;  // of each taking address, over the whole run
     int ticks = 0;                // the run's length, warm-up included
+    // Every taking address was admitted before the client's first echo: the client's address was
+    // admitted longer ago than any of theirs.
+    bool takersAdmittedBeforeEcho = false;
 };
 
-TurnTakingRun TakeTurns(net::Server& server, double& now, int addresses, int fewest, int most, int moment, int warmUp,
-                        int ticks, unsigned seed)
+// Addresses 127.0.0.10 on, one per taker.
+std::vector<uint32_t> SuccessiveAddresses(int count)
+{
+    std::vector<uint32_t> ips;
+    for (int a = 0; a < count; ++a) {
+        ips.push_back(0x7F000000u + 10u + static_cast<uint32_t>(a));
+    }
+    return ips;
+}
+
+TurnTakingRun TakeTurns(net::Server& server, double& now, const std::vector<uint32_t>& takers, int fewest, int most,
+                        int moment, int warmUp, bool returning, int ticks, unsigned seed)
 {
     constexpr int kMoments = 8;
     const double tickSeconds = 1.0 / 64.0;
     const uint16_t port = server.socket.Port();
     const std::vector<uint8_t> request = IntakeEncode(net::ConnectMessage{});
     const std::vector<uint8_t> leave = IntakeEncode(net::LeaveMessage{});
+    const int addresses = static_cast<int>(takers.size());
     std::mt19937 random(seed);
     TurnTakingRun run;
     run.admissions.assign(static_cast<size_t>(addresses), 0);
+
+    HostSocket client(0x7F0000F0u);
+    client.echo = false;
+    if (returning) {
+        client.Send(port, request);
+        for (int tick = 0; tick < 3; ++tick) {
+            now += tickSeconds;
+            server.Update(now);
+            if (client.Receive() == std::vector<net::MessageType>{net::MessageType::Accept}) {
+                break;
+            }
+            client.SendEcho(port);
+        }
+        EXPECT_EQ(server.CountClientsFromHost(0x7F0000F0u), 1);
+        client.Send(port, leave);
+        now += tickSeconds;
+        server.Update(now);
+        EXPECT_EQ(server.CountClientsFromHost(0x7F0000F0u), 0);
+        client.value = 0;
+    }
 
     struct TakingPort {
         std::unique_ptr<HostSocket> socket;
@@ -696,15 +744,18 @@ TurnTakingRun TakeTurns(net::Server& server, double& now, int addresses, int few
     std::vector<std::array<TakingPort, 2>> hosts(static_cast<size_t>(addresses));
     for (int a = 0; a < addresses; ++a) {
         for (TakingPort& taking : hosts[static_cast<size_t>(a)]) {
-            taking.socket = std::make_unique<HostSocket>(0x7F000000u + 10u + static_cast<uint32_t>(a));
+            taking.socket = std::make_unique<HostSocket>(takers[static_cast<size_t>(a)]);
+            EXPECT_GE(taking.socket->fd, 0);
             taking.socket->echo = false;
             EXPECT_TRUE(taking.socket->Send(port, request));
         }
     }
-    HostSocket client(0x7F0000F0u);
-    client.echo = false;
     int nextEcho = -1;
     for (int tick = 0; tick < warmUp + ticks && run.clientTicks < 0; ++tick) {
+        if (tick == nextEcho && nextEcho == warmUp + 1) {
+            run.takersAdmittedBeforeEcho =
+                std::all_of(run.admissions.begin(), run.admissions.end(), [](int count) { return count > 0; });
+        }
         std::vector<int> echoes(static_cast<size_t>(addresses));
         for (int& count : echoes) {
             count = fewest + static_cast<int>(random() % static_cast<unsigned>(most - fewest + 1));
@@ -765,37 +816,115 @@ TurnTakingRun TakeTurns(net::Server& server, double& now, int addresses, int few
 // tick it sends at, whether the takers have just begun or have taken turns for a while, and with
 // the limit per address lifted too. Taking turns earns an address no more admissions than its
 // limit (or the server's slots) at once and one a second after.
+// Whoever the takers are: addresses picked to share one place of a public hash of a table take no
+// more turns than any others. And whenever every taker was admitted since the client's address
+// was, the client takes a place at its first echo: its address was admitted longest ago.
 TEST_F(ServerIntake, AddressesTakingTurnsKeepNoClientOut)
 {
     const struct {
         int addresses;
+        bool picked;  // addresses that share one place of a public hash
         int fewest;
         int most;
         int moment;
         int warmUp;  // ticks of turns before the client comes
         int limit;
+        bool returning;
     } cases[] = {
-        {5, 32, 64, 0, 32, 8}, {5, 32, 64, 7, 32, 8}, {5, 64, 64, 3, 0, 8},   {5, 32, 32, 5, 100, 8},
-        {8, 32, 64, 1, 32, 8}, {8, 32, 64, 6, 2, 8},  {8, 64, 64, 4, 100, 8}, {3, 32, 64, 2, 32, 8},
-        {6, 48, 64, 7, 4, 8},  {12, 32, 40, 0, 8, 8}, {5, 32, 64, 3, 32, 0},  {8, 32, 64, 6, 100, 0},
+        {5, false, 32, 64, 0, 32, 8, false},  {5, false, 32, 64, 7, 32, 8, false},  {5, false, 64, 64, 3, 0, 8, false},
+        {5, false, 32, 32, 5, 100, 8, false}, {8, false, 32, 64, 1, 32, 8, false},  {8, false, 32, 64, 6, 2, 8, false},
+        {8, false, 64, 64, 4, 100, 8, false}, {3, false, 32, 64, 2, 32, 8, false},  {6, false, 48, 64, 7, 4, 8, false},
+        {12, false, 32, 40, 0, 8, 8, false},  {5, false, 32, 64, 3, 32, 0, false},
+        {8, false, 32, 64, 6, 100, 0, false},
+        {8, false, 32, 64, 7, 16, 0, true},   {12, false, 32, 40, 7, 8, 0, false},  {6, false, 32, 64, 5, 24, 0, true},
+        {9, true, 4, 8, 7, 32, 8, false},     {24, true, 4, 8, 6, 64, 8, true},     {33, true, 2, 4, 7, 128, 8, true},
+        {33, true, 2, 4, 3, 16, 0, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.addresses << " addresses, " << c.fewest << "-" << c.most
-                                        << " echoes a tick, the client at moment " << c.moment << " after "
-                                        << c.warmUp << " ticks, limit " << c.limit);
-        StartServer(32);
+        SCOPED_TRACE(testing::Message() << c.addresses << (c.picked ? " picked" : "") << " addresses, " << c.fewest
+                                        << "-" << c.most << " echoes a tick, the client at moment " << c.moment
+                                        << " after " << c.warmUp << " ticks, limit " << c.limit
+                                        << (c.returning ? ", returning" : ""));
+        StartServer(c.picked ? 64 : 32);
         server->tuning.network.connectionsPerAddress = c.limit;
+        const std::vector<uint32_t> takers =
+            c.picked ? picked::AddressesSharingAPublicHome(0x7F010000u, static_cast<size_t>(c.addresses))
+                     : SuccessiveAddresses(c.addresses);
+        ASSERT_EQ(takers.size(), static_cast<size_t>(c.addresses));
         testing::internal::CaptureStdout();
-        const TurnTakingRun run = TakeTurns(*server, now, c.addresses, c.fewest, c.most, c.moment, c.warmUp, 64 + 16,
-                                            static_cast<unsigned>(c.addresses * 8 + c.moment));
+        const TurnTakingRun run = TakeTurns(*server, now, takers, c.fewest, c.most, c.moment, c.warmUp, c.returning,
+                                            64 + 16, static_cast<unsigned>(c.addresses * 8 + c.moment));
         testing::internal::GetCapturedStdout();
         ASSERT_GT(run.clientTicks, 0);
         EXPECT_LE(run.clientTicks, 64);
-        const int allowance = c.limit > 0 ? c.limit : 32;
+        if (run.takersAdmittedBeforeEcho) {
+            EXPECT_EQ(run.clientTicks, 2) << "the client echoed at its second tick";
+        }
+        const int allowance = c.limit > 0 ? c.limit : static_cast<int>(server->slots.size());
         const int refilled = static_cast<int>(run.ticks / 64.0 * net::kAdmissionsPerAddressPerSecond);
         for (size_t a = 0; a < run.admissions.size(); ++a) {
             EXPECT_LE(run.admissions[a], allowance + refilled + 1) << "address " << a;
         }
+        server->Stop();
+    }
+}
+
+// Eight players behind one address join together, play a while, and all lose their connection at
+// once (each leaves, and its client connects again from the same port): all eight are back within
+// a second, as they were after a longer game. Their first admissions spent the address's whole
+// allowance, but slots held that long no longer count against it.
+TEST_F(ServerIntake, AHouseholdThatDropsTogetherRejoinsWithinASecond)
+{
+    for (const double played : {net::kSlotHeldForItsAdmissionSeconds, 3.0, 5.0, 12.0}) {
+        SCOPED_TRACE(played);
+        StartServer(32);
+        const uint16_t port = server->socket.Port();
+        const std::vector<uint8_t> request = IntakeEncode(net::ConnectMessage{});
+        const std::vector<uint8_t> leave = IntakeEncode(net::LeaveMessage{});
+        std::vector<std::unique_ptr<HostSocket>> household;
+        for (int i = 0; i < 8; ++i) {
+            household.push_back(std::make_unique<HostSocket>(0x7F000009u));
+            ASSERT_GE(household.back()->fd, 0);
+        }
+        testing::internal::CaptureStdout();
+        // Ticks until every one of the household holds a slot, each asking as the game's client
+        // does: for its value, then echoing it (HostSocket echoes on its own), again every 0.25 s.
+        const auto join = [&]() {
+            std::vector<bool> in(household.size(), false);
+            for (int tick = 0; tick < 64 * 10; ++tick) {
+                for (size_t i = 0; i < household.size(); ++i) {
+                    if (!in[i] && tick % 16 == 0) {
+                        household[i]->value != 0 ? household[i]->SendEcho(port) : household[i]->Send(port, request);
+                    }
+                }
+                now += 1.0 / 64.0;
+                server->Update(now);
+                for (size_t i = 0; i < household.size(); ++i) {
+                    const std::vector<net::MessageType> types = household[i]->Receive();
+                    in[i] = in[i] || std::find(types.begin(), types.end(), net::MessageType::Accept) != types.end();
+                }
+                if (std::all_of(in.begin(), in.end(), [](bool v) { return v; })) {
+                    return tick + 1;
+                }
+            }
+            return -1;
+        };
+        ASSERT_GT(join(), 0);
+        ASSERT_EQ(server->CountClientsFromHost(0x7F000009u), 8);
+        for (int tick = 0; tick < static_cast<int>(played * 64.0); ++tick) {
+            now += 1.0 / 64.0;
+            server->Update(now);
+        }
+        for (const auto& player : household) {
+            ASSERT_TRUE(player->Send(port, leave));
+        }
+        now += 1.0 / 64.0;
+        server->Update(now);
+        ASSERT_EQ(server->CountClientsFromHost(0x7F000009u), 0);
+        const int rejoined = join();
+        testing::internal::GetCapturedStdout();
+        EXPECT_GT(rejoined, 0);
+        EXPECT_LE(rejoined, 64);
         server->Stop();
     }
 }

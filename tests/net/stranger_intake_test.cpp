@@ -13,6 +13,7 @@
 #include "net/connection_messages.h"
 #include "net/protocol.h"
 #include "net/stranger_intake.h"
+#include "picked_addresses.h"
 #include "wire_test_util.h"
 
 namespace {
@@ -216,14 +217,16 @@ TEST_F(StrangerIntake, AnswersNeverExceedWhatStrangersSent)
 }
 
 // The four places of a pass, shared across the addresses that echo: each address's first echo
-// ahead of its repeats, none for an address at its limit, and none past what its limit leaves.
+// ahead of its repeats, none for an address at its limit, none past what its limit leaves, and
+// no port twice. Which of a new address's ports comes first, and which of the new addresses, is
+// drawn: only the addresses admitted, and their rounds, are checked.
 TEST_F(StrangerIntake, ThePlacesOfAPassAreSharedAcrossAddresses)
 {
     const net::Address loopback{0x7F000001u, 0};
     const struct Case {
         const char* name;
         std::vector<std::pair<net::Address, int>> echoes;  // each echo's port and its address's slots
-        std::vector<net::Address> admitted;
+        std::vector<net::Address> admitted;                // the network addresses, in any order
     } cases[] = {
         {"a hundred ports of one host ahead of another address's late echo",
          [] {
@@ -258,8 +261,22 @@ TEST_F(StrangerIntake, ThePlacesOfAPassAreSharedAcrossAddresses)
         for (const auto& [from, held] : c.echoes) {
             Echo(from, held);
         }
-        const net::StrangerPass pass = net::CloseStrangerPass(intake, now);
-        EXPECT_EQ(Admitted(pass), c.admitted);
+        const std::vector<net::Address> admitted = Admitted(net::CloseStrangerPass(intake, now));
+        std::vector<uint32_t> ips;
+        std::vector<uint32_t> expected;
+        std::vector<int> rounds;  // the admissions of each one's address before it
+        for (size_t i = 0; i < admitted.size(); ++i) {
+            ips.push_back(admitted[i].ip);
+            rounds.push_back(static_cast<int>(std::count(ips.begin(), ips.end() - 1, admitted[i].ip)));
+            EXPECT_EQ(std::count(admitted.begin(), admitted.end(), admitted[i]), 1);
+        }
+        for (const net::Address& address : c.admitted) {
+            expected.push_back(address.ip);
+        }
+        std::sort(ips.begin(), ips.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(ips, expected);
+        EXPECT_TRUE(std::is_sorted(rounds.begin(), rounds.end()));
         now += 2.0;
     }
 }
@@ -373,4 +390,223 @@ TEST_F(StrangerIntake, AnAddressAtItsLimitIsToldWhyOnceASecondPerPort)
     EXPECT_EQ(net::CloseStrangerPass(intake, now).answer.size(), 1u);
 }
 
+// Addresses that take turns at their slots, each leaving at once and echoing again from two new
+// ports every pass, however they were picked (here all in one place of a public hash of a table,
+// as anyone could pick them): none is admitted more often than its allowance gives in 10 s, and a
+// client on another address is in within a second of its first echo, whether it is new or was
+// admitted before they began.
+TEST_F(StrangerIntake, AddressesPickedToSharePlacesAreEachHeldToTheirAllowance)
+{
+    for (const size_t count : {9u, 24u, 33u, 66u}) {
+        SCOPED_TRACE(testing::Message() << count << " addresses");
+        intake = net::StrangerIntake{};
+        SetUp();
+        intake.slotCount = 128;
+        const std::vector<uint32_t> takers = picked::AddressesSharingAPublicHome(0x0A010000u, count);
+        ASSERT_EQ(takers.size(), count);
+        const net::Address returning = Host(7);
+        const net::Address newcomer = Host(8);
+        Echo(returning);
+        ASSERT_EQ(Admitted(net::CloseStrangerPass(intake, now)), std::vector<net::Address>{returning});
+        now += 1.0;
+        std::vector<int> admissions(count, 0);
+        int returningWaited = -1;
+        int newcomerWaited = -1;
+        const int passes = 640;  // 10 s
+        const int clientsCome = 128;
+        for (int pass = 0; pass < passes; ++pass) {
+            for (size_t a = 0; a < count; ++a) {
+                for (uint16_t port = 0; port < 2; ++port) {
+                    Echo({takers[a], static_cast<uint16_t>(pass * 2 + port)});
+                }
+            }
+            if (pass >= clientsCome && returningWaited < 0) {
+                Echo(returning);
+            }
+            if (pass >= clientsCome && newcomerWaited < 0) {
+                Echo(newcomer);
+            }
+            for (const net::Address& in : Admitted(net::CloseStrangerPass(intake, now))) {
+                if (in == returning) {
+                    returningWaited = pass - clientsCome;
+                } else if (in == newcomer) {
+                    newcomerWaited = pass - clientsCome;
+                } else {
+                    const auto at = std::find(takers.begin(), takers.end(), in.ip);
+                    ASSERT_NE(at, takers.end());
+                    ++admissions[static_cast<size_t>(at - takers.begin())];
+                }
+            }
+            now += 1.0 / 64.0;
+        }
+        const int bound = intake.perAddressLimit + static_cast<int>(passes / 64 * net::kAdmissionsPerAddressPerSecond);
+        for (size_t a = 0; a < count; ++a) {
+            EXPECT_LE(admissions[a], bound) << "address " << a;
+        }
+        EXPECT_GE(returningWaited, 0);
+        EXPECT_LT(returningWaited, 64);
+        EXPECT_GE(newcomerWaited, 0);
+        EXPECT_LT(newcomerWaited, 64);
+    }
+}
+
+// Among addresses never admitted, the moment of arrival in a pass counts for nothing: with forty
+// new addresses echoing every pass for the four places, the one that echoes last is admitted
+// about as often as the one that echoes first, a tenth of the passes.
+TEST_F(StrangerIntake, AmongNewAddressesTheLastToEchoIsNotAlwaysLeftOut)
+{
+    const int passes = 640;
+    const int perPass = 40;
+    int first = 0;
+    int last = 0;
+    uint32_t next = 1;
+    for (int pass = 0; pass < passes; ++pass) {
+        const net::Address firstToEcho = Host(next);
+        const net::Address lastToEcho = Host(next + perPass - 1);
+        for (int i = 0; i < perPass; ++i) {
+            Echo(Host(next++));
+        }
+        const std::vector<net::Address> admitted = Admitted(net::CloseStrangerPass(intake, now));
+        ASSERT_EQ(admitted.size(), 4u);
+        first += std::count(admitted.begin(), admitted.end(), firstToEcho) > 0 ? 1 : 0;
+        last += std::count(admitted.begin(), admitted.end(), lastToEcho) > 0 ? 1 : 0;
+        now += 1.0 / 64.0;
+    }
+    const int expected = passes * 4 / perPass;
+    for (const int admitted : {first, last}) {
+        EXPECT_GT(admitted, expected / 2);
+        EXPECT_LT(admitted, expected * 2);
+    }
+}
+
+// Eight players behind one address, admitted together, who all drop at once: when they held their
+// slots a while, their admissions no longer count and all eight are back in the next two passes;
+// when they dropped sooner, they come back as the allowance gives, one a second.
+TEST_F(StrangerIntake, AnAdmissionWhoseSlotWasHeldAWhileCountsNoLonger)
+{
+    const struct {
+        double held;
+        int mostPasses;   // until all eight are back
+        int leastPasses;
+    } cases[] = {
+        {net::kSlotHeldForItsAdmissionSeconds, 2, 2},
+        {3.0, 2, 2},
+        {6.0, 2, 2},
+        {1.0, 64 * 7 + 2, 64 * 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.held);
+        intake = net::StrangerIntake{};
+        SetUp();
+        const auto rejoin = [this](std::vector<uint16_t>& out) {
+            int passes = 0;
+            while (!out.empty() && passes < 64 * 10) {
+                for (const uint16_t port : out) {
+                    Echo(Host(1, port));
+                }
+                for (const net::Address& in : Admitted(net::CloseStrangerPass(intake, now))) {
+                    out.erase(std::find(out.begin(), out.end(), in.port));
+                }
+                ++passes;
+                now += 1.0 / 64.0;
+            }
+            return passes;
+        };
+        std::vector<uint16_t> out = {1, 2, 3, 4, 5, 6, 7, 8};
+        ASSERT_EQ(rejoin(out), 2);
+        now += c.held - 2.0 / 64.0;
+        for (uint16_t port = 1; port <= 8; ++port) {
+            net::NoteSlotFreed(intake, Host(1).ip, c.held, now);
+        }
+        out = {11, 12, 13, 14, 15, 16, 17, 18};
+        const int passes = rejoin(out);
+        EXPECT_LE(passes, c.mostPasses);
+        EXPECT_GE(passes, c.leastPasses);
+    }
+}
+
+// An address that hands its slots back and forth, each held a little less than the while that
+// would make its admission count no longer, is admitted no more often than its allowance gives.
+TEST_F(StrangerIntake, HandingSlotsBackAndForthGainsNothing)
+{
+    for (const double held : {0.0, 0.5, net::kSlotHeldForItsAdmissionSeconds - 0.05}) {
+        SCOPED_TRACE(held);
+        intake = net::StrangerIntake{};
+        SetUp();
+        std::vector<double> holding;  // when each slot held was taken
+        int admissions = 0;
+        uint16_t port = 1;
+        const int passes = 64 * 20;
+        for (int pass = 0; pass < passes; ++pass) {
+            for (auto it = holding.begin(); it != holding.end();) {
+                if (now - *it >= held) {
+                    net::NoteSlotFreed(intake, Host(1).ip, now - *it, now);
+                    it = holding.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            for (size_t i = holding.size(); i < 8; ++i) {
+                Echo(Host(1, port++), static_cast<int>(holding.size()));
+            }
+            for (size_t i = 0; i < net::CloseStrangerPass(intake, now).admit.size(); ++i) {
+                holding.push_back(now);
+                ++admissions;
+            }
+            now += 1.0 / 64.0;
+        }
+        const int refilled = static_cast<int>(passes / 64 * net::kAdmissionsPerAddressPerSecond);
+        EXPECT_LE(admissions, intake.perAddressLimit + refilled);
+        EXPECT_GE(admissions, refilled);
+    }
+}
+
+// Thousands of addresses taking turns at every place a pass has: each comes round every eight
+// seconds or more. A player who played a while and lost the connection is back at his first echo,
+// ahead of every one of them that was admitted longer ago than his own admission (the slot he held
+// no longer counts against his address), and ahead of those the server no longer remembers when
+// there are more of them than it can, even when it forgot his admission while he played: one who
+// joined while they took turns and played 3 s, and one who played since before they began.
+TEST_F(StrangerIntake, APlayerWhoPlayedAWhileComesBackAheadOfAddressesTakingTurns)
+{
+    const struct {
+        int takers;
+        int joins;   // the pass the player first echoes at; the takers begin at pass 1
+        int played;  // passes
+    } cases[] = {{2000, 640, 192}, {6000, 0, 2560}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.takers << " takers, played " << c.played << " passes");
+        intake = net::StrangerIntake{};
+        SetUp();
+        const net::Address player = Host(50000);
+        int admittedAt = -1;
+        int drops = -1;
+        int backAt = -1;
+        for (int pass = 0; pass < c.joins + c.played + 64 * 10 && backAt < 0; ++pass) {
+            for (int i = pass % 4; pass > 0 && i < c.takers; i += 4) {
+                Echo(Host(static_cast<uint32_t>(i + 1), static_cast<uint16_t>(pass)));
+            }
+            if ((pass >= c.joins && admittedAt < 0) || (drops >= 0 && pass >= drops)) {
+                Echo(player);
+            }
+            const std::vector<net::Address> admitted = Admitted(net::CloseStrangerPass(intake, now));
+            if (std::find(admitted.begin(), admitted.end(), player) != admitted.end()) {
+                if (admittedAt < 0) {
+                    admittedAt = pass;
+                    drops = pass + c.played;
+                } else {
+                    backAt = pass;
+                }
+            }
+            now += 1.0 / 64.0;
+            if (pass + 1 == drops) {
+                net::NoteSlotFreed(intake, player.ip, (drops - admittedAt) / 64.0, now);
+            }
+        }
+        ASSERT_GE(admittedAt, c.joins);
+        EXPECT_EQ(backAt, drops);
+    }
+}
+
 }  // namespace
+
