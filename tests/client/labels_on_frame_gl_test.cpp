@@ -267,6 +267,11 @@ TEST_F(LabelsOnFrame, EveryLabelReadsAsDrawnOverBrightAndDarkPartsOfEachMap)
     GameSession newerRoom;
     lobbytest::PutInRoom(newerRoom, 1, members, net::RoomSettings{});
     newerRoom.serverBuild = net::kBuildNumber + 1;
+    // Between the room and the match the screen holds only the dimming and the notice.
+    GameSession newerMatch;
+    lobbytest::PutInLobby(newerMatch, {});
+    newerMatch.lobby.place = net::LobbyPlace::Match;
+    newerMatch.serverBuild = net::kBuildNumber + 1;
     const menu::SuitSkins suit{"HEAVY", {{"", "PLAIN", 1, 0}, {"gold", "GOLD TRIM", 1, 0}, {"ember", "EMBER", 0, 250}}};
     // The vault's status line at its longest.
     menu::VaultScreenView vaultMoved = vault;
@@ -309,6 +314,11 @@ TEST_F(LabelsOnFrame, EveryLabelReadsAsDrawnOverBrightAndDarkPartsOfEachMap)
         {"multiplayer_newer_build_updater",
          [&](ui::Context& c) {
              menu::DrawMultiplayerScreen(c, newerLobby, "203.0.113.77:27015", false, true, UpdaterIn(0, ""), {}, {});
+         },
+         {"a newer build is out"}},
+        {"multiplayer_newer_build_match",
+         [&](ui::Context& c) {
+             menu::DrawMultiplayerScreen(c, newerMatch, "203.0.113.77:27015", false, false, UpdaterIn(0, ""), {}, {});
          },
          {"a newer build is out"}},
         {"multiplayer_newer_build_room",
