@@ -29,7 +29,7 @@
 #include "ui/hud_lives.h"
 #include "ui/hud_power_slot.h"
 #include "ui/install_wait_screen.h"
-#include "ui/loadout_screen.h"
+#include "ui/loadout_scene.h"
 #include "ui/lobby_fixtures.h"
 #include "ui/match_screens_scenes.h"
 #include "ui/multiplayer_screen.h"
@@ -38,7 +38,6 @@
 #include "ui/scoreboard.h"
 #include "ui/server_lookup_screen.h"
 #include "ui/sign_in_screen.h"
-#include "ui/skins_screen.h"
 #include "ui/stardust_store_screen.h"
 #include "ui/title_screen.h"
 #include "ui/update_screen.h"
@@ -272,7 +271,13 @@ TEST_F(LabelsOnFrame, EveryLabelReadsAsDrawnOverBrightAndDarkPartsOfEachMap)
     lobbytest::PutInLobby(newerMatch, {});
     newerMatch.lobby.place = net::LobbyPlace::Match;
     newerMatch.serverBuild = net::kBuildNumber + 1;
-    const menu::SuitSkins suit{"HEAVY", {{"", "PLAIN", 1, 0}, {"gold", "GOLD TRIM", 1, 0}, {"ember", "EMBER", 0, 250}}};
+    // The multiplayer screen of a session, with or without an update service to restart into.
+    const auto newerBuild = [](GameSession& session, bool updateService) {
+        return [&session, updateService](ui::Context& c) {
+            menu::DrawMultiplayerScreen(c, session, "203.0.113.77:27015", false, updateService, UpdaterIn(0, ""), {},
+                                        {});
+        };
+    };
     // The vault's status line at its longest.
     menu::VaultScreenView vaultMoved = vault;
     vaultMoved.status = {"MOVED 12 ITEMS TO YOUR INVENTORY - FULL, 3 LEFT", -1, false};
@@ -306,36 +311,11 @@ TEST_F(LabelsOnFrame, EveryLabelReadsAsDrawnOverBrightAndDarkPartsOfEachMap)
          {"PRESS F TO SPEND IT"}},
         {"hud_prompt_faint_bounty", [&](ui::Context& c) { hud::DrawBounty(c, 450, 250, &none, 0.01f); },
          {"PRESS F TO SPEND IT", "BOUNTY 250"}},
-        {"multiplayer_newer_build",
-         [&](ui::Context& c) {
-             menu::DrawMultiplayerScreen(c, newerLobby, "203.0.113.77:27015", false, false, UpdaterIn(0, ""), {}, {});
-         },
-         {"a newer build is out"}},
-        {"multiplayer_newer_build_updater",
-         [&](ui::Context& c) {
-             menu::DrawMultiplayerScreen(c, newerLobby, "203.0.113.77:27015", false, true, UpdaterIn(0, ""), {}, {});
-         },
-         {"a newer build is out"}},
-        {"multiplayer_newer_build_match",
-         [&](ui::Context& c) {
-             menu::DrawMultiplayerScreen(c, newerMatch, "203.0.113.77:27015", false, false, UpdaterIn(0, ""), {}, {});
-         },
-         {"a newer build is out"}},
-        {"multiplayer_newer_build_room",
-         [&](ui::Context& c) {
-             menu::DrawMultiplayerScreen(c, newerRoom, "203.0.113.77:27015", false, false, UpdaterIn(0, ""), {}, {});
-         },
-         {"a newer build is out"}},
-        {"loadout",
-         [&](ui::Context& c) {
-             std::string selected, purchase;
-             menu::DrawSkinsScreen(c, suit, selected, 1.0, purchase);
-             menu::DrawLoadoutDragHint(c);
-             int32_t armour = 2, primary = tune::Tuning::kWeaponCount - 1, secondary = 1, power = 0;
-             menu::LoadoutScreenState state;
-             menu::DrawLoadoutScreen(c, tuning, armour, primary, secondary, power, state, menu::LockerView{}, 3.0, {},
-                                     {}, {});
-         },
+        {"multiplayer_newer_build", newerBuild(newerLobby, false), {"a newer build is out"}},
+        {"multiplayer_newer_build_updater", newerBuild(newerLobby, true), {"a newer build is out"}},
+        {"multiplayer_newer_build_match", newerBuild(newerMatch, false), {"a newer build is out"}},
+        {"multiplayer_newer_build_room", newerBuild(newerRoom, false), {"a newer build is out"}},
+        {"loadout", [&](ui::Context& c) { uitest::DrawLoadoutBesideSkins(c, tuning); },
          {"HOLD RIGHT MOUSE AND DRAG TO TURN"}},
         {"vault_status",
          [&](ui::Context& c) {
