@@ -21,7 +21,9 @@ uint32_t ReminderColour(float strength) {
     const float share = kReminderFaintest + (1.0f - kReminderFaintest) * strength;
     const uint32_t gold = Gold(255);
     uint32_t colour = 0xff000000u;
-    for (int shift = 0; shift < 24; shift += 8) colour |= uint32_t(std::lround(float(gold >> shift & 0xffu) * share)) << shift;
+    for (int shift = 0; shift < 24; shift += 8) {
+        colour |= uint32_t(std::lround(float(gold >> shift & 0xffu) * share)) << shift;
+    }
     return colour;
 }
 

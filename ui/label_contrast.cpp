@@ -151,7 +151,8 @@ bool ReadableOnWorld(uint32_t brightest, uint32_t darkest, uint32_t colour, uint
     const auto reads = [&](uint32_t c) {
         return std::min(ContrastRatio(brightest, c), ContrastRatio(darkest, c)) >= kLeast;
     };
-    for (const uint32_t candidate : {colour, ReadableOn(darkest, colour, kLeast), ReadableOn(brightest, colour, kLeast)}) {
+    const uint32_t candidates[] = {colour, ReadableOn(darkest, colour, kLeast), ReadableOn(brightest, colour, kLeast)};
+    for (const uint32_t candidate : candidates) {
         if (reads(candidate)) {
             readable = candidate;
             return true;

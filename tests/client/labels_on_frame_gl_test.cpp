@@ -1,7 +1,7 @@
 // Every label as a player sees it: each screen drawn over a bright and a dark part of each map by
 // the game's own world drawing, read back from the frame, and each label's drawn pixels measured
-// against the pixels around them in its box, on a plate or over the world. Saved as "labels_on_<backdrop>_<screen>.png" in
-// ZW_SCREENSHOT_DIR when it is set.
+// against the pixels around them in its box, on a plate or over the world. Saved as
+// "labels_on_<backdrop>_<screen>.png" in ZW_SCREENSHOT_DIR when it is set.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

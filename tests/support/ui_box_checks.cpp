@@ -163,7 +163,8 @@ std::vector<std::string> LabelsBelowContrast(const render::UiBoxRecord& boxes) {
         if (onPicture) continue;
         if (!onFill) {
             // Over the world, which may be as pale or as dark as any colour, nothing reads.
-            if (text.colour >> 24 == 0xffu) faults.push_back(DescribeBox(text) + " stands on the world with nothing under it");
+            if (text.colour >> 24 == 0xffu)
+                faults.push_back(DescribeBox(text) + " stands on the world with nothing under it");
             continue;
         }
         const uint32_t fill = Contrast(text.colour, bright) < Contrast(text.colour, dark) ? bright : dark;
