@@ -13,8 +13,19 @@ namespace hud {
 
 namespace {
 
-constexpr float kBountyPlatePad = 2.0f;
-constexpr uint32_t kBountyPlate = 0xff100c0a;
+// The reminder pulses in brightness, not in alpha: from gold dimmed to this share of itself, which
+// still reads on the reminder's plate, up to full gold.
+constexpr float kReminderFaintest = 0.6f;
+
+uint32_t ReminderColour(float strength) {
+    const float share = kReminderFaintest + (1.0f - kReminderFaintest) * strength;
+    const uint32_t gold = Gold(255);
+    uint32_t colour = 0xff000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        colour |= uint32_t(std::lround(float(gold >> shift & 0xffu) * share)) << shift;
+    }
+    return colour;
+}
 
 }  // namespace
 
@@ -39,16 +50,12 @@ void DrawBounty(ui::Context& ctx, int32_t coins, int32_t bounty, const SheetIcon
 
     if (pulse > 0.0f) {
         ctx.LabelCentered(x0 + 84.0f, bounty > 0 ? 74.0f : 59.0f, "PRESS F TO SPEND IT", WholeTextScale(1.25f),
-                          Gold(uint8_t(strength * 255.0f)));
+                          ReminderColour(strength));
     }
     if (bounty > 0) {
         std::snprintf(text, sizeof text, "BOUNTY %d", bounty);
-        // Below the panel the line would stand on the world: it has a plate of its own.
-        const float scale = WholeTextScale(1.15f);
-        const float w = render::UiRenderer::MeasureText(text, scale);
-        batch.FillRect(x0 + 84.0f - w / 2.0f - kBountyPlatePad, 58.0f - kBountyPlatePad, w + 2.0f * kBountyPlatePad,
-                       8.0f * scale + 2.0f * kBountyPlatePad, kBountyPlate);
-        ctx.LabelCentered(x0 + 84.0f, 58.0f, text, scale, kBounty);
+        // Below the panel the line stands on the world, and so on a plate of its own (ui_context.h).
+        ctx.LabelCentered(x0 + 84.0f, 58.0f, text, WholeTextScale(1.15f), kBounty);
     }
 }
 

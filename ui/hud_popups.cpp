@@ -7,6 +7,7 @@
 #include "ui/hud_colour.h"
 #include "ui/hud_drawing.h"
 #include "ui/hud_world_point.h"
+#include "ui/label_contrast.h"
 #include "ui/sheet_icon.h"
 #include "ui/ui_context.h"
 
@@ -140,6 +141,11 @@ void DrawPopupsB(const PopupList<Flash>& list, ui::Context& ctx, const glm::mat4
         const float tw = render::UiRenderer::MeasureText(text, scale);
         const float y = screen.y - halfText;
         const float x = screen.x + flash.jitter * kJitterStep - (advance + tw) / 2.0f;
+        // The gain stands on the world, which may be as pale as gold: on a plate of its own that
+        // fades with it.
+        const float pad = ui::kLabelPlatePad * scale;
+        ctx.batch.FillRect(x - pad, y - pad, tw + 2.0f * pad, 8.0f * scale + 2.0f * pad,
+                           WithAlpha(ui::kLabelPlate, AlphaByte(alpha)));
         ctx.Label(x + 2.0f, y + 2.0f, text, scale, Black(AlphaByte(shadowAlpha)));
         ctx.Label(x, y, text, scale, Gold(AlphaByte(alpha)));
         ui::DrawSheetIcon(ctx, coinIcon, x + tw + 5.0f, y + halfText - halfIcon, icon, icon, White(AlphaByte(alpha)));

@@ -121,16 +121,22 @@ uint32_t ReadableOn(uint32_t fill, uint32_t colour, float least)
     return Toward(colour, target, after);
 }
 
-bool FillUnder(const render::UiRenderer& batch, float x, float y, float w, float h, uint32_t world, uint32_t& fill)
+bool PictureUnder(const render::UiRenderer& batch, float x, float y, float w, float h)
 {
     const float mx = x + w * 0.5f, my = y + h * 0.5f;
+    for (const render::UiFill& under : batch.fills) {
+        if (under.picture && mx >= under.x && mx <= under.x + under.w && my >= under.y && my <= under.y + under.h)
+            return true;
+    }
+    return false;
+}
+
+bool FillUnder(const render::UiRenderer& batch, float x, float y, float w, float h, uint32_t world, uint32_t& fill)
+{
+    if (PictureUnder(batch, x, y, w, h)) return false;
     bool onFill = false;
     for (const render::UiFill& under : batch.fills) {
-        if (under.picture) {
-            if (mx >= under.x && mx <= under.x + under.w && my >= under.y && my <= under.y + under.h) return false;
-            continue;
-        }
-        if (under.x > x + kSlack || under.y > y + kSlack || under.x + under.w < x + w - kSlack ||
+        if (under.picture || under.x > x + kSlack || under.y > y + kSlack || under.x + under.w < x + w - kSlack ||
             under.y + under.h < y + h - kSlack)
             continue;
         fill = Blend(onFill ? fill : world, under.colour);
@@ -139,14 +145,34 @@ bool FillUnder(const render::UiRenderer& batch, float x, float y, float w, float
     return onFill;
 }
 
-uint32_t ReadableOnWorld(uint32_t brightest, uint32_t darkest, uint32_t colour)
+bool ReadableOnWorld(uint32_t brightest, uint32_t darkest, uint32_t colour, uint32_t& readable)
 {
-    const auto worst = [&](uint32_t c) { return std::min(ContrastRatio(brightest, c), ContrastRatio(darkest, c)); };
-    if (worst(colour) >= kMinLabelContrast + kRoundingAllowance) return colour;
-    const uint32_t onBright = ReadableOn(brightest, colour, kMinLabelContrast + kRoundingAllowance);
-    const uint32_t onDark = ReadableOn(darkest, colour, kMinLabelContrast + kRoundingAllowance);
-    // Where nothing reads over both, the label is judged where the panel is at its brightest.
-    return worst(onDark) >= kMinLabelContrast + kRoundingAllowance ? onDark : onBright;
+    constexpr float kLeast = kMinLabelContrast + kRoundingAllowance;
+    const auto reads = [&](uint32_t c) {
+        return std::min(ContrastRatio(brightest, c), ContrastRatio(darkest, c)) >= kLeast;
+    };
+    const uint32_t candidates[] = {colour, ReadableOn(darkest, colour, kLeast), ReadableOn(brightest, colour, kLeast)};
+    for (const uint32_t candidate : candidates) {
+        if (reads(candidate)) {
+            readable = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+LabelLook LookOfLabel(const render::UiRenderer& batch, float x, float y, float w, float h, uint32_t colour)
+{
+    LabelLook look{colour, false};
+    if (colour >> 24 != 0xffu || PictureUnder(batch, x, y, w, h)) return look;
+    uint32_t brightest = 0, darkest = 0;
+    if (FillUnder(batch, x, y, w, h, 0xffffffffu, brightest)) {
+        FillUnder(batch, x, y, w, h, 0xff000000u, darkest);
+        if (ReadableOnWorld(brightest, darkest, colour, look.colour)) return look;
+    }
+    look.plate = true;
+    look.colour = ReadableOn(kLabelPlate, colour, kMinLabelContrast + kRoundingAllowance);
+    return look;
 }
 
 }  // namespace ui

@@ -2,7 +2,7 @@
 // How well a label reads on its fill: the contrast ratio of two colours (0xAABBGGRR, alpha not
 // counted) as the web's accessibility guidelines define it, from 1 (the same) to 21 (black on
 // white), the label colour and pointer-over fill that keep a button's label readable, and the
-// colour any label drawn on a fill of the frame takes so that it reads there.
+// colour (and, where no colour reads, the plate) any label drawn in the frame takes so that it reads.
 #include <cstdint>
 
 namespace render {
@@ -39,9 +39,28 @@ uint32_t ReadableOn(uint32_t fill, uint32_t colour, float least = kMinLabelContr
 // rectangle is around it, or a sheet cell, which is drawn over them, lies under its middle.
 bool FillUnder(const render::UiRenderer& batch, float x, float y, float w, float h, uint32_t world, uint32_t& fill);
 
-// `colour` when it reads, with kRoundingAllowance to spare, on a fill that shows as `brightest`
-// over a white world and as `darkest` over a black one (the same for an opaque fill); otherwise the
-// nearest colour that reads so on both, or, where none does, the one that reads on `brightest`.
-uint32_t ReadableOnWorld(uint32_t brightest, uint32_t darkest, uint32_t colour);
+// True with `readable` set to `colour` when it reads, with kRoundingAllowance to spare, on a fill
+// that shows as `brightest` over a white world and as `darkest` over a black one (the same for an
+// opaque fill), or else to the nearest colour that reads so on both; false when no colour does.
+bool ReadableOnWorld(uint32_t brightest, uint32_t darkest, uint32_t colour, uint32_t& readable);
+
+// Whether a sheet cell queued this frame lies under the middle of (x, y, w, h).
+bool PictureUnder(const render::UiRenderer& batch, float x, float y, float w, float h);
+
+// How a label at (x, y, w, h) is drawn so that it reads over whatever may lie under it: in `colour`
+// or the nearest colour that reads on its fill over any world; on a plate of its own (`plate`, an
+// opaque dark rectangle around it, in `colour` made to read there) where no colour does, that is
+// over the world with no fill under it or over a see-through fill. A see-through label (a shadow, a
+// line fading out) and one on a picture keep their colour and have no plate.
+struct LabelLook {
+    uint32_t colour = 0;
+    bool plate = false;
+};
+LabelLook LookOfLabel(const render::UiRenderer& batch, float x, float y, float w, float h, uint32_t colour);
+
+// The plate under a label that no colour makes read over what lies under it: opaque near-black,
+// reaching kLabelPlatePad times the text's scale beyond its box on every side.
+constexpr uint32_t kLabelPlate = 0xff100c0a;
+constexpr float kLabelPlatePad = 2.0f;
 
 }  // namespace ui

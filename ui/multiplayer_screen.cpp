@@ -20,6 +20,14 @@ int32_t DrawMultiplayerScreen(ui::Context& ctx, GameSession& session, const char
     ctx.DimScreen();
 
     if (session.IsConnected() && session.hasLobbyView) {
+        int32_t result = 0;
+        switch (session.lobby.place) {
+        case net::LobbyPlace::NoRoom: result = DrawRoomBrowser(ctx, session, hostingHere) ? 1 : 0; break;
+        case net::LobbyPlace::RoomLobby: DrawRoomLobby(ctx, session, portraits, mapPreviews); break;
+        default: break;
+        }
+        // Over the screen below it, which in a short window reaches the top: the one line that tells
+        // the player to update stays in sight.
         if (session.serverBuild > net::kBuildNumber) {
             char notice[112];
             // Restarting updates only where there is an update service to fetch the build from.
@@ -27,11 +35,7 @@ int32_t DrawMultiplayerScreen(ui::Context& ctx, GameSession& session, const char
                           net::kBuildNumber, updateService ? "restart to update" : "get it where you got the game");
             ctx.LabelCentered(static_cast<float>(ctx.batch.width) / 2.0f, 16.0f, notice, 1.25f, kAmber);
         }
-        switch (session.lobby.place) {
-        case net::LobbyPlace::NoRoom: return DrawRoomBrowser(ctx, session, hostingHere) ? 1 : 0;
-        case net::LobbyPlace::RoomLobby: DrawRoomLobby(ctx, session, portraits, mapPreviews); return 0;
-        default: return 0;
-        }
+        return result;
     }
 
     const std::string answeredFrom =

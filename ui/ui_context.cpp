@@ -29,17 +29,16 @@ uint32_t HashWord(uint32_t hash, uint32_t word) {
     return hash;
 }
 
-// A label reads on the fill it is drawn on, as the frame shows it over any world; one that does not
-// is moved, as little as it takes, towards the label text that does. A see-through one (a shadow,
-// a line fading out) keeps its colour.
-uint32_t LabelColour(const render::UiRenderer& batch, float x, float y, const char* text, float scale,
-                     uint32_t colour) {
-    if (colour >> 24 != 0xffu) return colour;
-    uint32_t brightest = 0, darkest = 0;
-    const float w = render::UiRenderer::MeasureText(text, scale);
-    if (!FillUnder(batch, x, y, w, 8.0f * scale, 0xffffffffu, brightest)) return colour;
-    FillUnder(batch, x, y, w, 8.0f * scale, 0xff000000u, darkest);
-    return ReadableOnWorld(brightest, darkest, colour);
+// A label reads over whatever the frame shows under it (label_contrast.h): in its colour moved, as
+// little as it takes, towards one that reads, and on a plate of its own where none does.
+uint32_t LabelColour(render::UiRenderer& batch, float x, float y, const char* text, float scale, uint32_t colour) {
+    const float w = render::UiRenderer::MeasureText(text, scale), h = 8.0f * scale;
+    const LabelLook look = LookOfLabel(batch, x, y, w, h, colour);
+    if (look.plate && w > 0.0f) {
+        const float pad = kLabelPlatePad * scale;
+        batch.FillRect(x - pad, y - pad, w + 2.0f * pad, h + 2.0f * pad, kLabelPlate);
+    }
+    return look.colour;
 }
 
 }  // namespace
@@ -143,12 +142,14 @@ void Context::NoteClick() {
 }
 
 void Context::Label(float x, float y, const char* text, float scale, uint32_t colour) {
-    batch.DrawText(x, y, text, scale, LabelColour(batch, x, y, text, scale, colour));
+    const uint32_t drawn = LabelColour(batch, x, y, text, scale, colour);
+    batch.DrawText(x, y, text, scale, drawn);
 }
 
 void Context::LabelCentered(float cx, float y, const char* text, float scale, uint32_t colour) {
     const float x = cx - render::UiRenderer::MeasureText(text, scale) * 0.5f;
-    batch.DrawTextCentered(cx, y, text, scale, LabelColour(batch, x, y, text, scale, colour));
+    const uint32_t drawn = LabelColour(batch, x, y, text, scale, colour);
+    batch.DrawTextCentered(cx, y, text, scale, drawn);
 }
 
 void Context::Panel(float x, float y, float w, float h) {

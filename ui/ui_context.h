@@ -120,9 +120,10 @@ struct Context {
     // A widget acted on the pointer this frame: a press here within a double-click's time reaches
     // only the widgets the player saw now.
     void NoteClick();
-    // Text at (x, y), or centred on cx. On a fill of this frame the label reads at least
-    // kMinLabelContrast (label_contrast.h) as drawn, over whatever world lies under a see-through
-    // fill: a colour that would not is moved towards one that does.
+    // Text at (x, y), or centred on cx. An opaque label reads at least kMinLabelContrast
+    // (label_contrast.h) as drawn over whatever lies under it: on a fill of this frame a colour that
+    // would not is moved towards one that does; over the world, or over a see-through fill where no
+    // colour reads over every world, the label stands on a dark plate of its own.
     void Label(float x, float y, const char* text, float scale, uint32_t colour);
     void LabelCentered(float cx, float y, const char* text, float scale, uint32_t colour);
     void Panel(float x, float y, float w, float h);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "render/ui_renderer.h"
 #include "ui/menu_palette.h"
@@ -31,6 +33,9 @@ constexpr uint32_t kDeleteId = 451;
 constexpr uint32_t kMoveId = 452;
 constexpr uint32_t kCancelId = 460;
 constexpr uint32_t kConfirmId = 461;
+constexpr float kStatusScale = 1.5f;
+constexpr float kStatusSmallest = 1.25f;  // the smallest text of the panel
+constexpr float kStatusLeading = 6.0f;
 
 const char* const kDefaultRarityNames[4] = {"COMMON", "RARE", "LEGENDARY", "OMEGA"};
 
@@ -203,8 +208,15 @@ uint32_t DrawVaultScreen(ui::Context& ctx, const vault::VaultSettings& settings,
         const uint32_t colour = view.status.error         ? kRed
                                 : view.status.rarity >= 0 ? RarityColour(settings, view.status.rarity)
                                                           : kWhite;
-        ctx.Label(PX + 24.0f, y + 8.0f, view.status.text.c_str(), 1.5f, colour);
-        y += 40.0f;
+        // Any sentence may come here (an account server's too): smaller where that fits the column,
+        // else broken into lines.
+        const float scale = FitScale(view.status.text.c_str(), kStatusScale, column, kStatusSmallest);
+        const std::vector<std::string> lines = WrapText(view.status.text, scale, column);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            ctx.Label(PX + 24.0f, y + 8.0f + float(i) * (8.0f * scale + kStatusLeading), lines[i].c_str(), scale,
+                      colour);
+        }
+        y += 40.0f + float(std::max<size_t>(lines.size(), 1) - 1) * (8.0f * scale + kStatusLeading);
     } else {
         y += 8.0f;
     }

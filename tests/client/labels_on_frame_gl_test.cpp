@@ -1,7 +1,7 @@
-// Every label as a player sees it: each screen drawn over a bright and a dark part of a map by the
-// game's own world drawing, read back from the frame, and each label's drawn pixels measured
-// against the pixels around them in its box. Saved as "labels_on_<backdrop>_<screen>.png" in
-// ZW_SCREENSHOT_DIR when it is set.
+// Every label as a player sees it: each screen drawn over a bright and a dark part of each map by
+// the game's own world drawing, read back from the frame, and each label's drawn pixels measured
+// against the pixels around them in its box, on a plate or over the world. Saved as
+// "labels_on_<backdrop>_<screen>.png" in ZW_SCREENSHOT_DIR when it is set.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -21,13 +21,18 @@
 #include "client/options.h"
 #include "client/world_drawing.h"
 #include "game/tuning.h"
+#include "net/protocol.h"
 #include "gl_window_fixture.h"
 #include "render/ui_box_record.h"
 #include "ui/connection_status.h"
+#include "ui/hud_bounty.h"
 #include "ui/hud_lives.h"
+#include "ui/hud_power_slot.h"
 #include "ui/install_wait_screen.h"
+#include "ui/loadout_scene.h"
 #include "ui/lobby_fixtures.h"
 #include "ui/match_screens_scenes.h"
+#include "ui/multiplayer_screen.h"
 #include "ui/room_browser.h"
 #include "ui/room_lobby.h"
 #include "ui/scoreboard.h"
@@ -56,15 +61,21 @@ struct Backdrop {
     glm::vec3 target;
 };
 
-// The first map's pale tiled floor and its dark ceiling, each filling most of the view.
+// Each filling most of the view: SUBLEVEL's pale tiled floor and its dark ceiling; MESA's sand in
+// the red camp and its sky.
 const Backdrop kBackdrops[] = {
     {"bright", 0, {0.0f, 1.6f, 0.0f}, {0.0f, 0.0f, -0.4f}},
     {"dark", 0, {0.0f, 1.6f, 0.0f}, {0.0f, 10.0f, -0.4f}},
+    {"sand", 1, {-55.0f, 1.6f, 0.0f}, {-55.0f, 0.0f, -0.4f}},
+    {"sky", 1, {-55.0f, 1.6f, 0.0f}, {45.0f, 30.0f, 0.0f}},
 };
 
 struct ScreenScene {
     const char* name;
     std::function<void(ui::Context&)> draw;
+    // Texts (or the beginnings of texts) that must be in sight and measured: the lines a scene is
+    // there to show.
+    std::vector<std::string> inSight = {};
 };
 
 // Bytes of the frame, top row first, 3 a pixel.
@@ -94,35 +105,27 @@ bool Overlaps(const render::UiBox& a, const render::UiBox& b)
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
-bool Around(const render::UiBox& outer, const render::UiBox& inner)
-{
-    constexpr float kSlack = 0.01f;
-    return outer.x <= inner.x + kSlack && outer.y <= inner.y + kSlack &&
-           outer.x + outer.w >= inner.x + inner.w - kSlack && outer.y + outer.h >= inner.y + inner.h - kSlack;
-}
-
-// One line per label on a plate of its own that reads below 4.5:1 as drawn: in its box, the pixels
-// of the text's own colour (within 2 a channel) against every other pixel of the box that no text
-// pixel touches, the worst twentieth of them (a stray pixel of a neighbour does not count). Labels
-// on a picture, see-through ones (a shadow, a line fading out), and those a later rectangle or a
-// picture covers are not counted; nor is text over the world with nothing under it.
+// One line per label that reads below 4.5:1 as drawn, on a plate or over the world: in its box, the
+// pixels of the text's own colour (within 2 a channel) against every other pixel of the box that no
+// text pixel touches, the worst twentieth of them (a stray pixel of a neighbour does not count).
+// Labels on a picture, see-through ones (a shadow, a line fading out), and those a later rectangle
+// or a picture covers are not counted.
 std::vector<std::string> LabelsBelowContrastOnFrame(const Frame& frame, const render::UiBoxRecord& boxes,
-                                                    int& measured)
+                                                    std::vector<std::string>& measured)
 {
-    measured = 0;
+    measured.clear();
     std::vector<std::string> faults;
     for (size_t i = 0; i < boxes.size(); ++i) {
         const render::UiBox& text = boxes[i];
         if (text.kind != render::UiBoxKind::Text || text.colour >> 24 != 0xffu) continue;
         const float mx = text.x + text.w / 2.0f, my = text.y + text.h / 2.0f;
-        bool onPlate = false, hidden = false;
+        bool hidden = false;
         for (size_t j = 0; j < boxes.size() && !hidden; ++j) {
             const render::UiBox& box = boxes[j];
-            if (j < i && box.kind == render::UiBoxKind::Rect && Around(box, text)) onPlate = true;
             if (box.kind == render::UiBoxKind::Cell && Inside(box, mx, my)) hidden = true;
             if (j > i && box.kind != render::UiBoxKind::Text && Inside(box, mx, my)) hidden = true;
         }
-        if (!onPlate || hidden) continue;
+        if (hidden) continue;
         const int x0 = std::max(0, int(std::lround(text.x))), y0 = std::max(0, int(std::lround(text.y)));
         const int x1 = std::min(kWidth, x0 + int(std::ceil(text.w))), y1 = std::min(kHeight, y0 + int(std::ceil(text.h)));
         const auto ownColour = [&](int x, int y) {
@@ -166,7 +169,7 @@ std::vector<std::string> LabelsBelowContrastOnFrame(const Frame& frame, const re
             faults.push_back("\"" + text.text + "\"" + line);
             continue;
         }
-        ++measured;
+        measured.push_back(text.text);
         std::sort(textLight.begin(), textLight.end());
         const float light = textLight[textLight.size() / 2];
         // The ratio with each pixel around, worst first.
@@ -208,7 +211,7 @@ struct LabelsOnFrame : clienttest::GlWindowTest {
     }
 };
 
-TEST_F(LabelsOnFrame, EveryLabelOnAPlateReadsAsDrawnOverBrightAndDarkParts)
+TEST_F(LabelsOnFrame, EveryLabelReadsAsDrawnOverBrightAndDarkPartsOfEachMap)
 {
     const char* keep = std::getenv("ZW_SCREENSHOT_DIR");
     tune::Tuning& tuning = tune::g_tuning;
@@ -256,6 +259,29 @@ TEST_F(LabelsOnFrame, EveryLabelOnAPlateReadsAsDrawnOverBrightAndDarkParts)
     vault.offers = {{"random_head", "MYSTERY HAT", 250, "HEAD"}};
     PlayerState upgrading;
     const SheetIcon none{};
+    // Connected to a server of a newer build, in its lobby and in a room.
+    GameSession newerLobby;
+    lobbytest::PutInLobby(newerLobby, lobbytest::ThirtyTwoRooms());
+    newerLobby.serverBuild = net::kBuildNumber + 1;
+    GameSession newerRoom;
+    lobbytest::PutInRoom(newerRoom, 1, members, net::RoomSettings{});
+    newerRoom.serverBuild = net::kBuildNumber + 1;
+    // Between the room and the match the screen holds only the dimming and the notice.
+    GameSession newerMatch;
+    lobbytest::PutInLobby(newerMatch, {});
+    newerMatch.lobby.place = net::LobbyPlace::Match;
+    newerMatch.serverBuild = net::kBuildNumber + 1;
+    // The multiplayer screen of a session, with or without an update service to restart into.
+    const auto newerBuild = [](GameSession& session, bool updateService) {
+        return [&session, updateService](ui::Context& c) {
+            menu::DrawMultiplayerScreen(c, session, "203.0.113.77:27015", false, updateService, UpdaterIn(0, ""), {},
+                                        {});
+        };
+    };
+    // The vault's status line at its longest.
+    menu::VaultScreenView vaultMoved = vault;
+    vaultMoved.status = {"MOVED 12 ITEMS TO YOUR INVENTORY - FULL, 3 LEFT", -1, false};
+    vaultMoved.picked = {{"TOP HAT", 3}, {"GOLD TRIM", 1}};
     const ScreenScene screens[] = {
         {"scoreboard_red", [](ui::Context& c) { TeamScoreboard(c, 0); }},
         {"scoreboard_blue", [](ui::Context& c) { TeamScoreboard(c, 1); }},
@@ -275,6 +301,28 @@ TEST_F(LabelsOnFrame, EveryLabelOnAPlateReadsAsDrawnOverBrightAndDarkParts)
              matchscenes::HudWithChat(c, none, true, typed);
          }},
         {"hud_down", [](ui::Context& c) { hud::DrawLives(c, 2.4f, 3, false); }},
+        {"hud_power_ready", [&](ui::Context& c) { hud::DrawPowerSlot(c, &none, "GRENADE", 0.0f, true); }, {"GRENADE"}},
+        {"hud_power_cooling", [&](ui::Context& c) { hud::DrawPowerSlot(c, &none, "GRENADE", 0.6f, true); },
+         {"GRENADE"}},
+        {"hud_power_unavailable", [&](ui::Context& c) { hud::DrawPowerSlot(c, &none, "GRENADE", 0.0f, false); },
+         {"GRENADE"}},
+        // The reminder to spend at the faintest of its pulse, with and without a bounty under the panel.
+        {"hud_prompt_faint", [&](ui::Context& c) { hud::DrawBounty(c, 450, 0, &none, 0.01f); },
+         {"PRESS F TO SPEND IT"}},
+        {"hud_prompt_faint_bounty", [&](ui::Context& c) { hud::DrawBounty(c, 450, 250, &none, 0.01f); },
+         {"PRESS F TO SPEND IT", "BOUNTY 250"}},
+        {"multiplayer_newer_build", newerBuild(newerLobby, false), {"a newer build is out"}},
+        {"multiplayer_newer_build_updater", newerBuild(newerLobby, true), {"a newer build is out"}},
+        {"multiplayer_newer_build_match", newerBuild(newerMatch, false), {"a newer build is out"}},
+        {"multiplayer_newer_build_room", newerBuild(newerRoom, false), {"a newer build is out"}},
+        {"loadout", [&](ui::Context& c) { uitest::DrawLoadoutBesideSkins(c, tuning); },
+         {"HOLD RIGHT MOUSE AND DRAG TO TURN"}},
+        {"vault_status",
+         [&](ui::Context& c) {
+             std::string chosen;
+             menu::DrawVaultScreen(c, vaultSettings, vaultMoved, chosen);
+         },
+         {"MOVED 12 ITEMS"}},
         {"upgrades",
          [&](ui::Context& c) {
              c.batch.Flush();
@@ -372,10 +420,15 @@ TEST_F(LabelsOnFrame, EveryLabelOnAPlateReadsAsDrawnOverBrightAndDarkParts)
                     std::string(keep) + "/labels_on_" + backdrop.name + "_" + screen.name + ".png";
                 stbi_write_png(path.c_str(), kWidth, kHeight, 3, frame.rgb.data(), int(row));
             }
-            int measured = 0;
+            std::vector<std::string> measured;
             const std::vector<std::string> faults = LabelsBelowContrastOnFrame(frame, boxes, measured);
-            std::printf("[labels] %s %s: %d measured\n", backdrop.name, screen.name, measured);
-            EXPECT_GT(measured, 0) << "no label on a plate to measure";
+            std::printf("[labels] %s %s: %zu measured\n", backdrop.name, screen.name, measured.size());
+            EXPECT_FALSE(measured.empty()) << "no label to measure";
+            for (const std::string& wanted : screen.inSight) {
+                EXPECT_TRUE(std::any_of(measured.begin(), measured.end(),
+                                        [&](const std::string& text) { return text.rfind(wanted, 0) == 0; }))
+                    << "\"" << wanted << "\" is not in sight (covered, or not drawn)";
+            }
             std::string all;
             for (const std::string& fault : faults) all += "\n  " + fault;
             EXPECT_TRUE(faults.empty()) << faults.size() << " labels below 4.5:1 as drawn:" << all;

@@ -160,7 +160,13 @@ std::vector<std::string> LabelsBelowContrast(const render::UiBoxRecord& boxes) {
                 onPicture = true;
             }
         }
-        if (!onFill || onPicture) continue;
+        if (onPicture) continue;
+        if (!onFill) {
+            // Over the world, which may be as pale or as dark as any colour, nothing reads.
+            if (text.colour >> 24 == 0xffu)
+                faults.push_back(DescribeBox(text) + " stands on the world with nothing under it");
+            continue;
+        }
         const uint32_t fill = Contrast(text.colour, bright) < Contrast(text.colour, dark) ? bright : dark;
         const float ratio = Contrast(text.colour, fill);
         if (ratio < 4.5f) {

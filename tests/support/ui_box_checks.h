@@ -40,10 +40,11 @@ testing::AssertionResult FitsFramebuffer(const render::UiBoxRecord& boxes, float
 // drawn before the text and around it whole make together, each blended over the ones before by its
 // alpha in linear light, as the frame blends them, the first over a white world and over a black
 // one (the worse counts); a sheet cell drawn over them under the text's middle makes it a label on a
-// picture, not counted; so is a text's shadow.
+// picture, not counted; so is a text's shadow. An opaque text with no fill under it stands on the
+// world, where no colour reads, and is a fault too.
 std::vector<std::string> LabelsBelowContrast(const render::UiBoxRecord& boxes);
 
-// Success when every label on a fill reads at 4.5:1 at least; otherwise every fault, one a line.
+// Success when every label reads on its fill at 4.5:1 at least; otherwise every fault, one a line.
 testing::AssertionResult LabelsReadOnTheirFills(const render::UiBoxRecord& boxes);
 
 // "\"TEXT\" (x,y wxh)" or "rect (x,y wxh)": how the lines above name a box.

@@ -162,7 +162,11 @@ TEST(StatRow, LabelValueAndABarOnlyForAFraction)
     } cases[] = {{0.5f, 100.0f}, {1.7f, 200.0f}, {0.0f, 0.0f}, {-1.0f, -1.0f}};
     for (const auto& c : cases) {
         ScreenDriver d;
-        d.Idle([&] { menu::DrawStatRow(d.ctx, 30.0f, 50.0f, 200.0f, "HEALTH", "120 hp", c.fraction, 0xff8cdc78); });
+        // On the loadout's panel, where the rows stand.
+        d.Idle([&] {
+            d.ctx.batch.FillRect(0.0f, 0.0f, 400.0f, 200.0f, ui::kPanelFill);
+            menu::DrawStatRow(d.ctx, 30.0f, 50.0f, 200.0f, "HEALTH", "120 hp", c.fraction, 0xff8cdc78);
+        });
         const auto label = d.Find("HEALTH");
         const auto value = d.Find("120 hp");
         ASSERT_TRUE(label && value);
@@ -170,7 +174,9 @@ TEST(StatRow, LabelValueAndABarOnlyForAFraction)
         EXPECT_EQ(label->colour, menu::kGrey);
         EXPECT_FLOAT_EQ(value->x + value->Width(), 230.0f);
         EXPECT_FLOAT_EQ(value->y, 48.0f);
-        const std::vector<uitest::SolidRect> rects = d.Rects();
+        std::vector<uitest::SolidRect> rects = d.Rects();
+        ASSERT_FALSE(rects.empty());
+        rects.erase(rects.begin());  // the panel
         if (c.fill < 0.0f) {
             EXPECT_TRUE(rects.empty());
             continue;

@@ -14,6 +14,7 @@
 #include "client/gl_window_fixture.h"
 #include "client/title_notice.h"
 #include "game/tuning.h"
+#include "loadout_scene.h"
 #include "lobby_fixtures.h"
 #include "net/protocol.h"
 #include "online/account_client.h"
@@ -23,7 +24,6 @@
 #include "ui/room_browser.h"
 #include "ui/room_lobby.h"
 #include "ui/sign_in_screen.h"
-#include "ui/skins_screen.h"
 #include "ui/smallest_window.h"
 #include "ui/stardust_store_screen.h"
 #include "ui/title_screen.h"
@@ -113,7 +113,6 @@ TEST(FrontEndPictures, EveryScreenAtEverySize)
     store.storeEnabled = true;
     store.stardust = 1250;
     for (int i = 0; i < 3; ++i) store.bundles.push_back({"pack_" + std::to_string(i), 99 + 100 * i, 100 * (i + 1), 0});
-    const menu::SuitSkins suit{"HEAVY", {{"", "PLAIN", 1, 0}, {"gold", "GOLD TRIM", 1, 0}, {"ember", "EMBER", 0, 250}}};
 
     const Scene scenes[] = {
         {"title", [](ui::Context& ctx) { menu::DrawTitleScreen(ctx, "203.0.113.77:27015", "SOMEBODY", 1.0, "away"); }},
@@ -175,16 +174,7 @@ TEST(FrontEndPictures, EveryScreenAtEverySize)
          }},
         {"sign_in", [&](ui::Context& ctx) { menu::DrawAccountScreen(ctx, account, form, false); }},
         {"store", [&](ui::Context& ctx) { menu::DrawStardustStore(ctx, store, 1.0); }},
-        {"loadout",
-         [&](ui::Context& ctx) {
-             std::string selected, purchase;
-             menu::DrawSkinsScreen(ctx, suit, selected, 1.0, purchase);
-             menu::DrawLoadoutDragHint(ctx);
-             int32_t armour = 2, primary = tune::Tuning::kWeaponCount - 1, secondary = 1, power = 0;
-             menu::LoadoutScreenState state;
-             menu::DrawLoadoutScreen(ctx, tuning, armour, primary, secondary, power, state, menu::LockerView{}, 3.0,
-                                     {}, {}, {});
-         }},
+        {"loadout", [&](ui::Context& ctx) { uitest::DrawLoadoutBesideSkins(ctx, tuning); }},
         {"loadout_accessories_signed_out",
          [&](ui::Context& ctx) {
              int32_t armour = 2, primary = tune::Tuning::kWeaponCount - 1, secondary = 1, power = 0;

@@ -9,6 +9,8 @@
 #include "hud_driver.h"
 #include "ui/hud_colour.h"
 #include "ui/hud_drawing.h"
+#include "ui/label_contrast.h"
+#include "ui/ui_context.h"
 
 namespace hud_bounty_test {
 
@@ -19,10 +21,10 @@ TEST(HudBounty, PulseAndBountyDecideWhatIsShownAndWhere) {
         int32_t bounty;
         float pulse;
         float reminderY;  // 0: no reminder
-        uint8_t frameAlpha, reminderAlpha;
+        uint8_t frameAlpha;
     };
-    for (const Case& c : {Case{0, 0.0f, 0, 0, 0}, Case{3, 0.0f, 0, 0, 0}, Case{0, 0.5f, 59, 105, 127},
-                          Case{3, 0.5f, 74, 105, 127}, Case{3, 4.0f, 74, 210, 255}}) {
+    for (const Case& c : {Case{0, 0.0f, 0, 0}, Case{3, 0.0f, 0, 0}, Case{0, 0.5f, 59, 105}, Case{3, 0.5f, 74, 105},
+                          Case{3, 4.0f, 74, 210}}) {
         HudDriver d(1600, 900);
         d.Draw([&] { hud::DrawBounty(d.ctx, 250, c.bounty, &hudtest::kIcon, c.pulse); });
         SCOPED_TRACE(testing::Message() << "bounty " << c.bounty << " pulse " << c.pulse);
@@ -51,7 +53,7 @@ TEST(HudBounty, PulseAndBountyDecideWhatIsShownAndWhere) {
             ASSERT_TRUE(reminder);
             EXPECT_FLOAT_EQ(reminder->x + reminder->Width() / 2.0f, 800.0f);
             EXPECT_FLOAT_EQ(reminder->y, c.reminderY);
-            EXPECT_EQ(reminder->colour, hud::Gold(c.reminderAlpha));
+            EXPECT_EQ(reminder->colour >> 24, 0xffu) << "the pulse is in its brightness";
         }
 
         const auto bounty = d.Find("BOUNTY 3");
@@ -60,6 +62,34 @@ TEST(HudBounty, PulseAndBountyDecideWhatIsShownAndWhere) {
             EXPECT_FLOAT_EQ(bounty->y, 58.0f);
             EXPECT_EQ(bounty->colour, hud::kBounty);
         }
+    }
+}
+
+// The reminder and the bounty stand on the world below the panel: each on an opaque plate, and the
+// reminder reads there at the faintest of its pulse as well as at its peak, brighter as it swells.
+TEST(HudBounty, TheLinesBelowThePanelReadAtEveryPulse) {
+    float last = 0.0f;
+    for (const float pulse : {0.001f, 0.1f, 0.3f, 0.55f, 0.8f, 1.0f}) {
+        HudDriver d(1600, 900);
+        d.Draw([&] { hud::DrawBounty(d.ctx, 250, 3, &hudtest::kIcon, pulse); });
+        SCOPED_TRACE(testing::Message() << "pulse " << pulse);
+        const auto plates = d.RectsOf(ui::kLabelPlate);
+        for (const char* line : {"PRESS F TO SPEND IT", "BOUNTY 3"}) {
+            const auto text = d.Find(line);
+            ASSERT_TRUE(text) << line;
+            bool onPlate = false;
+            for (const uitest::SolidRect& plate : plates) {
+                onPlate = onPlate || (plate.x <= text->x && plate.y <= text->y &&
+                                      plate.x + plate.w >= text->x + text->Width() &&
+                                      plate.y + plate.h >= text->y + 8.0f * text->scale);
+            }
+            EXPECT_TRUE(onPlate) << line;
+            EXPECT_GE(ui::ContrastRatio(text->colour, ui::kLabelPlate), ui::kMinLabelContrast)
+                << line << std::hex << " 0x" << text->colour;
+        }
+        const float light = ui::RelativeLuminance(d.Find("PRESS F TO SPEND IT")->colour);
+        EXPECT_GT(light, last);
+        last = light;
     }
 }
 

@@ -87,22 +87,25 @@ TEST(HudDrawing, RoleTagIsAPlateWithTheTagAndOnlyForRolesThatHaveOne) {
 }
 
 TEST(TitleBlock, CentresTheTitleAndTheOptionalSubtitle) {
+    // On the panel of its screen, where the block stands; the panel is the first quad.
     ui::Context ctx;
     ctx.BeginFrame(uitest::kWidth, uitest::kHeight, ui::Input{});
+    ctx.batch.FillRect(0, 0, 600, 200, ui::kPanelFill);
     menu::DrawTitleBlock(ctx, 100, 30, 400, "AB", "ABCD");
     std::vector<uitest::Quad> quads = uitest::Quads(ctx);
-    ASSERT_EQ(quads.size(), 6u);
-    EXPECT_FLOAT_EQ(quads[0].x, 300.0f - 32.0f);  // "AB" at scale 4 is 64 wide
-    EXPECT_FLOAT_EQ(quads[0].y, 30.0f);
-    EXPECT_FLOAT_EQ(quads[0].w, 32.0f);
-    EXPECT_EQ(quads[0].colour, ui::kLabelText);
-    EXPECT_FLOAT_EQ(quads[2].x, 300.0f - 24.0f);  // "ABCD" at scale 1.5 is 48 wide
-    EXPECT_FLOAT_EQ(quads[2].y, 70.0f);
-    EXPECT_EQ(quads[2].colour, ui::kDisabledText);
+    ASSERT_EQ(quads.size(), 7u);
+    EXPECT_FLOAT_EQ(quads[1].x, 300.0f - 32.0f);  // "AB" at scale 4 is 64 wide
+    EXPECT_FLOAT_EQ(quads[1].y, 30.0f);
+    EXPECT_FLOAT_EQ(quads[1].w, 32.0f);
+    EXPECT_EQ(quads[1].colour, ui::kLabelText);
+    EXPECT_FLOAT_EQ(quads[3].x, 300.0f - 24.0f);  // "ABCD" at scale 1.5 is 48 wide
+    EXPECT_FLOAT_EQ(quads[3].y, 70.0f);
+    EXPECT_EQ(quads[3].colour, ui::kDisabledText);
 
     ctx.BeginFrame(uitest::kWidth, uitest::kHeight, ui::Input{});
+    ctx.batch.FillRect(0, 0, 600, 200, ui::kPanelFill);
     menu::DrawTitleBlock(ctx, 100, 30, 400, "AB", nullptr);
-    EXPECT_EQ(uitest::Quads(ctx).size(), 2u);
+    EXPECT_EQ(uitest::Quads(ctx).size(), 3u);
 }
 
 }  // namespace hud_drawing_test

@@ -10,6 +10,7 @@
 #include "game/tuning.h"
 #include "hud_driver.h"
 #include "ui/hud_colour.h"
+#include "ui/label_contrast.h"
 
 namespace hud_popups_test {
 
@@ -202,6 +203,13 @@ TEST(HudPopups, CurrencyGainsRiseOverTheAnchorWithTheCoin) {
         EXPECT_FLOAT_EQ(texts[0].x, hudtest::Pixel(x + 2.0f));
         EXPECT_FLOAT_EQ(texts[0].y, hudtest::Pixel(y + 2.0f));
         EXPECT_EQ(texts[0].colour, hud::Black(c.shadow));
+        // Over the world the gain stands on a plate of its own that fades with it.
+        const auto plates = d.RectsOf(hud::WithAlpha(ui::kLabelPlate, c.alpha));
+        ASSERT_EQ(plates.size(), 1u);
+        EXPECT_LE(plates[0].x, texts[1].x);
+        EXPECT_LE(plates[0].y, texts[1].y);
+        EXPECT_GE(plates[0].x + plates[0].w, texts[1].x + texts[1].Width());
+        EXPECT_GE(plates[0].y + plates[0].h, texts[1].y + 8.0f * texts[1].scale);
         if (!c.coin) {
             EXPECT_TRUE(d.cells.empty());
             continue;

@@ -129,10 +129,10 @@ TEST(LabelContrast, AHoveredFillIsBrighterThanAtRest)
 
 // A label drawn on a fill takes the colour it asked for when that reads on the fill, and otherwise
 // the colour nearest to it that does, on the way to the label text that reads best there. A label
-// on no fill, on a picture, or see-through (a shadow, a fading line) keeps its colour.
+// on a picture, or see-through (a shadow, a fading line), keeps its colour.
 TEST(LabelContrast, ALabelOnAFillReadsOnIt)
 {
-    enum Under { Fill, FillUnderPanel, Nothing, Picture };
+    enum Under { Fill, FillUnderPanel, Picture };
     const struct {
         const char* name;
         Under under;
@@ -148,7 +148,6 @@ TEST(LabelContrast, ALabelOnAFillReadsOnIt)
         {"grey on a see-through highlight over a panel", FillUnderPanel, 0x28ffffff, menu::kGrey, false},
         {"white on a button", Fill, ui::kButtonIdle, ui::kLabelText, true},
         {"grey on a panel", Fill, ui::kPanelFill, menu::kGrey, true},
-        {"white over the world", Nothing, 0, ui::kLabelText, true},
         {"a shadow on a panel", Fill, ui::kPanelFill, 0xb3000000, true},
         {"white on a picture on red", Picture, hud::TeamColour(0), ui::kLabelText, true},
     };
@@ -164,7 +163,7 @@ TEST(LabelContrast, ALabelOnAFillReadsOnIt)
                 ctx.Panel(100, 100, 300, 60);
                 under = Over(ui::kPanelFill, c.fill);
             }
-            if (c.under != Nothing) ctx.batch.FillRect(120, 110, 240, 40, c.fill);
+            ctx.batch.FillRect(120, 110, 240, 40, c.fill);
             if (c.under == Picture) {
                 ctx.batch.BeginSheet(7, 1, 1, 16, 16);
                 ctx.batch.DrawSheetCell(120, 110, 240, 40, 0, 0, 0xffffffff);
@@ -214,6 +213,82 @@ TEST(LabelContrast, ALabelOnASeeThroughPlateReadsOverAnyWorld)
             }
         }
     }
+}
+
+// A label that no colour makes read over everything that may lie under it, the world itself or a
+// see-through fill over it (the screen's dimming, a faint band), stands on an opaque plate of its
+// own that its whole box lies on, in a colour that reads there; its shadow and a picture under it
+// get none.
+TEST(LabelContrast, ALabelNoColourMakesReadStandsOnAPlate)
+{
+    enum Under { World, Dimming, FaintBand, Picture };
+    const struct {
+        const char* name;
+        Under under;
+        uint32_t asked;
+        bool plate;
+    } cases[] = {
+        {"white over the world", World, ui::kLabelText, true},
+        {"grey over the world", World, menu::kGrey, true},
+        {"a near-black label over the world", World, ui::kLabelDarkText, true},
+        {"amber over the dimmed screen", Dimming, menu::kAmber, true},
+        {"white over the dimmed screen", Dimming, ui::kLabelText, true},
+        {"grey over a faint band", FaintBand, menu::kGrey, true},
+        {"a shadow over the world", World, 0xb3000000, false},
+        {"white on a picture", Picture, ui::kLabelText, false},
+    };
+    for (const auto& c : cases) {
+        for (const float scale : {1.0f, 1.25f, 2.0f}) {
+            SCOPED_TRACE(testing::Message() << c.name << " at scale " << scale);
+            ui::Context ctx;
+            render::UiBoxRecord boxes;
+            ctx.BeginFrame(uitest::kWidth, uitest::kHeight, MouseAt(-1, -1));
+            if (c.under == Dimming) ctx.DimScreen();
+            if (c.under == FaintBand) ctx.batch.FillRect(0, 100, uitest::kWidth, 60, 0x60100c0a);
+            if (c.under == Picture) {
+                ctx.batch.BeginSheet(7, 1, 1, 16, 16);
+                ctx.batch.DrawSheetCell(120, 110, 240, 40, 0, 0, 0xffffffff);
+            }
+            ctx.batch.record = &boxes;
+            ctx.Label(150, 122, "A NEWER BUILD", scale, c.asked);
+            ctx.batch.record = nullptr;
+            uitest::EndFrameWithoutDrawing(ctx);
+            ASSERT_FALSE(boxes.empty());
+            const render::UiBox& text = boxes.back();
+            ASSERT_EQ(text.kind, render::UiBoxKind::Text);
+            if (!c.plate) {
+                EXPECT_EQ(boxes.size(), 1u) << "no plate";
+                EXPECT_EQ(text.colour, c.asked) << std::hex << text.colour;
+                continue;
+            }
+            ASSERT_EQ(boxes.size(), 2u) << "a plate, then the label";
+            const render::UiBox& plate = boxes.front();
+            EXPECT_EQ(plate.kind, render::UiBoxKind::Rect);
+            EXPECT_EQ(plate.colour >> 24, 0xffu) << "opaque";
+            EXPECT_LE(plate.x, text.x);
+            EXPECT_LE(plate.y, text.y);
+            EXPECT_GE(plate.x + plate.w, text.x + text.w);
+            EXPECT_GE(plate.y + plate.h, text.y + text.h);
+            EXPECT_GE(ui::ContrastRatio(text.colour, plate.colour), ui::kMinLabelContrast) << std::hex << text.colour;
+        }
+    }
+}
+
+// Where a colour reads over both a white and a black world through a fill, that colour is taken;
+// where none does, the rule says so instead of naming one that reads over only one of them.
+TEST(LabelContrast, ReadableOnWorldNamesOnlyColoursThatReadOverBoth)
+{
+    const uint32_t dimmingOverWhite = Over(0xffffffffu, ui::kScreenDim);
+    const uint32_t dimmingOverBlack = Over(0xff000000u, ui::kScreenDim);
+    uint32_t readable = 0;
+    EXPECT_FALSE(ui::ReadableOnWorld(dimmingOverWhite, dimmingOverBlack, menu::kAmber, readable))
+        << std::hex << "named 0x" << readable;
+    const uint32_t panelOverWhite = Over(0xffffffffu, 0xf0281e1au), panelOverBlack = Over(0xff000000u, 0xf0281e1au);
+    ASSERT_TRUE(ui::ReadableOnWorld(panelOverWhite, panelOverBlack, hud::kDanger, readable));
+    EXPECT_GE(ui::ContrastRatio(readable, panelOverWhite), ui::kMinLabelContrast);
+    EXPECT_GE(ui::ContrastRatio(readable, panelOverBlack), ui::kMinLabelContrast);
+    ASSERT_TRUE(ui::ReadableOnWorld(ui::kPanelFill, ui::kPanelFill, ui::kLabelText, readable));
+    EXPECT_EQ(readable, ui::kLabelText) << "a colour that reads is kept";
 }
 
 }  // namespace label_contrast_test

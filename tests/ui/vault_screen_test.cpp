@@ -1,5 +1,7 @@
 // The vault screen: its layout, the odds, the offer cards and their BUY buttons, the picked items,
 // the confirmation dialog and the action each button returns.
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -227,6 +229,49 @@ TEST(VaultScreen, StatusLineTakesItsColour)
         const auto status = s.d.Find("YOU GOT A HAT");
         ASSERT_TRUE(status);
         EXPECT_TRUE(uitest::ShowsAs(status->colour, c.rarity >= 0 ? menu::RarityColour(s.settings, c.rarity) : c.colour));
+    }
+}
+
+// A status line of any length stays inside the panel's column, in every window: smaller where that
+// is enough, else broken into lines at its spaces, every word kept in order, and what follows it
+// starts below its last line.
+TEST(VaultScreen, AStatusLineOfAnyLengthFitsTheColumn)
+{
+    const char* const statuses[] = {
+        "YOU GOT A HAT",
+        "MOVED 12 ITEMS TO YOUR INVENTORY - FULL, 3 LEFT",
+        "The account server did not answer in time. Check your connection and try again in a moment.",
+    };
+    const struct {
+        int32_t width, height;
+    } windows[] = {{1920, 1080}, {1600, 900}, {1280, 720}, {1024, 768}};
+    for (const auto& window : windows) {
+        for (const char* status : statuses) {
+            SCOPED_TRACE(testing::Message() << window.width << "x" << window.height << " " << status);
+            Screen s;
+            s.d.width = window.width;
+            s.d.height = window.height;
+            s.view.status = {status, -1, false};
+            s.view.picked = {{"TOP HAT", 3}};
+            s.Idle();
+            const menu::VaultLayout layout = menu::VaultPanelLayout(float(window.width), float(window.height));
+            const float left = layout.panelX + 24.0f, right = layout.panelX + layout.panelWidth - 24.0f;
+            std::string shown;
+            float bottom = 0.0f;
+            for (const uitest::TextRun& text : s.d.Texts()) {
+                // The status line's pieces: white, at the column's left edge, below the coins.
+                if (text.colour != menu::kWhite || std::abs(text.x - left) > 0.6f || text.y < layout.panelY + 132.0f)
+                    continue;
+                EXPECT_LE(text.x + text.Width(), right + 0.6f) << text.text;
+                EXPECT_GE(text.scale, 1.25f) << text.text;
+                shown += (shown.empty() ? "" : " ") + text.text;
+                bottom = std::max(bottom, text.y + 8.0f * text.scale);
+            }
+            EXPECT_EQ(shown, status);
+            const auto hat = s.d.Find("TOP HAT");
+            ASSERT_TRUE(hat);
+            EXPECT_GT(hat->y, bottom);
+        }
     }
 }
 
