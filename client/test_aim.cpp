@@ -1,6 +1,7 @@
 #include "client/test_aim.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -49,10 +50,30 @@ void TurnTo(InputCommand& command, const PlayerState& own, const glm::vec3& orig
     command.pitch = int16_t(std::clamp(std::trunc(pitch * (65536.0f / 360.0f)), -32768.0f, 32767.0f));
 }
 
+// The next standing point on the walkable way from `from` to `to`, at the height of `to`; `to`
+// itself when the graph knows no way (or both stand at one point).
+glm::vec3 NextWaypoint(net::NavGraph& nav, const glm::vec3& from, const glm::vec3& to)
+{
+    const int start = nav.Nearest(from);
+    const int goal = nav.Nearest(to);
+    if (start < 0 || goal < 0 || start == goal) return to;
+    std::array<int32_t, 2> path{};
+    const int length = nav.FindPath(start, goal, path.data(), static_cast<int>(path.size()));
+    if (length <= 0) return to;
+    // A point the player already stands on leads nowhere: the one after it does.
+    const net::NavNode* next = &nav.nodes[static_cast<size_t>(path[0])];
+    const float dx = next->x - from.x;
+    const float dz = next->z - from.z;
+    if (length > 1 && dx * dx + dz * dz < 0.25f * nav.spacing * nav.spacing) {
+        next = &nav.nodes[static_cast<size_t>(path[1])];
+    }
+    return glm::vec3(next->x, to.y, next->z);
+}
+
 }  // namespace
 
 bool AimAtNearestEnemy(InputCommand& command, const GameSession& session, const tune::Tuning& tuning,
-                       const CollisionWorld& world)
+                       const CollisionWorld& world, net::NavGraph* nav)
 {
     const PlayerState& own = session.own;
     command.forward = 0;
@@ -62,6 +83,7 @@ bool AimAtNearestEnemy(InputCommand& command, const GameSession& session, const 
     const glm::vec3 origin = ViewOrigin(own, tuning, world);
     std::optional<glm::vec3> best;
     std::optional<glm::vec3> hidden;  // the nearest enemy out of sight, walked toward while none is in it
+    glm::vec3 hiddenFeet(0.0f);
     float bestDistance = 0.0f;
     float hiddenDistance = 0.0f;
     for (const RemotePlayerView& player : session.remotePlayers) {
@@ -71,6 +93,7 @@ bool AimAtNearestEnemy(InputCommand& command, const GameSession& session, const 
         if (world.SweepSphere(origin, target, kSightRadius).hit) {
             if (!hidden || distance < hiddenDistance) {
                 hidden = target;
+                hiddenFeet = player.position;
                 hiddenDistance = distance;
             }
             continue;
@@ -81,6 +104,9 @@ bool AimAtNearestEnemy(InputCommand& command, const GameSession& session, const 
         }
     }
     if (!best && !hidden) return false;
+    if (!best && nav != nullptr && !nav->nodes.empty()) {
+        hidden = NextWaypoint(*nav, own.position, hiddenFeet) + (*hidden - hiddenFeet);
+    }
     TurnTo(command, own, origin, best ? *best : *hidden, !best);
     return true;
 }

@@ -8,14 +8,16 @@
 #include "client/game_session.h"
 #include "game/input_command.h"
 #include "game/tuning.h"
+#include "net/nav_graph.h"
 
 class CollisionWorld;
 
 // Holds `command`'s trigger and turns it to the nearest enemy the view point can see, standing
-// still, or else walking level toward the nearest enemy; with no enemy at all only the trigger is
-// held and the view stays. True when the command was turned.
+// still, or else walking level toward the nearest enemy, along the walkable way `nav` finds to it
+// where one is given (else straight on); with no enemy at all only the trigger is held and the view
+// stays. True when the command was turned.
 bool AimAtNearestEnemy(InputCommand& command, const GameSession& session, const tune::Tuning& tuning,
-                       const CollisionWorld& world);
+                       const CollisionWorld& world, net::NavGraph* nav = nullptr);
 
 // Turns `command` to the nearest team-mate shown, seen or behind a wall, with no button held, and
 // walks level toward it while it stands farther than `nearEnough` metres from the player; with no

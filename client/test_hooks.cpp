@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <glad/gl.h>
 
@@ -51,6 +52,12 @@ struct TestHookState {
     bool captureAfterClick = false;       // --frames counts from the end of the first left click
     int clickStage = 0;                   // 0 no click yet, 1 the button is down, 2 it was let go
     int autohostLives = 0;                // the lives --autohost sets its room to; 0 keeps the room's
+    // The walkable ways of the map played, as the server's bots know them, so that a player walled
+    // off from every enemy is led round to one instead of walking into the wall; built when the
+    // map's spawns change.
+    net::NavGraph nav;
+    std::vector<glm::vec3> navSpawns;
+    bool navBuilt = false;
 };
 
 TestHookState g_hooks;
@@ -122,6 +129,19 @@ void InstallTestHooks(ClientApp& app)
     if (const char* path = std::getenv("ZW_HOSTS")) app.join.resolver = LocalAnswers(path);
 }
 
+net::NavGraph& NavOfMap(ClientApp& app, const tune::Tuning& tuning)
+{
+    std::vector<glm::vec3> spawns;
+    for (const SpawnPoint& spawn : app.map.geometry.spawns) spawns.push_back(spawn.position);
+    if (!g_hooks.navBuilt || spawns != g_hooks.navSpawns) {
+        g_hooks.nav.Build(app.map.world, tuning, spawns);
+        g_hooks.navSpawns = spawns;
+        g_hooks.navBuilt = true;
+        std::printf("[aim] walkable ways of the map: %d points\n", g_hooks.nav.nodeCount);
+    }
+    return g_hooks.nav;
+}
+
 bool AimCommandForTest(ClientApp& app, InputCommand& command, const tune::Tuning& tuning)
 {
     // Until the name tag's frame is saved, a team-mate is sought: the view turned to the nearest
@@ -136,7 +156,8 @@ bool AimCommandForTest(ClientApp& app, InputCommand& command, const tune::Tuning
         command.buttons = 0;
         return turned;
     }
-    return g_hooks.aimAtEnemies && AimAtNearestEnemy(command, app.session, tuning, app.map.world);
+    return g_hooks.aimAtEnemies &&
+           AimAtNearestEnemy(command, app.session, tuning, app.map.world, &NavOfMap(app, tuning));
 }
 
 // The own levels whenever they change, the upgrades panel from the first pass on (closed, then each

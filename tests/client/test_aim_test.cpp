@@ -27,6 +27,30 @@ CollisionWorld WallInFront()
     return world;
 }
 
+// A floor 40 m square with a wall across it at z = -5 from its left edge to x = 4: the way from the
+// origin to the far side goes round the wall's right end.
+CollisionWorld FloorWalledUpToTheRight()
+{
+    const auto quad = [](std::vector<Triangle>& triangles, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d) {
+        Triangle first;
+        first.v[0] = a;
+        first.v[1] = b;
+        first.v[2] = c;
+        Triangle second;
+        second.v[0] = a;
+        second.v[1] = c;
+        second.v[2] = d;
+        triangles.push_back(first);
+        triangles.push_back(second);
+    };
+    std::vector<Triangle> triangles;
+    quad(triangles, {-20.0f, 0.0f, -20.0f}, {-20.0f, 0.0f, 20.0f}, {20.0f, 0.0f, 20.0f}, {20.0f, 0.0f, -20.0f});
+    quad(triangles, {-20.0f, 0.0f, -5.0f}, {4.0f, 0.0f, -5.0f}, {4.0f, 6.0f, -5.0f}, {-20.0f, 6.0f, -5.0f});
+    CollisionWorld world;
+    EXPECT_TRUE(world.SetTriangles(triangles));
+    return world;
+}
+
 RemotePlayerView Player(int id, const glm::vec3& position, bool blue, bool spawnProtected = false)
 {
     RemotePlayerView player;
@@ -167,6 +191,34 @@ TEST(TestAim, LooksAtTheNearestTeamMateAndWalksNearItWithoutFiring)
         EXPECT_EQ(command.buttons, 0) << c.name;
         ExpectMoveAndTurn(command, c.forward, c.side, c.turned, c.yaw, c.name);
     }
+}
+
+// With the map's walkable ways known, a player walled off from the only enemy walks toward the way
+// round the wall, not into it; an enemy in sight is still aimed at straight.
+TEST(TestAim, WalksTheWayRoundAWallTowardAnEnemyOutOfSight)
+{
+    const tune::Tuning tuning;
+    const CollisionWorld world = FloorWalledUpToTheRight();
+    net::NavGraph nav;
+    nav.Build(world, tuning, {glm::vec3(0.0f), glm::vec3(0.0f, 0.0f, -10.0f)});
+    ASSERT_GT(nav.nodeCount, 0);
+    const GameSession walledOff =
+        OwnPlayerAmong({Player(1, {0.0f, 0.0f, -10.0f}, true)}, kTeamRed, 30, glm::vec3(0.0f, 0.0f, -5.0f), 0);
+    InputCommand command;
+    ASSERT_TRUE(AimAtNearestEnemy(command, walledOff, tuning, world, &nav));
+    EXPECT_EQ(command.forward, 127);
+    // Toward the wall's right end (yaw 270 is +x), forward and to the right, where straight on
+    // would be yaw 0.
+    EXPECT_GT(AngleBetween(CommandYawDegrees(command), 0.0f), 10.0f) << CommandYawDegrees(command);
+    EXPECT_LT(AngleBetween(CommandYawDegrees(command), 270.0f), 90.0f) << CommandYawDegrees(command);
+    ASSERT_TRUE(AimAtNearestEnemy(command, walledOff, tuning, world));
+    EXPECT_LT(AngleBetween(CommandYawDegrees(command), 0.0f), 8.0f) << "without the ways: straight on";
+
+    const GameSession inSight =
+        OwnPlayerAmong({Player(1, {60.0f, 0.0f, 0.0f}, true)}, kTeamRed, 30, glm::vec3(0.0f), 0);
+    ASSERT_TRUE(AimAtNearestEnemy(command, inSight, tuning, world, &nav));
+    EXPECT_EQ(command.forward, 0);
+    EXPECT_LT(AngleBetween(CommandYawDegrees(command), 270.0f), 8.0f);
 }
 
 }  // namespace testaimtest
