@@ -102,9 +102,12 @@ std::string BlockedSignals(pid_t pid)
     return at == std::string::npos ? std::string() : status.substr(at + 8, status.find('\n', at) - at - 8);
 }
 
-// Has the game save a frame (its SIGUSR1 hook) until two in a row showed screen `screen`, and reads
-// the second back: the frame in which a screen changes is drawn as the one before it.
-testsupport::SavedFrame FrameOfScreen(ChildProgram& game, const std::string& prefix, int screen)
+// Has the game save frames (its SIGUSR1 hook) until one, after a frame of screen `screen` was
+// already saved, shows that screen with `shows` true of it, and returns the last frame read back:
+// the frame in which a screen changes is drawn as the one before it, and a frame of a moment in
+// between is asked for again.
+template <typename Shows>
+testsupport::SavedFrame FrameShowing(ChildProgram& game, const std::string& prefix, int screen, Shows shows)
 {
     testsupport::SavedFrame frame;
     const double deadline = testsupport::MonotonicSeconds() + kStartSeconds;
@@ -117,11 +120,11 @@ testsupport::SavedFrame FrameOfScreen(ChildProgram& game, const std::string& pre
             game.Out().find("[capture] screen " + std::to_string(screen) + ": wrote " + path + "\n") != std::string::npos;
         if (showed && seen) {
             EXPECT_TRUE(frame.Load(path)) << path;
-            return frame;
+            if (shows(frame)) return frame;
         }
         seen = showed;
     }
-    ADD_FAILURE() << "no frame showed screen " << screen << "\n" << game.Out();
+    ADD_FAILURE() << "no frame showed screen " << screen << " as it must\n" << game.Out();
     return frame;
 }
 
@@ -183,10 +186,13 @@ TEST(InstallStart, AGameWaitingForAnInstallerThatWasKilledMendsAndStarts)
     ASSERT_TRUE(game.WaitForOutput("[updater] the service offers build " + std::to_string(net::kBuildNumber + 1),
                                    kStartSeconds))
         << game.Out();
-    const testsupport::SavedFrame update = FrameOfScreen(game, framePrefix, 0);
     // The notice's box near the window's foot (its top 72 pixels above the foot, raised by a line
     // for each line of a long sentence), filled dark red.
     const auto boxFill = [](int r, int g, int b) { return r > 40 && r < 80 && g < 40 && b < 40; };
+    const auto showsTheBox = [&](const testsupport::SavedFrame& frame) {
+        return frame.Share(240, 676, 1040, 686, boxFill) > 0.5;
+    };
+    const testsupport::SavedFrame update = FrameShowing(game, framePrefix, 0, showsTheBox);
     EXPECT_GT(update.Share(240, 676, 1040, 686, boxFill), 0.5);
     game.Signal(SIGTERM);
     EXPECT_EQ(game.WaitForExit(kStartSeconds), 0) << game.Out() << game.Err();
