@@ -257,7 +257,7 @@ uint32_t DrawVaultScreen(ui::Context& ctx, const vault::VaultSettings& settings,
         ctx.batch.StrokeRect(PX + 24.0f, y, column, cardHeight, 2.0f, omega | alpha << 24);
         // A shorter card keeps its label clear of the line under it.
         const float labelScale = std::min(OfferLabelScale(offer.label, PW - 220.0f),
-                                          std::max(1.25f, std::floor((34.0f * share - 4.0f) / 2.0f) / 4.0f));
+                                          std::max(1.25f, std::floor((34.0f * share - 6.0f) / 2.0f) / 4.0f));
         ctx.Label(PX + 38.0f, y + 16.0f * share, offer.label.c_str(), labelScale, kWhite);
 
         const bool afford = view.coins >= offer.price;

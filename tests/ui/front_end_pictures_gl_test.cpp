@@ -29,6 +29,8 @@
 #include "ui/title_screen.h"
 #include "ui/update_screen.h"
 #include "ui/ui_context.h"
+#include "ui/vault_screen.h"
+#include "ui/vault_settings.h"
 #include "updater_failures.h"
 
 namespace frontendpicturestest {
@@ -114,7 +116,47 @@ TEST(FrontEndPictures, EveryScreenAtEverySize)
     store.stardust = 1250;
     for (int i = 0; i < 3; ++i) store.bundles.push_back({"pack_" + std::to_string(i), 99 + 100 * i, 100 * (i + 1), 0});
 
+    // The demonstration shop with five items picked and the longest status line the game has said,
+    // and the account service's shop of five offers with one item picked.
+    const vault::VaultSettings vaultSettings;
+    menu::VaultScreenView vault;
+    vault.demo = vault.shopReady = true;
+    vault.coins = 1000;
+    vault.rarityCounts[0] = 65;
+    vault.rarityCounts[1] = 25;
+    vault.rarityCounts[2] = 9;
+    vault.rarityCounts[3] = 1;
+    vault.vaultCount = 12;
+    vault.offers = {{"random_head", "MYSTERY HAT", 250, "HEAD"},
+                    {"random_back", "MYSTERY BACKPIECE", 400, "BACK"},
+                    {"random_waist", "MYSTERY BELT", 550, "WAIST"}};
+    vault.status = {"The account server did not answer in time. Check your connection and try again in a moment.",
+                    -1, true};
+    vault.picked = {{"TOP HAT", 3}, {"HALO", 0}, {"JETPACK", 1}, {"BANNER", 2}, {"UTILITY BELT", 0}};
+    vault.inventoryCount = 4;
+    vault.inventoryCapacity = 40;
+    menu::VaultScreenView accountVault = vault;
+    accountVault.demo = false;
+    accountVault.signedIn = true;
+    accountVault.offers = {{"top_hat", "Top Hat", 150, "HEAD"},
+                           {"halo", "Halo", 400, "HEAD"},
+                           {"jetpack", "Jetpack", 600, "BACK"},
+                           {"banner", "Banner", 250, "BACK"},
+                           {"utility_belt", "Utility Belt", 200, "WAIST"}};
+    accountVault.status = {"MOVED UTILITY BELT TO YOUR INVENTORY - FULL, 99 LEFT", 2, false};
+    accountVault.picked = {{"UTILITY BELT", 2}};
+
     const Scene scenes[] = {
+        {"vault",
+         [&](ui::Context& ctx) {
+             std::string chosen;
+             menu::DrawVaultScreen(ctx, vaultSettings, vault, chosen);
+         }},
+        {"vault_account_shop",
+         [&](ui::Context& ctx) {
+             std::string chosen;
+             menu::DrawVaultScreen(ctx, vaultSettings, accountVault, chosen);
+         }},
         {"title", [](ui::Context& ctx) { menu::DrawTitleScreen(ctx, "203.0.113.77:27015", "SOMEBODY", 1.0, "away"); }},
         {"update", [&](ui::Context& ctx) { menu::DrawUpdateScreen(ctx, updater, true); }},
         {"update_available", [&](ui::Context& ctx) { menu::DrawUpdateScreen(ctx, UpdaterIn(3, ""), true); }},
@@ -206,7 +248,8 @@ TEST(FrontEndPictures, EveryScreenAtEverySize)
          }},
     };
 
-    const int sizes[][2] = {{1600, 900}, {1440, 810}, {ui::kSmallestWindowWidth, ui::kSmallestWindowHeight}};
+    const int sizes[][2] = {
+        {1600, 900}, {1440, 810}, {1366, 768}, {ui::kSmallestWindowWidth, ui::kSmallestWindowHeight}};
     for (const auto& size : sizes) {
         Window window;
         testing::internal::CaptureStdout();
