@@ -36,7 +36,8 @@ constexpr uint32_t kConfirmId = 461;
 constexpr float kStatusScale = 1.5f;
 constexpr float kStatusSmallest = 1.25f;  // the smallest text of the panel
 constexpr float kStatusLeading = 6.0f;
-constexpr size_t kMostStatusLines = 3;
+// The status lines the panel keeps room for under the offers.
+constexpr size_t kStatusLinesKept = 3;
 // The written card and the step to the next; shorter cards keep these proportions.
 constexpr float kCardHeight = 84.0f;
 constexpr float kCardPitch = 94.0f;
@@ -47,11 +48,18 @@ constexpr float kMainMenuClearance = 8.0f;
 // the one item's name) on the line between.
 constexpr float kCompactPickedTop = 38.0f;
 constexpr float kCompactPickedHeight = kCompactPickedTop + 10.0f;
-// Under the offers the panel keeps room for three lines of status at its smallest scale and the
+
+// From the status line's top to what follows it with the two close together: `lines` lines at
+// `scale` between 8 pixels above and 10 below.
+constexpr float CompactStatusHeight(size_t lines, float scale)
+{
+    if (lines == 0) return 8.0f;
+    return 8.0f + 8.0f * scale + float(lines - 1) * (8.0f * scale + kStatusLeading) + 10.0f;
+}
+
+// Under the offers the panel keeps room for the status line's lines at its smallest scale and the
 // picked items close together.
-constexpr float kKeptUnderOffers =
-    8.0f + 8.0f * kStatusSmallest + float(kMostStatusLines - 1) * (8.0f * kStatusSmallest + kStatusLeading) + 10.0f +
-    kCompactPickedHeight;
+constexpr float kKeptUnderOffers = CompactStatusHeight(kStatusLinesKept, kStatusSmallest) + kCompactPickedHeight;
 
 const char* const kDefaultRarityNames[4] = {"COMMON", "RARE", "LEGENDARY", "OMEGA"};
 
@@ -94,20 +102,19 @@ float OfferCardShare(size_t offers, float room)
     return std::max(kSmallestCardShare, std::floor(room / float(offers)) / kCardPitch);
 }
 
-// The status line in its column: whole on one line at the largest scale that fits, else broken
-// into lines at the smallest, as many as `room` holds (at least one), the last cut short with ".."
-// when the text goes on.
 struct StatusLines {
     std::vector<std::string> lines;
     float scale = kStatusScale;
 
     float Pitch() const { return 8.0f * scale + kStatusLeading; }
-    float TextHeight() const { return lines.empty() ? 0.0f : 8.0f * scale + float(lines.size() - 1) * Pitch(); }
     // Up to what follows it: as written, or closer where the panel is short.
     float RoomyHeight() const { return lines.empty() ? 8.0f : 40.0f + float(lines.size() - 1) * Pitch(); }
-    float CompactHeight() const { return lines.empty() ? 8.0f : 8.0f + TextHeight() + 10.0f; }
+    float CompactHeight() const { return CompactStatusHeight(lines.size(), scale); }
 };
 
+// Any sentence may be the status line (an account server's too): whole on one line at the largest
+// scale that fits the column, else broken into lines at the smallest, as many as `room` holds
+// close to what follows (at least one), the last cut short with ".." when the sentence goes on.
 StatusLines FitStatus(const std::string& text, float column, float room)
 {
     StatusLines status;
@@ -119,7 +126,7 @@ StatusLines FitStatus(const std::string& text, float column, float room)
     }
     status.lines = WrapText(text, status.scale, column);
     size_t kept = status.lines.size();
-    while (kept > 1 && StatusLines{std::vector<std::string>(kept), status.scale}.CompactHeight() > room) --kept;
+    while (kept > 1 && CompactStatusHeight(kept, status.scale) > room) --kept;
     if (status.lines.size() > kept) {
         std::string last = status.lines[kept - 1];
         for (size_t i = kept; i < status.lines.size(); ++i) last += ' ' + status.lines[i];
@@ -283,7 +290,7 @@ uint32_t DrawVaultScreen(ui::Context& ctx, const vault::VaultSettings& settings,
 
     // The status line and the picked items, roomy where the panel has the room, else closer
     // together and with fewer names; the status line is cut short only where more of it would not
-    // fit (the panel keeps room for three of its lines).
+    // fit (the panel keeps room for three of its lines whatever the offers).
     const StatusLines status = FitStatus(view.status.text, column, bottom - y - PickedHeight(picked, 0, false));
     const bool roomyStatus = status.RoomyHeight() + PickedHeight(picked, std::min(picked, 3), true) <= bottom - y;
     if (!status.lines.empty()) {

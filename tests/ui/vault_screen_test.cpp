@@ -325,6 +325,7 @@ testing::AssertionResult PanelHoldsItsTexts(const render::UiBoxRecord& boxes, in
     testing::AssertionResult readable = testsupport::LabelsReadOnTheirFills(boxes);
     if (!readable) return readable;
     const std::vector<const render::UiBox*> buttons = Buttons(boxes);
+    if (buttons.size() < 2) return testing::AssertionFailure() << "no MAIN MENU and DESTROY ALL buttons seen";
     for (const render::UiBox& text : boxes) {
         if (text.kind != render::UiBoxKind::Text) continue;
         const bool inPanel = text.x + text.w / 2.0f > layout.viewportX + layout.viewportWidth + 2.0f;
@@ -473,6 +474,8 @@ TEST(VaultScreen, EveryTextStaysInsideThePanelAndOffItsButtonsAtEverySize)
                     }
                     const std::string shown = ShownStatus(boxes, layout);
                     if (status.whole) {
+                        // A line that fits even the narrowest column (38 letters at the smallest
+                        // scale) keeps its spaces; wrapped lines give the words back one space apart.
                         EXPECT_EQ(shown, status.text.size() <= 38 ? status.text : OneSpaceApart(status.text));
                     } else {
                         // Its beginning, whole or cut short with "..".
