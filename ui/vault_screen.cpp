@@ -115,10 +115,12 @@ struct StatusLines {
 // Any sentence may be the status line (an account server's too): whole on one line at the largest
 // scale that fits the column, else broken into lines at the smallest, as many as `room` holds
 // close to what follows (at least one), the last cut short with ".." when the sentence goes on.
-StatusLines FitStatus(const std::string& text, float column, float room)
+StatusLines FitStatus(std::string text, float column, float room)
 {
     StatusLines status;
     if (text.empty()) return status;
+    // A sentence from elsewhere may hold line breaks or tabs: the panel breaks its lines itself.
+    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
     status.scale = FitScale(text.c_str(), kStatusScale, column, kStatusSmallest);
     if (Measure(text, status.scale) <= column) {
         status.lines = {text};

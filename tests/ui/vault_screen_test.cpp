@@ -497,6 +497,22 @@ TEST(VaultScreen, EveryTextStaysInsideThePanelAndOffItsButtonsAtEverySize)
     }
 }
 
+// A sentence from the account server may break its own lines: the panel reads it as one and breaks
+// it where its column needs.
+TEST(VaultScreen, AStatusLineWithItsOwnLineBreaksStaysOneParagraph)
+{
+    for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+        SCOPED_TRACE(testing::Message() << width << "x" << height);
+        Screen s;
+        s.view.status = {"Your vault is full.\nClaim or destroy\tsomething first.", -1, true};
+        s.view.picked = {{"TOP HAT", 3}, {"HALO", 0}};
+        const render::UiBoxRecord boxes = RecordFrame(s, width, height);
+        EXPECT_TRUE(PanelHoldsItsTexts(boxes, width, height));
+        EXPECT_EQ(ShownStatus(boxes, menu::VaultPanelLayout(float(width), float(height))),
+                  "Your vault is full. Claim or destroy something first.");
+    }
+}
+
 TEST(VaultScreen, PickedItemsAndTheInventoryLine)
 {
     Screen s;
