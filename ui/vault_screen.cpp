@@ -43,7 +43,7 @@ constexpr float kCardHeight = 84.0f;
 constexpr float kCardPitch = 94.0f;
 // Cards grow no shorter than this share of their height; past it the last ones are left out.
 constexpr float kSmallestCardShare = 0.5f;
-constexpr float kMainMenuClearance = 8.0f;
+constexpr float kMainMenuClearance = 8.0f;  // between the last text above MAIN MENU and the button
 // From the picked items' bar to the inventory line when they stand close together: the count (or
 // the one item's name) on the line between.
 constexpr float kCompactPickedTop = 38.0f;
