@@ -36,6 +36,30 @@ constexpr uint32_t kConfirmId = 461;
 constexpr float kStatusScale = 1.5f;
 constexpr float kStatusSmallest = 1.25f;  // the smallest text of the panel
 constexpr float kStatusLeading = 6.0f;
+// The status lines the panel keeps room for under the offers.
+constexpr size_t kStatusLinesKept = 3;
+// The written card and the step to the next; shorter cards keep these proportions.
+constexpr float kCardHeight = 84.0f;
+constexpr float kCardPitch = 94.0f;
+// Cards grow no shorter than this share of their height; past it the last ones are left out.
+constexpr float kSmallestCardShare = 0.5f;
+constexpr float kMainMenuClearance = 8.0f;  // between the last text above MAIN MENU and the button
+// From the picked items' bar to the inventory line when they stand close together: the count (or
+// the one item's name) on the line between.
+constexpr float kCompactPickedTop = 38.0f;
+constexpr float kCompactPickedHeight = kCompactPickedTop + 10.0f;
+
+// From the status line's top to what follows it with the two close together: `lines` lines at
+// `scale` between 8 pixels above and 10 below.
+constexpr float CompactStatusHeight(size_t lines, float scale)
+{
+    if (lines == 0) return 8.0f;
+    return 8.0f + 8.0f * scale + float(lines - 1) * (8.0f * scale + kStatusLeading) + 10.0f;
+}
+
+// Under the offers the panel keeps room for the status line's lines at its smallest scale and the
+// picked items close together.
+constexpr float kKeptUnderOffers = CompactStatusHeight(kStatusLinesKept, kStatusSmallest) + kCompactPickedHeight;
 
 const char* const kDefaultRarityNames[4] = {"COMMON", "RARE", "LEGENDARY", "OMEGA"};
 
@@ -67,6 +91,61 @@ float OfferLabelScale(const std::string& label, float room)
         if (Measure(label, scale) <= room) return scale;
     }
     return 1.25f;
+}
+
+// The share of their written size at which `offers` cards fit `room`: 1 where they do as written,
+// else smaller, down to kSmallestCardShare.
+float OfferCardShare(size_t offers, float room)
+{
+    if (offers == 0 || float(offers) * kCardPitch <= room) return 1.0f;
+    // A whole number of pixels from one card to the next.
+    return std::max(kSmallestCardShare, std::floor(room / float(offers)) / kCardPitch);
+}
+
+struct StatusLines {
+    std::vector<std::string> lines;
+    float scale = kStatusScale;
+
+    float Pitch() const { return 8.0f * scale + kStatusLeading; }
+    // Up to what follows it: as written, or closer where the panel is short.
+    float RoomyHeight() const { return lines.empty() ? 8.0f : 40.0f + float(lines.size() - 1) * Pitch(); }
+    float CompactHeight() const { return CompactStatusHeight(lines.size(), scale); }
+};
+
+// Any sentence may be the status line (an account server's too): whole on one line at the largest
+// scale that fits the column, else broken into lines at the smallest, as many as `room` holds
+// close to what follows (at least one), the last cut short with ".." when the sentence goes on.
+StatusLines FitStatus(std::string text, float column, float room)
+{
+    StatusLines status;
+    if (text.empty()) return status;
+    // A sentence from elsewhere may hold line breaks or tabs: the panel breaks its lines itself.
+    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
+    status.scale = FitScale(text.c_str(), kStatusScale, column, kStatusSmallest);
+    if (Measure(text, status.scale) <= column) {
+        status.lines = {text};
+        return status;
+    }
+    status.lines = WrapText(text, status.scale, column);
+    size_t kept = status.lines.size();
+    while (kept > 1 && CompactStatusHeight(kept, status.scale) > room) --kept;
+    if (status.lines.size() > kept) {
+        std::string last = status.lines[kept - 1];
+        for (size_t i = kept; i < status.lines.size(); ++i) last += ' ' + status.lines[i];
+        status.lines.resize(kept);
+        status.lines.back() = ShortenToFit(last, status.scale, column);
+    }
+    return status;
+}
+
+// The height from the picked items' bar to the end of the inventory line with `names` of the
+// names listed (roomy), or with the count and the inventory line close together.
+float PickedHeight(int32_t picked, int32_t names, bool roomy)
+{
+    if (picked <= 0) return 0.0f;
+    if (!roomy || names <= 0) return kCompactPickedHeight;
+    if (picked == 1) return 80.0f;
+    return 40.0f + 20.0f * float(names) + (picked > names ? 20.0f : 0.0f) + 6.0f + 10.0f;
 }
 
 }  // namespace
@@ -170,81 +249,104 @@ uint32_t DrawVaultScreen(ui::Context& ctx, const vault::VaultSettings& settings,
     }
     y += 80.0f;
 
-    // Offers.
+    // Offers, in the room above what the panel keeps for the status line and the picked items.
     const bool mayShop = (view.signedIn && view.shopReady) || view.demo;
     const uint32_t omega = RarityColour(settings, 3) & 0x00ffffffu;
     const float mainMenuTop = PY + PH - 60.0f;
-    for (size_t i = 0; i < view.offers.size() && i < kMostOffers; ++i) {
-        if (y + 84.0f > mainMenuTop) break;
+    const float bottom = mainMenuTop - kMainMenuClearance;
+    const size_t offers = std::min(view.offers.size(), kMostOffers);
+    const float share = OfferCardShare(offers, bottom - kKeptUnderOffers - y);
+    const float cardHeight = kCardHeight * share;
+    for (size_t i = 0; i < offers; ++i) {
+        if (y + kCardPitch * share > bottom - kKeptUnderOffers) break;
         const VaultOffer& offer = view.offers[i];
         const double pulse = 140.0 + 50.0 * std::sin(double(i) + view.time * 2.2);
         const uint32_t alpha = uint32_t(std::clamp(pulse, 0.0, 255.0));
-        ctx.batch.FillRect(PX + 24.0f, y, column, 84.0f, kOfferCard);
-        ctx.batch.StrokeRect(PX + 24.0f, y, column, 84.0f, 2.0f, omega | alpha << 24);
-        ctx.Label(PX + 38.0f, y + 16.0f, offer.label.c_str(), OfferLabelScale(offer.label, PW - 220.0f), kWhite);
+        ctx.batch.FillRect(PX + 24.0f, y, column, cardHeight, kOfferCard);
+        ctx.batch.StrokeRect(PX + 24.0f, y, column, cardHeight, 2.0f, omega | alpha << 24);
+        // A shorter card keeps its label clear of the line under it.
+        const float labelScale = std::min(OfferLabelScale(offer.label, PW - 220.0f),
+                                          std::max(1.25f, std::floor((34.0f * share - 6.0f) / 2.0f) / 4.0f));
+        ctx.Label(PX + 38.0f, y + 16.0f * share, offer.label.c_str(), labelScale, kWhite);
 
         const bool afford = view.coins >= offer.price;
         const std::string buy = view.busy ? std::string("...") : Format("BUY %d", offer.price);
-        if (ctx.Button(kFirstOfferId + uint32_t(i), PX + PW - 168.0f, y + 19.0f, 132.0f, 46.0f, buy.c_str(),
-                       mayShop && !vaultFull && afford && calm, kGreen, 1.75f)) {
+        if (ctx.Button(kFirstOfferId + uint32_t(i), PX + PW - 168.0f, y + 19.0f * share, 132.0f, 46.0f * share,
+                       buy.c_str(), mayShop && !vaultFull && afford && calm, kGreen, share < 0.75f ? 1.5f : 1.75f)) {
             action = kVaultBuy;
             chosenOffer = offer.id;
         }
+        const float lineY = y + 50.0f * share;
         if (mayShop && vaultFull) {
-            ctx.Label(PX + 38.0f, y + 50.0f, "YOUR VAULT IS FULL", 1.25f, kRed);
+            ctx.Label(PX + 38.0f, lineY, "YOUR VAULT IS FULL", 1.25f, kRed);
         } else if (mayShop && !afford) {
-            ctx.Label(PX + 38.0f, y + 50.0f, "NOT ENOUGH COINS", 1.25f, kRed);
+            ctx.Label(PX + 38.0f, lineY, "NOT ENOUGH COINS", 1.25f, kRed);
         } else {
             // What the card sells, whether or not the player can buy it now.
             char line[160];
             std::snprintf(line, sizeof line, "A RANDOM %s ACCESSORY", offer.slotWord.c_str());
-            ctx.Label(PX + 38.0f, y + 50.0f, line, FitScale(line, 1.25f, PW - 220.0f, 1.0f), kGrey);
+            ctx.Label(PX + 38.0f, lineY, line, FitScale(line, 1.25f, PW - 220.0f, 1.0f), kGrey);
         }
-        y += 94.0f;
+        y += kCardPitch * share;
     }
 
-    // Status line.
-    if (!view.status.text.empty()) {
+    // The status line and the picked items, roomy where the panel has the room, else closer
+    // together and with fewer names; the status line is cut short only where more of it would not
+    // fit (the panel keeps room for three of its lines whatever the offers).
+    const StatusLines status = FitStatus(view.status.text, column, bottom - y - PickedHeight(picked, 0, false));
+    const bool roomyStatus = status.RoomyHeight() + PickedHeight(picked, std::min(picked, 3), true) <= bottom - y;
+    if (!status.lines.empty()) {
         const uint32_t colour = view.status.error         ? kRed
                                 : view.status.rarity >= 0 ? RarityColour(settings, view.status.rarity)
                                                           : kWhite;
-        // Any sentence may come here (an account server's too): smaller where that fits the column,
-        // else broken into lines.
-        const float scale = FitScale(view.status.text.c_str(), kStatusScale, column, kStatusSmallest);
-        const std::vector<std::string> lines = WrapText(view.status.text, scale, column);
-        for (size_t i = 0; i < lines.size(); ++i) {
-            ctx.Label(PX + 24.0f, y + 8.0f + float(i) * (8.0f * scale + kStatusLeading), lines[i].c_str(), scale,
-                      colour);
+        for (size_t i = 0; i < status.lines.size(); ++i) {
+            ctx.Label(PX + 24.0f, y + 8.0f + float(i) * status.Pitch(), status.lines[i].c_str(), status.scale, colour);
         }
-        y += 40.0f + float(std::max<size_t>(lines.size(), 1) - 1) * (8.0f * scale + kStatusLeading);
-    } else {
-        y += 8.0f;
     }
+    y += roomyStatus ? status.RoomyHeight() : status.CompactHeight();
 
-    // Picked items.
     if (picked > 0) {
+        // As many names as fit, roomy where all three do.
+        int32_t names = picked == 1 ? 1 : std::min(picked, 3);
+        while (names > 0 && PickedHeight(picked, names, true) > bottom - y) --names;
+        const bool roomy = names > 0;
         int32_t highest = 0;
         for (const VaultPick& pick : view.picked) highest = std::max(highest, vault::ClampRarity(pick.rarity));
         ctx.batch.FillRect(PX + 24.0f, y, column, 2.0f, RarityColour(settings, highest));
         if (picked == 1) {
             const VaultPick& pick = view.picked[0];
             const uint32_t colour = RarityColour(settings, pick.rarity);
-            ctx.Label(PX + 24.0f, y + 12.0f, pick.name.c_str(), 2.5f, colour);
-            ctx.Label(PX + 24.0f, y + 44.0f, RarityName(view, pick.rarity), 1.5f, colour);
-            y += 70.0f;
+            const std::string rarity = RarityName(view, pick.rarity);
+            if (roomy) {
+                const FittedLine name = FitLine(pick.name, 2.5f, column, 1.5f);
+                ctx.Label(PX + 24.0f, y + 12.0f, name.text.c_str(), name.scale, colour);
+                ctx.Label(PX + 24.0f, y + 44.0f, rarity.c_str(), 1.5f, colour);
+                y += 70.0f;
+            } else {
+                // The name and its rarity on one line.
+                const FittedLine name = FitLine(pick.name, 2.0f, column - Measure(rarity, 1.5f) - 16.0f, 1.25f);
+                ctx.Label(PX + 24.0f, y + 12.0f + 4.0f * (2.0f - name.scale), name.text.c_str(), name.scale, colour);
+                LabelRight(ctx, PX + PW - 24.0f, y + 14.0f, rarity, 1.5f, colour);
+                y += kCompactPickedTop;
+            }
         } else {
             ctx.Label(PX + 24.0f, y + 12.0f, Format("%d ITEMS PICKED", picked).c_str(), 2.0f, kWhite);
-            y += 40.0f;
-            for (int32_t i = 0; i < std::min(picked, 3); ++i) {
-                const VaultPick& pick = view.picked[size_t(i)];
-                ctx.Label(PX + 24.0f, y, pick.name.c_str(), 1.5f, RarityColour(settings, pick.rarity));
-                y += 20.0f;
+            if (roomy) {
+                y += 40.0f;
+                for (int32_t i = 0; i < names; ++i) {
+                    const VaultPick& pick = view.picked[size_t(i)];
+                    const FittedLine name = FitLine(pick.name, 1.5f, column, 1.25f);
+                    ctx.Label(PX + 24.0f, y, name.text.c_str(), name.scale, RarityColour(settings, pick.rarity));
+                    y += 20.0f;
+                }
+                if (picked > names) {
+                    ctx.Label(PX + 24.0f, y, Format("AND %d MORE", picked - names).c_str(), 1.25f, kGrey);
+                    y += 20.0f;
+                }
+                y += 6.0f;
+            } else {
+                y += kCompactPickedTop;
             }
-            if (picked > 3) {
-                ctx.Label(PX + 24.0f, y, Format("AND %d MORE", picked - 3).c_str(), 1.25f, kGrey);
-                y += 20.0f;
-            }
-            y += 6.0f;
         }
         if (view.inventoryCount >= view.inventoryCapacity) {
             ctx.Label(PX + 24.0f, y, "YOUR INVENTORY IS FULL", 1.25f, kRed);

@@ -11,14 +11,19 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
 
+#include "client/accessory_models.h"
+#include "client/character_models.h"
 #include "client/gl_window_fixture.h"
 #include "client/title_notice.h"
+#include "game/asset_paths.h"
 #include "game/tuning.h"
 #include "loadout_scene.h"
 #include "lobby_fixtures.h"
 #include "net/protocol.h"
 #include "online/account_client.h"
 #include "render/menu_art.h"
+#include "render/renderer.h"
+#include "ui/accessory_icons.h"
 #include "ui/connection_status.h"
 #include "ui/loadout_screen.h"
 #include "ui/room_browser.h"
@@ -29,6 +34,9 @@
 #include "ui/title_screen.h"
 #include "ui/update_screen.h"
 #include "ui/ui_context.h"
+#include "ui/vault_scene.h"
+#include "ui/vault_screen.h"
+#include "ui/vault_settings.h"
 #include "updater_failures.h"
 
 namespace frontendpicturestest {
@@ -38,6 +46,65 @@ using uitest::UpdaterIn;
 struct Scene {
     const char* name;
     std::function<void(ui::Context&)> draw;
+    int vaultRoomPicks = -1;  // drawn over the vault's room with that many of its items picked; -1: no room
+};
+
+// The vault's room with twelve items lying in it, the first five a top hat, a halo, a jetpack, a
+// banner and a utility belt (the catalogue's accessories, sorted by id).
+struct VaultRoom {
+    tune::Tuning tuning;
+    render::Renderer renderer;
+    ArmourModels armours;
+    AccessoryModels accessories;
+    vault::VaultSettings settings;
+    vault::VaultScene scene;
+    bool ready = false;
+
+    void Open()
+    {
+        tuning.loop.multisampleSamples = 0;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        ready = renderer.Init(tuning) && LoadArmourModels(armours, tuning) &&
+                LoadAccessoryModels(accessories, armours.models[0].skeleton, tuning, AssetsDir()) >= 5 &&
+                scene.Init(&settings);
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        if (!ready) return;
+        std::vector<vault::VaultItemModel> models;
+        for (const AccessoryIconSource& source : AccessoryIconSources(accessories, armours.models[0].skeleton)) {
+            models.push_back(vault::VaultItemModel{source.model, source.transform});
+        }
+        scene.SetItemModels(models);
+        const int32_t picked[5][2] = {{3, 3}, {1, 0}, {2, 1}, {0, 2}, {4, 0}};  // model, rarity
+        std::vector<vault::VaultEntry> entries;
+        for (int32_t i = 0; i < 12; ++i) {
+            entries.push_back({"item" + std::to_string(i), i < 5 ? picked[i][0] : i % 5, i < 5 ? picked[i][1] : i % 4});
+        }
+        scene.SyncWithAccount(entries);
+        for (int frame = 0; frame < 60; ++frame) scene.Update(1.0f / 60.0f, float(frame) / 60.0f);
+    }
+
+    // With the first `picks` items picked.
+    void Draw(int width, int height, int picks)
+    {
+        if (!ready) return;
+        scene.selection.clear();
+        for (int i = 0; i < picks; ++i) scene.selection.push_back("item" + std::to_string(i));
+        const menu::VaultLayout layout = menu::VaultPanelLayout(float(width), float(height));
+        const vault::VaultViewport view{int(layout.viewportX), int(layout.viewportY), int(layout.viewportWidth),
+                                        int(layout.viewportHeight)};
+        renderer.BeginFrame(width, height, tuning);
+        scene.Draw(renderer, tuning.lighting, view, height, 1.0f);
+    }
+
+    void Close()
+    {
+        if (ready) scene.Shutdown();
+        DestroyAccessoryModels(accessories);
+        DestroyArmourModels(armours);
+        renderer.Destroy();
+    }
 };
 
 ui::Input Away()
@@ -114,7 +181,49 @@ TEST(FrontEndPictures, EveryScreenAtEverySize)
     store.stardust = 1250;
     for (int i = 0; i < 3; ++i) store.bundles.push_back({"pack_" + std::to_string(i), 99 + 100 * i, 100 * (i + 1), 0});
 
+    // The demonstration shop with five items picked and the longest status line the game has said,
+    // and the account service's shop of five offers with one item picked.
+    const vault::VaultSettings vaultSettings;
+    menu::VaultScreenView vault;
+    vault.demo = vault.shopReady = true;
+    vault.coins = 1000;
+    vault.rarityCounts[0] = 65;
+    vault.rarityCounts[1] = 25;
+    vault.rarityCounts[2] = 9;
+    vault.rarityCounts[3] = 1;
+    vault.vaultCount = 12;
+    vault.offers = {{"random_head", "MYSTERY HAT", 250, "HEAD"},
+                    {"random_back", "MYSTERY BACKPIECE", 400, "BACK"},
+                    {"random_waist", "MYSTERY BELT", 550, "WAIST"}};
+    vault.status = {"The account server did not answer in time. Check your connection and try again in a moment.",
+                    -1, true};
+    vault.picked = {{"TOP HAT", 3}, {"HALO", 0}, {"JETPACK", 1}, {"BANNER", 2}, {"UTILITY BELT", 0}};
+    vault.inventoryCount = 4;
+    vault.inventoryCapacity = 40;
+    menu::VaultScreenView accountVault = vault;
+    accountVault.demo = false;
+    accountVault.signedIn = true;
+    accountVault.offers = {{"top_hat", "Top Hat", 150, "HEAD"},
+                           {"halo", "Halo", 400, "HEAD"},
+                           {"jetpack", "Jetpack", 600, "BACK"},
+                           {"banner", "Banner", 250, "BACK"},
+                           {"utility_belt", "Utility Belt", 200, "WAIST"}};
+    accountVault.status = {"MOVED UTILITY BELT TO YOUR INVENTORY - FULL, 99 LEFT", 2, false};
+    accountVault.picked = {{"TOP HAT", 3}};
+
     const Scene scenes[] = {
+        {"vault",
+         [&](ui::Context& ctx) {
+             std::string chosen;
+             menu::DrawVaultScreen(ctx, vaultSettings, vault, chosen);
+         },
+         5},
+        {"vault_account_shop",
+         [&](ui::Context& ctx) {
+             std::string chosen;
+             menu::DrawVaultScreen(ctx, vaultSettings, accountVault, chosen);
+         },
+         1},
         {"title", [](ui::Context& ctx) { menu::DrawTitleScreen(ctx, "203.0.113.77:27015", "SOMEBODY", 1.0, "away"); }},
         {"update", [&](ui::Context& ctx) { menu::DrawUpdateScreen(ctx, updater, true); }},
         {"update_available", [&](ui::Context& ctx) { menu::DrawUpdateScreen(ctx, UpdaterIn(3, ""), true); }},
@@ -206,7 +315,8 @@ TEST(FrontEndPictures, EveryScreenAtEverySize)
          }},
     };
 
-    const int sizes[][2] = {{1600, 900}, {1440, 810}, {ui::kSmallestWindowWidth, ui::kSmallestWindowHeight}};
+    const int sizes[][2] = {
+        {1600, 900}, {1440, 810}, {1366, 768}, {ui::kSmallestWindowWidth, ui::kSmallestWindowHeight}};
     for (const auto& size : sizes) {
         Window window;
         testing::internal::CaptureStdout();
@@ -241,10 +351,17 @@ TEST(FrontEndPictures, EveryScreenAtEverySize)
                             size[0], size[1]);
             }
             art.Shutdown();
+            VaultRoom room;
+            room.Open();
+            EXPECT_TRUE(room.ready) << "the vault's room";
             for (const Scene& scene : scenes) {
                 glViewport(0, 0, size[0], size[1]);
                 glClearColor(0.18f, 0.22f, 0.26f, 1.0f);
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                if (scene.vaultRoomPicks >= 0) {
+                    room.Draw(size[0], size[1], scene.vaultRoomPicks);
+                    glViewport(0, 0, size[0], size[1]);
+                }
                 ctx.BeginFrame(size[0], size[1], Away());
                 scene.draw(ctx);
                 ctx.EndFrame();
@@ -252,6 +369,7 @@ TEST(FrontEndPictures, EveryScreenAtEverySize)
                                 std::to_string(size[1]) + ".png",
                             size[0], size[1]);
             }
+            room.Close();
             ctx.batch.Shutdown();
         }
         window.Destroy();

@@ -8,8 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "render/ui_box_record.h"
 #include "screen_driver.h"
+#include "support/ui_box_checks.h"
+#include "ui/front_end_fit.h"
 #include "ui/menu_palette.h"
+#include "ui/smallest_window.h"
 #include "ui/vault_screen.h"
 #include "ui/vault_settings.h"
 
@@ -194,15 +198,17 @@ TEST(VaultScreen, SignedOutShowsTheShopClosedAndTheOffersDescribed)
 TEST(VaultScreen, LongLabelsShrinkAndCardsStopAboveMainMenu)
 {
     Screen s;
-    s.view.offers.clear();
-    for (int i = 0; i < 12; ++i) {
-        s.view.offers.push_back({"o" + std::to_string(i), i == 0 ? "A VERY LONG OFFER NAME INDEED" : "HAT", 10, "HEAD"});
-    }
+    s.view.offers = {{"o0", "A VERY LONG OFFER NAME INDEED", 10, "HEAD"}, {"o1", "HAT", 10, "HEAD"}};
     s.Idle();
     const auto label = s.d.Find("A VERY LONG OFFER NAME INDEED");
     ASSERT_TRUE(label);
     EXPECT_FLOAT_EQ(label->scale, 1.25f);
     EXPECT_FLOAT_EQ(s.d.Find("HAT")->scale, 2.25f);
+
+    // More offers than the panel holds.
+    s.view.offers.clear();
+    for (int i = 0; i < 12; ++i) s.view.offers.push_back({"o" + std::to_string(i), "HAT", 10, "HEAD"});
+    s.Idle();
     const auto mainMenu = s.d.Find("MAIN MENU");
     ASSERT_TRUE(mainMenu);
     size_t cards = 0;
@@ -272,6 +278,238 @@ TEST(VaultScreen, AStatusLineOfAnyLengthFitsTheColumn)
             ASSERT_TRUE(hat);
             EXPECT_GT(hat->y, bottom);
         }
+    }
+}
+
+// The boxes the screen drew in one idle frame of the window `width` x `height`.
+render::UiBoxRecord RecordFrame(Screen& s, int32_t width, int32_t height)
+{
+    render::UiBoxRecord boxes;
+    s.d.width = width;
+    s.d.height = height;
+    s.d.ctx.batch.record = &boxes;
+    s.Idle();
+    s.d.ctx.batch.record = nullptr;
+    return boxes;
+}
+
+// A button as the widgets draw one: an outline with its own label centred in it right after.
+std::vector<const render::UiBox*> Buttons(const render::UiBoxRecord& boxes)
+{
+    std::vector<const render::UiBox*> buttons;
+    for (size_t i = 0; i + 1 < boxes.size(); ++i) {
+        const render::UiBox& box = boxes[i];
+        const render::UiBox& label = boxes[i + 1];
+        if (box.kind != render::UiBoxKind::Outline || label.kind != render::UiBoxKind::Text) continue;
+        if (std::abs(label.x + label.w / 2.0f - (box.x + box.w / 2.0f)) <= 1.0f &&
+            std::abs(label.y + label.h / 2.0f - (box.y + box.h / 2.0f)) <= 1.0f)
+            buttons.push_back(&box);
+    }
+    return buttons;
+}
+
+bool Overlap(const render::UiBox& a, const render::UiBox& b)
+{
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// Every text of the panel inside it, every text off every button but its own label, no two texts
+// over each other, nothing outside the window, every label readable on its fill.
+testing::AssertionResult PanelHoldsItsTexts(const render::UiBoxRecord& boxes, int32_t width, int32_t height)
+{
+    const menu::VaultLayout layout = menu::VaultPanelLayout(float(width), float(height));
+    testing::AssertionResult window = testsupport::FitsFramebuffer(boxes, float(width), float(height));
+    if (!window) return window;
+    testing::AssertionResult own = testsupport::TextsFitTheirBoxes(boxes);
+    if (!own) return own;
+    testing::AssertionResult readable = testsupport::LabelsReadOnTheirFills(boxes);
+    if (!readable) return readable;
+    const std::vector<const render::UiBox*> buttons = Buttons(boxes);
+    if (buttons.size() < 2) return testing::AssertionFailure() << "no MAIN MENU and DESTROY ALL buttons seen";
+    for (const render::UiBox& text : boxes) {
+        if (text.kind != render::UiBoxKind::Text) continue;
+        const bool inPanel = text.x + text.w / 2.0f > layout.viewportX + layout.viewportWidth + 2.0f;
+        if (inPanel && (text.x < layout.panelX + 0.5f || text.y < layout.panelY + 0.5f ||
+                        text.x + text.w > layout.panelX + layout.panelWidth - 0.5f ||
+                        text.y + text.h > layout.panelY + layout.panelHeight - 0.5f))
+            return testing::AssertionFailure() << testsupport::DescribeBox(text) << " leaves the panel";
+        for (const render::UiBox* button : buttons) {
+            const bool label = text.x >= button->x && text.x + text.w <= button->x + button->w &&
+                               std::abs(text.y + text.h / 2.0f - (button->y + button->h / 2.0f)) <= 1.0f;
+            if (!label && Overlap(text, *button))
+                return testing::AssertionFailure() << testsupport::DescribeBox(text) << " lies over the button "
+                                                   << testsupport::DescribeBox(*button);
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+// The status line as shown: the red texts at the column's left edge, joined by spaces.
+std::string ShownStatus(const render::UiBoxRecord& boxes, const menu::VaultLayout& layout)
+{
+    std::string shown;
+    for (const render::UiBox& text : boxes) {
+        if (text.kind != render::UiBoxKind::Text || text.colour == menu::kWhite) continue;
+        if (!uitest::ShowsAs(text.colour, menu::kRed)) continue;
+        if (std::abs(text.x - (layout.panelX + 24.0f)) > 0.6f) continue;
+        shown += (shown.empty() ? "" : " ") + text.text;
+    }
+    return shown;
+}
+
+std::string WithoutSpaces(std::string text)
+{
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    return text;
+}
+
+// Words as wrapped lines give them back: one space apart.
+std::string OneSpaceApart(const std::string& text)
+{
+    std::string spaced;
+    for (const char c : text) {
+        if (c != ' ' || (!spaced.empty() && spaced.back() != ' ')) spaced += c;
+    }
+    return spaced;
+}
+
+bool Shows(const render::UiBoxRecord& boxes, const std::string& text)
+{
+    return std::any_of(boxes.begin(), boxes.end(), [&](const render::UiBox& box) {
+        return box.kind == render::UiBoxKind::Text && box.text == text;
+    });
+}
+
+// Every window the game allows (the smallest and larger, odd sizes among them, and the sizes a
+// window made smaller anyway is laid out at), every kind of shop, status lines from none to longer
+// than any the game says, and from no picked item to a whole vault's: every text of the screen
+// inside its panel and off its buttons. Up to the longest status line the game itself writes, the
+// whole line shows, every offer has its card, and the picked items show their count (or the one
+// item's name) and the inventory line.
+TEST(VaultScreen, EveryTextStaysInsideThePanelAndOffItsButtonsAtEverySize)
+{
+    std::vector<std::pair<int32_t, int32_t>> windows = {
+        {ui::kSmallestWindowWidth, ui::kSmallestWindowHeight},
+        {1366, 768}, {1600, 900}, {1920, 1080}, {1281, 721}, {1300, 745}, {1440, 810}, {1536, 864},
+        {1280, 800}, {1280, 1024}, {1680, 1050}, {2560, 1080}, {2560, 1440}, {3840, 2160}};
+    for (int32_t height = 730; height < 900; height += 17) windows.push_back({1280, height});
+    for (const auto& [width, height] : {std::pair{1024, 768}, std::pair{800, 600}, std::pair{1920, 600}}) {
+        const ui::FrontEndFit fit = ui::FitFrontEnd(width, height);
+        windows.push_back({fit.width, fit.height});
+    }
+
+    const std::vector<menu::VaultOffer> demoOffers = Demo().offers;
+    // The account service's shop.
+    const std::vector<menu::VaultOffer> serviceOffers = {{"top_hat", "Top Hat", 150, "HEAD"},
+                                                         {"halo", "Halo", 400, "HEAD"},
+                                                         {"jetpack", "Jetpack", 600, "BACK"},
+                                                         {"banner", "Banner", 250, "BACK"},
+                                                         {"utility_belt", "Utility Belt", 200, "WAIST"}};
+    std::vector<menu::VaultOffer> mostOffers;
+    for (int i = 0; i < 10; ++i) mostOffers.push_back({"o" + std::to_string(i), "MYSTERY HAT", 250, "HEAD"});
+    const struct {
+        const char* name;
+        bool signedIn, shopReady, demo;
+        const std::vector<menu::VaultOffer>* offers;
+        bool everyCard;  // every offer has its card at every size
+    } shops[] = {
+        {"demo", false, true, true, &demoOffers, true},
+        {"signed in", true, true, false, &serviceOffers, true},
+        {"signed out", false, false, false, &demoOffers, true},
+        {"opening", true, false, false, &serviceOffers, true},
+        {"the most offers", true, true, false, &mostOffers, false},
+    };
+
+    const std::string longestSaid =
+        "The account server did not answer in time. Check your connection and try again in a moment.";
+    const struct {
+        std::string text;
+        bool whole;  // the game writes lines this long itself; longer ones may be cut
+    } statuses[] = {
+        {"", true},
+        {"YOU GOT UTILITY BELT  -  LEGENDARY", true},
+        {"MOVED UTILITY BELT TO YOUR INVENTORY - FULL, 99 LEFT", true},
+        {"Your vault is full. Claim or destroy something first.", true},
+        {longestSaid, true},
+        {longestSaid + " " + longestSaid + " " + longestSaid, false},
+        {std::string(150, 'W'), false},
+    };
+
+    const char* const names[] = {"TOP HAT", "HALO", "JETPACK", "BANNER", "UTILITY BELT"};
+    std::vector<menu::VaultPick> wholeVault;
+    for (int i = 0; i < 100; ++i) wholeVault.push_back({names[i % 5], i % 4});
+    const std::vector<menu::VaultPick> pickedSets[] = {
+        {},
+        {{"UTILITY BELT", 2}},
+        {{"TOP HAT", 3}, {"HALO", 0}, {"JETPACK", 1}, {"BANNER", 2}, {"UTILITY BELT", 0}},
+        wholeVault,
+    };
+
+    for (const auto& [width, height] : windows) {
+        const menu::VaultLayout layout = menu::VaultPanelLayout(float(width), float(height));
+        for (const auto& shop : shops) {
+            for (const auto& status : statuses) {
+                for (const std::vector<menu::VaultPick>& picked : pickedSets) {
+                    SCOPED_TRACE(testing::Message() << width << "x" << height << ", " << shop.name << ", status of "
+                                                    << status.text.size() << ", " << picked.size() << " picked");
+                    Screen s;
+                    s.view.signedIn = shop.signedIn;
+                    s.view.shopReady = shop.shopReady;
+                    s.view.demo = shop.demo;
+                    s.view.offers = *shop.offers;
+                    s.view.coins = 100000;
+                    s.view.status = {status.text, -1, true};
+                    s.view.picked = picked;
+                    s.view.vaultCount = 100;
+                    s.view.vaultCapacity = 200;
+                    s.view.inventoryCount = 4;
+                    s.view.inventoryCapacity = 40;
+                    const render::UiBoxRecord boxes = RecordFrame(s, width, height);
+                    ASSERT_TRUE(PanelHoldsItsTexts(boxes, width, height));
+
+                    if (shop.everyCard) {
+                        for (const menu::VaultOffer& offer : *shop.offers) {
+                            EXPECT_TRUE(Shows(boxes, "BUY " + std::to_string(offer.price))) << offer.label;
+                        }
+                    }
+                    const std::string shown = ShownStatus(boxes, layout);
+                    if (status.whole) {
+                        // A line that fits even the narrowest column (38 letters at the smallest
+                        // scale) keeps its spaces; wrapped lines give the words back one space apart.
+                        EXPECT_EQ(shown, status.text.size() <= 38 ? status.text : OneSpaceApart(status.text));
+                    } else {
+                        // Its beginning, whole or cut short with "..".
+                        std::string said = WithoutSpaces(shown);
+                        const bool cut = said.size() >= 2 && said.compare(said.size() - 2, 2, "..") == 0;
+                        if (cut) said.resize(said.size() - 2);
+                        EXPECT_FALSE(said.empty());
+                        EXPECT_EQ(said, WithoutSpaces(status.text).substr(0, cut ? said.size() : std::string::npos));
+                    }
+                    if (picked.size() == 1) {
+                        EXPECT_TRUE(Shows(boxes, picked[0].name));
+                    } else if (picked.size() > 1) {
+                        EXPECT_TRUE(Shows(boxes, std::to_string(picked.size()) + " ITEMS PICKED"));
+                    }
+                    EXPECT_EQ(Shows(boxes, "INVENTORY  4 / 40"), !picked.empty());
+                }
+            }
+        }
+    }
+}
+
+// A sentence from the account server may break its own lines: the panel reads it as one and breaks
+// it where its column needs.
+TEST(VaultScreen, AStatusLineWithItsOwnLineBreaksStaysOneParagraph)
+{
+    for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+        SCOPED_TRACE(testing::Message() << width << "x" << height);
+        Screen s;
+        s.view.status = {"Your vault is full.\nClaim or destroy\tsomething first.", -1, true};
+        s.view.picked = {{"TOP HAT", 3}, {"HALO", 0}};
+        const render::UiBoxRecord boxes = RecordFrame(s, width, height);
+        EXPECT_TRUE(PanelHoldsItsTexts(boxes, width, height));
+        EXPECT_EQ(ShownStatus(boxes, menu::VaultPanelLayout(float(width), float(height))),
+                  "Your vault is full. Claim or destroy something first.");
     }
 }
 
