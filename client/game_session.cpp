@@ -124,7 +124,7 @@ void GameSession::PollNetwork(double now, const CollisionWorld* world)
             Send(connect);
             lastConnectSent = now;
         }
-        // Echoes of the value are answered only with a place; a request for it is always answered.
+        // Echoes of the value are answered only with a place; a request for it, place or none.
         if (handshakeCookie != 0 && now - lastHeard >= kValueAskSeconds && now - lastValueAsked >= kValueAskSeconds) {
             Send(net::ConnectMessage{});
             lastValueAsked = now;
