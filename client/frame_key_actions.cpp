@@ -10,7 +10,6 @@
 namespace {
 
 constexpr int kKeyTab = 258;
-constexpr int kKeyEnter = 257;
 constexpr int kKeyF5 = 294;
 constexpr int kKeyF6 = 295;
 constexpr int kKeyF7 = 296;
@@ -147,7 +146,9 @@ void TakeFrameKeyActions(ClientApp& app)
             loop.chatOpen = true;
             loop.chatJustOpened = true;
             loop.chatText.clear();
-            app.window.TakeTypedText();
+            // The keys of the match before the Enter stay out of the line; what was typed after
+            // it, in this same frame on a slow one, is where the line begins.
+            app.window.DropTypedBeforeEnter();
         } else if (app.sampler.MouseButtonPressed(kMouseLeft) && !loop.upgradesOpen && !app.window.cursorCaptured) {
             app.window.SetCursorCaptured(true);
         }

@@ -32,7 +32,6 @@
 
 namespace {
 
-constexpr int kKeyEnter = 257;
 constexpr int kKeyLeftShift = 340;
 constexpr int kKeyRightShift = 344;
 constexpr int kMouseLeft = 0;

@@ -80,7 +80,9 @@ bool GameSession::Connect(const tune::Tuning& settings, const net::Address& addr
     answerFromElsewhere = net::Address{};
     silenceReported = false;
     valueOffered = false;
-    waitForPlaceReported = false;
+    lastValueAsked = 0.0;
+    silentSeconds = 0.0;
+    placeWaitSaid = PlaceWaitSaid::Nothing;
     heldPort = 0;
     titleNotice.clear();
     serverShutDown = false;
@@ -122,6 +124,11 @@ void GameSession::PollNetwork(double now, const CollisionWorld* world)
             Send(connect);
             lastConnectSent = now;
         }
+        // Echoes of the value are answered only with a place; a request for it, place or none.
+        if (handshakeCookie != 0 && now - lastHeard >= kValueAskSeconds && now - lastValueAsked >= kValueAskSeconds) {
+            Send(net::ConnectMessage{});
+            lastValueAsked = now;
+        }
     }
 
     alignas(uint32_t) unsigned char bytes[net::kDatagramBytes];
@@ -148,10 +155,11 @@ void GameSession::PollNetwork(double now, const CollisionWorld* world)
         }
     }
 
-    if (state == State::Connecting && valueOffered && !waitForPlaceReported && connectingSeconds > kNoAnswerSeconds) {
-        waitForPlaceReported = true;
-        std::fprintf(stderr, "[client] %s answers, but has not given this client a place in %.0f s; still asking\n",
-                     net::FormatAddress(server).c_str(), kNoAnswerSeconds);
+    if (state == State::Connecting) {
+        silentSeconds = answered ? now - lastHeard : connectingSeconds;
+        if (valueOffered && connectingSeconds > kNoAnswerSeconds) {
+            SayHowThePlaceWaitStands();
+        }
     }
     if (state == State::Connecting && !answered && !silenceReported && connectingSeconds > kNoAnswerSeconds) {
         silenceReported = true;
@@ -198,6 +206,26 @@ void GameSession::PollNetwork(double now, const CollisionWorld* world)
         rateWindowStart = now;
         rateWindowBytes = 0;
     }
+}
+
+void GameSession::SayHowThePlaceWaitStands()
+{
+    const PlaceWaitSaid now = silentSeconds > kNoAnswerSeconds ? PlaceWaitSaid::Silent : PlaceWaitSaid::Answers;
+    if (now == placeWaitSaid) {
+        return;
+    }
+    const std::string asked = net::FormatAddress(server);
+    if (now == PlaceWaitSaid::Silent) {
+        std::fprintf(stderr, "[client] %s no longer answers: nothing from it in %.0f s; still asking\n", asked.c_str(),
+                     kNoAnswerSeconds);
+    } else if (placeWaitSaid == PlaceWaitSaid::Silent) {
+        std::fprintf(stderr, "[client] %s answers again, but has not given this client a place yet; still asking\n",
+                     asked.c_str());
+    } else {
+        std::fprintf(stderr, "[client] %s answers, but has not given this client a place in %.0f s; still asking\n",
+                     asked.c_str(), kNoAnswerSeconds);
+    }
+    placeWaitSaid = now;
 }
 
 bool GameSession::HandleDatagram(const void* bytes, int length, double now, const CollisionWorld* world)

@@ -25,8 +25,13 @@
 class CollisionWorld;
 
 constexpr int kPredictionRingLength = 128;
-// A server that has not answered a connection attempt in this long is taken to be unreachable.
+// A server that has not answered a connection attempt in this long is taken to be unreachable;
+// so is one that answered with its value and has said nothing since for this long.
 constexpr double kNoAnswerSeconds = 5.0;
+// A server that gave its value answers an echo only with a place: while it has said nothing for
+// this long, the client also asks it for its value again, once in this long, and its answer says
+// that it still hears the client.
+constexpr double kValueAskSeconds = 1.0;
 constexpr int kSnapshotRingLength = 32;
 
 // Caps of the event lists; a record arriving at a full list is dropped, except chat, which drops
@@ -137,7 +142,13 @@ struct GameSession {
     // client's address, and no place yet: it hears the client, and takes it in once its intake
     // admits the address (a busy intake, or an address admitted as often as it may lately).
     bool valueOffered = false;
-    bool waitForPlaceReported = false;  // the wait for a place was said on standard error
+    double lastValueAsked = 0.0;
+    // How long the server's address has said nothing, as of the last poll of the attempt.
+    double silentSeconds = 0.0;
+    // What standard error last said of the wait for a place: nothing yet, that the server answers
+    // and gives no place, or that it has since fallen silent.
+    enum class PlaceWaitSaid : int { Nothing, Answers, Silent };
+    PlaceWaitSaid placeWaitSaid = PlaceWaitSaid::Nothing;
     // The game port that hosting found held by another program and joined instead, 0 none: when
     // nothing answers there, what holds the port is said rather than asked about.
     uint16_t heldPort = 0;
@@ -254,6 +265,9 @@ struct GameSession {
     // One datagram from the server's address: opened and handed to its handler. False when the
     // receive pass must end (kicked, refused).
     bool HandleDatagram(const void* bytes, int length, double now, const CollisionWorld* world);
+    // While a server that gave its value gives no place: one line each time it falls silent or
+    // answers again.
+    void SayHowThePlaceWaitStands();
     bool IsConnected() const { return state == State::Connected; }
 
     // Intake of each server message; the reader stands after the header.

@@ -270,7 +270,14 @@ std::string Window::TakeTypedText()
 {
     std::string taken = std::move(typedText);
     typedText.clear();
+    typedBeforeEnter = std::string::npos;
     return taken;
+}
+
+void Window::DropTypedBeforeEnter()
+{
+    typedText.erase(0, typedBeforeEnter);
+    typedBeforeEnter = std::string::npos;
 }
 
 bool Window::TakeUnshownTyping()
@@ -293,6 +300,9 @@ void Window::OnKey(int code, int action)
         held[key] = 0;
     } else if (action == GLFW_REPEAT && code == kKeyBackspace) {
         pressed[key] = 1;
+    }
+    if (code == kKeyEnter && action == GLFW_PRESS && typedBeforeEnter == std::string::npos) {
+        typedBeforeEnter = typedText.size();
     }
     // Each Backspace, held ones too, and each Tab take their place among the typed characters, so
     // the text fields apply them in the order they came.

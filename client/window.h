@@ -10,6 +10,7 @@ struct GLFWwindow;
 
 constexpr int kWindowKeyCount = 512;
 constexpr size_t kMaxTypedText = 256;
+constexpr int kKeyEnter = 257;      // GLFW_KEY_ENTER: in a match it opens the chat
 constexpr int kKeyBackspace = 259;  // GLFW_KEY_BACKSPACE: held, it keeps deleting
 constexpr int kWindowMouseButtons = 8;
 
@@ -22,6 +23,10 @@ struct Window {
     float scroll = 0.0f;
     std::string typedText;  // printable characters, Backspaces (ui::kEraseEdit) and Tabs (ui::kTabEdit), in order
     bool unshownTyped = false;  // a character outside 32..126 was typed since last taken
+    // How much had been typed when the first Enter since the text was last taken came (npos: no
+    // Enter came): the chat that Enter opens takes what follows it, however many keys one frame
+    // holds.
+    size_t typedBeforeEnter = std::string::npos;
     int framebufferWidth = 0;
     int framebufferHeight = 0;
     bool cursorCaptured = false;
@@ -46,6 +51,9 @@ struct Window {
     bool WasMouseButtonPressed(int button);
     void SetCursorCaptured(bool captured);
     std::string TakeTypedText();
+    // Drops what was typed before the first Enter since the text was last taken (all of it when
+    // no Enter came); what was typed after it stays to be taken.
+    void DropTypedBeforeEnter();
     // Whether a character the font cannot show was typed (and left out of the typed text) since the
     // last call.
     bool TakeUnshownTyping();

@@ -52,11 +52,13 @@ UpdaterButton UpdaterButtonFor(State state)
 int32_t DrawConnectionStatus(ui::Context& ctx, const char* serverText, float connectSeconds, int32_t refusal,
                              uint32_t serverProtocol, uint32_t serverBuild, bool updateAvailable,
                              const net::Updater::Status& updaterStatus, const char* answeredFrom,
-                             uint16_t heldPort, bool valueOffered)
+                             uint16_t heldPort, bool valueOffered, float silentSeconds)
 {
     const bool waited = refusal == 0 && connectSeconds > kNoResponseSeconds;
     // The server hears this client and has not taken it in yet: the client keeps asking.
-    const bool noPlaceYet = waited && valueOffered;
+    const bool noPlaceYet = waited && valueOffered && silentSeconds <= kNoResponseSeconds;
+    // It did hear the client, so neither its port nor another address is the question.
+    const bool fellSilent = waited && valueOffered && !noPlaceYet;
     const bool noResponse = waited && !valueOffered;
     // A game server on the port would have answered by now: what holds it is another program.
     const bool portHeld = noResponse && heldPort != 0;
@@ -68,7 +70,7 @@ int32_t DrawConnectionStatus(ui::Context& ctx, const char* serverText, float con
     } else if (portHeld) {
         title = "PORT IN USE";
         titleColour = kRed;
-    } else if (noResponse) {
+    } else if (noResponse || fellSilent) {
         title = "NO RESPONSE";
         titleColour = kRed;
     } else if (refusal == kRefusalVersion) {
@@ -90,6 +92,9 @@ int32_t DrawConnectionStatus(ui::Context& ctx, const char* serverText, float con
     if (noPlaceYet) {
         std::snprintf(detail, sizeof detail,
                       "the server answers, but has not given this client a place yet; still asking");
+    } else if (fellSilent) {
+        std::snprintf(detail, sizeof detail,
+                      "the server answered before, but no longer does; is it still running? Still asking");
     } else if (portHeld) {
         std::snprintf(detail, sizeof detail, "UDP port %u is in use by another program that does not answer",
                       static_cast<unsigned>(heldPort));

@@ -23,11 +23,12 @@ enum ConnectionAction : int32_t {
 // the server's build is newer than this one; answeredFrom: the address from which a whole answer
 // came at the server's port while the one asked stayed silent (null or empty for none); heldPort:
 // the game port that hosting found held by another program and joined, 0 none; valueOffered: the
-// server's own address answered the client's requests with its value, and gave no place yet.
+// server's own address answered the client's requests with its value, and gave no place yet;
+// silentSeconds: how long the server's address has said nothing since it last answered.
 // Returns a ConnectionAction.
 int32_t DrawConnectionStatus(ui::Context& ctx, const char* serverText, float connectSeconds, int32_t refusal,
                              uint32_t serverProtocol, uint32_t serverBuild, bool updateAvailable,
                              const net::Updater::Status& updaterStatus, const char* answeredFrom = nullptr,
-                             uint16_t heldPort = 0, bool valueOffered = false);
+                             uint16_t heldPort = 0, bool valueOffered = false, float silentSeconds = 0.0f);
 
 }  // namespace menu

@@ -43,7 +43,7 @@ int32_t DrawMultiplayerScreen(ui::Context& ctx, GameSession& session, const char
     return DrawConnectionStatus(ctx, serverText, static_cast<float>(session.connectingSeconds),
                                 static_cast<int32_t>(session.refusal), session.serverProtocol, session.serverBuild,
                                 session.serverBuild > net::kBuildNumber, updaterStatus, answeredFrom.c_str(),
-                                session.heldPort, session.valueOffered);
+                                session.heldPort, session.valueOffered, static_cast<float>(session.silentSeconds));
 }
 
 }  // namespace menu

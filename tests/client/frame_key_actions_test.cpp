@@ -2,7 +2,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
+#include <string>
+
+#include <GLFW/glfw3.h>
 
 #include "client/frame_key_actions.h"
 #include "client/screen_focus.h"
@@ -236,6 +240,45 @@ TEST(FrameKeys, LeavingAScreenTakesTheFocusFromItsFields)
         secondary = typed;
         EXPECT_EQ(app->ui.focusedId, 0u) << c.name;
         EXPECT_EQ(app->loop.selectedWeapon, 8) << c.name << ": the weapon key acts";
+    }
+}
+
+// One key as the window hears it: pressed, typed (Enter types nothing), let go.
+void StrikeKey(Window& window, char key)
+{
+    const int code = key == '\n' ? GLFW_KEY_ENTER : std::toupper(static_cast<unsigned char>(key));
+    window.OnKey(code, GLFW_PRESS);
+    if (key != '\n') window.OnChar(static_cast<unsigned char>(key));
+    window.OnKey(code, GLFW_RELEASE);
+}
+
+// The chat opens with its Enter: what is typed after it reaches the line whole at any frame rate,
+// also the keys of the frame in which it opened, as on a slow frame; the keys of the match struck
+// before the Enter in that frame do not.
+TEST(FrameKeys, EveryLetterTypedAfterTheEnterThatOpensTheChatReachesTheLine)
+{
+    const std::string line = "another fast line";
+    const std::string strokes = "wd\n" + line;
+    // Each frame takes the next `keysPerFrame` strokes, the first one `first` of them: the Enter
+    // with the movement keys before it, or with some of the line after it.
+    for (size_t keysPerFrame = 1; keysPerFrame <= strokes.size(); ++keysPerFrame) {
+        for (size_t first = 1; first <= keysPerFrame; ++first) {
+            SCOPED_TRACE(std::to_string(first) + " keys, then " + std::to_string(keysPerFrame) + " a frame");
+            const auto app = AppPlayingAMatchWithMetal();
+            app->sampler.Bind(app->window);
+            std::string typedIntoTheChat;
+            for (size_t next = 0; next < strokes.size();) {
+                const size_t end = std::min(next + (next == 0 ? first : keysPerFrame), strokes.size());
+                for (; next < end; ++next) StrikeKey(app->window, strokes[next]);
+                SampleMouseLook(app->sampler, tune::g_tuning.camera, tune::g_tuning.keyBindings, false);
+                TakeFrameKeyActions(*app);
+                // The front end takes the frame's typing, the chat's while it is open.
+                const std::string typed = app->window.TakeTypedText();
+                if (app->loop.chatOpen) typedIntoTheChat += typed;
+            }
+            EXPECT_TRUE(app->loop.chatOpen);
+            EXPECT_EQ(typedIntoTheChat, line);
+        }
     }
 }
 

@@ -1,12 +1,16 @@
 // The HUD over a match as the frame loop draws it: what stays off the screen once the player is
 // down or the match is decided, and the metal gains that do not outlive a match.
+#include <cctype>
 #include <memory>
 #include <string>
 
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include "client/client_app.h"
+#include "client/frame_key_actions.h"
 #include "client/frame_loop.h"
+#include "client/front_end_pass.h"
 #include "client/match_hud.h"
 #include "gl_window_fixture.h"
 #include "support/ui_box_checks.h"
@@ -90,6 +94,34 @@ TEST_F(MatchHud, TheReminderToSpendMetalEndsWithTheMatch)
     const render::UiBoxRecord boxes = DrawHud(*app, 1280, 720, 100.0);
     EXPECT_EQ(FindText(boxes, "PRESS F TO SPEND IT"), nullptr);
     EXPECT_NE(FindText(boxes, "5000"), nullptr) << "the metal panel itself stays";
+    app->ui.batch.Shutdown();
+}
+
+// On a slow frame the Enter that opens the chat and the first letters of the line come in one
+// frame, after the match's keys: the line starts with the first letter typed after the Enter.
+TEST_F(MatchHud, TheChatOpenedOnASlowFrameKeepsItsFirstLetters)
+{
+    const std::unique_ptr<ClientApp> app = AppInAMatch();
+    ASSERT_TRUE(app->ui.batch.Init());
+    app->window.framebufferWidth = 1280;
+    app->window.framebufferHeight = 720;
+    app->sampler.Bind(app->window);
+    const std::string frames[] = {"wd\nanot", "her fast line"};
+    double now = 10.0;
+    for (const std::string& keys : frames) {
+        for (const char key : keys) {
+            const int code = key == '\n' ? GLFW_KEY_ENTER : std::toupper(static_cast<unsigned char>(key));
+            app->window.OnKey(code, GLFW_PRESS);
+            if (key != '\n') app->window.OnChar(static_cast<unsigned char>(key));
+            app->window.OnKey(code, GLFW_RELEASE);
+        }
+        SampleMouseLook(app->sampler, tune::g_tuning.camera, tune::g_tuning.keyBindings, false);
+        TakeFrameKeyActions(*app);
+        RunFrontEndPass(*app, now, 0.25f);
+        now += 0.25;
+    }
+    EXPECT_TRUE(app->loop.chatOpen);
+    EXPECT_EQ(app->loop.chatText, "another fast line");
     app->ui.batch.Shutdown();
 }
 

@@ -989,19 +989,64 @@ TEST(Joining, APortHeldByAnotherProgramIsSaidOnTheScreen)
     }
 }
 
+// How a stand-in server answers a session's requests for a place, never giving one: not at all,
+// every request with the value for the session's address, or, as the server's intake does, only
+// the requests that ask for the value (an echo it does not admit goes unanswered).
+enum class Answering { Nothing, EveryRequest, ValueRequests };
+
+struct PlaceRequest {
+    double at = 0.0;
+    uint64_t value = 0;  // the value echoed, 0 for a request that asks for it
+};
+
+constexpr uint64_t kPlaceValue = 0x0123456789ABCDEFull;
+
+// Polls the session every 0.05 s from `from` until `to`, the stand-in answering as told; returns
+// the requests the session sent.
+std::vector<PlaceRequest> AskForAPlace(sessiontest::StandInServer& server, GameSession& session, double from,
+                                       double to, Answering answering)
+{
+    std::vector<PlaceRequest> requests;
+    for (double now = from; now < to; now += 0.05) {
+        session.PollNetwork(now, nullptr);
+        for (const sessiontest::Received& request : server.DrainOfType(net::MessageType::Connect)) {
+            net::BitReader reader = request.Reader();
+            EXPECT_EQ(reader.Read(8), net::kProtocolVersion);
+            const uint64_t high = reader.Read(32);
+            requests.push_back({now, high << 32 | reader.Read(32)});
+            if (answering == Answering::EveryRequest ||
+                (answering == Answering::ValueRequests && requests.back().value == 0)) {
+                net::AcceptMessage value;  // no place: the value to echo
+                value.cookie = kPlaceValue;
+                server.SendTo(session, value);
+            }
+        }
+    }
+    return requests;
+}
+
+size_t EchoesFrom(const std::vector<PlaceRequest>& requests, double from)
+{
+    return static_cast<size_t>(std::count_if(requests.begin(), requests.end(), [from](const PlaceRequest& r) {
+        return r.at >= from && r.value == kPlaceValue;
+    }));
+}
+
+const struct {
+    const char* what;
+    Answering answering;
+} kPlaceAnswering[] = {{"every request answered with the value", Answering::EveryRequest},
+                       {"only the requests for the value answered", Answering::ValueRequests}};
+
 // A server that answers the player's requests with the value for the player's address but gives
 // no place (its intake busy, or the address admitted as often as it may lately) is heard: the
 // screen and the line say that it answers and has given no place yet, and the client keeps
-// asking, with the value. Whether each request is answered or only the first one is, as the
-// intake leaves an echo it does not admit unanswered.
+// asking, with the value. Whether each request is answered or, as the intake leaves an echo it
+// does not admit unanswered, only those that ask for the value, which the client sends now and
+// then while it hears nothing.
 TEST(Joining, AServerThatAnswersButGivesNoPlaceIsSaidToAnswerAndIsStillAsked)
 {
-    constexpr uint64_t kValue = 0x0123456789ABCDEFull;
-    const struct {
-        const char* what;
-        bool everyRequest;
-    } cases[] = {{"every request answered with the value", true}, {"only the first request answered", false}};
-    for (const auto& c : cases) {
+    for (const auto& c : kPlaceAnswering) {
         SCOPED_TRACE(c.what);
         sessiontest::StandInServer server;
         GameSession session;
@@ -1010,30 +1055,55 @@ TEST(Joining, AServerThatAnswersButGivesNoPlaceIsSaidToAnswerAndIsStillAsked)
         testing::internal::GetCapturedStdout();
         const std::string asked = net::FormatAddress(server.Address());
         testing::internal::CaptureStderr();
-        bool valueSent = false;
-        size_t echoesAfterTheWait = 0;
-        for (double now = 100.0; now < 106.0; now += 0.05) {
-            session.PollNetwork(now, nullptr);
-            for (const sessiontest::Received& request : server.DrainOfType(net::MessageType::Connect)) {
-                net::BitReader reader = request.Reader();
-                EXPECT_EQ(reader.Read(8), net::kProtocolVersion);
-                const uint64_t high = reader.Read(32);
-                const uint64_t echoed = high << 32 | reader.Read(32);
-                echoesAfterTheWait += now > 105.0 && echoed == kValue ? 1 : 0;
-                if (c.everyRequest || !valueSent) {
-                    net::AcceptMessage value;  // no place: the value to echo
-                    value.cookie = kValue;
-                    server.SendTo(session, value);
-                    valueSent = true;
-                }
-            }
-        }
+        const std::vector<PlaceRequest> requests = AskForAPlace(server, session, 100.0, 112.0, c.answering);
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
                   "[client] " + asked + " answers, but has not given this client a place in 5 s; still asking\n");
         EXPECT_EQ(SaidOnTheScreen(session, asked),
                   "NO PLACE YET: the server answers, but has not given this client a place yet; still asking");
         EXPECT_EQ(session.state, GameSession::State::Connecting);
-        EXPECT_GE(echoesAfterTheWait, 3u);
+        EXPECT_GE(EchoesFrom(requests, 105.0), 3u);
+    }
+}
+
+// A server that gave its value and then falls silent, as one that stopped or was cut off: once it
+// has said nothing for 5 s the screen and one line say that it no longer answers, however long the
+// player waits, and the client keeps asking; when it answers again, the screen says it answers,
+// with one line more.
+TEST(Joining, AServerThatFallsSilentAfterItsValueIsSaidNoLongerToAnswer)
+{
+    for (const auto& c : kPlaceAnswering) {
+        SCOPED_TRACE(c.what);
+        sessiontest::StandInServer server;
+        GameSession session;
+        testing::internal::CaptureStdout();
+        server.Attach(session);
+        testing::internal::GetCapturedStdout();
+        const std::string asked = net::FormatAddress(server.Address());
+        const std::string noPlaceYet =
+            "NO PLACE YET: the server answers, but has not given this client a place yet; still asking";
+        testing::internal::CaptureStderr();
+        AskForAPlace(server, session, 100.0, 108.0, c.answering);
+        AskForAPlace(server, session, 108.0, 108.01, Answering::Nothing);  // its last answer arrives
+        const double heard = session.lastHeard;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "[client] " + asked + " answers, but has not given this client a place in 5 s; still asking\n");
+
+        testing::internal::CaptureStderr();
+        AskForAPlace(server, session, 108.05, heard + 4.99, Answering::Nothing);
+        EXPECT_EQ(SaidOnTheScreen(session, asked), noPlaceYet) << "silent for 5 s at most";
+        const std::vector<PlaceRequest> silent = AskForAPlace(server, session, heard + 5.01, 132.0, Answering::Nothing);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "[client] " + asked + " no longer answers: nothing from it in 5 s; still asking\n");
+        EXPECT_EQ(SaidOnTheScreen(session, asked),
+                  "NO RESPONSE: the server answered before, but no longer does; is it still running? Still asking");
+        EXPECT_EQ(session.state, GameSession::State::Connecting);
+        EXPECT_GE(EchoesFrom(silent, 120.0), 3u) << "still asking, with the value";
+
+        testing::internal::CaptureStderr();
+        AskForAPlace(server, session, 132.0, 134.0, c.answering);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "[client] " + asked + " answers again, but has not given this client a place yet; still asking\n");
+        EXPECT_EQ(SaidOnTheScreen(session, asked), noPlaceYet);
     }
 }
 

@@ -87,6 +87,29 @@ TEST(WindowKeys, TabsKeepTheirPlaceAmongTheTypedCharacters)
     EXPECT_TRUE(window.pressed[GLFW_KEY_TAB]) << "still a key for the chat's completion";
 }
 
+// The typing before the first Enter of a frame can be dropped and what follows kept, Backspaces
+// and a second Enter's letters with it; once the text is taken its Enter is forgotten.
+TEST(WindowKeys, WhatWasTypedBeforeTheFirstEnterCanBeDropped)
+{
+    Window window;
+    window.OnChar('w');
+    window.OnKey(kKeyBackspace, GLFW_PRESS);
+    window.OnKey(kKeyEnter, GLFW_PRESS);
+    window.OnKey(kKeyEnter, GLFW_RELEASE);
+    window.OnChar('h');
+    window.OnKey(kKeyBackspace, GLFW_PRESS);
+    window.OnKey(kKeyEnter, GLFW_PRESS);
+    window.OnChar('i');
+    window.DropTypedBeforeEnter();
+    EXPECT_EQ(window.TakeTypedText(), "h\bi");
+
+    window.OnKey(kKeyEnter, GLFW_PRESS);
+    EXPECT_EQ(window.TakeTypedText(), "");
+    window.OnChar('x');
+    window.DropTypedBeforeEnter();
+    EXPECT_EQ(window.TakeTypedText(), "") << "no Enter since the text was taken: all of it was before";
+}
+
 TEST(InputSampler, KeysBecomeCommandsAndATapReachesTheNextOne)
 {
     const tune::Tuning tuning;

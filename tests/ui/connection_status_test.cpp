@@ -27,6 +27,7 @@ struct Connection {
     const char* answeredFrom = nullptr;  // another address answered in the server's place
     uint16_t heldPort = 0;
     bool valueOffered = false;  // the server's address answered with its value, and gave no place
+    float silent = 0.0f;        // how long it has said nothing since
 };
 
 auto DrawStatus(ScreenDriver& d, const Connection& c)
@@ -34,7 +35,7 @@ auto DrawStatus(ScreenDriver& d, const Connection& c)
     return [&d, &c] {
         return menu::DrawConnectionStatus(d.ctx, "10.0.0.7:27015", c.seconds, c.refusal, c.protocol, c.build,
                                           c.updateAvailable, c.updater, c.answeredFrom, c.heldPort,
-                                          c.valueOffered);
+                                          c.valueOffered, c.silent);
     };
 }
 
@@ -96,6 +97,16 @@ TEST(ConnectionStatus, TitleAndDetailByTimeAndRefusal)
          "the server answers, but has not given this client a place yet; still asking", nullptr, 206.0f},
         {{60.0f, 0, 0, 0, false, {}, "10.0.0.6:27015", 27015, true}, "NO PLACE YET", menu::kAmber,
          "the server answers, but has not given this client a place yet; still asking", nullptr, 206.0f},
+        // Until it falls silent: the server answered, so neither the port nor another address is
+        // the question.
+        {{60.0f, 0, 0, 0, false, {}, nullptr, 0, true, 5.0f}, "NO PLACE YET", menu::kAmber,
+         "the server answers, but has not given this client a place yet; still asking", nullptr, 206.0f},
+        {{60.0f, 0, 0, 0, false, {}, nullptr, 0, true, 5.01f}, "NO RESPONSE", menu::kRed,
+         "the server answered before, but no longer does; is it still running? Still asking", nullptr, 206.0f},
+        {{5.01f, 0, 0, 0, false, {}, "10.0.0.6:27015", 27015, true, 5.01f}, "NO RESPONSE", menu::kRed,
+         "the server answered before, but no longer does; is it still running? Still asking", nullptr, 206.0f},
+        {{9.0f, 1, 0, 0, false, {}, nullptr, 0, true, 9.0f}, "SERVER FULL", menu::kRed,
+         "no free slots; try again shortly", nullptr, 190.0f},
         {{9.0f, 1, 0, 0, false, {}, nullptr, 0, true}, "SERVER FULL", menu::kRed, "no free slots; try again shortly",
          nullptr, 190.0f},
         {{9.0f, 1}, "SERVER FULL", menu::kRed, "no free slots; try again shortly", nullptr, 190.0f},

@@ -264,6 +264,16 @@ TEST(FrontEndPictures, EveryScreenAtEverySize)
          [&](ui::Context& ctx) {
              menu::DrawConnectionStatus(ctx, "203.0.113.77:27015", 6.0f, 0, 0, 0, false, UpdaterIn(0, ""));
          }},
+        {"connection_no_place_yet",
+         [&](ui::Context& ctx) {
+             menu::DrawConnectionStatus(ctx, "203.0.113.77:27015", 9.0f, 0, 0, 0, false, UpdaterIn(0, ""), nullptr, 0,
+                                        true, 1.0f);
+         }},
+        {"connection_fell_silent",
+         [&](ui::Context& ctx) {
+             menu::DrawConnectionStatus(ctx, "203.0.113.77:27015", 30.0f, 0, 0, 0, false, UpdaterIn(0, ""), nullptr, 0,
+                                        true, 22.0f);
+         }},
         {"connection_answered_elsewhere",
          [&](ui::Context& ctx) {
              menu::DrawConnectionStatus(ctx, "203.0.113.77:27015", 6.0f, 0, 0, 0, false, UpdaterIn(0, ""),
