@@ -63,6 +63,17 @@ protected:
     }
 
     bool Pending(net::LobbyAction action) const { return session.pendingAction == action; }
+
+    // One case of a table: the session connected to `server`, with no password and nothing
+    // pending, the screen as first opened, and a pause that makes no click a double-click.
+    void StartAfresh(sessiontest::StandInServer& server)
+    {
+        sessiontest::ConnectAs(server, session, 1, 1.0);
+        session.SetRoomPassword("");
+        session.pendingAction = session.followingAction = net::LobbyAction::KeepAlive;
+        menu::RoomLobbyScreenState() = {};
+        d.Pause(1.0);
+    }
 };
 
 TEST(RoomLobbyBots, CountAndLastBotBySide)
@@ -385,11 +396,7 @@ TEST_F(RoomLobby, OnlyEnterInTheClickedFieldSetsTheHostsPassword)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         sessiontest::StandInServer server;
-        sessiontest::ConnectAs(server, session, 1, 1.0);
-        session.SetRoomPassword("");
-        session.pendingAction = session.followingAction = net::LobbyAction::KeepAlive;
-        menu::RoomLobbyScreenState() = {};
-        d.Pause(1.0);
+        StartAfresh(server);
         lobbytest::PutInRoom(session, 1, {Member(1, 0), Member(2, 1, false, "guest")});
         Idle();
         if (c.clickField) {
@@ -432,9 +439,8 @@ TEST_F(RoomLobby, TabAndKeysWithNoFieldFocusedChangeNoSetting)
     for (const int32_t page : {menu::kLobbyPageRoom, menu::kLobbyPageAdvanced}) {
         SCOPED_TRACE(page);
         sessiontest::StandInServer server;
-        sessiontest::ConnectAs(server, session, 1, 1.0);
+        StartAfresh(server);
         lobbytest::PutInRoom(session, 1, {Member(1, 0)});
-        menu::RoomLobbyScreenState() = {};
         menu::RoomLobbyScreenState().page = page;
         for (const char* keys : {"\t2", "5f", "\t", "0", "\t3"}) {
             d.Type(keys, Draw());
@@ -526,11 +532,7 @@ TEST_F(RoomLobby, StartMatchPressedStraightAfterTypingInAFieldStartsTheMatch)
     for (const bool enter : {true, false}) {
         SCOPED_TRACE(enter ? "Enter pressed" : "no Enter");
         sessiontest::StandInServer server;
-        sessiontest::ConnectAs(server, session, 1, 1.0);
-        session.SetRoomPassword("");
-        session.pendingAction = session.followingAction = net::LobbyAction::KeepAlive;
-        menu::RoomLobbyScreenState() = {};
-        d.Pause(1.0);
+        StartAfresh(server);
         lobbytest::PutInRoom(session, 1, {Member(1, 0)});
         Idle();
         ClickText("anybody can join");
