@@ -85,9 +85,9 @@ TEST_F(LobbyAfterMatch, TheMatchsKeysStillPressedDoNothingInTheLobby)
     EXPECT_EQ(app->session.pendingAction, net::LobbyAction::KeepAlive);
     bool fieldShown = false;
     for (const render::UiBox& box : boxes) {
-        ASSERT_FALSE(box.kind == render::UiBoxKind::Text && box.text.find('f') != std::string::npos &&
+        ASSERT_FALSE(box.kind == render::UiBoxKind::Text && !box.text.empty() &&
                      box.text.find_first_not_of('f') == std::string::npos)
-            << "an F reached the screen";
+            << "F's reached the screen: " << box.text;
         fieldShown = fieldShown || (box.kind == render::UiBoxKind::Text && box.text == "anybody can join");
     }
     EXPECT_TRUE(fieldShown) << "the host's password field shows the open room";

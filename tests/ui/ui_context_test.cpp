@@ -290,7 +290,7 @@ TEST(UiTextField, TabWithNoFieldFocusedEntersAFormOnly) {
         for (int frame = 0; frame < 3; ++frame) {
             FieldsFrame(ctx, Typing(frame == 0 ? "\tx" : "\tf"), fields, 32, form);
             uitest::EndFrameWithoutDrawing(ctx);
-            if (form != 0) break;
+            if (form != 0) break;  // the first Tab has entered the form
         }
         EXPECT_EQ(ctx.focusedId, form != 0 ? kFieldA : 0u);
         EXPECT_EQ(fields.a, form != 0 ? "x" : "");
