@@ -146,33 +146,69 @@ void DrawMode(LobbyFrame& f)
     }
 }
 
-// True when the host's password should go to the server now.
+struct PasswordNote {
+    const char* text = nullptr;
+    uint32_t colour = kWhite;
+};
+
+// The line under the host's password field: how to confirm what is being typed, or that the room
+// is locked; nothing for an open room whose field is left alone.
+PasswordNote NoteUnderPassword(const LobbyFrame& f, const RoomLobbyState& state, bool editing)
+{
+    if (!editing) {
+        return {f.lobby.hasPassword ? "LOCKED - JOINING TAKES THE PASSWORD" : nullptr, kAmber};
+    }
+    if (state.password == f.session.roomPassword && (!state.password.empty() || !f.lobby.hasPassword)) {
+        return {"TYPE A PASSWORD, THEN PRESS ENTER"};
+    }
+    return {state.password.empty() ? "PRESS ENTER TO OPEN THE ROOM" : "PRESS ENTER TO LOCK THE ROOM"};
+}
+
+// True when the host's password should go to the server now. The field edits a draft; the room's
+// password changes only when the host presses Enter in it. A draft left otherwise (a click
+// elsewhere, Tab, Escape, another screen) is dropped, and the field shows the password in force.
 bool DrawPassword(LobbyFrame& f, RoomLobbyState& state)
 {
     ui::Context& ctx = f.ctx;
     const float px = f.px;
     const float py = f.py;
     ctx.Label(px + 24.0f, py + 444.0f, "PASSWORD", 1.25f, kGrey);
+    // A room without a password keeps no password text (one typed in the room list for a locked
+    // room, say), unless a change of the host's is on its way: the next settings the host sends
+    // would lock the room with it.
+    const bool changing = f.session.pendingAction != net::LobbyAction::KeepAlive ||
+                          f.session.followingAction != net::LobbyAction::KeepAlive;
+    constexpr uint32_t kFieldId = 308;
+    if (!f.lobby.hasPassword && !changing && ctx.focusedId != kFieldId && !f.session.roomPassword.empty()) {
+        f.session.SetRoomPassword("");
+    }
     if (!f.host) {
         ctx.batch.FillRect(px + 24.0f, py + 466.0f, 330.0f, 34.0f, kValueBox);
         ctx.LabelCentered(px + 189.0f, py + 477.0f, f.lobby.hasPassword ? "this room is locked" : "open to anybody",
                           1.5f, kGrey);
-        state.passwordWasFocused = false;
         return false;
     }
-    constexpr uint32_t kFieldId = 308;
-    state.password = f.session.roomPassword;
+    // A draft left in the previous frame is gone.
+    if (ctx.focusedId != kFieldId) {
+        state.password = f.session.roomPassword;
+    }
     const bool entered =
         ctx.TextField(kFieldId, px + 24.0f, py + 466.0f, 330.0f, 34.0f, state.password,
                       f.lobby.hasPassword ? "(set)" : "anybody can join", false,
                       static_cast<int32_t>(net::kMaxPasswordLength));
-    if (state.password != f.session.roomPassword) {
+    if (entered) {
         f.session.SetRoomPassword(state.password.c_str());
+        ctx.focusedId = 0;
     }
-    const bool focused = ctx.focusedId == kFieldId;
-    const bool left = state.passwordWasFocused && !focused;
-    state.passwordWasFocused = focused;
-    return entered || left;
+    // Tab in the page's only field brings the focus back to it at the frame's end, draft and all.
+    const bool editing = ctx.focusedId == kFieldId || ctx.focusNext != 0;
+    if (!editing) {
+        state.password = f.session.roomPassword;
+    }
+    if (const PasswordNote note = NoteUnderPassword(f, state, editing); note.text != nullptr) {
+        ctx.Label(px + 24.0f, py + 510.0f, note.text, 1.15f, note.colour);
+    }
+    return entered;
 }
 
 // A member's name in the row at rowY, in `room` pixels: smaller when it does not fit at full size,

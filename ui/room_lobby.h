@@ -34,8 +34,7 @@ struct RoomLobbyState {
     SettingEditState health;
     SettingEditState lives;
     SettingEditState metalRate;
-    std::string password;  // the host's field, a copy of the session's password
-    bool passwordWasFocused = false;
+    std::string password;  // the host's field: being typed, a draft; else the session's password
 };
 
 RoomLobbyState& RoomLobbyScreenState();

@@ -206,8 +206,10 @@ bool Context::TextField(uint32_t id, float x, float y, float w, float h, std::st
         focusFirstEmpty = 0;
         focusFromForm = 1;
     }
-    // A Tab with no field focused: the first field drawn takes the focus and what follows the Tab.
-    if (focusedId == 0 && editsTaken < input.text.size()) {
+    // A Tab with no field focused enters a form (a view that asks for typing): its first field
+    // takes the focus and what follows the Tab. Elsewhere a field takes typing only once clicked:
+    // there Tab is the scores' key, and letters are a match's keys still pressed as a screen opens.
+    if (focusedId == 0 && drawnForm != 0 && editsTaken < input.text.size()) {
         const size_t tab = input.text.find(kTabEdit, editsTaken);
         if (tab != std::string::npos) {
             focusedId = id;

@@ -105,7 +105,8 @@ struct Context {
 
     void BeginFrame(int32_t width, int32_t height, const Input& frameInput);
     // A screen that asks for typing names its current view `form` every frame, before its fields:
-    // in the frame a form opens, the focus goes to its first empty field.
+    // in the frame a form opens, the focus goes to its first empty field, and a Tab with no field
+    // focused goes to its first field. Outside a form a field takes typing once clicked.
     void BeginForm(uint32_t form);
     void EndFrame();
     // On: the input is put aside and widgets see no mouse, buttons or typing until switched off.

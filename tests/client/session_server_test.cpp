@@ -35,6 +35,7 @@
 #include "ui/menu_palette.h"
 #include "ui/multiplayer_screen.h"
 #include "ui/room_browser.h"
+#include "ui/room_lobby.h"
 #include "ui/screen_driver.h"
 #include "session_test_server.h"
 
@@ -710,6 +711,76 @@ TEST(SessionAgainstServer, WithEveryRoomTakenTheRoomBrowserSaysSo)
     ASSERT_TRUE(shown.has_value());
     EXPECT_EQ(shown->colour, menu::kAmber);
     EXPECT_EQ(driven.server->slots[static_cast<size_t>(player.ownSlot)].room, -1);
+}
+
+// A host's room on the real server: Tab and letters in its lobby and a click elsewhere leave it
+// open, and a second player walks in; its password clicked, typed and entered locks it, the lobby
+// says so, and only that password lets the second player in.
+TEST(SessionAgainstServer, TabAndLettersLeaveTheHostsRoomOpenAndEnterInItsPasswordLocksIt)
+{
+    for (const bool enter : {false, true}) {
+        SCOPED_TRACE(enter ? "the field clicked, wasd and Enter" : "Tab, wasd and a click elsewhere");
+        DrivenServer driven;
+        GameSession host;
+        GameSession guest;
+        ASSERT_TRUE(host.Connect(driven.tuning, driven.Address()));
+        ASSERT_TRUE(guest.Connect(driven.tuning, driven.Address()));
+        host.SetPlayerName("HOST");
+        guest.SetPlayerName("GUEST");
+        // The server's lines are kept until the end; a wait that runs out is named then.
+        testing::internal::CaptureStdout();
+        std::vector<std::string> missed;
+        const auto waitFor = [&](const char* what, const std::function<bool()>& done) {
+            for (int i = 0; i < 64 * 5 && !done(); ++i) driven.Step({&host, &guest}, nullptr);
+            if (!done()) missed.push_back(what);
+        };
+        waitFor("both in the lobby", [&] { return InPlace(host, net::LobbyPlace::NoRoom) && guest.IsConnected(); });
+        host.QueueLobbyAction(net::LobbyAction::CreateRoom, 0);
+        waitFor("the room made and listed", [&] {
+            return InPlace(host, net::LobbyPlace::RoomLobby) && guest.lobby.rooms.size() == 1;
+        });
+
+        uitest::ScreenDriver d;
+        menu::RoomLobbyScreenState() = {};
+        const auto draw = [&] { menu::DrawRoomLobby(d.ctx, host, {}, {}); };
+        d.Idle(draw);
+        if (enter) {
+            d.ClickText("anybody can join", draw);
+        } else {
+            d.Type(std::string(1, ui::kTabEdit), draw);
+        }
+        d.Type("wasd", draw);
+        if (enter) {
+            d.PressKey(&ui::Input::enter, draw);
+        } else {
+            d.Click(d.Panel().x + 12.0f, d.Panel().y + 530.0f, draw);  // an empty part of the panel
+        }
+        waitFor(enter ? "the room locked" : "the room still open", [&] {
+            return host.pendingAction == net::LobbyAction::KeepAlive && host.lobby.hasPassword == enter &&
+                   guest.lobby.rooms.size() == 1 && guest.lobby.rooms[0].hasPassword == enter;
+        });
+        d.Idle(draw);
+        const bool saysLocked = d.Has("LOCKED - JOINING TAKES THE PASSWORD");
+
+        const uint16_t room = guest.lobby.rooms.empty() ? 0 : guest.lobby.rooms[0].id;
+        guest.QueueLobbyAction(net::LobbyAction::JoinRoom, room);
+        waitFor("the join answered", [&] {
+            return InPlace(guest, net::LobbyPlace::RoomLobby) || !guest.lobby.notice.empty();
+        });
+        const bool walkedIn = InPlace(guest, net::LobbyPlace::RoomLobby);
+        const std::string notice = guest.lobby.notice;
+        if (enter) {
+            guest.SetRoomPassword("wasd");
+            guest.QueueLobbyAction(net::LobbyAction::JoinRoom, room);
+            waitFor("in with the password", [&] { return InPlace(guest, net::LobbyPlace::RoomLobby); });
+        }
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(missed.empty()) << testing::PrintToString(missed) << "\n" << log;
+        EXPECT_EQ(saysLocked, enter);
+        EXPECT_EQ(walkedIn, !enter) << log;
+        EXPECT_EQ(notice, enter ? "wrong password" : "");
+        EXPECT_EQ(log.find("failed the password") != std::string::npos, enter) << log;
+    }
 }
 
 TEST(Joining, HostingStartsALocalServerAndLeavingStopsIt)

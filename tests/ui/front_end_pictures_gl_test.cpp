@@ -150,9 +150,11 @@ TEST(FrontEndPictures, EveryScreenAtEverySize)
         members.back().name.resize(net::kMaxPlayerNameLength, 'X');
     }
     lobbytest::PutInRoom(roomSession, 0, members, settings);
-    // The player against one bot: the sides are even.
+    // The player against one bot: the sides are even. The host locked the room.
     GameSession evenSession;
     lobbytest::PutInRoom(evenSession, 1, {lobbytest::Member(1, 0, false, "SOMEBODY"), lobbytest::Member(2, 1, true, "BOT")});
+    evenSession.lobby.hasPassword = true;
+    evenSession.SetRoomPassword("friday");
     // The same on the blue side.
     GameSession blueSession;
     lobbytest::PutInRoom(blueSession, 1, {lobbytest::Member(1, 1, false, "SOMEBODY"), lobbytest::Member(2, 0, true, "BOT")});

@@ -145,6 +145,22 @@ TEST(RoomBrowser, PasswordFieldKeepsTwentyFourBytesAndCanBeCleared)
     EXPECT_EQ(session.roomPassword, "");
 }
 
+// The field takes typing once clicked: a Tab (the scores' key) with letters after it reaches it not.
+TEST(RoomBrowser, ThePasswordFieldTakesTypingOnceClickedNotOnTab)
+{
+    GameSession session;
+    lobbytest::PutInLobby(session, {});
+    ScreenDriver d;
+    const auto draw = DrawBrowser(d, session);
+    d.Idle(draw);
+    d.Type(std::string(1, ui::kTabEdit) + "wasd", draw);
+    EXPECT_EQ(d.ctx.focusedId, 0u);
+    EXPECT_EQ(session.roomPassword, "");
+    d.ClickText("none", draw);
+    d.Type("wasd", draw);
+    EXPECT_EQ(session.roomPassword, "wasd");
+}
+
 TEST(RoomBrowser, MainMenuIsTheResult)
 {
     GameSession session;

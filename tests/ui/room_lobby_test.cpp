@@ -63,6 +63,17 @@ protected:
     }
 
     bool Pending(net::LobbyAction action) const { return session.pendingAction == action; }
+
+    // One case of a table: the session connected to `server`, with no password and nothing
+    // pending, the screen as first opened, and a pause that makes no click a double-click.
+    void StartAfresh(sessiontest::StandInServer& server)
+    {
+        sessiontest::ConnectAs(server, session, 1, 1.0);
+        session.SetRoomPassword("");
+        session.pendingAction = session.followingAction = net::LobbyAction::KeepAlive;
+        menu::RoomLobbyScreenState() = {};
+        d.Pause(1.0);
+    }
 };
 
 TEST(RoomLobbyBots, CountAndLastBotBySide)
@@ -362,62 +373,195 @@ TEST_F(RoomLobby, ModeAndBotSkillStepAndStrayValuesReadAsDefaults)
     }
 }
 
-TEST_F(RoomLobby, HostPasswordIsStoredAsTypedAndSentOnEnterOrLeavingTheField)
+// The room's password changes only when the host clicks its field, types and presses Enter. Tab
+// with nothing focused gives the field nothing, and a draft left without Enter (a click elsewhere,
+// Tab out of it) is dropped: the room stays as it was and the field shows what is in force.
+TEST_F(RoomLobby, OnlyEnterInTheClickedFieldSetsTheHostsPassword)
 {
-    lobbytest::PutInRoom(session, 1, {Member(1, 0)});
+    const std::string tab(1, ui::kTabEdit);
+    const struct {
+        const char* name;
+        bool clickField;
+        std::string typed;
+        bool enter;
+        const char* sent;  // null: nothing is sent
+    } cases[] = {
+        {"Tab, letters, a click elsewhere", false, tab + "wasd", false, nullptr},
+        {"Tab and F held", false, tab + "f" + tab + "ffff", false, nullptr},
+        {"Tab, letters, Enter", false, tab + "wasd", true, nullptr},
+        {"a click in the field, letters, a click elsewhere", true, "wasd", false, nullptr},
+        {"a click in the field, letters, Tab, a click elsewhere", true, "wasd" + tab, false, nullptr},
+        {"a click in the field, letters, Enter", true, "wasd", true, "wasd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sessiontest::StandInServer server;
+        StartAfresh(server);
+        lobbytest::PutInRoom(session, 1, {Member(1, 0), Member(2, 1, false, "guest")});
+        Idle();
+        if (c.clickField) {
+            ClickText("anybody can join");
+            ASSERT_NE(d.ctx.focusedId, 0u);
+        }
+        for (const char key : c.typed) {
+            d.Type(std::string(1, key), Draw());
+        }
+        EXPECT_EQ(session.roomPassword, "") << "typing alone sends nothing";
+        if (c.enter) {
+            d.PressKey(&ui::Input::enter, Draw());
+        } else {
+            Click(Px() + 12.0f, Py() + 530.0f);  // an empty part of the panel
+        }
+        EXPECT_EQ(d.ctx.focusedId, 0u);
+        session.PumpLobbyAction(2.0);
+        const std::vector<net::LobbyRequestMessage> sent = lobbytest::SentRequests(server);
+        Idle();
+        if (c.sent == nullptr) {
+            EXPECT_TRUE(sent.empty());
+            EXPECT_EQ(session.roomPassword, "");
+            EXPECT_TRUE(d.Has("anybody can join")) << "the field shows the open room again";
+            EXPECT_FALSE(d.Has("wasd"));
+        } else {
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(sent[0].action, net::LobbyAction::ChangeRoomSettings);
+            EXPECT_EQ(sent[0].password, c.sent);
+            EXPECT_EQ(sent[0].settings, session.lobby.settings);
+            EXPECT_EQ(session.roomPassword, c.sent);
+            EXPECT_TRUE(d.Has(c.sent));
+        }
+    }
+}
+
+// With no field focused, Tab and what follows it change no setting on either page: on ADVANCED the
+// first field drawn is DAMAGE's, which a digit typed after Tab would set.
+TEST_F(RoomLobby, TabAndKeysWithNoFieldFocusedChangeNoSetting)
+{
+    for (const int32_t page : {menu::kLobbyPageRoom, menu::kLobbyPageAdvanced}) {
+        SCOPED_TRACE(page);
+        sessiontest::StandInServer server;
+        StartAfresh(server);
+        lobbytest::PutInRoom(session, 1, {Member(1, 0)});
+        menu::RoomLobbyScreenState().page = page;
+        for (const char* keys : {"\t2", "5f", "\t", "0", "\t3"}) {
+            d.Type(keys, Draw());
+            EXPECT_EQ(d.ctx.focusedId, 0u) << keys;
+        }
+        d.PressKey(&ui::Input::enter, Draw());
+        Click(Px() + 12.0f, Py() + 530.0f);  // an empty part of the panel
+        session.PumpLobbyAction(2.0);
+        EXPECT_TRUE(lobbytest::SentRequests(server).empty());
+        EXPECT_EQ(session.roomPassword, "");
+    }
+}
+
+// The host sees what Enter will do while typing, and the room's lock in plain words under the
+// field; a guest sees it in the field's place.
+TEST_F(RoomLobby, TheLockIsSaidPlainlyUnderThePassword)
+{
+    lobbytest::PutInRoom(session, 1, {Member(1, 0), Member(2, 1, false, "guest")});
+    const auto lineUnderField = [&]() -> std::optional<uitest::TextRun> {
+        for (const uitest::TextRun& run : d.Texts()) {
+            if (std::fabs(run.y - (Py() + 510.0f)) < 0.5f && run.x < Px() + 360.0f) return run;
+        }
+        return std::nullopt;
+    };
     Idle();
-    ASSERT_TRUE(d.Has("anybody can join"));
+    EXPECT_FALSE(lineUnderField()) << "an open room left alone needs no line";
     ClickText("anybody can join");
+    ASSERT_TRUE(lineUnderField());
+    EXPECT_EQ(lineUnderField()->text, "TYPE A PASSWORD, THEN PRESS ENTER");
     d.Type("abc", Draw());
-    EXPECT_EQ(session.roomPassword, "abc");
-    EXPECT_TRUE(Pending(net::LobbyAction::KeepAlive));
+    EXPECT_EQ(lineUnderField()->text, "PRESS ENTER TO LOCK THE ROOM");
     d.PressKey(&ui::Input::enter, Draw());
-    EXPECT_TRUE(Pending(net::LobbyAction::ChangeRoomSettings));
-    EXPECT_EQ(session.requestedSettings, session.lobby.settings);
 
+    session.lobby.hasPassword = true;  // the room's next state
     session.pendingAction = net::LobbyAction::KeepAlive;
-    d.Type("d", Draw());
-    Click(5.0f, 5.0f);  // away from the field
-    EXPECT_EQ(session.roomPassword, "abcd");
-    EXPECT_TRUE(Pending(net::LobbyAction::ChangeRoomSettings));
-
-    session.lobby.hasPassword = true;
-    session.SetRoomPassword("");
     Idle();
+    ASSERT_TRUE(lineUnderField());
+    EXPECT_EQ(lineUnderField()->text, "LOCKED - JOINING TAKES THE PASSWORD");
+    EXPECT_EQ(lineUnderField()->colour, menu::kAmber);
+    EXPECT_LE(lineUnderField()->Width(), 330.0f) << "within the field's column";
+    EXPECT_TRUE(d.Has("abc"));
+
+    ClickText("abc");
+    d.Type(std::string(3, ui::kEraseEdit), Draw());
+    EXPECT_EQ(lineUnderField()->text, "PRESS ENTER TO OPEN THE ROOM");
+
+    // A locked room whose password this host never typed.
+    session.SetRoomPassword("");
+    Click(5.0f, 5.0f);
     EXPECT_TRUE(d.Has("(set)"));
+    EXPECT_EQ(lineUnderField()->text, "LOCKED - JOINING TAKES THE PASSWORD");
+
+    session.lobby.ownSlot = 2;
     session.lobby.isHost = false;
     Idle();
     EXPECT_TRUE(d.Has("this room is locked"));
+    session.lobby.hasPassword = false;
+    Idle();
+    EXPECT_TRUE(d.Has("open to anybody"));
 }
 
-// The click on START MATCH that takes the focus from a field both sends what was typed and starts
-// the match: the settings reach the room first, then the start goes.
-TEST_F(RoomLobby, StartMatchPressedStraightAfterTypingInAFieldStartsTheMatch)
+// A password typed in the room list to try a locked room is not the password of the open room the
+// player went into: when he hosts it, his first change of a setting leaves the room open.
+TEST_F(RoomLobby, APasswordTypedForAnotherRoomDoesNotLockTheOneHosted)
 {
     sessiontest::StandInServer server;
     sessiontest::ConnectAs(server, session, 1, 1.0);
-    lobbytest::PutInRoom(session, 1, {Member(1, 0)});
+    session.SetRoomPassword("other");
+    lobbytest::PutInRoom(session, 2, {Member(1, 0), Member(2, 1, false, "guest")});
+    session.lobby.ownSlot = 2;
+    session.lobby.isHost = false;
     Idle();
-    ClickText("anybody can join");
-    d.Type("abc", Draw());
-    ClickText("START MATCH");
-    EXPECT_EQ(d.ctx.focusedId, 0u);
-
+    lobbytest::PutInRoom(session, 2, {Member(2, 1, false, "guest")});  // the host left
+    Idle();
+    EXPECT_TRUE(d.Has("anybody can join"));
+    ClickText(">", 1);  // the other mode
     session.PumpLobbyAction(2.0);
-    std::vector<net::LobbyRequestMessage> sent = lobbytest::SentRequests(server);
+    const std::vector<net::LobbyRequestMessage> sent = lobbytest::SentRequests(server);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].action, net::LobbyAction::ChangeRoomSettings);
-    EXPECT_EQ(sent[0].password, "abc");
-    Idle();
-    EXPECT_TRUE(d.AllLabels("START MATCH", false)) << "the start waits for the settings";
+    EXPECT_EQ(sent[0].password, "");
+}
 
-    session.lobby.hasPassword = true;  // the room's next state shows the change
-    session.PumpLobbyAction(2.05);
-    session.PumpLobbyAction(2.1);
-    sent = lobbytest::SentRequests(server);
-    ASSERT_FALSE(sent.empty());
-    EXPECT_EQ(sent.back().action, net::LobbyAction::StartMatch);
-    EXPECT_TRUE(Pending(net::LobbyAction::StartMatch));
+// The click on START MATCH straight after Enter in the password field both sends the password and
+// starts the match: the settings reach the room first, then the start goes. Without Enter, what was
+// typed is dropped and the match starts at once.
+TEST_F(RoomLobby, StartMatchPressedStraightAfterTypingInAFieldStartsTheMatch)
+{
+    for (const bool enter : {true, false}) {
+        SCOPED_TRACE(enter ? "Enter pressed" : "no Enter");
+        sessiontest::StandInServer server;
+        StartAfresh(server);
+        lobbytest::PutInRoom(session, 1, {Member(1, 0)});
+        Idle();
+        ClickText("anybody can join");
+        d.Type("abc", Draw());
+        if (enter) d.PressKey(&ui::Input::enter, Draw());
+        ClickText("START MATCH");
+        EXPECT_EQ(d.ctx.focusedId, 0u);
+
+        session.PumpLobbyAction(2.0);
+        std::vector<net::LobbyRequestMessage> sent = lobbytest::SentRequests(server);
+        ASSERT_EQ(sent.size(), 1u);
+        if (!enter) {
+            EXPECT_EQ(sent[0].action, net::LobbyAction::StartMatch);
+            EXPECT_EQ(sent[0].password, "");
+            continue;
+        }
+        EXPECT_EQ(sent[0].action, net::LobbyAction::ChangeRoomSettings);
+        EXPECT_EQ(sent[0].password, "abc");
+        Idle();
+        EXPECT_TRUE(d.AllLabels("START MATCH", false)) << "the start waits for the settings";
+
+        session.lobby.hasPassword = true;  // the room's next state shows the change
+        session.PumpLobbyAction(2.05);
+        session.PumpLobbyAction(2.1);
+        sent = lobbytest::SentRequests(server);
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back().action, net::LobbyAction::StartMatch);
+        EXPECT_TRUE(Pending(net::LobbyAction::StartMatch));
+    }
 }
 
 // On the ADVANCED page too: a value typed into a row and START MATCH clicked at once.
@@ -492,9 +636,11 @@ TEST_F(RoomLobby, SummaryNamesWhatDiffersFromAPlainMatch)
         lobbytest::PutInRoom(session, 1, {Member(1, 0)}, settings);
         session.lobby.hasPassword = c.locked;
         Idle();
+        // Amber, across the panel above its bottom buttons (the lock's own line stands in the left
+        // column, under the password).
         size_t amberLines = 0;
         for (const uitest::TextRun& run : d.Texts()) {
-            if (run.colour == menu::kAmber && std::fabs(run.scale - 1.15f) < 1e-3f) {
+            if (run.colour == menu::kAmber && std::fabs(run.scale - 1.15f) < 1e-3f && run.y > Py() + 520.0f) {
                 ++amberLines;
                 EXPECT_EQ(run.text, c.line != nullptr ? c.line : "");
                 EXPECT_NEAR(run.y, Py() + 680.0f - 104.0f, 0.5f);

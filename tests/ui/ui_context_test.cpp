@@ -183,9 +183,12 @@ struct Fields {
     bool enteredA = false, enteredB = false;
 };
 
-// Two fields, A above B, in one frame; the caller ends the frame.
-void FieldsFrame(ui::Context& ctx, const ui::Input& input, Fields& fields, int32_t maxLength = 32) {
+// Two fields, A above B, in one frame, of the form `form` when it is not 0; the caller ends the
+// frame.
+void FieldsFrame(ui::Context& ctx, const ui::Input& input, Fields& fields, int32_t maxLength = 32,
+                 uint32_t form = 0) {
     ctx.BeginFrame(uitest::kWidth, uitest::kHeight, input);
+    if (form != 0) ctx.BeginForm(form);
     fields.enteredA = ctx.TextField(kFieldA, kFx, kFy, kFw, kFh, fields.a, "name", false, maxLength);
     fields.enteredB = ctx.TextField(kFieldB, kFx, kFy + 60, kFw, kFh, fields.b, nullptr, false, maxLength);
 }
@@ -271,26 +274,52 @@ TEST(UiTextField, AClickFocusesTheFieldUnderItAndAClickElsewhereDropsTheFocus) {
     EXPECT_EQ(ctx.focusedId, 0u);
 }
 
-TEST(UiTextField, TabFocusesTheFirstFieldThenTheNextAndWrapsAtTheEndOfTheFrame) {
-    ui::Context ctx;
-    Fields fields;
-    // Nothing focused: the first field drawn takes the focus and what was typed after the Tab.
-    FieldsFrame(ctx, Typing("\tx"), fields);
-    EXPECT_EQ(ctx.focusedId, kFieldA);
-    uitest::EndFrameWithoutDrawing(ctx);
-    EXPECT_EQ(fields.a, "x");
-    EXPECT_EQ(ctx.focusedId, kFieldA);
+// In a form, a Tab with no field focused enters it: the first field drawn takes the focus and what
+// was typed after the Tab. Elsewhere a field takes typing only once clicked: the Tab and the
+// letters after it reach no field (a match's keys still pressed as a screen with a field opens).
+TEST(UiTextField, TabWithNoFieldFocusedEntersAFormOnly) {
+    constexpr uint32_t kForm = 91;
+    for (const uint32_t form : {0u, kForm}) {
+        SCOPED_TRACE(form != 0 ? "a form" : "no form");
+        ui::Context ctx;
+        Fields fields;
+        // Shown, and a click on nothing: no field has the focus.
+        FieldsFrame(ctx, MouseAt(700, 500, true, true), fields, 32, form);
+        uitest::EndFrameWithoutDrawing(ctx);
+        ASSERT_EQ(ctx.focusedId, 0u);
+        for (int frame = 0; frame < 3; ++frame) {
+            FieldsFrame(ctx, Typing(frame == 0 ? "\tx" : "\tf"), fields, 32, form);
+            uitest::EndFrameWithoutDrawing(ctx);
+            if (form != 0) break;  // the first Tab has entered the form
+        }
+        EXPECT_EQ(ctx.focusedId, form != 0 ? kFieldA : 0u);
+        EXPECT_EQ(fields.a, form != 0 ? "x" : "");
+        EXPECT_EQ(fields.b, "");
+    }
+}
 
-    FieldsFrame(ctx, Typing("\t"), fields);
-    EXPECT_EQ(ctx.focusedId, kFieldB);
-    uitest::EndFrameWithoutDrawing(ctx);
-    EXPECT_EQ(ctx.focusedId, kFieldB);
+// Once a field has the focus, Tab moves it to the next field drawn, in a form or not; on the last
+// field no field follows in the frame, so the first one gets it at the frame's end.
+TEST(UiTextField, TabMovesTheFocusToTheNextFieldAndWrapsAtTheEndOfTheFrame) {
+    constexpr uint32_t kForm = 92;
+    for (const uint32_t form : {0u, kForm}) {
+        SCOPED_TRACE(form != 0 ? "a form" : "no form");
+        ui::Context ctx;
+        Fields fields;
+        FieldsFrame(ctx, MouseAt(kFx + 10, kFy + 10, true, true), fields, 32, form);
+        uitest::EndFrameWithoutDrawing(ctx);
+        ASSERT_EQ(ctx.focusedId, kFieldA);
 
-    // Tab on the last field: no field follows in this frame, so the first one gets it at its end.
-    FieldsFrame(ctx, Typing("\t"), fields);
-    EXPECT_EQ(ctx.focusedId, 0u);
-    uitest::EndFrameWithoutDrawing(ctx);
-    EXPECT_EQ(ctx.focusedId, kFieldA);
+        FieldsFrame(ctx, Typing("\t"), fields, 32, form);
+        EXPECT_EQ(ctx.focusedId, kFieldB);
+        uitest::EndFrameWithoutDrawing(ctx);
+        EXPECT_EQ(ctx.focusedId, kFieldB);
+
+        FieldsFrame(ctx, Typing("\t"), fields, 32, form);
+        EXPECT_EQ(ctx.focusedId, 0u);
+        uitest::EndFrameWithoutDrawing(ctx);
+        EXPECT_EQ(ctx.focusedId, kFieldA);
+    }
 }
 
 // A Tab takes its place among the frame's keys: what was typed before it stays in the field it was
