@@ -55,12 +55,7 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
 // A part of a map the camera looks at while the screens are drawn over it.
-struct Backdrop {
-    const char* name;
-    int map;
-    glm::vec3 eye;
-    glm::vec3 target;
-};
+using Backdrop = clienttest::WorldView;
 
 // Each filling most of the view: SUBLEVEL's pale tiled floor and its dark ceiling; MESA's sand in
 // the red camp and its sky.
@@ -85,16 +80,7 @@ struct Frame {
     const uint8_t* At(int x, int y) const { return &rgb[(size_t(y) * kWidth + size_t(x)) * 3]; }
 };
 
-float Linear(uint8_t c)
-{
-    const float v = float(c) / 255.0f;
-    return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
-}
-
-float Luminance(const uint8_t* p)
-{
-    return 0.2126f * Linear(p[0]) + 0.7152f * Linear(p[1]) + 0.0722f * Linear(p[2]);
-}
+using clienttest::PixelLuminance;
 
 bool Inside(const render::UiBox& box, float x, float y)
 {
@@ -148,7 +134,7 @@ std::vector<std::string> LabelsBelowContrastOnFrame(const Frame& frame, const re
         for (int y = y0; y < y1; ++y) {
             for (int x = x0; x < x1; ++x) {
                 if (ownColour(x, y)) {
-                    textLight.push_back(Luminance(frame.At(x, y)));
+                    textLight.push_back(PixelLuminance(frame.At(x, y)));
                     continue;
                 }
                 bool touched = false;
@@ -160,7 +146,7 @@ std::vector<std::string> LabelsBelowContrastOnFrame(const Frame& frame, const re
                 }
                 bool covered = false;
                 for (const render::UiBox* box : over) covered = covered || Inside(*box, float(x) + 0.5f, float(y) + 0.5f);
-                if (!touched && !covered) around.push_back(Luminance(frame.At(x, y)));
+                if (!touched && !covered) around.push_back(PixelLuminance(frame.At(x, y)));
             }
         }
         char line[160];

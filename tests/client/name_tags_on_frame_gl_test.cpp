@@ -32,12 +32,7 @@ constexpr int kHeight = 360;
 constexpr const char* kName = "RECRUIT 7";
 constexpr float kNear = 10.0f;  // metres: a tag at full strength and full size
 
-struct View {
-    const char* name;
-    int map;
-    glm::vec3 eye;
-    glm::vec3 target;
-};
+using View = clienttest::WorldView;
 
 // SUBLEVEL: the hall's pale floor and its dark ceiling, the red base's panels, its outer wall in the
 // base's red light, the blue base. MESA: the red canyon wall round the desert in the sun and in
@@ -58,16 +53,7 @@ const View kViews[] = {
 const char* const kMapNames[] = {"sublevel", "mesa"};
 const char* const kTeamNames[] = {"red", "blue"};
 
-float Linear(uint8_t c)
-{
-    const float v = float(c) / 255.0f;
-    return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
-}
-
-float Luminance(const uint8_t* p)
-{
-    return 0.2126f * Linear(p[0]) + 0.7152f * Linear(p[1]) + 0.0722f * Linear(p[2]);
-}
+using clienttest::PixelLuminance;
 
 float Ratio(float a, float b)
 {
@@ -78,7 +64,7 @@ float TeamLuminance(int team)
 {
     const uint32_t colour = hud::TeamColour(team);
     const uint8_t rgb[3] = {uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16)};
-    return Luminance(rgb);
+    return PixelLuminance(rgb);
 }
 
 struct Frame {
@@ -100,12 +86,14 @@ struct Place {
 // Sums over a view's pixels of a per-pixel figure, for the mean over any part in constant time.
 struct PartMeans {
     std::vector<double> sums;  // (kWidth + 1) x (kHeight + 1), row-major
+
     PartMeans(const Frame& frame, const std::function<double(const uint8_t*)>& figure)
         : sums(size_t(kWidth + 1) * (kHeight + 1), 0.0)
     {
         for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < kWidth; ++x) {
-                sums[At(x + 1, y + 1)] = figure(frame.At(x, y)) + sums[At(x, y + 1)] + sums[At(x + 1, y)] - sums[At(x, y)];
+                sums[At(x + 1, y + 1)] =
+                    figure(frame.At(x, y)) + sums[At(x, y + 1)] + sums[At(x + 1, y)] - sums[At(x, y)];
             }
         }
     }
@@ -113,17 +101,19 @@ struct PartMeans {
     double Mean(int x, int y) const
     {
         const int x1 = x + kPartWidth, y1 = y + kPartHeight;
-        return (sums[At(x1, y1)] - sums[At(x, y1)] - sums[At(x1, y)] + sums[At(x, y)]) / (kPartWidth * kPartHeight);
+        const double sum = sums[At(x1, y1)] - sums[At(x, y1)] - sums[At(x1, y)] + sums[At(x, y)];
+        return sum / (kPartWidth * kPartHeight);
     }
 };
 
-// The part of all the map's views where `score` is highest.
-Place Best(const std::string& name, const std::vector<PartMeans>& means, const std::function<double(size_t, int, int)>& score,
-           std::vector<int> teams)
+// The part of all the map's views (on a 4-pixel grid, clear of the frame's edges) where `score` is
+// highest.
+using PartScore = std::function<double(size_t view, int x, int y)>;
+Place Best(const std::string& name, size_t views, const PartScore& score, std::vector<int> teams)
 {
     Place best{name, 0, 0, 0, std::move(teams)};
     double top = -1e30;
-    for (size_t view = 0; view < means.size(); ++view) {
+    for (size_t view = 0; view < views; ++view) {
         for (int y = 4; y + kPartHeight + 4 <= kHeight; y += 4) {
             for (int x = 4; x + kPartWidth + 4 <= kWidth; x += 4) {
                 const double s = score(view, x, y);
@@ -139,22 +129,36 @@ Place Best(const std::string& name, const std::vector<PartMeans>& means, const s
     return best;
 }
 
-// How well a drawn name reads: the lowest contrast between a pixel of its glyphs and any pixel next
-// to it (one of its eight neighbours) that is not a glyph's. These edges are what tells the letters'
-// shapes from what lies round them, whatever lies farther out; `glyphs` marks the glyphs' pixels.
-float EdgeContrast(const Frame& frame, const std::vector<uint8_t>& glyphs, int& edges)
+// The pixels a text covers: drawn alone in white on black, marked 1.
+std::vector<uint8_t> PixelsOfText(ui::Context& ui, const render::UiBox& text)
+{
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ui.BeginFrame(kWidth, kHeight, ui::Input{});
+    ui.batch.DrawText(text.x, text.y, text.text.c_str(), text.h / 8.0f, 0xffffffffu);
+    ui.EndFrame();
+    glEnable(GL_FRAMEBUFFER_SRGB);
+    const Frame alone{clienttest::ReadFrameRgb(kWidth, kHeight)};
+    std::vector<uint8_t> covered(size_t(kWidth) * kHeight);
+    for (size_t i = 0; i < covered.size(); ++i) covered[i] = alone.rgb[i * 3] > 127 ? 1 : 0;
+    return covered;
+}
+
+// How well a drawn name reads: the lowest contrast between a pixel of its letters and any pixel
+// next to it (one of its eight neighbours) that is not a letter's. These edges are what tells the
+// letters' shapes from what lies round them, whatever lies farther out.
+float EdgeContrast(const Frame& frame, const std::vector<uint8_t>& letters)
 {
     float lowest = 21.0f;
-    edges = 0;
     for (int y = 1; y + 1 < kHeight; ++y) {
         for (int x = 1; x + 1 < kWidth; ++x) {
-            if (!glyphs[size_t(y) * kWidth + size_t(x)]) continue;
-            const float glyph = Luminance(frame.At(x, y));
+            if (!letters[size_t(y) * kWidth + size_t(x)]) continue;
+            const float letter = PixelLuminance(frame.At(x, y));
             for (int dy = -1; dy <= 1; ++dy) {
                 for (int dx = -1; dx <= 1; ++dx) {
-                    if (glyphs[size_t(y + dy) * kWidth + size_t(x + dx)]) continue;
-                    lowest = std::min(lowest, Ratio(glyph, Luminance(frame.At(x + dx, y + dy))));
-                    ++edges;
+                    if (letters[size_t(y + dy) * kWidth + size_t(x + dx)]) continue;
+                    lowest = std::min(lowest, Ratio(letter, PixelLuminance(frame.At(x + dx, y + dy))));
                 }
             }
         }
@@ -179,17 +183,14 @@ TEST_F(NameTagsOnFrame, ANameReadsAtItsEdgesOverTheBrightestDarkestAndReddestPar
         ASSERT_TRUE(clienttest::LoadMapToDraw(*app, map)) << kMapNames[map];
         std::vector<const View*> views;
         std::vector<std::unique_ptr<clienttest::KeptWorld>> worlds;
-        std::vector<Frame> frames;
+        std::vector<PartMeans> brightness, redness;
         for (const View& view : kViews) {
             if (view.map != map) continue;
             views.push_back(&view);
             worlds.push_back(std::make_unique<clienttest::KeptWorld>());
             ASSERT_TRUE(worlds.back()->Draw(*app, view.eye, view.target)) << view.name;
-            frames.push_back(Frame{clienttest::ReadFrameRgb(kWidth, kHeight)});
-        }
-        std::vector<PartMeans> brightness, redness;
-        for (const Frame& frame : frames) {
-            brightness.emplace_back(frame, [](const uint8_t* p) { return double(Luminance(p)); });
+            const Frame frame{clienttest::ReadFrameRgb(kWidth, kHeight)};
+            brightness.emplace_back(frame, [](const uint8_t* p) { return double(PixelLuminance(p)); });
             redness.emplace_back(frame, [](const uint8_t* p) { return double(p[0]) - std::max(p[1], p[2]); });
         }
         std::vector<Place> places;
@@ -197,15 +198,17 @@ TEST_F(NameTagsOnFrame, ANameReadsAtItsEdgesOverTheBrightestDarkestAndReddestPar
             places.push_back({views[view]->name, view, (kWidth - kPartWidth) / 2, kHeight / 2 - 50, {0, 1}});
         }
         const std::string mapName = kMapNames[map];
-        const auto light = [&](size_t view, int x, int y) { return brightness[view].Mean(x, y); };
-        places.push_back(Best(mapName + "_brightest", brightness, light, {0, 1}));
-        places.push_back(Best(mapName + "_darkest", brightness, [&](size_t v, int x, int y) { return -light(v, x, y); },
-                              {0, 1}));
-        places.push_back(Best(mapName + "_reddest", redness,
-                              [&](size_t v, int x, int y) { return redness[v].Mean(x, y); }, {0, 1}));
+        const auto light = [&](size_t v, int x, int y) { return brightness[v].Mean(x, y); };
+        const auto dark = [&](size_t v, int x, int y) { return -light(v, x, y); };
+        const auto red = [&](size_t v, int x, int y) { return redness[v].Mean(x, y); };
+        places.push_back(Best(mapName + "_brightest", views.size(), light, {0, 1}));
+        places.push_back(Best(mapName + "_darkest", views.size(), dark, {0, 1}));
+        places.push_back(Best(mapName + "_reddest", views.size(), red, {0, 1}));
         for (int team = 0; team < 2; ++team) {
-            const auto nearest = [&](size_t v, int x, int y) { return -double(Ratio(TeamLuminance(team), light(v, x, y))); };
-            places.push_back(Best(mapName + "_nearest_" + kTeamNames[team], brightness, nearest, {team}));
+            const auto nearest = [&](size_t v, int x, int y) {
+                return -double(Ratio(TeamLuminance(team), float(light(v, x, y))));
+            };
+            places.push_back(Best(mapName + "_nearest_" + kTeamNames[team], views.size(), nearest, {team}));
         }
 
         for (const Place& place : places) {
@@ -230,34 +233,24 @@ TEST_F(NameTagsOnFrame, ANameReadsAtItsEdgesOverTheBrightestDarkestAndReddestPar
                     stbi_write_png(path.c_str(), kWidth, kHeight, 3, frame.rgb.data(), kWidth * 3);
                 }
 
-                // The name itself is the last text drawn: its glyphs' pixels, drawn alone in white.
+                // The name in its team's colour is the last text the tag draws.
                 ASSERT_FALSE(boxes.empty());
                 const render::UiBox name = boxes.back();
                 ASSERT_EQ(name.kind, render::UiBoxKind::Text);
                 ASSERT_EQ(name.colour & 0xffffffu, hud::TeamColour(team) & 0xffffffu);
-                glDisable(GL_FRAMEBUFFER_SRGB);
-                glClear(GL_COLOR_BUFFER_BIT);
-                app->ui.BeginFrame(kWidth, kHeight, ui::Input{});
-                app->ui.batch.DrawText(name.x, name.y, name.text.c_str(), name.h / 8.0f, 0xffffffffu);
-                app->ui.EndFrame();
-                glEnable(GL_FRAMEBUFFER_SRGB);
-                const Frame alone{clienttest::ReadFrameRgb(kWidth, kHeight)};
-                std::vector<uint8_t> glyphs(size_t(kWidth) * kHeight);
-                std::vector<float> glyphLight;
-                for (int y = 0; y < kHeight; ++y) {
-                    for (int x = 0; x < kWidth; ++x) {
-                        glyphs[size_t(y) * kWidth + size_t(x)] = alone.At(x, y)[0] > 127;
-                        if (glyphs[size_t(y) * kWidth + size_t(x)]) glyphLight.push_back(Luminance(frame.At(x, y)));
-                    }
+                const std::vector<uint8_t> letters = PixelsOfText(app->ui, name);
+                std::vector<float> letterLight;
+                for (size_t i = 0; i < letters.size(); ++i) {
+                    if (letters[i]) letterLight.push_back(PixelLuminance(&frame.rgb[i * 3]));
                 }
-                ASSERT_GT(glyphLight.size(), 100u);
-                std::nth_element(glyphLight.begin(), glyphLight.begin() + glyphLight.size() / 2, glyphLight.end());
-                int edges = 0;
-                const float edge = EdgeContrast(frame, glyphs, edges);
+                ASSERT_GT(letterLight.size(), 100u);
+                std::nth_element(letterLight.begin(), letterLight.begin() + letterLight.size() / 2, letterLight.end());
+                const float edge = EdgeContrast(frame, letters);
                 // For comparison: the name against the mean of what lies under its part.
-                const float backdrop = Ratio(glyphLight[glyphLight.size() / 2], float(light(place.view, place.x, place.y)));
-                std::printf("[name tags] %-32s at %3d,%3d: the name's edges %5.2f:1 (%d pairs), on the backdrop %5.2f:1\n",
-                            label.c_str(), place.x, place.y, edge, edges, backdrop);
+                const float backdrop =
+                    Ratio(letterLight[letterLight.size() / 2], float(light(place.view, place.x, place.y)));
+                std::printf("[name tags] %-32s at %3d,%3d: its letters' edges %5.2f:1, on the backdrop %5.2f:1\n",
+                            label.c_str(), place.x, place.y, edge, backdrop);
                 EXPECT_GE(edge, 4.5f);
             }
         }

@@ -3,6 +3,7 @@
 // chosen eye, kept in a texture so that it can be put back under each thing drawn over it, and the
 // frame read back as bytes.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +17,24 @@
 #include "game/tuning.h"
 
 namespace clienttest {
+
+// A part of a map the camera looks at.
+struct WorldView {
+    const char* name;
+    int map;
+    glm::vec3 eye;
+    glm::vec3 target;
+};
+
+// The relative luminance of a frame's pixel (3 sRGB bytes), as the accessibility guidelines define it.
+inline float PixelLuminance(const uint8_t* p)
+{
+    const auto linear = [](uint8_t c) {
+        const float v = float(c) / 255.0f;
+        return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+    };
+    return 0.2126f * linear(p[0]) + 0.7152f * linear(p[1]) + 0.0722f * linear(p[2]);
+}
 
 // Readies `app` to draw the world into a window of `width` x `height` (already open): renderer, UI
 // batch, lights, effects and character assets, their start-up lines kept off the test's output.
