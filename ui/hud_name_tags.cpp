@@ -11,7 +11,8 @@ namespace hud {
 
 namespace {
 
-// The eight neighbours of a pixel.
+// The name drawn once on each of the eight pixels round it makes a ring one pixel wide round every
+// letter.
 constexpr glm::vec2 kRingSteps[] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
 
 }  // namespace
@@ -42,9 +43,8 @@ bool DrawNameTags(ui::Context& ctx, const glm::mat4& viewProj, const glm::vec3& 
     // behind, every edge of a letter is the team's colour against black.
     const float centre = x0 + gap + nameW / 2.0f;
     const float nameX = centre - nameW / 2.0f;
-    const float ring = settings.outlineWidth;
     for (const glm::vec2 step : kRingSteps) {
-        ctx.batch.DrawText(nameX + step.x * ring, screen.y + step.y * ring, name, scale, Black(AlphaByte(t)));
+        ctx.batch.DrawText(nameX + step.x, screen.y + step.y, name, scale, Black(AlphaByte(t)));
     }
     ctx.batch.DrawText(nameX, screen.y, name, scale, WithAlpha(TeamColour(team), AlphaByte(alpha)));
     return true;

@@ -17,7 +17,6 @@ struct NameTagSettings {
     float alpha = 0.92f;
     float scale = 1.25f;
     float farScaleFactor = 0.72f;  // of the scale, at the fade's end
-    float outlineWidth = 1.0f;     // pixels of the black ring round every letter of the name
 };
 
 inline constexpr NameTagSettings kNameTagSettings{};
