@@ -49,7 +49,10 @@ void main() {
     vec2 spread = fwidth(vTexCoord) * size * (8.0 / 7.0);  // texels one pixel spans; 0 for rectangles
     float cover;
     if (max(spread.x, spread.y) <= 1.0) {
-        cover = texelFetch(uFont, ivec2(clamp(floor(at), cell, cell + 7.0)), 0).r;
+        // A pixel whose middle falls on the border of two font pixels (every fifth pixel at scale
+        // 1.25) takes the later one, wherever the text stands: left to the interpolation's rounding
+        // it takes either, and a letter drawn one pixel over would change its shape.
+        cover = texelFetch(uFont, ivec2(clamp(floor(at + 1.0 / 256.0), cell, cell + 7.0)), 0).r;
     } else {
         cover = AreaCover(at, spread, cell);
     }

@@ -9,6 +9,14 @@
 
 namespace hud {
 
+namespace {
+
+// The name drawn once on each of the eight pixels round it makes a ring one pixel wide round every
+// letter.
+constexpr glm::vec2 kRingSteps[] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+
+}  // namespace
+
 bool DrawNameTags(ui::Context& ctx, const glm::mat4& viewProj, const glm::vec3& anchor, const char* name,
                   int32_t team, int32_t role, float distance, const NameTagSettings& settings) {
     if (name == nullptr || name[0] == '\0') return false;
@@ -31,8 +39,14 @@ bool DrawNameTags(ui::Context& ctx, const glm::mat4& viewProj, const glm::vec3& 
     DrawRoleTag(ctx, role, x0, screen.y, tagScale, alpha);
     ctx.batch.DrawTextCentered(x0 + shadowGap + nameW / 2.0f, screen.y + 2.0f, name, scale,
                                Black(AlphaByte(0.7f * alpha)));
-    ctx.batch.DrawTextCentered(x0 + gap + nameW / 2.0f, screen.y, name, scale,
-                               WithAlpha(TeamColour(team), AlphaByte(alpha)));
+    // The name stands in a black ring as opaque as the tag is near: whatever wall or sky lies
+    // behind, every edge of a letter is the team's colour against black.
+    const float centre = x0 + gap + nameW / 2.0f;
+    const float nameX = centre - nameW / 2.0f;
+    for (const glm::vec2 step : kRingSteps) {
+        ctx.batch.DrawText(nameX + step.x, screen.y + step.y, name, scale, Black(AlphaByte(t)));
+    }
+    ctx.batch.DrawText(nameX, screen.y, name, scale, WithAlpha(TeamColour(team), AlphaByte(alpha)));
     return true;
 }
 

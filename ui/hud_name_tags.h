@@ -21,9 +21,10 @@ struct NameTagSettings {
 
 inline constexpr NameTagSettings kNameTagSettings{};
 
-// One player's name over its head in the team's colour, behind the player's role tag when it has
-// one, shrinking and fading with `distance` (from the camera to the player). True when drawn:
-// nothing for an empty name, an anchor off screen or behind the camera, or a player beyond the fade.
+// One player's name over its head in the team's colour ringed in black, behind the player's role
+// tag when it has one, shrinking and fading with `distance` (from the camera to the player). True
+// when drawn: nothing for an empty name, an anchor off screen or behind the camera, or a player
+// beyond the fade.
 bool DrawNameTags(ui::Context& ctx, const glm::mat4& viewProj, const glm::vec3& anchor, const char* name,
                   int32_t team, int32_t role, float distance, const NameTagSettings& settings);
 

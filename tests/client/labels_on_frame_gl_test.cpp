@@ -23,6 +23,7 @@
 #include "game/tuning.h"
 #include "net/protocol.h"
 #include "gl_window_fixture.h"
+#include "world_frame.h"
 #include "render/ui_box_record.h"
 #include "ui/connection_status.h"
 #include "ui/hud_bounty.h"
@@ -54,12 +55,7 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
 // A part of a map the camera looks at while the screens are drawn over it.
-struct Backdrop {
-    const char* name;
-    int map;
-    glm::vec3 eye;
-    glm::vec3 target;
-};
+using Backdrop = clienttest::WorldView;
 
 // Each filling most of the view: SUBLEVEL's pale tiled floor and its dark ceiling; MESA's sand in
 // the red camp and its sky.
@@ -84,16 +80,7 @@ struct Frame {
     const uint8_t* At(int x, int y) const { return &rgb[(size_t(y) * kWidth + size_t(x)) * 3]; }
 };
 
-float Linear(uint8_t c)
-{
-    const float v = float(c) / 255.0f;
-    return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
-}
-
-float Luminance(const uint8_t* p)
-{
-    return 0.2126f * Linear(p[0]) + 0.7152f * Linear(p[1]) + 0.0722f * Linear(p[2]);
-}
+using clienttest::PixelLuminance;
 
 bool Inside(const render::UiBox& box, float x, float y)
 {
@@ -147,7 +134,7 @@ std::vector<std::string> LabelsBelowContrastOnFrame(const Frame& frame, const re
         for (int y = y0; y < y1; ++y) {
             for (int x = x0; x < x1; ++x) {
                 if (ownColour(x, y)) {
-                    textLight.push_back(Luminance(frame.At(x, y)));
+                    textLight.push_back(PixelLuminance(frame.At(x, y)));
                     continue;
                 }
                 bool touched = false;
@@ -159,7 +146,7 @@ std::vector<std::string> LabelsBelowContrastOnFrame(const Frame& frame, const re
                 }
                 bool covered = false;
                 for (const render::UiBox* box : over) covered = covered || Inside(*box, float(x) + 0.5f, float(y) + 0.5f);
-                if (!touched && !covered) around.push_back(Luminance(frame.At(x, y)));
+                if (!touched && !covered) around.push_back(PixelLuminance(frame.At(x, y)));
             }
         }
         char line[160];
@@ -216,16 +203,7 @@ TEST_F(LabelsOnFrame, EveryLabelReadsAsDrawnOverBrightAndDarkPartsOfEachMap)
     const char* keep = std::getenv("ZW_SCREENSHOT_DIR");
     tune::Tuning& tuning = tune::g_tuning;
     auto app = std::make_unique<ClientApp>();
-    app->window.framebufferWidth = kWidth;
-    app->window.framebufferHeight = kHeight;
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(app->renderer.Init(tuning));
-    ASSERT_TRUE(app->ui.batch.Init());
-    app->lights.CreateBuffer();
-    app->effectsReady = app->effects.Init();
-    app->characterAssets = CharacterAssets{&tuning, &app->armours, &app->skins, &app->worldModels, &app->accessories,
-                                          &app->hitboxes, app->handJoint};
-    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(clienttest::PrepareWorldDrawing(*app, kWidth, kHeight));
 
     net::AccountClient account;
     account.enabled = true;
@@ -359,45 +337,14 @@ TEST_F(LabelsOnFrame, EveryLabelReadsAsDrawnOverBrightAndDarkPartsOfEachMap)
          }},
     };
 
-    glEnable(GL_FRAMEBUFFER_SRGB);
     for (const Backdrop& backdrop : kBackdrops) {
-        testing::internal::CaptureStdout();
-        LoadMap(app->map, backdrop.map, tuning);
-        testing::internal::GetCapturedStdout();
-        ASSERT_TRUE(app->map.modelLoaded) << backdrop.name;
-        app->loop.playing = true;
-        app->join.screen = ::Screen::Joined;
-        app->camera.eye = backdrop.eye;
-        app->camera.forward = glm::normalize(backdrop.target - backdrop.eye);
-        app->camera.fieldOfView = tuning.camera.fieldOfView;
-        // A frame of a match with nobody in view: the level and the sky alone.
-        app->frame.tuning = &tuning;
-        app->frame.game = &app->session;
-        app->frame.world = &app->map.world;
-        app->frame.models = &app->worldModels;
-        app->frame.hitboxes = &app->hitboxes;
-        app->frame.camera = app->camera;
-        app->frame.joined = app->frame.playing = true;
-        app->frame.screen = int(::Screen::Joined);
-        // The world is drawn once and put back under each screen, byte for byte.
-        glViewport(0, 0, kWidth, kHeight);
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        ASSERT_TRUE(DrawWorld(*app, Options{}, 1.0));
-        GLuint world = 0, worldFrame = 0;
-        glCreateTextures(GL_TEXTURE_2D, 1, &world);
-        glTextureStorage2D(world, 1, GL_RGBA8, kWidth, kHeight);
-        glCreateFramebuffers(1, &worldFrame);
-        glNamedFramebufferTexture(worldFrame, GL_COLOR_ATTACHMENT0, world, 0);
-        glDisable(GL_FRAMEBUFFER_SRGB);
-        glBlitNamedFramebuffer(0, worldFrame, 0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, GL_COLOR_BUFFER_BIT,
-                               GL_NEAREST);
+        ASSERT_TRUE(clienttest::LoadMapToDraw(*app, backdrop.map)) << backdrop.name;
+        // A frame of a match with nobody in view, drawn once and put back under each screen.
+        clienttest::KeptWorld world;
+        ASSERT_TRUE(world.Draw(*app, backdrop.eye, backdrop.target)) << backdrop.name;
         for (const ScreenScene& screen : screens) {
             SCOPED_TRACE(std::string(backdrop.name) + " " + screen.name);
-            glDisable(GL_FRAMEBUFFER_SRGB);
-            glBlitNamedFramebuffer(worldFrame, 0, 0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, GL_COLOR_BUFFER_BIT,
-                                   GL_NEAREST);
-            glEnable(GL_FRAMEBUFFER_SRGB);
+            world.PutBack();
             render::UiBoxRecord boxes;
             app->ui.BeginFrame(kWidth, kHeight, ui::Input{});
             app->ui.batch.record = &boxes;
@@ -406,19 +353,11 @@ TEST_F(LabelsOnFrame, EveryLabelReadsAsDrawnOverBrightAndDarkPartsOfEachMap)
             app->ui.batch.record = nullptr;
             ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 
-            Frame frame;
-            frame.rgb.resize(size_t(kWidth) * kHeight * 3);
-            std::vector<uint8_t> rows(frame.rgb.size());
-            glPixelStorei(GL_PACK_ALIGNMENT, 1);
-            glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
-            const size_t row = size_t(kWidth) * 3;
-            for (int y = 0; y < kHeight; ++y) {
-                std::copy_n(rows.data() + size_t(kHeight - 1 - y) * row, row, frame.rgb.data() + size_t(y) * row);
-            }
+            const Frame frame{clienttest::ReadFrameRgb(kWidth, kHeight)};
             if (keep != nullptr && keep[0] != '\0') {
                 const std::string path =
                     std::string(keep) + "/labels_on_" + backdrop.name + "_" + screen.name + ".png";
-                stbi_write_png(path.c_str(), kWidth, kHeight, 3, frame.rgb.data(), int(row));
+                stbi_write_png(path.c_str(), kWidth, kHeight, 3, frame.rgb.data(), kWidth * 3);
             }
             std::vector<std::string> measured;
             const std::vector<std::string> faults = LabelsBelowContrastOnFrame(frame, boxes, measured);
@@ -433,14 +372,8 @@ TEST_F(LabelsOnFrame, EveryLabelReadsAsDrawnOverBrightAndDarkPartsOfEachMap)
             for (const std::string& fault : faults) all += "\n  " + fault;
             EXPECT_TRUE(faults.empty()) << faults.size() << " labels below 4.5:1 as drawn:" << all;
         }
-        glDeleteFramebuffers(1, &worldFrame);
-        glDeleteTextures(1, &world);
     }
-    if (app->effectsReady) app->effects.Destroy();
-    DestroyMap(app->map);
-    app->lights.Destroy();
-    app->ui.batch.Shutdown();
-    app->renderer.Destroy();
+    clienttest::ReleaseWorldDrawing(*app);
 }
 
 }  // namespace labelsonframetest

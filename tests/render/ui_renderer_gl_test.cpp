@@ -187,6 +187,40 @@ TEST(UiRendererGl, ScaledDownTextKeepsEveryFontPixel) {
     ui.Shutdown();
 }
 
+// A text moved by whole pixels shows the same pixels, moved: at scales where the middle of a pixel
+// falls on the border of two font pixels (1.25: every fifth pixel), a letter keeps its shape
+// wherever it stands, so that copies of it one pixel apart (a name's ring) fit it exactly.
+TEST(UiRendererGl, TextMovedByWholePixelsKeepsItsShape) {
+    ASSERT_GL_CONTEXT();
+    render::UiRenderer ui;
+    ASSERT_TRUE(ui.Init());
+    const char* const text = "RECRUIT MWX0247";
+    for (const float scale : {1.15f, 1.25f, 1.5f, 1.75f}) {
+        SCOPED_TRACE(scale);
+        StartFrame();
+        ui.BeginFrame(rendertest::kFrameWidth, rendertest::kFrameHeight);
+        // The text on eight rows, each a pixel further right than the one above.
+        const int width = int(std::ceil(render::UiRenderer::MeasureText(text, scale)));
+        const int height = int(std::ceil(8.0f * scale));
+        const int pitch = height + 3;
+        for (int k = 0; k < 8; ++k) ui.DrawText(float(4 + k), float(4 + k * pitch), text, scale, 0xffffffff);
+        ui.Render();
+        const rendertest::Frame frame = rendertest::ReadFrame();
+        int changed = 0;
+        for (int k = 1; k < 8; ++k) {
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const bool first = frame.At(4 + x, 4 + y)[1] > 127;
+                    const bool moved = frame.At(4 + k + x, 4 + k * pitch + y)[1] > 127;
+                    changed += first != moved ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_EQ(changed, 0) << "pixels of the moved copies that differ from the first";
+    }
+    ui.Shutdown();
+}
+
 TEST(UiRendererGl, AnEmptyFrameMakesNoGlCallAndOnlySheetCellsStillDraw) {
     ASSERT_GL_CONTEXT();
     render::UiRenderer ui;

@@ -1,6 +1,10 @@
 // Name tags: where they are refused (no name, off screen, behind the camera, faded out), how they
-// shrink and fade with distance, and the role tag's box and gap.
+// shrink and fade with distance, the black ring round the name, and the role tag's box and gap.
 #include "ui/hud_name_tags.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +20,9 @@ using hudtest::HudDriver;
 
 // With the identity the anchor's x and y are its normalised coordinates.
 const glm::mat4 kFlat(1.0f);
+
+// The name's shadow, its ring (the name once on each of the pixels round it) and the name.
+constexpr size_t kNameTexts = 10;
 
 bool Draw(HudDriver& d, const glm::mat4& viewProj, const glm::vec3& anchor, const char* name, int32_t role,
           float distance) {
@@ -50,7 +57,7 @@ TEST(HudNameTags, RefusedWithoutANameOffScreenBehindTheCameraOrFadedOut) {
         SCOPED_TRACE(testing::Message() << (c.name ? c.name : "null") << " at " << c.anchor.x << "," << c.anchor.y
                                         << "," << c.anchor.z << " distance " << c.distance);
         EXPECT_EQ(drawn, c.drawn);
-        EXPECT_EQ(d.Texts().size(), c.drawn ? 2u : 0u);
+        EXPECT_EQ(d.Texts().size(), c.drawn ? kNameTexts : 0u);
     }
 }
 
@@ -59,13 +66,14 @@ TEST(HudNameTags, ShrinkAndFadeWithDistanceBehindTheRoleTag) {
         int32_t role;
         float distance;
         float scale;
-        uint8_t alpha, shadow;
+        uint8_t alpha, shadow, ring;
         float plate;  // the role tag's width, 0 for none
     };
-    // Near: the full scale 1.25 and alpha 0.92; halfway through the fade both come down.
-    for (const Case& c : {Case{0, 10, 1.25f, 235, 164, 0}, Case{0, 32, 1.075f, 117, 82, 0},
-                          Case{1, 10, 1.25f, 235, 164, 34}, Case{2, 18, 1.25f, 235, 164, 42},
-                          Case{1, 32, 1.075f, 117, 82, 0.86f * 34}}) {
+    // Near: the full scale 1.25, alpha 0.92 and an opaque ring; halfway through the fade all come
+    // down.
+    for (const Case& c : {Case{0, 10, 1.25f, 235, 164, 255, 0}, Case{0, 32, 1.075f, 117, 82, 128, 0},
+                          Case{1, 10, 1.25f, 235, 164, 255, 34}, Case{2, 18, 1.25f, 235, 164, 255, 42},
+                          Case{1, 32, 1.075f, 117, 82, 128, 0.86f * 34}}) {
         HudDriver d(1600, 900);
         ASSERT_TRUE(Draw(d, kFlat, {0.25f, 0.5f, 0}, "ABC", c.role, c.distance));
         SCOPED_TRACE(testing::Message() << "role " << c.role << " distance " << c.distance);
@@ -74,7 +82,7 @@ TEST(HudNameTags, ShrinkAndFadeWithDistanceBehindTheRoleTag) {
         const float x0 = sx - (gap + nameW) / 2.0f;
 
         const auto shadow = d.Find("ABC", 0);
-        const auto name = d.Find("ABC", 1);
+        const auto name = d.Find("ABC", kNameTexts - 1);
         ASSERT_TRUE(shadow && name);
         EXPECT_FLOAT_EQ(shadow->x, hudtest::Pixel(x0 + shadowGap));
         EXPECT_FLOAT_EQ(shadow->y, sy + 2.0f);
@@ -83,18 +91,31 @@ TEST(HudNameTags, ShrinkAndFadeWithDistanceBehindTheRoleTag) {
         EXPECT_FLOAT_EQ(name->y, sy);
         EXPECT_NEAR(name->scale, c.scale, 1e-4f);
         EXPECT_EQ(name->colour, hud::WithAlpha(hud::TeamColour(1), c.alpha));
+        // The ring: the name in black once on each of the eight pixels round it.
+        std::vector<std::pair<float, float>> ring;
+        for (size_t i = 1; i + 1 < kNameTexts; ++i) {
+            const auto copy = d.Find("ABC", i);
+            ASSERT_TRUE(copy);
+            EXPECT_EQ(copy->colour, hud::Black(c.ring));
+            EXPECT_NEAR(copy->scale, c.scale, 1e-4f);
+            ring.emplace_back(copy->x - name->x, copy->y - name->y);
+        }
+        std::sort(ring.begin(), ring.end());
+        const std::vector<std::pair<float, float>> round = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1},
+                                                            {0, 1},   {1, -1}, {1, 0},  {1, 1}};
+        EXPECT_EQ(ring, round);
 
         const auto rects = d.Rects();
         if (c.plate == 0) {
             EXPECT_TRUE(rects.empty());
-            EXPECT_EQ(d.Texts().size(), 2u);
+            EXPECT_EQ(d.Texts().size(), kNameTexts);
             continue;
         }
         ASSERT_EQ(rects.size(), 1u);
         EXPECT_NEAR(rects[0].x, x0, 1e-3f);
         EXPECT_NEAR(rects[0].w, c.plate, 1e-3f);
         EXPECT_EQ(rects[0].colour >> 24, c.alpha);
-        EXPECT_EQ(d.Texts().size(), 3u);
+        EXPECT_EQ(d.Texts().size(), kNameTexts + 1);
     }
 }
 
