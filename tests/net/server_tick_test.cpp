@@ -687,7 +687,7 @@ TEST(ServerTickSpawnSpots, EveryMemberOfACrowdedRoomSpawnsStandingOnTheLevel)
     const struct {
         int red;
         int blue;
-    } layouts[] = {{1, 31}, {31, 1}, {16, 16}};
+    } layouts[] = {{1, 31}, {31, 1}, {16, 16}, {20, 12}};
     for (const uint8_t mapIndex : {uint8_t{0}, uint8_t{1}}) {
         for (const auto& layout : layouts) {
             SCOPED_TRACE(testing::Message() << "map " << int(mapIndex) << ", " << layout.red << " red against "
@@ -734,6 +734,94 @@ TEST(ServerTickSpawnSpots, EveryMemberOfACrowdedRoomSpawnsStandingOnTheLevel)
                 client.state.lives = 2;
                 server->SpawnPlayer(slot);
                 EXPECT_EQ(client.state.position, firstSpots[static_cast<size_t>(slot)]) << "slot " << slot;
+            }
+        }
+    }
+}
+
+// The first live member of the room but `slot` whose body stands in the body at `feet`, or -1.
+int LivePlayerStandingIn(const net::Server& server, int slot, const glm::vec3& feet)
+{
+    for (size_t other = 0; other < server.slots.size(); ++other) {
+        const net::ClientSlot& client = server.slots[other];
+        if (static_cast<int>(other) != slot && client.inUse && client.room == 0 && client.state.health > 0 &&
+            client.state.respawnTicks == 0 && BodiesOverlap(feet, client.state.position, server.tuning.movement)) {
+            return static_cast<int>(other);
+        }
+    }
+    return -1;
+}
+
+// A straight line from the centre of a body standing at one of the map's spawn points, within the
+// spot search's 6 m, to the centre of one standing at these feet meets nothing of the level.
+bool InSightOfASpawnPoint(const net::ServerMap& map, const glm::vec3& feet, float standingHeight)
+{
+    const glm::vec3 half(0.0f, 0.5f * standingHeight, 0.0f);
+    return std::any_of(map.geometry.spawns.begin(), map.geometry.spawns.end(), [&](const SpawnPoint& point) {
+        return std::hypot(point.position.x - feet.x, point.position.z - feet.z) <= 6.0f &&
+               !map.world.SweepSphere(point.position + half, feet + half, 0.0f).hit;
+    });
+}
+
+// A free-for-all room of 32 on either built-in map: every first spawn and every respawn during
+// play stands clear of the level with the level under it, in sight of a spawn point and in no
+// live player, also when many come into the match in the same tick.
+TEST(ServerTickSpawnSpots, NobodyInAFreeForAllOf32SpawnsInAnother)
+{
+    constexpr int kMembers = 32;
+    for (const uint8_t mapIndex : {uint8_t{0}, uint8_t{1}}) {
+        SCOPED_TRACE(testing::Message() << "map " << int(mapIndex));
+        std::unique_ptr<net::Server> server = baresrv::MakeBareServer(kMembers);
+        ASSERT_TRUE(baresrv::UseGeneratedMap(*server, mapIndex));
+        ASSERT_TRUE(net::Server::LoadCombatRig(server->combatRig, server->tuning));
+        const net::ServerMap& map = server->maps[mapIndex];
+        const tune::MovementTuning& movement = server->tuning.movement;
+        auto checkSpawn = [&](int slot) {
+            const glm::vec3& feet = server->slots[static_cast<size_t>(slot)].state.position;
+            SCOPED_TRACE(testing::Message() << "slot " << slot << " at (" << feet.x << ", " << feet.y << ", "
+                                            << feet.z << ") on tick " << server->tick);
+            EXPECT_TRUE(StandsOnTheLevel(map.world, feet, movement));
+            EXPECT_TRUE(InSightOfASpawnPoint(map, feet, movement.standingHeight));
+            EXPECT_EQ(LivePlayerStandingIn(*server, slot, feet), -1);
+        };
+        // The host starts the match: everyone spawns in the same tick.
+        baresrv::OpenRoom(*server, 0, false, 1, 3, mapIndex).host = 0;
+        for (int slot = 0; slot < kMembers; ++slot) {
+            baresrv::Occupy(*server, slot, 0, static_cast<uint8_t>(slot % 2));
+        }
+        testing::internal::CaptureStdout();
+        server->StartMatch(0);
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(server->rooms[0].started);
+        for (int slot = 0; slot < kMembers; ++slot) {
+            checkSpawn(slot);
+        }
+        // Everyone runs about; now and then three in four die and come back in one tick, more
+        // than the map has points.
+        for (uint32_t t = 1; t <= 6 * 32; ++t) {
+            for (int slot = 0; slot < kMembers; ++slot) {
+                baresrv::Queue(server->slots[static_cast<size_t>(slot)],
+                               BusyCommand(t, static_cast<uint32_t>(slot), 1));
+            }
+            server->now += 1.0 / 64.0;
+            server->SimulateTick();
+            if (t % 32 != 0) {
+                continue;
+            }
+            const int first = static_cast<int>(t / 32) * 5;
+            testing::internal::CaptureStdout();
+            for (int k = 0; k < kMembers * 3 / 4; ++k) {
+                server->KillPlayer((first + 3 * k) % kMembers, server->now, -1);
+            }
+            testing::internal::GetCapturedStdout();
+            for (int slot = 0; slot < kMembers; ++slot) {
+                net::ClientSlot& client = server->slots[static_cast<size_t>(slot)];
+                if (client.state.respawnTicks != 0) {
+                    // As the tick brings them back: one after another, in slot order.
+                    client.state.respawnTicks = 0;
+                    server->SpawnPlayer(slot);
+                    checkSpawn(slot);
+                }
             }
         }
     }
