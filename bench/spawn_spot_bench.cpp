@@ -1,6 +1,7 @@
 // What choosing spawn spots costs: the spots of both sides of a full room (32 orders each), worked
-// out once per map at its first spawn, on each generated map; and one search that finds nothing in
-// its whole reach, the most a single spot can cost.
+// out once per map as it is loaded, on each generated map; one free-for-all spawn in a full room,
+// clear of the 31 live players; and one search that finds nothing in its whole reach, the most a
+// single spot can cost.
 
 #include <memory>
 #include <optional>
@@ -29,14 +30,50 @@ void BM_SideSpawnSpotsOfAFullRoom(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        map->sideSpawnSpots = {};
-        map->spawnSpotOrders = 0;
-        map->spawnSpotsFrom.clear();
-        benchmark::DoNotOptimize(net::SideSpawnSpot(*map, kTeamRed, 0, tuning));
+        net::WorkOutSideSpawnSpots(*map, tuning);
+        benchmark::DoNotOptimize(map->sideSpawnSpots[0].data());
     }
     state.SetLabel(info.displayName);
 }
 BENCHMARK(BM_SideSpawnSpotsOfAFullRoom)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A free-for-all room of 32 on the map, everyone alive; each spawn is one member's again, among
+// the 31 others where the match has put them.
+void BM_FreeForAllSpawnInAFullRoom(benchmark::State& state)
+{
+    constexpr int kMembers = net::kMaxRoomMembers;
+    const int index = static_cast<int>(state.range(0));
+    auto server = std::make_unique<net::Server>();
+    server->tuning = tune::Tuning::CopyForServer(tune::Tuning{});
+    server->slots.resize(kMembers);
+    const MapInfo& info = GetMapInfo(index);
+    net::ServerMap& map = server->maps[static_cast<size_t>(index)];
+    map.loaded = net::FillServerMap(map, index, info.displayName, AssetPath(info.mapFile), server->tuning);
+    if (!map.loaded || !net::Server::LoadCombatRig(server->combatRig, server->tuning)) {
+        state.SkipWithError("generated map or combat rig did not load");
+        return;
+    }
+    net::Room& room = server->rooms[0];
+    room.inUse = 1;
+    room.started = 1;
+    room.settings.gameMode = 1;
+    room.settings.mapIndex = static_cast<uint8_t>(index);
+    for (int slot = 0; slot < kMembers; ++slot) {
+        net::ClientSlot& client = server->slots[static_cast<size_t>(slot)];
+        client.inUse = 1;
+        client.room = 0;
+        client.primaryWeapon = 1;
+        server->SpawnPlayer(slot);
+    }
+    int slot = 0;
+    for (auto _ : state) {
+        server->SpawnPlayer(slot);
+        benchmark::DoNotOptimize(server->slots[static_cast<size_t>(slot)].state.position);
+        slot = (slot + 1) % kMembers;
+    }
+    state.SetLabel(info.displayName);
+}
+BENCHMARK(BM_FreeForAllSpawnInAFullRoom)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_SpawnSpotSearchThatFindsNothing(benchmark::State& state)
 {
