@@ -355,8 +355,8 @@ void Server::SpawnPlayer(int slot)
 
     // 4. Position and facing: a side's members by their order on the side; in a free-for-all the
     //    nearest spot to the picked point where a body stands clear of the level, in sight of the
-    //    point and in no live player (those who came in earlier this tick among them); anyone
-    //    else at such a spot of the fallback point.
+    //    point and in no live player (those who came in earlier this tick among them); without a
+    //    point, the spot of the fallback point where a body stands clear.
     ServerMap& map = MapOfRoom(roomIndex);
     glm::vec3 position(0.0f, 0.0f, 6.0f);
     float yaw = 0.0f;
