@@ -353,10 +353,11 @@ void Server::SpawnPlayer(int slot)
         }
     }
 
-    // 4. Position and facing: a side's members by their order on the side; in a free-for-all the
-    //    nearest spot to the picked point where a body stands clear of the level, in sight of the
-    //    point and in no live player (those who came in earlier this tick among them); without a
-    //    point, the spot of the fallback point where a body stands clear.
+    // 4. Position and facing: a side's member at the spot of his order on the side; in a
+    //    free-for-all the picked point. Where a live player (one who came in earlier this tick
+    //    among them) stands in that spot, the nearest one around it where a body stands clear of
+    //    the level, in sight of the point and in no live player. Without a point, the spot of the
+    //    fallback point where a body stands clear.
     ServerMap& map = MapOfRoom(roomIndex);
     glm::vec3 position(0.0f, 0.0f, 6.0f);
     float yaw = 0.0f;
@@ -377,6 +378,12 @@ void Server::SpawnPlayer(int slot)
             position = point.position;
             yaw = point.facing;
             spot = SideSpawnSpot(map, team, order, tuning);
+            if (spot) {
+                const std::vector<glm::vec3> others = LiveOthersIn(slots, roomIndex, slot);
+                if (StandsInTakenSpot(*spot, others, tuning.movement)) {
+                    spot = FindSpawnSpot(map.world, position, *spot, others, tuning.movement);
+                }
+            }
         }
     }
     if (!spot) {
