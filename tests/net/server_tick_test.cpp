@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -711,6 +712,24 @@ bool InSightOfASpawnPoint(const net::ServerMap& map, const glm::vec3& feet, floa
     });
 }
 
+// A bare server of `members` slots with a built-in map loaded and the combat rig; nothing when
+// either does not load.
+std::unique_ptr<net::Server> ServerOnBuiltInMap(int members, uint8_t mapIndex)
+{
+    std::unique_ptr<net::Server> server = baresrv::MakeBareServer(members);
+    if (!baresrv::UseGeneratedMap(*server, mapIndex) ||
+        !net::Server::LoadCombatRig(server->combatRig, server->tuning)) {
+        return nullptr;
+    }
+    return server;
+}
+
+// How many play on each side of a room.
+struct SideLayout {
+    int red;
+    int blue;
+};
+
 // The side of a slot in a room of `red` against `blue`: sides interleaved, as players join a room.
 uint8_t SideOfSlot(int slot, int red, int blue)
 {
@@ -724,18 +743,14 @@ uint8_t SideOfSlot(int slot, int red, int blue)
 // live player stands there, and in no live player.
 TEST(ServerTickSpawnSpots, EveryMemberOfACrowdedRoomSpawnsStandingOnTheLevel)
 {
-    const struct {
-        int red;
-        int blue;
-    } layouts[] = {{1, 31}, {31, 1}, {16, 16}, {20, 12}};
+    const SideLayout layouts[] = {{1, 31}, {31, 1}, {16, 16}, {20, 12}};
     for (const uint8_t mapIndex : {uint8_t{0}, uint8_t{1}}) {
         for (const auto& layout : layouts) {
             SCOPED_TRACE(testing::Message() << "map " << int(mapIndex) << ", " << layout.red << " red against "
                                             << layout.blue << " blue");
             const int members = layout.red + layout.blue;
-            std::unique_ptr<net::Server> server = baresrv::MakeBareServer(members);
-            ASSERT_TRUE(baresrv::UseGeneratedMap(*server, mapIndex));
-            ASSERT_TRUE(net::Server::LoadCombatRig(server->combatRig, server->tuning));
+            const std::unique_ptr<net::Server> server = ServerOnBuiltInMap(members, mapIndex);
+            ASSERT_TRUE(server);
             const CollisionWorld& world = server->maps[mapIndex].world;
             const tune::MovementTuning& movement = server->tuning.movement;
             baresrv::OpenRoom(*server, 0, true, 0, 3, mapIndex);
@@ -782,6 +797,38 @@ TEST(ServerTickSpawnSpots, EveryMemberOfACrowdedRoomSpawnsStandingOnTheLevel)
     }
 }
 
+// Plays `rounds` rounds of the started match of a server whose slots are all in room 0: everyone
+// runs about for half a second, then three in four die, and `comeBack` gets the round (from 1) and
+// the dead, in slot order, to bring back as the tick does.
+void PlayRoundsWhereThreeInFourDie(net::Server& server, int rounds,
+                                   const std::function<void(int, const std::vector<int>&)>& comeBack)
+{
+    const int members = static_cast<int>(server.slots.size());
+    for (int round = 1; round <= rounds; ++round) {
+        for (uint32_t t = 1; t <= 32; ++t) {
+            const uint32_t tick = static_cast<uint32_t>(round - 1) * 32 + t;
+            for (int slot = 0; slot < members; ++slot) {
+                baresrv::Queue(server.slots[static_cast<size_t>(slot)],
+                               BusyCommand(tick, static_cast<uint32_t>(slot), 1));
+            }
+            server.now += 1.0 / 64.0;
+            server.SimulateTick();
+        }
+        testing::internal::CaptureStdout();
+        for (int k = 0; k < members * 3 / 4; ++k) {
+            server.KillPlayer((round * 5 + 3 * k) % members, server.now, -1);
+        }
+        testing::internal::GetCapturedStdout();
+        std::vector<int> dead;
+        for (int slot = 0; slot < members; ++slot) {
+            if (server.slots[static_cast<size_t>(slot)].state.respawnTicks != 0) {
+                dead.push_back(slot);
+            }
+        }
+        comeBack(round, dead);
+    }
+}
+
 // A free-for-all room of 32 on either built-in map: every first spawn and every respawn during
 // play stands clear of the level with the level under it, in sight of a spawn point and in no
 // live player, also when many come into the match in the same tick.
@@ -790,9 +837,8 @@ TEST(ServerTickSpawnSpots, NobodyInAFreeForAllOf32SpawnsInAnother)
     constexpr int kMembers = 32;
     for (const uint8_t mapIndex : {uint8_t{0}, uint8_t{1}}) {
         SCOPED_TRACE(testing::Message() << "map " << int(mapIndex));
-        std::unique_ptr<net::Server> server = baresrv::MakeBareServer(kMembers);
-        ASSERT_TRUE(baresrv::UseGeneratedMap(*server, mapIndex));
-        ASSERT_TRUE(net::Server::LoadCombatRig(server->combatRig, server->tuning));
+        const std::unique_ptr<net::Server> server = ServerOnBuiltInMap(kMembers, mapIndex);
+        ASSERT_TRUE(server);
         const net::ServerMap& map = server->maps[mapIndex];
         const tune::MovementTuning& movement = server->tuning.movement;
         auto checkSpawn = [&](int slot) {
@@ -817,32 +863,14 @@ TEST(ServerTickSpawnSpots, NobodyInAFreeForAllOf32SpawnsInAnother)
         }
         // Everyone runs about; now and then three in four die and come back in one tick, more
         // than the map has points.
-        for (uint32_t t = 1; t <= 6 * 32; ++t) {
-            for (int slot = 0; slot < kMembers; ++slot) {
-                baresrv::Queue(server->slots[static_cast<size_t>(slot)],
-                               BusyCommand(t, static_cast<uint32_t>(slot), 1));
+        PlayRoundsWhereThreeInFourDie(*server, 6, [&](int, const std::vector<int>& dead) {
+            for (const int slot : dead) {
+                // As the tick brings them back: one after another, in slot order.
+                server->slots[static_cast<size_t>(slot)].state.respawnTicks = 0;
+                server->SpawnPlayer(slot);
+                checkSpawn(slot);
             }
-            server->now += 1.0 / 64.0;
-            server->SimulateTick();
-            if (t % 32 != 0) {
-                continue;
-            }
-            const int first = static_cast<int>(t / 32) * 5;
-            testing::internal::CaptureStdout();
-            for (int k = 0; k < kMembers * 3 / 4; ++k) {
-                server->KillPlayer((first + 3 * k) % kMembers, server->now, -1);
-            }
-            testing::internal::GetCapturedStdout();
-            for (int slot = 0; slot < kMembers; ++slot) {
-                net::ClientSlot& client = server->slots[static_cast<size_t>(slot)];
-                if (client.state.respawnTicks != 0) {
-                    // As the tick brings them back: one after another, in slot order.
-                    client.state.respawnTicks = 0;
-                    server->SpawnPlayer(slot);
-                    checkSpawn(slot);
-                }
-            }
-        }
+        });
     }
 }
 
@@ -854,18 +882,14 @@ TEST(ServerTickSpawnSpots, NobodyInAFreeForAllOf32SpawnsInAnother)
 // first spawn stood whenever no live player stands there.
 TEST(ServerTickSpawnSpots, NobodyInATeamRoomSpawnsInALivePlayer)
 {
-    const struct {
-        int red;
-        int blue;
-    } layouts[] = {{16, 16}, {20, 12}};
+    const SideLayout layouts[] = {{16, 16}, {20, 12}};
     for (const uint8_t mapIndex : {uint8_t{0}, uint8_t{1}}) {
         for (const auto& layout : layouts) {
             SCOPED_TRACE(testing::Message() << "map " << int(mapIndex) << ", " << layout.red << " red against "
                                             << layout.blue << " blue");
             const int members = layout.red + layout.blue;
-            std::unique_ptr<net::Server> server = baresrv::MakeBareServer(members);
-            ASSERT_TRUE(baresrv::UseGeneratedMap(*server, mapIndex));
-            ASSERT_TRUE(net::Server::LoadCombatRig(server->combatRig, server->tuning));
+            const std::unique_ptr<net::Server> server = ServerOnBuiltInMap(members, mapIndex);
+            ASSERT_TRUE(server);
             const net::ServerMap& map = server->maps[mapIndex];
             const tune::MovementTuning& movement = server->tuning.movement;
             baresrv::OpenRoom(*server, 0, false, 0, 100, mapIndex).host = 0;
@@ -908,31 +932,17 @@ TEST(ServerTickSpawnSpots, NobodyInATeamRoomSpawnsInALivePlayer)
             // Everyone runs about; now and then three in four die, half the living walk onto the
             // spots of the dead, and the dead come back in one tick.
             int searched = 0;
-            for (uint32_t t = 1; t <= 4 * 32; ++t) {
-                for (int slot = 0; slot < members; ++slot) {
-                    baresrv::Queue(server->slots[static_cast<size_t>(slot)],
-                                   BusyCommand(t, static_cast<uint32_t>(slot), 1));
-                }
-                server->now += 1.0 / 64.0;
-                server->SimulateTick();
-                if (t % 32 != 0) {
-                    continue;
-                }
-                const int first = static_cast<int>(t / 32) * 5;
-                testing::internal::CaptureStdout();
-                for (int k = 0; k < members * 3 / 4; ++k) {
-                    server->KillPlayer((first + 3 * k) % members, server->now, -1);
-                }
-                testing::internal::GetCapturedStdout();
-                std::vector<int> dead;
+            PlayRoundsWhereThreeInFourDie(*server, 4, [&](int round, const std::vector<int>& dead) {
                 std::vector<int> living;
                 for (int slot = 0; slot < members; ++slot) {
-                    (server->slots[static_cast<size_t>(slot)].state.respawnTicks != 0 ? dead : living).push_back(slot);
+                    if (!std::binary_search(dead.begin(), dead.end(), slot)) {
+                        living.push_back(slot);
+                    }
                 }
                 ASSERT_FALSE(dead.empty());
                 for (size_t i = 0; i < living.size(); i += 2) {
                     server->slots[static_cast<size_t>(living[i])].state.position =
-                        firstSpots[static_cast<size_t>(dead[(i * 5 + t / 32) % dead.size()])];
+                        firstSpots[static_cast<size_t>(dead[(i * 5 + static_cast<size_t>(round)) % dead.size()])];
                 }
                 for (const int slot : dead) {
                     net::ClientSlot& client = server->slots[static_cast<size_t>(slot)];
@@ -948,7 +958,7 @@ TEST(ServerTickSpawnSpots, NobodyInATeamRoomSpawnsInALivePlayer)
                         ++searched;
                     }
                 }
-            }
+            });
             // The rounds did put live players on the spots of those coming back.
             EXPECT_GT(searched, 0);
         }
