@@ -27,8 +27,9 @@ void WorkOutSideSpawnSpots(ServerMap& map, const tune::Tuning& tuning);
 // around each point; a spot where the body would not stand clear of the level in sight of its
 // point, or would stand in a spot of an earlier order of either side, gives way to the nearest one
 // that is all right (FindSpawnSpot). Worked out for both sides together, order by order, when the
-// map is loaded (again should its spawn points change), so a member spawns at the same spot at
-// every life and in every room on the map. Nothing when the side has no spawn points.
+// map is loaded (again should its spawn points change), so a member has the same spot at every
+// life and in every room on the map; he spawns beside it only while a live player stands in it.
+// Nothing when the side has no spawn points.
 std::optional<glm::vec3> SideSpawnSpot(ServerMap& map, uint8_t side, int order, const tune::Tuning& tuning);
 
 }  // namespace net
