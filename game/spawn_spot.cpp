@@ -45,18 +45,6 @@ bool ReachesIntoLevel(const CollisionWorld& world, const glm::vec3& feet, const 
                       settings.standingHeight - 2.0f * kTouchingDepth);
 }
 
-bool StandsInTakenSpot(const glm::vec3& feet, const std::vector<glm::vec3>& taken,
-                       const tune::MovementTuning& settings) {
-  const float width = 2.0f * settings.bodyRadius;
-  for (const glm::vec3& spot : taken) {
-    if (std::fabs(feet.x - spot.x) < width && std::fabs(feet.z - spot.z) < width &&
-        std::fabs(feet.y - spot.y) < settings.standingHeight) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // The centre of a standing body is in sight of another's: a straight line between them meets
 // nothing of the level. A spot across a wall or in a sealed pocket is not.
 bool InSight(const CollisionWorld& world, const glm::vec3& fromFeet, const glm::vec3& feet,
@@ -139,4 +127,16 @@ std::optional<glm::vec3> FindSpawnSpot(const CollisionWorld& world, const glm::v
   if (search.free) return search.free;
   if (search.crowded) return search.crowded;
   return point;
+}
+
+bool StandsInTakenSpot(const glm::vec3& feet, const std::vector<glm::vec3>& taken,
+                       const tune::MovementTuning& settings) {
+  const float width = 2.0f * settings.bodyRadius;
+  for (const glm::vec3& spot : taken) {
+    if (std::fabs(feet.x - spot.x) < width && std::fabs(feet.z - spot.z) < width &&
+        std::fabs(feet.y - spot.y) < settings.standingHeight) {
+      return true;
+    }
+  }
+  return false;
 }

@@ -17,6 +17,10 @@
 // height, lands on walkable ground.
 bool StandsClear(const CollisionWorld& world, const glm::vec3& feet, const tune::MovementTuning& settings);
 
+// True when a standing body with its feet here stands in one standing at any of the `taken` spots.
+bool StandsInTakenSpot(const glm::vec3& feet, const std::vector<glm::vec3>& taken,
+                       const tune::MovementTuning& settings);
+
 // The spot for a body wanted at `wanted`, placed from the spawn point `from` (the spot is wanted
 // near it, on its level). `wanted` itself when it stands clear, is in sight of the point's standing
 // body and no body at a `taken` spot stands in it; otherwise the nearest spot on a grid around

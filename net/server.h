@@ -90,7 +90,8 @@ struct ServerMap {
     NavGraph nav;                  // empty on the greybox level
     bool loaded = false;
     // Where the member of each side with a given order on his side spawns (SideSpawnSpot): worked
-    // out for both sides together, order by order, from the spawn points they were worked out from.
+    // out as the map is loaded for both sides together, order by order, from the spawn points they
+    // were worked out from.
     std::array<std::vector<glm::vec3>, 2> sideSpawnSpots;
     int spawnSpotOrders = 0;
     std::vector<SpawnPoint> spawnSpotsFrom;

@@ -14,21 +14,21 @@ namespace net {
 bool FillServerMap(ServerMap& map, int index, const char* displayName, const std::string& path,
                    const tune::Tuning& tuning)
 {
-    // Spawn spots worked out on a former level do not hold on this one.
-    map.sideSpawnSpots = {};
-    map.spawnSpotOrders = 0;
-    map.spawnSpotsFrom.clear();
+    bool used = false;
     if (LoadMapGeometry(map.geometry, path, MapScale(tuning)) && map.world.SetTriangles(map.geometry.triangles)) {
         map.floorHeight = map.geometry.bounds.min.y - tuning.match.killFloorDepth;
         std::printf("[server] map %d '%s' ready\n", index, displayName);
-        return true;
+        used = true;
+    } else {
+        std::fprintf(stderr, "[server] map %d '%s' did not load; greybox instead\n", index, displayName);
+        // Spawn points read from a file that failed belong to a level that is not there.
+        map.geometry.Clear();
+        map.world.BuildGreybox();
+        map.floorHeight = ServerMap{}.floorHeight;
     }
-    std::fprintf(stderr, "[server] map %d '%s' did not load; greybox instead\n", index, displayName);
-    // Spawn points read from a file that failed belong to a level that is not there.
-    map.geometry.Clear();
-    map.world.BuildGreybox();
-    map.floorHeight = ServerMap{}.floorHeight;
-    return false;
+    // Spawn spots worked out on a former level do not hold on this one.
+    WorkOutSideSpawnSpots(map, tuning);
+    return used;
 }
 
 ServerMap& Server::LoadRoomMap(int mapIndex)

@@ -58,18 +58,24 @@ void WorkOutSpots(ServerMap& map, int orders, const tune::Tuning& tuning)
 
 }  // namespace
 
+void WorkOutSideSpawnSpots(ServerMap& map, const tune::Tuning& tuning)
+{
+    map.sideSpawnSpots = {};
+    map.spawnSpotOrders = 0;
+    map.spawnSpotsFrom = map.geometry.spawns;
+    WorkOutSpots(map, kSideOrders, tuning);
+}
+
 std::optional<glm::vec3> SideSpawnSpot(ServerMap& map, uint8_t side, int order, const tune::Tuning& tuning)
 {
     if (side > kTeamBlue || order < 0) {
         return std::nullopt;
     }
     if (!SamePoints(map.spawnSpotsFrom, map.geometry.spawns)) {
-        map.sideSpawnSpots = {};
-        map.spawnSpotOrders = 0;
-        map.spawnSpotsFrom = map.geometry.spawns;
+        WorkOutSideSpawnSpots(map, tuning);
     }
     if (order >= map.spawnSpotOrders) {
-        WorkOutSpots(map, std::max(order + 1, kSideOrders), tuning);
+        WorkOutSpots(map, order + 1, tuning);
     }
     const std::vector<glm::vec3>& spots = map.sideSpawnSpots[side];
     if (static_cast<size_t>(order) >= spots.size()) {

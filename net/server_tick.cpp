@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 #include "game/match_options.h"
 #include "game/player_movement.h"
@@ -64,6 +65,19 @@ float Distance(const glm::vec3& a, const glm::vec3& b)
 bool IsAlive(const PlayerState& state)
 {
     return state.respawnTicks == 0 && state.health > 0;
+}
+
+// Where the live members of the room stand, `slot` aside.
+std::vector<glm::vec3> LiveOthersIn(const std::vector<ClientSlot>& slots, int room, int slot)
+{
+    std::vector<glm::vec3> feet;
+    for (size_t i = 0; i < slots.size(); ++i) {
+        const ClientSlot& other = slots[i];
+        if (static_cast<int>(i) != slot && other.inUse && other.room == room && IsAlive(other.state)) {
+            feet.push_back(other.state.position);
+        }
+    }
+    return feet;
 }
 
 // Runs a job over 0..count-1 on the pool, or inline on a server that has none.
@@ -339,8 +353,11 @@ void Server::SpawnPlayer(int slot)
         }
     }
 
-    // 4. Position and facing: a side's members by their order on the side, anyone else at the
-    //    spot of a point (or the fallback point) where a body stands clear of the level.
+    // 4. Position and facing: a side's member at the spot of his order on the side; in a
+    //    free-for-all the picked point. Where a live player (one who came in earlier this tick
+    //    among them) stands in that spot, the nearest one around it where a body stands clear of
+    //    the level, in sight of the point and in no live player. Without a point, the spot of the
+    //    fallback point where a body stands clear.
     ServerMap& map = MapOfRoom(roomIndex);
     glm::vec3 position(0.0f, 0.0f, 6.0f);
     float yaw = 0.0f;
@@ -352,6 +369,7 @@ void Server::SpawnPlayer(int slot)
     if (picked) {
         position = picked->position;
         yaw = picked->facing;
+        spot = FindSpawnSpot(map.world, position, position, LiveOthersIn(slots, roomIndex, slot), tuning.movement);
     } else {
         std::vector<const SpawnPoint*> teamSpawns;
         CollectTeamSpawns(map.geometry, team, teamSpawns);
@@ -360,6 +378,12 @@ void Server::SpawnPlayer(int slot)
             position = point.position;
             yaw = point.facing;
             spot = SideSpawnSpot(map, team, order, tuning);
+            if (spot) {
+                const std::vector<glm::vec3> others = LiveOthersIn(slots, roomIndex, slot);
+                if (StandsInTakenSpot(*spot, others, tuning.movement)) {
+                    spot = FindSpawnSpot(map.world, position, *spot, others, tuning.movement);
+                }
+            }
         }
     }
     if (!spot) {
@@ -434,18 +458,15 @@ std::optional<SpawnPoint> Server::PickSpawnPoint(int room, int slot)
     if (spawns.empty()) {
         return std::nullopt;
     }
+    const std::vector<glm::vec3> others = LiveOthersIn(slots, room, slot);
     uint32_t random = static_cast<uint32_t>(slot) * 40503u - tick * 1640531535u + 1u;
     const SpawnPoint* best = nullptr;
     float bestDistance = 0.0f;
     uint32_t ties = 0;
     for (const SpawnPoint& point : spawns) {
         float nearest = 1e9f;
-        for (size_t i = 0; i < slots.size(); ++i) {
-            const ClientSlot& other = slots[i];
-            if (static_cast<int>(i) == slot || !other.inUse || other.room != room || !IsAlive(other.state)) {
-                continue;
-            }
-            nearest = std::min(nearest, Distance(point.position, other.state.position));
+        for (const glm::vec3& feet : others) {
+            nearest = std::min(nearest, Distance(point.position, feet));
         }
         if (best == nullptr || nearest > bestDistance + 1.0f) {
             best = &point;

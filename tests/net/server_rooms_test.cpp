@@ -525,6 +525,10 @@ TEST_F(ServerRoomsTest, LoadRoomMapLoadsTheGeneratedMapOnceAndSharesIt)
     EXPECT_EQ(map.world.triangles.size(), map.geometry.triangles.size());
     EXPECT_TRUE(map.world.boxes.empty());
     EXPECT_FLOAT_EQ(map.floorHeight, map.geometry.bounds.min.y - server->tuning.match.killFloorDepth);
+    // Where each member of a full room spawns is worked out with the map, before anyone spawns.
+    for (const std::vector<glm::vec3>& spots : map.sideSpawnSpots) {
+        EXPECT_EQ(spots.size(), static_cast<size_t>(net::kMaxRoomMembers));
+    }
 
     // An index past the 16 records is map 0; a loaded record is not loaded again.
     testing::internal::CaptureStdout();

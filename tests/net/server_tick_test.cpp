@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "game/collision_world.h"
 #include "game/input_command.h"
+#include "game/map_geometry.h"
 #include "game/match_options.h"
 #include "game/player_movement.h"
 #include "game/progression.h"
@@ -679,31 +682,81 @@ bool WalksAway(const glm::vec3& feet, const tune::Tuning& tuning, const Collisio
     return false;
 }
 
+// The first live member of the room but `slot` whose body stands in the body at `feet`, or -1.
+int LivePlayerStandingIn(const net::Server& server, int slot, const glm::vec3& feet)
+{
+    for (size_t other = 0; other < server.slots.size(); ++other) {
+        const net::ClientSlot& client = server.slots[other];
+        if (static_cast<int>(other) != slot && client.inUse && client.room == 0 && client.state.health > 0 &&
+            client.state.respawnTicks == 0 && BodiesOverlap(feet, client.state.position, server.tuning.movement)) {
+            return static_cast<int>(other);
+        }
+    }
+    return -1;
+}
+
+// A straight line from the centre of a body standing at `point` to the centre of one standing at
+// these feet meets nothing of the level.
+bool InSight(const CollisionWorld& world, const glm::vec3& point, const glm::vec3& feet, float standingHeight)
+{
+    const glm::vec3 half(0.0f, 0.5f * standingHeight, 0.0f);
+    return !world.SweepSphere(point + half, feet + half, 0.0f).hit;
+}
+
+// A body standing at one of the map's spawn points, within the spot search's 6 m, sees these feet.
+bool InSightOfASpawnPoint(const net::ServerMap& map, const glm::vec3& feet, float standingHeight)
+{
+    return std::any_of(map.geometry.spawns.begin(), map.geometry.spawns.end(), [&](const SpawnPoint& point) {
+        return std::hypot(point.position.x - feet.x, point.position.z - feet.z) <= 6.0f &&
+               InSight(map.world, point.position, feet, standingHeight);
+    });
+}
+
+// A bare server of `members` slots with a built-in map loaded and the combat rig; nothing when
+// either does not load.
+std::unique_ptr<net::Server> ServerOnBuiltInMap(int members, uint8_t mapIndex)
+{
+    std::unique_ptr<net::Server> server = baresrv::MakeBareServer(members);
+    if (!baresrv::UseGeneratedMap(*server, mapIndex) ||
+        !net::Server::LoadCombatRig(server->combatRig, server->tuning)) {
+        return nullptr;
+    }
+    return server;
+}
+
+// How many play on each side of a room.
+struct SideLayout {
+    int red;
+    int blue;
+};
+
+// The side of a slot in a room of `red` against `blue`: sides interleaved, as players join a room.
+uint8_t SideOfSlot(int slot, int red, int blue)
+{
+    const bool isRed = slot < 2 * std::min(red, blue) ? slot % 2 == 0 : red > blue;
+    return isRed ? kTeamRed : kTeamBlue;
+}
+
 // A side of up to 31 on either built-in map: every first spawn and every respawn stands clear of
 // the level with the level under it, can walk away, and no two members of the room stand in each
-// other; a respawn, after the match has moved everyone, stands where the first spawn stood.
+// other; a respawn, after the match has moved everyone, stands where the first spawn stood when no
+// live player stands there, and in no live player.
 TEST(ServerTickSpawnSpots, EveryMemberOfACrowdedRoomSpawnsStandingOnTheLevel)
 {
-    const struct {
-        int red;
-        int blue;
-    } layouts[] = {{1, 31}, {31, 1}, {16, 16}};
+    const SideLayout layouts[] = {{1, 31}, {31, 1}, {16, 16}, {20, 12}};
     for (const uint8_t mapIndex : {uint8_t{0}, uint8_t{1}}) {
         for (const auto& layout : layouts) {
             SCOPED_TRACE(testing::Message() << "map " << int(mapIndex) << ", " << layout.red << " red against "
                                             << layout.blue << " blue");
             const int members = layout.red + layout.blue;
-            std::unique_ptr<net::Server> server = baresrv::MakeBareServer(members);
-            ASSERT_TRUE(baresrv::UseGeneratedMap(*server, mapIndex));
-            ASSERT_TRUE(net::Server::LoadCombatRig(server->combatRig, server->tuning));
+            const std::unique_ptr<net::Server> server = ServerOnBuiltInMap(members, mapIndex);
+            ASSERT_TRUE(server);
             const CollisionWorld& world = server->maps[mapIndex].world;
             const tune::MovementTuning& movement = server->tuning.movement;
             baresrv::OpenRoom(*server, 0, true, 0, 3, mapIndex);
             std::vector<glm::vec3> firstSpots;
             for (int slot = 0; slot < members; ++slot) {
-                // Sides interleaved in the slots, as players join a room.
-                const bool red = slot < 2 * std::min(layout.red, layout.blue) ? slot % 2 == 0 : layout.red > layout.blue;
-                baresrv::Occupy(*server, slot, 0, red ? kTeamRed : kTeamBlue);
+                baresrv::Occupy(*server, slot, 0, SideOfSlot(slot, layout.red, layout.blue));
                 firstSpots.push_back(server->slots[static_cast<size_t>(slot)].state.position);
             }
             for (int slot = 0; slot < members; ++slot) {
@@ -732,9 +785,182 @@ TEST(ServerTickSpawnSpots, EveryMemberOfACrowdedRoomSpawnsStandingOnTheLevel)
                 client.state.health = 0;
                 client.state.respawnTicks = 1;
                 client.state.lives = 2;
+                const glm::vec3& first = firstSpots[static_cast<size_t>(slot)];
+                const bool ownSpotFree = LivePlayerStandingIn(*server, slot, first) == -1;
                 server->SpawnPlayer(slot);
-                EXPECT_EQ(client.state.position, firstSpots[static_cast<size_t>(slot)]) << "slot " << slot;
+                if (ownSpotFree) {
+                    EXPECT_EQ(client.state.position, first) << "slot " << slot;
+                }
+                EXPECT_EQ(LivePlayerStandingIn(*server, slot, client.state.position), -1) << "slot " << slot;
             }
+        }
+    }
+}
+
+// Plays `rounds` rounds of the started match of a server whose slots are all in room 0: everyone
+// runs about for half a second, then three in four die, and `comeBack` gets the round (from 1) and
+// the dead, in slot order, to bring back as the tick does.
+void PlayRoundsWhereThreeInFourDie(net::Server& server, int rounds,
+                                   const std::function<void(int, const std::vector<int>&)>& comeBack)
+{
+    const int members = static_cast<int>(server.slots.size());
+    for (int round = 1; round <= rounds; ++round) {
+        for (uint32_t t = 1; t <= 32; ++t) {
+            const uint32_t tick = static_cast<uint32_t>(round - 1) * 32 + t;
+            for (int slot = 0; slot < members; ++slot) {
+                baresrv::Queue(server.slots[static_cast<size_t>(slot)],
+                               BusyCommand(tick, static_cast<uint32_t>(slot), 1));
+            }
+            server.now += 1.0 / 64.0;
+            server.SimulateTick();
+        }
+        testing::internal::CaptureStdout();
+        for (int k = 0; k < members * 3 / 4; ++k) {
+            server.KillPlayer((round * 5 + 3 * k) % members, server.now, -1);
+        }
+        testing::internal::GetCapturedStdout();
+        std::vector<int> dead;
+        for (int slot = 0; slot < members; ++slot) {
+            if (server.slots[static_cast<size_t>(slot)].state.respawnTicks != 0) {
+                dead.push_back(slot);
+            }
+        }
+        comeBack(round, dead);
+    }
+}
+
+// A free-for-all room of 32 on either built-in map: every first spawn and every respawn during
+// play stands clear of the level with the level under it, in sight of a spawn point and in no
+// live player, also when many come into the match in the same tick.
+TEST(ServerTickSpawnSpots, NobodyInAFreeForAllOf32SpawnsInAnother)
+{
+    constexpr int kMembers = 32;
+    for (const uint8_t mapIndex : {uint8_t{0}, uint8_t{1}}) {
+        SCOPED_TRACE(testing::Message() << "map " << int(mapIndex));
+        const std::unique_ptr<net::Server> server = ServerOnBuiltInMap(kMembers, mapIndex);
+        ASSERT_TRUE(server);
+        const net::ServerMap& map = server->maps[mapIndex];
+        const tune::MovementTuning& movement = server->tuning.movement;
+        auto checkSpawn = [&](int slot) {
+            const glm::vec3& feet = server->slots[static_cast<size_t>(slot)].state.position;
+            SCOPED_TRACE(testing::Message() << "slot " << slot << " at (" << feet.x << ", " << feet.y << ", "
+                                            << feet.z << ") on tick " << server->tick);
+            EXPECT_TRUE(StandsOnTheLevel(map.world, feet, movement));
+            EXPECT_TRUE(InSightOfASpawnPoint(map, feet, movement.standingHeight));
+            EXPECT_EQ(LivePlayerStandingIn(*server, slot, feet), -1);
+        };
+        // The host starts the match: everyone spawns in the same tick.
+        baresrv::OpenRoom(*server, 0, false, 1, 3, mapIndex).host = 0;
+        for (int slot = 0; slot < kMembers; ++slot) {
+            baresrv::Occupy(*server, slot, 0, static_cast<uint8_t>(slot % 2));
+        }
+        testing::internal::CaptureStdout();
+        server->StartMatch(0);
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(server->rooms[0].started);
+        for (int slot = 0; slot < kMembers; ++slot) {
+            checkSpawn(slot);
+        }
+        // Everyone runs about; now and then three in four die and come back in one tick, more
+        // than the map has points.
+        PlayRoundsWhereThreeInFourDie(*server, 6, [&](int, const std::vector<int>& dead) {
+            for (const int slot : dead) {
+                // As the tick brings them back: one after another, in slot order.
+                server->slots[static_cast<size_t>(slot)].state.respawnTicks = 0;
+                server->SpawnPlayer(slot);
+                checkSpawn(slot);
+            }
+        });
+    }
+}
+
+// A team room of 16 against 16 or 20 against 12 on either built-in map, lives unlimited: rounds
+// of play where three in four die and come back in one tick, one after another, while some of the
+// living stand on the spots of the dead. Nobody spawns inside a live player of either side (those
+// back earlier in the tick among them); every spawn stands clear with the level under it, in sight
+// of its side's point and within the search's 6 m of its first spot; a respawn stands where its
+// first spawn stood whenever no live player stands there.
+TEST(ServerTickSpawnSpots, NobodyInATeamRoomSpawnsInALivePlayer)
+{
+    const SideLayout layouts[] = {{16, 16}, {20, 12}};
+    for (const uint8_t mapIndex : {uint8_t{0}, uint8_t{1}}) {
+        for (const auto& layout : layouts) {
+            SCOPED_TRACE(testing::Message() << "map " << int(mapIndex) << ", " << layout.red << " red against "
+                                            << layout.blue << " blue");
+            const int members = layout.red + layout.blue;
+            const std::unique_ptr<net::Server> server = ServerOnBuiltInMap(members, mapIndex);
+            ASSERT_TRUE(server);
+            const net::ServerMap& map = server->maps[mapIndex];
+            const tune::MovementTuning& movement = server->tuning.movement;
+            baresrv::OpenRoom(*server, 0, false, 0, 100, mapIndex).host = 0;
+            for (int slot = 0; slot < members; ++slot) {
+                baresrv::Occupy(*server, slot, 0, SideOfSlot(slot, layout.red, layout.blue));
+            }
+            testing::internal::CaptureStdout();
+            server->StartMatch(0);
+            testing::internal::GetCapturedStdout();
+            ASSERT_TRUE(server->rooms[0].started);
+
+            // Each member's point: the side's points in turn, by the member's order on the side.
+            std::array<std::vector<const SpawnPoint*>, 2> sidePoints;
+            CollectTeamSpawns(map.geometry, kTeamRed, sidePoints[0]);
+            CollectTeamSpawns(map.geometry, kTeamBlue, sidePoints[1]);
+            ASSERT_FALSE(sidePoints[0].empty() || sidePoints[1].empty());
+            std::vector<glm::vec3> points;
+            std::vector<glm::vec3> firstSpots;
+            int orders[2] = {0, 0};
+            for (int slot = 0; slot < members; ++slot) {
+                const std::vector<const SpawnPoint*>& own = sidePoints[SideOfSlot(slot, layout.red, layout.blue)];
+                int& order = orders[SideOfSlot(slot, layout.red, layout.blue)];
+                points.push_back(own[static_cast<size_t>(order++) % own.size()]->position);
+                firstSpots.push_back(server->slots[static_cast<size_t>(slot)].state.position);
+            }
+            auto checkSpawn = [&](int slot) {
+                const glm::vec3& feet = server->slots[static_cast<size_t>(slot)].state.position;
+                const glm::vec3& first = firstSpots[static_cast<size_t>(slot)];
+                SCOPED_TRACE(testing::Message() << "slot " << slot << " at (" << feet.x << ", " << feet.y << ", "
+                                                << feet.z << ") on tick " << server->tick);
+                EXPECT_TRUE(StandsOnTheLevel(map.world, feet, movement));
+                EXPECT_TRUE(InSight(map.world, points[static_cast<size_t>(slot)], feet, movement.standingHeight));
+                EXPECT_LE(std::hypot(feet.x - first.x, feet.z - first.z), 6.0f);
+                EXPECT_EQ(LivePlayerStandingIn(*server, slot, feet), -1);
+            };
+            for (int slot = 0; slot < members; ++slot) {
+                checkSpawn(slot);
+            }
+
+            // Everyone runs about; now and then three in four die, half the living walk onto the
+            // spots of the dead, and the dead come back in one tick.
+            int searched = 0;
+            PlayRoundsWhereThreeInFourDie(*server, 4, [&](int round, const std::vector<int>& dead) {
+                std::vector<int> living;
+                for (int slot = 0; slot < members; ++slot) {
+                    if (!std::binary_search(dead.begin(), dead.end(), slot)) {
+                        living.push_back(slot);
+                    }
+                }
+                ASSERT_FALSE(dead.empty());
+                for (size_t i = 0; i < living.size(); i += 2) {
+                    server->slots[static_cast<size_t>(living[i])].state.position =
+                        firstSpots[static_cast<size_t>(dead[(i * 5 + static_cast<size_t>(round)) % dead.size()])];
+                }
+                for (const int slot : dead) {
+                    net::ClientSlot& client = server->slots[static_cast<size_t>(slot)];
+                    const glm::vec3& firstSpot = firstSpots[static_cast<size_t>(slot)];
+                    const bool ownSpotFree = LivePlayerStandingIn(*server, slot, firstSpot) == -1;
+                    // As the tick brings them back: one after another, in slot order.
+                    client.state.respawnTicks = 0;
+                    server->SpawnPlayer(slot);
+                    checkSpawn(slot);
+                    if (ownSpotFree) {
+                        EXPECT_EQ(client.state.position, firstSpot) << "slot " << slot;
+                    } else {
+                        ++searched;
+                    }
+                }
+            });
+            // The rounds did put live players on the spots of those coming back.
+            EXPECT_GT(searched, 0);
         }
     }
 }
