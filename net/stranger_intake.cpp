@@ -114,6 +114,16 @@ StrangerIntake::Admissions* FindAdmissions(StrangerIntake& intake, uint32_t ip)
 
 constexpr size_t kGenerationWords = kAdmissionGenerationBits / 64;
 
+uint64_t* GenerationFilter(StrangerIntake& intake, size_t generation)
+{
+    return intake.recentBits.data() + generation * kGenerationWords;
+}
+
+const uint64_t* GenerationFilter(const StrangerIntake& intake, size_t generation)
+{
+    return intake.recentBits.data() + generation * kGenerationWords;
+}
+
 // Calls `visit` with the word and the bit of each of the address's bits in a generation's filter
 // (double hashing of one keyed hash), until it returns false.
 template <typename Visit>
@@ -139,10 +149,9 @@ void NoteRecentAdmission(StrangerIntake& intake, uint32_t ip, uint64_t number)
         intake.currentGeneration = (intake.currentGeneration + 1) % kAdmissionGenerations;
         current = &intake.generations[intake.currentGeneration];
         *current = {};
-        const auto words = intake.recentBits.begin() + static_cast<ptrdiff_t>(intake.currentGeneration * kGenerationWords);
-        std::fill(words, words + static_cast<ptrdiff_t>(kGenerationWords), 0);
+        std::fill_n(GenerationFilter(intake, intake.currentGeneration), kGenerationWords, 0);
     }
-    uint64_t* words = intake.recentBits.data() + intake.currentGeneration * kGenerationWords;
+    uint64_t* words = GenerationFilter(intake, intake.currentGeneration);
     ForEachRecordBit(intake, ip, [words](size_t word, uint64_t bit) {
         words[word] |= bit;
         return true;
@@ -160,7 +169,7 @@ uint64_t RecentAdmission(const StrangerIntake& intake, uint32_t ip)
         if (intake.generations[generation].noted == 0) {
             continue;
         }
-        const uint64_t* words = intake.recentBits.data() + generation * kGenerationWords;
+        const uint64_t* words = GenerationFilter(intake, generation);
         bool holds = true;
         ForEachRecordBit(intake, ip, [words, &holds](size_t word, uint64_t bit) {
             holds = (words[word] & bit) != 0;

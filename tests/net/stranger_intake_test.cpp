@@ -429,7 +429,8 @@ TEST_F(StrangerIntake, AddressesPickedToSharePlacesAreEachHeldToTheirAllowance)
         bool ofThisTable;  // else of a public hash
     } cases[] = {{9, false}, {24, false}, {33, false}, {66, false}, {9, true}, {24, true}};
     for (const auto& [count, ofThisTable] : cases) {
-        SCOPED_TRACE(testing::Message() << count << " addresses" << (ofThisTable ? " sharing a place of this table" : ""));
+        SCOPED_TRACE(testing::Message() << count << " addresses sharing a place of "
+                                        << (ofThisTable ? "this table" : "a public hash"));
         intake = net::StrangerIntake{};
         SetUp();
         intake.slotCount = 128;
@@ -441,9 +442,9 @@ TEST_F(StrangerIntake, AddressesPickedToSharePlacesAreEachHeldToTheirAllowance)
         if (ofThisTable) {
             // A place that neither client's places reach.
             const auto apart = [this](size_t home, const net::Address& client) {
-                const size_t other = net::AdmissionsHome(intake, client.ip);
-                const size_t distance = (home + net::kAdmittedAddressTableSize - other) % net::kAdmittedAddressTableSize;
-                return distance >= 16 && distance <= net::kAdmittedAddressTableSize - 16;
+                const size_t size = net::kAdmittedAddressTableSize;
+                const size_t distance = (home + size - net::AdmissionsHome(intake, client.ip)) % size;
+                return distance >= 16 && distance <= size - 16;
             };
             size_t home = net::AdmissionsHome(intake, newcomer.ip) + 1024;
             while (!apart(home % net::kAdmittedAddressTableSize, newcomer) ||
@@ -684,7 +685,8 @@ TEST_F(StrangerIntake, ANewcomerComesBeforeACrowdLargerThanTheTable)
                 if (in.ip == returning.ip) {
                     returningJoined = now;
                 } else {
-                    *std::find(waiting.rbegin(), waiting.rend(), static_cast<int>(in.ip - taker(0).ip)) = waiting.back();
+                    const int n = static_cast<int>(in.ip - taker(0).ip);
+                    *std::find(waiting.rbegin(), waiting.rend(), n) = waiting.back();
                     waiting.pop_back();
                 }
             }
