@@ -611,8 +611,8 @@ TEST_F(StrangerIntake, HandingSlotsBackAndForthGainsNothing)
 // Thousands of addresses taking turns at every place a pass has: each comes round every eight
 // seconds or more. A player who played a while and lost the connection is back at his first echo,
 // ahead of every one of them that was admitted longer ago than his own admission (the slot he held
-// no longer counts against his address), and ahead of those the server no longer remembers when
-// there are more of them than it can, even when it forgot his admission while he played: one who
+// no longer counts against his address), and ahead of those its table no longer holds when there
+// are more of them than it can, even when the table let his entry go while he played: one who
 // joined while they took turns and played 3 s, and one who played since before they began.
 TEST_F(StrangerIntake, APlayerWhoPlayedAWhileComesBackAheadOfAddressesTakingTurns)
 {
