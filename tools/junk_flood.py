@@ -307,7 +307,9 @@ def main():
     print("[flood] sent %d datagrams from %d sockets in %.1f s (%.0f a second)"
           % (counter.value, args.sockets, elapsed, counter.value / elapsed if elapsed > 0 else 0.0))
     if args.mix == "turns":
-        print("[flood] %d addresses taking turns were admitted %d times (%.1f a second)"
+        # An echo already on its way when its address was admitted gets that slot's Accept again:
+        # the server's log counts the admissions themselves.
+        print("[flood] %d addresses taking turns got %d Accepts that give a slot (%.1f a second)"
               % (share * processes, admissions.value, admissions.value / elapsed if elapsed > 0 else 0.0))
     return 0
 
