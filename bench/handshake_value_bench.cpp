@@ -1,7 +1,7 @@
 // What a stranger's Connect costs the server: the keyed hash of the value a joining client
 // echoes (SipHash-2-4 of our own, OpenSSL's SipHash MAC and the HMAC-SHA256 it replaced, over the
-// same 6 bytes), a whole intake pass of value requests from a thousand addresses, and the send of
-// one answer.
+// same 6 bytes), a whole intake pass of value requests from a thousand addresses, one of echoes
+// from a crowd taking turns, and the send of one answer.
 #include <netinet/in.h>
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -98,6 +99,43 @@ void BM_StrangerPassOfValueRequests(benchmark::State& state)
     state.counters["answered"] = benchmark::Counter(static_cast<double>(answered) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_StrangerPassOfValueRequests);
+
+// One pass of a crowd that takes turns: 313 echoes that check (20,000 a second at 64 passes a
+// second) from 60,000 addresses each admitted before, sorted, queued and four of them admitted;
+// per echo. Every echo asks the table of admissions, and most the record of recent admissions.
+void BM_StrangerPassOfEchoesFromACrowd(benchmark::State& state)
+{
+    net::StrangerIntake intake;
+    net::RenewHandshakeSecrets(intake.secrets, 0.0);
+    const uint32_t crowd = 60000;
+    double now = 0.0;
+    const auto echo = [&intake, &now](uint32_t n, uint16_t port) {
+        const net::Address from{0x0A000000u + n, port};
+        net::ConnectMessage connect;
+        connect.cookie = net::CurrentHandshakeCookie(intake.secrets, from);
+        net::MessageBuffer<net::ConnectMessage> words{};
+        const int length = net::EncodeMessage(connect, words);
+        net::QueueStranger(intake, net::SortStranger(intake, from, words.data(), length, now), 0, now);
+    };
+    for (uint32_t n = 0; n < crowd; ++n) {
+        echo(n, 1);
+        if (n % net::kMaxConnectsPerPass == net::kMaxConnectsPerPass - 1) {
+            net::CloseStrangerPass(intake, now);
+            now += 1.0 / 64.0;
+        }
+    }
+    const int echoes = 313;
+    std::mt19937 random(1);
+    for (auto _ : state) {
+        for (int i = 0; i < echoes; ++i) {
+            echo(static_cast<uint32_t>(random() % crowd), 2);
+        }
+        benchmark::DoNotOptimize(net::CloseStrangerPass(intake, now).admit.size());
+        now += 1.0 / 64.0;
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * echoes);
+}
+BENCHMARK(BM_StrangerPassOfEchoesFromACrowd);
 
 // The send of one 20-byte answer over loopback, to a socket of ours that never reads.
 void BM_StrangerAnswerSend(benchmark::State& state)

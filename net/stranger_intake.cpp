@@ -84,13 +84,16 @@ bool LimitApplies(const StrangerIntake& intake, uint32_t ip)
     return intake.perAddressLimit > 0 && ip != intake.exemptIp;
 }
 
-size_t AdmissionsPlace(const StrangerIntake& intake, uint32_t ip, size_t probe)
+uint64_t KeyedHash(const StrangerIntake& intake, uint8_t purpose, uint32_t ip)
 {
-    const uint8_t bytes[5] = {'A', static_cast<uint8_t>(ip >> 24), static_cast<uint8_t>(ip >> 16),
+    const uint8_t bytes[5] = {purpose, static_cast<uint8_t>(ip >> 24), static_cast<uint8_t>(ip >> 16),
                               static_cast<uint8_t>(ip >> 8), static_cast<uint8_t>(ip)};
-    const uint64_t hash = SipHash24(intake.placesKey, bytes, sizeof bytes);
-    const size_t home = static_cast<size_t>(hash % kAdmittedAddressTableSize);
-    return (home + probe) % kAdmittedAddressTableSize;
+    return SipHash24(intake.placesKey, bytes, sizeof bytes);
+}
+
+StrangerIntake::Admissions& AdmissionsPlace(StrangerIntake& intake, size_t home, size_t probe)
+{
+    return intake.admissions[(home + probe) % kAdmittedAddressTableSize];
 }
 
 // The address's entry in the table of admissions, or null when it was not admitted lately.
@@ -99,8 +102,9 @@ StrangerIntake::Admissions* FindAdmissions(StrangerIntake& intake, uint32_t ip)
     if (!intake.placesKeyed) {
         return nullptr;  // nothing was admitted yet
     }
+    const size_t home = AdmissionsHome(intake, ip);
     for (size_t probe = 0; probe < kAdmissionsPlacesPerAddress; ++probe) {
-        StrangerIntake::Admissions& entry = intake.admissions[AdmissionsPlace(intake, ip, probe)];
+        StrangerIntake::Admissions& entry = AdmissionsPlace(intake, home, probe);
         if (entry.number != 0 && entry.ip == ip) {
             return &entry;
         }
@@ -108,11 +112,84 @@ StrangerIntake::Admissions* FindAdmissions(StrangerIntake& intake, uint32_t ip)
     return nullptr;
 }
 
+constexpr size_t kGenerationWords = kAdmissionGenerationBits / 64;
+
+uint64_t* GenerationFilter(StrangerIntake& intake, size_t generation)
+{
+    return intake.recentBits.data() + generation * kGenerationWords;
+}
+
+const uint64_t* GenerationFilter(const StrangerIntake& intake, size_t generation)
+{
+    return intake.recentBits.data() + generation * kGenerationWords;
+}
+
+// Calls `visit` with the word and the bit of each of the address's bits in a generation's filter
+// (double hashing of one keyed hash), until it returns false.
+template <typename Visit>
+void ForEachRecordBit(const StrangerIntake& intake, uint32_t ip, Visit visit)
+{
+    const uint64_t hash = KeyedHash(intake, 'R', ip);
+    const uint32_t step = static_cast<uint32_t>(hash >> 32) | 1u;
+    uint32_t at = static_cast<uint32_t>(hash);
+    for (int probe = 0; probe < kAdmissionGenerationProbes; ++probe, at += step) {
+        const size_t bit = at % kAdmissionGenerationBits;
+        if (!visit(bit / 64, uint64_t{1} << (bit % 64))) {
+            return;
+        }
+    }
+}
+
+// Notes admission `number` of the address in the record, in a new generation when the current
+// one is full.
+void NoteRecentAdmission(StrangerIntake& intake, uint32_t ip, uint64_t number)
+{
+    StrangerIntake::Generation* current = &intake.generations[intake.currentGeneration];
+    if (current->noted >= kAdmissionsPerGeneration) {
+        intake.currentGeneration = (intake.currentGeneration + 1) % kAdmissionGenerations;
+        current = &intake.generations[intake.currentGeneration];
+        *current = {};
+        std::fill_n(GenerationFilter(intake, intake.currentGeneration), kGenerationWords, 0);
+    }
+    uint64_t* words = GenerationFilter(intake, intake.currentGeneration);
+    ForEachRecordBit(intake, ip, [words](size_t word, uint64_t bit) {
+        words[word] |= bit;
+        return true;
+    });
+    ++current->noted;
+    current->newest = number;
+}
+
+// The number of the newest admission of the newest generation whose filter holds the address;
+// 0 when none does (not admitted lately).
+uint64_t RecentAdmission(const StrangerIntake& intake, uint32_t ip)
+{
+    for (size_t back = 0; back < kAdmissionGenerations; ++back) {
+        const size_t generation = (intake.currentGeneration + kAdmissionGenerations - back) % kAdmissionGenerations;
+        if (intake.generations[generation].noted == 0) {
+            continue;
+        }
+        const uint64_t* words = GenerationFilter(intake, generation);
+        bool holds = true;
+        ForEachRecordBit(intake, ip, [words, &holds](size_t word, uint64_t bit) {
+            holds = (words[word] & bit) != 0;
+            return holds;
+        });
+        if (holds) {
+            return intake.generations[generation].newest;
+        }
+    }
+    return 0;
+}
+
+// How lately the address was admitted, as the order counts it: the number of its last admission,
+// or where the table no longer holds it, of the newest the record says it may be; 0 when it was
+// not admitted lately, or since was freed from a slot held a while.
 uint64_t LastAdmission(StrangerIntake& intake, uint32_t ip)
 {
     const StrangerIntake::Admissions* entry = FindAdmissions(intake, ip);
     if (entry == nullptr) {
-        return intake.forgottenUpTo;
+        return intake.placesKeyed ? RecentAdmission(intake, ip) : 0;
     }
     return entry->slotHeldSince ? 0 : entry->number;
 }
@@ -151,10 +228,12 @@ StrangerIntake::Admissions* AdmissionsEntryFor(StrangerIntake& intake, uint32_t 
         }
         intake.placesKey = intake.secrets.current;
         intake.placesKeyed = true;
+        intake.recentBits.assign(kAdmissionGenerations * kGenerationWords, 0);
     }
     StrangerIntake::Admissions* free = nullptr;
+    const size_t home = AdmissionsHome(intake, ip);
     for (size_t probe = 0; probe < kAdmissionsPlacesPerAddress; ++probe) {
-        StrangerIntake::Admissions& entry = intake.admissions[AdmissionsPlace(intake, ip, probe)];
+        StrangerIntake::Admissions& entry = AdmissionsPlace(intake, home, probe);
         if (entry.number != 0 && entry.ip == ip) {
             return &entry;
         }
@@ -166,7 +245,6 @@ StrangerIntake::Admissions* AdmissionsEntryFor(StrangerIntake& intake, uint32_t 
         }
     }
     if (free != nullptr) {
-        intake.forgottenUpTo = std::max(intake.forgottenUpTo, free->number);
         *free = {ip, 0, now, 0.0, false};
     }
     return free;
@@ -182,6 +260,7 @@ bool NoteAdmission(StrangerIntake& intake, uint32_t ip, double now)
         return !counted;
     }
     *entry = {ip, ++intake.admissionCount, now, counted ? EntrySpent(*entry, now) + 1.0 : 0.0, false};
+    NoteRecentAdmission(intake, ip, entry->number);
     return true;
 }
 
@@ -374,6 +453,14 @@ StrangerPass CloseStrangerPass(StrangerIntake& intake, double now)
     intake.pass = intake.pass + 1 != 0 ? intake.pass + 1 : 1;
     return {std::span<const StrangerConnect>(intake.admitted.data(), static_cast<size_t>(admitCount)),
             std::span<const StrangerConnect>(intake.answers.data(), static_cast<size_t>(answerCount))};
+}
+
+size_t AdmissionsHome(const StrangerIntake& intake, uint32_t ip)
+{
+    if (!intake.placesKeyed) {
+        return 0;
+    }
+    return static_cast<size_t>(KeyedHash(intake, 'A', ip) % kAdmittedAddressTableSize);
 }
 
 void NoteSlotFreed(StrangerIntake& intake, uint32_t ip, double heldSeconds, double now)

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "net/handshake_cookie.h"
 #include "net/udp_socket.h"
@@ -25,11 +26,11 @@ namespace net {
 // thousand ports of its own takes one place while another address waits, and an address that
 // already holds its limit of slots takes none. Among first echoes, and among repeats, the address
 // admitted longest ago comes first, so addresses that leave their slots and take new ones in turn
-// only ever compete among themselves for what newcomers leave. An address the server does not
-// remember admitting counts as admitted as lately as the latest it forgot (before it forgot any:
-// never), so that addresses forgotten in a crowd come after a player remembered from before it;
-// addresses that tie come in an order drawn at random each pass, so that no moment of arrival is
-// the one that always loses.
+// only ever compete among themselves for what newcomers leave. Whether and how lately an address
+// was admitted comes from the table of admissions below, and for an address it no longer holds
+// from the record of recent admissions, however many addresses take turns: an address admitted
+// lately never comes before one that was not. Addresses that tie come in an order drawn at random
+// each pass, so that no moment of arrival is the one that always loses.
 constexpr int kMaxConnectsPerPass = 4;
 // Echoes kept for those places in a pass, at most kMaxConnectsPerPass of one address. When they
 // are all kept, an echo that would come before the one that would come last takes its place.
@@ -55,6 +56,21 @@ constexpr double kSlotHeldForItsAdmissionSeconds = 2.0;
 // has come back whole may give way, the one admitted longest ago first (see the order above).
 constexpr size_t kAdmittedAddressTableSize = 4096;
 constexpr size_t kAdmissionsPlacesPerAddress = 8;
+// The record of recent admissions: which network addresses were admitted among the server's last
+// quarter of a million or so admissions, and how lately, whatever the table above had to let go.
+// It is a ring of generations, each a Bloom filter of the addresses admitted in it, at most
+// kAdmissionsPerGeneration of them; a new generation takes the place of the oldest. Each address
+// sets kAdmissionGenerationProbes bits of a filter, at places from a keyed hash of it, so no one
+// can choose addresses that make another look admitted. An address counts as admitted in the
+// newest generation whose filter holds it: a collision only ever makes an address look admitted
+// more lately than it was (a newcomer looks admitted with a chance of about 1 in 200,000 when
+// every filter is full), and never the other way. The server admits at most kMaxConnectsPerPass
+// a tick, so the record covers the last 16 minutes or more at 64 ticks a second: any crowd of up
+// to 245,760 addresses taking turns, each admitted once, is remembered whole. 1 MiB in all.
+constexpr size_t kAdmissionGenerations = 16;
+constexpr uint64_t kAdmissionsPerGeneration = 16384;
+constexpr size_t kAdmissionGenerationBits = size_t{1} << 19;
+constexpr int kAdmissionGenerationProbes = 16;
 // Strangers a pass may answer: Connects that ask for the value (32 bytes, answered with 20) and
 // Connects of another protocol, every one of a flood of 260,000 a second; past it the answers are
 // drawn evenly from all that arrived since the last pass, the first of each network address ahead
@@ -124,13 +140,20 @@ struct StrangerIntake {
     };
     std::array<Admissions, kAdmittedAddressTableSize> admissions{};
     uint64_t admissionCount = 0;
-    // The number of the latest admission whose entry gave way to another address: an address the
-    // table does not hold may have been admitted as lately as that, and counts so in the order.
-    uint64_t forgottenUpTo = 0;
-    // The key of the table's places: the first secret the intake made, kept while the table lives
-    // (its entries stay where they are when the secret is renewed).
+    // The key of the table's places and of the record's bits: the first secret the intake made,
+    // kept while they live (entries stay where they are when the secret is renewed).
     std::array<uint8_t, 16> placesKey{};
     bool placesKeyed = false;
+    // The record of recent admissions: each generation's filter (kAdmissionGenerationBits bits),
+    // one after another, allocated with the key; and of each generation, the admissions noted in
+    // it and the number of its newest (0: none).
+    struct Generation {
+        uint64_t noted = 0;
+        uint64_t newest = 0;
+    };
+    std::vector<uint64_t> recentBits;
+    std::array<Generation, kAdmissionGenerations> generations{};
+    size_t currentGeneration = 0;
     // An even sample of the strangers' Connects of a pass: the first of each address, and apart
     // from them the rest.
     struct Sample {
@@ -181,6 +204,9 @@ void QueueStranger(StrangerIntake& intake, const StrangerConnect& connect, int h
 // Ends the pass at `now`: whom to admit (each an admission of its address) and what to answer
 // (value requests carry their value under the current secret); and opens the next pass.
 StrangerPass CloseStrangerPass(StrangerIntake& intake, double now);
+// Where the table of admissions begins to look for the places of the network address `ip`: a
+// keyed hash of it (0 before anyone was admitted).
+size_t AdmissionsHome(const StrangerIntake& intake, uint32_t ip);
 // A slot of the network address `ip`, held `heldSeconds`, was freed at `now`: when it was held
 // kSlotHeldForItsAdmissionSeconds or longer, its admission no longer counts against the address,
 // neither in its allowance nor in the order of the places (a player who played a while and lost

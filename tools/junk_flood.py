@@ -21,6 +21,7 @@ import argparse
 import multiprocessing
 import os
 import random
+import select
 import socket
 import struct
 import sys
@@ -195,9 +196,19 @@ def addresses_taking_turns(index, target, rate, addresses, seconds, counter, fir
         except OSError:
             pass
 
+    # Replies are read as they come, not only at a socket's next turn to send, so that an admitted
+    # address leaves at once however many take turns.
+    poller = select.epoll()
+    by_fd = {}
+    for n, s in enumerate(socks):
+        poller.register(s.fileno(), select.EPOLLIN)
+        by_fd[s.fileno()] = n
+
     def send(i):
+        if i % 16 == 0:
+            for fd, _ in poller.poll(0):
+                read(socks[by_fd[fd]], by_fd[fd])
         n = i % len(socks)
-        read(socks[n], n)
         socks[n].sendto(connects[n], target)
 
     pace(rate, seconds, counter, send)
@@ -296,7 +307,9 @@ def main():
     print("[flood] sent %d datagrams from %d sockets in %.1f s (%.0f a second)"
           % (counter.value, args.sockets, elapsed, counter.value / elapsed if elapsed > 0 else 0.0))
     if args.mix == "turns":
-        print("[flood] %d addresses taking turns were admitted %d times (%.1f a second)"
+        # An echo already on its way when its address was admitted gets that slot's Accept again:
+        # the server's log counts the admissions themselves.
+        print("[flood] %d addresses taking turns got %d Accepts that give a slot (%.1f a second)"
               % (share * processes, admissions.value, admissions.value / elapsed if elapsed > 0 else 0.0))
     return 0
 

@@ -5,6 +5,7 @@
 // with each address's first ahead, and nothing larger than what it answers). Time is handed in.
 #include <algorithm>
 #include <cstdint>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -60,6 +61,14 @@ protected:
         const Datagram echo = ConnectWith(net::CurrentHandshakeCookie(intake.secrets, from));
         return Arrive(from, echo.words.data(), echo.length, held);
     }
+    // An echo already sorted as one that checks, as the server queues it.
+    void QueueEcho(const net::Address& from, int held = 0)
+    {
+        net::StrangerConnect echo;
+        echo.kind = Kind::Echo;
+        echo.from = from;
+        net::QueueStranger(intake, echo, held, now);
+    }
     std::vector<net::Address> Admitted(const net::StrangerPass& pass) const
     {
         std::vector<net::Address> out;
@@ -76,6 +85,21 @@ protected:
 net::Address Host(uint32_t host, uint16_t port = 40000)
 {
     return {0x0A000000u + host, port};
+}
+
+bool AdmitsAt(const std::vector<net::Address>& admitted, const net::Address& who)
+{
+    return std::find(admitted.begin(), admitted.end(), who) != admitted.end();
+}
+
+// The addresses from `first` on (2^18 of them) by where their places in the intake's table begin.
+std::vector<std::vector<uint32_t>> AddressesByHome(const net::StrangerIntake& intake, uint32_t first)
+{
+    std::vector<std::vector<uint32_t>> homes(net::kAdmittedAddressTableSize);
+    for (uint32_t n = 0; n < (1u << 18); ++n) {
+        homes[net::AdmissionsHome(intake, first + n)].push_back(first + n);
+    }
+    return homes;
 }
 
 TEST_F(StrangerIntake, EveryKindOfDatagramIsSortedForWhatItAsks)
@@ -395,19 +419,42 @@ TEST_F(StrangerIntake, AnAddressAtItsLimitIsToldWhyOnceASecondPerPort)
 // as anyone could pick them): none is admitted more often than its allowance gives in 10 s, and a
 // client on another address is in within a second of its first echo, whether it is new or was
 // admitted before they began.
+// The same holds of addresses that share one place of this server's own table, which only it can
+// find: however its places are shared, no address takes another's while that one's allowance is
+// partly spent.
 TEST_F(StrangerIntake, AddressesPickedToSharePlacesAreEachHeldToTheirAllowance)
 {
-    for (const size_t count : {9u, 24u, 33u, 66u}) {
-        SCOPED_TRACE(testing::Message() << count << " addresses");
+    const struct {
+        size_t count;
+        bool ofThisTable;  // else of a public hash
+    } cases[] = {{9, false}, {24, false}, {33, false}, {66, false}, {9, true}, {24, true}};
+    for (const auto& [count, ofThisTable] : cases) {
+        SCOPED_TRACE(testing::Message() << count << " addresses sharing a place of "
+                                        << (ofThisTable ? "this table" : "a public hash"));
         intake = net::StrangerIntake{};
         SetUp();
         intake.slotCount = 128;
-        const std::vector<uint32_t> takers = picked::AddressesSharingAPublicHome(0x0A010000u, count);
-        ASSERT_EQ(takers.size(), count);
         const net::Address returning = Host(7);
         const net::Address newcomer = Host(8);
         Echo(returning);
         ASSERT_EQ(Admitted(net::CloseStrangerPass(intake, now)), std::vector<net::Address>{returning});
+        std::vector<uint32_t> takers = picked::AddressesSharingAPublicHome(0x0A010000u, count);
+        if (ofThisTable) {
+            // A place that neither client's places reach.
+            const auto apart = [this](size_t home, const net::Address& client) {
+                const size_t size = net::kAdmittedAddressTableSize;
+                const size_t distance = (home + size - net::AdmissionsHome(intake, client.ip)) % size;
+                return distance >= 16 && distance <= size - 16;
+            };
+            size_t home = net::AdmissionsHome(intake, newcomer.ip) + 1024;
+            while (!apart(home % net::kAdmittedAddressTableSize, newcomer) ||
+                   !apart(home % net::kAdmittedAddressTableSize, returning)) {
+                home += 64;
+            }
+            takers = AddressesByHome(intake, 0x0A010000u)[home % net::kAdmittedAddressTableSize];
+            takers.resize(std::min(takers.size(), count));
+        }
+        ASSERT_EQ(takers.size(), count);
         now += 1.0;
         std::vector<int> admissions(count, 0);
         int returningWaited = -1;
@@ -564,8 +611,8 @@ TEST_F(StrangerIntake, HandingSlotsBackAndForthGainsNothing)
 // Thousands of addresses taking turns at every place a pass has: each comes round every eight
 // seconds or more. A player who played a while and lost the connection is back at his first echo,
 // ahead of every one of them that was admitted longer ago than his own admission (the slot he held
-// no longer counts against his address), and ahead of those the server no longer remembers when
-// there are more of them than it can, even when it forgot his admission while he played: one who
+// no longer counts against his address), and ahead of those its table no longer holds when there
+// are more of them than it can, even when the table let his entry go while he played: one who
 // joined while they took turns and played 3 s, and one who played since before they began.
 TEST_F(StrangerIntake, APlayerWhoPlayedAWhileComesBackAheadOfAddressesTakingTurns)
 {
@@ -608,5 +655,175 @@ TEST_F(StrangerIntake, APlayerWhoPlayedAWhileComesBackAheadOfAddressesTakingTurn
     }
 }
 
-}  // namespace
+// More addresses than the table of admissions holds take turns, each admitted once before the
+// clients come and leaving at once whenever admitted again, 20,000 echoes a second among them,
+// one pass a tick. A newcomer, echoing every 0.25 s at a random place among their echoes, comes
+// before every one of them and is in within a second; so is a player who held his slot 3 s and
+// lost it just before: the intake remembers that they were all admitted lately, however many.
+TEST_F(StrangerIntake, ANewcomerComesBeforeACrowdLargerThanTheTable)
+{
+    for (const int crowd : {2000, 5000, 20000}) {
+        SCOPED_TRACE(testing::Message() << crowd << " addresses taking turns");
+        intake = net::StrangerIntake{};
+        SetUp();
+        std::mt19937 random(static_cast<unsigned>(crowd));
+        const auto taker = [](int n) { return Host(0x10000u + static_cast<uint32_t>(n)); };
+        const net::Address returning = Host(7);
+        const net::Address newcomer = Host(8);
+        // Each taker admitted once, four a pass; the returning player joins 3 s before the last.
+        std::vector<int> waiting(static_cast<size_t>(crowd));
+        std::iota(waiting.begin(), waiting.end(), 0);
+        double returningJoined = -1.0;
+        for (int pass = 0; !waiting.empty() || returningJoined < 0.0; ++pass) {
+            for (size_t i = 0; i < waiting.size() && i < net::kMaxConnectsPerPass; ++i) {
+                QueueEcho({taker(waiting[waiting.size() - 1 - i]).ip, static_cast<uint16_t>(pass)});
+            }
+            if (static_cast<int>(waiting.size()) <= 192 * net::kMaxConnectsPerPass && returningJoined < 0.0) {
+                QueueEcho(returning);
+            }
+            for (const net::Address& in : Admitted(net::CloseStrangerPass(intake, now))) {
+                if (in.ip == returning.ip) {
+                    returningJoined = now;
+                } else {
+                    const int n = static_cast<int>(in.ip - taker(0).ip);
+                    *std::find(waiting.rbegin(), waiting.rend(), n) = waiting.back();
+                    waiting.pop_back();
+                }
+            }
+            now += 1.0 / 64.0;
+        }
+        now = std::max(now, returningJoined + 3.0);
+        net::NoteSlotFreed(intake, returning.ip, now - returningJoined, now);
+        // 20,000 echoes a second from the takers; the clients echo every 16 passes from now on.
+        int newcomerWaited = -1;
+        int returningWaited = -1;
+        for (int pass = 0; pass < 64 * 4 && (newcomerWaited < 0 || returningWaited < 0); ++pass) {
+            const int echoes = 20000 * (pass + 1) / 64 - 20000 * pass / 64;
+            const int newcomerAt = static_cast<int>(random() % static_cast<unsigned>(echoes));
+            const int returningAt = static_cast<int>(random() % static_cast<unsigned>(echoes));
+            for (int e = 0; e < echoes; ++e) {
+                if (e == newcomerAt && pass % 16 == 0 && newcomerWaited < 0) {
+                    QueueEcho({newcomer.ip, static_cast<uint16_t>(pass)});
+                }
+                if (e == returningAt && pass % 16 == 0 && returningWaited < 0) {
+                    QueueEcho({returning.ip, static_cast<uint16_t>(pass)});
+                }
+                const int n = static_cast<int>(random() % static_cast<unsigned>(crowd));
+                QueueEcho({taker(n).ip, static_cast<uint16_t>(1000 + pass)});
+            }
+            const std::vector<net::Address> admitted = Admitted(net::CloseStrangerPass(intake, now));
+            for (const net::Address& in : admitted) {
+                if (in.ip == newcomer.ip) {
+                    newcomerWaited = pass;
+                } else if (in.ip == returning.ip) {
+                    returningWaited = pass;
+                }
+            }
+            now += 1.0 / 64.0;
+        }
+        EXPECT_GE(newcomerWaited, 0);
+        EXPECT_LT(newcomerWaited, 64);
+        EXPECT_GE(returningWaited, 0);
+        EXPECT_LT(returningWaited, 64);
+    }
+}
 
+// Anyone may run a server of his own and find there addresses whose places in its table are a
+// client's places, taken one after another: on another server they are scattered. Taking turns
+// as often as their allowance gives, they keep no place spent that the client needs, and he is
+// in within a second.
+TEST_F(StrangerIntake, AddressesThatFillAClientsPlacesOnOneServerKeepHimOutOfNoOther)
+{
+    const net::Address client = Host(8);
+    net::StrangerIntake own;
+    own.draw = 7;
+    net::RenewHandshakeSecrets(own.secrets, now);
+    net::StrangerConnect first;
+    first.kind = Kind::Echo;
+    first.from = Host(1);
+    net::QueueStranger(own, first, 0, now);
+    ASSERT_EQ(net::CloseStrangerPass(own, now).admit.size(), 1u);
+    const size_t home = net::AdmissionsHome(own, client.ip);
+    const std::vector<std::vector<uint32_t>> homes = AddressesByHome(own, 0x0A010000u);
+    std::vector<uint32_t> takers;
+    for (size_t place = 0; place < net::kAdmissionsPlacesPerAddress; ++place) {
+        const std::vector<uint32_t>& there = homes[(home + place) % net::kAdmittedAddressTableSize];
+        ASSERT_FALSE(there.empty());
+        takers.push_back(there[0]);
+    }
+    int waited = -1;
+    for (int pass = 0; pass < 64 * 6 && waited < 0; ++pass) {
+        for (const uint32_t ip : takers) {
+            for (uint16_t port = 0; port < 2; ++port) {
+                QueueEcho({ip, static_cast<uint16_t>(pass * 2 + port)});
+            }
+        }
+        if (pass >= 64 * 2) {
+            QueueEcho(client);
+        }
+        if (AdmitsAt(Admitted(net::CloseStrangerPass(intake, now)), client)) {
+            waited = pass - 64 * 2;
+        }
+        now += 1.0 / 64.0;
+    }
+    EXPECT_GE(waited, 0);
+    EXPECT_LT(waited, 64);
+}
+
+// What the record of recent admissions keeps of an address depends on the server's own secret:
+// two servers that admit the same addresses keep them in different bits, so the addresses that
+// would make a client look admitted lately on one are of no use on another.
+TEST_F(StrangerIntake, TwoServersRecordTheSameAdmissionsInDifferentBits)
+{
+    net::StrangerIntake other;
+    other.draw = 7;
+    net::RenewHandshakeSecrets(other.secrets, now);
+    for (net::StrangerIntake* server : {&intake, &other}) {
+        for (uint32_t host = 1; host <= 400; ++host) {
+            net::StrangerConnect echo;
+            echo.kind = Kind::Echo;
+            echo.from = Host(host);
+            net::QueueStranger(*server, echo, 0, now);
+            if (host % net::kMaxConnectsPerPass == 0) {
+                ASSERT_EQ(net::CloseStrangerPass(*server, now).admit.size(), 4u);
+            }
+        }
+    }
+    ASSERT_EQ(intake.recentBits.size(), other.recentBits.size());
+    EXPECT_NE(intake.recentBits, other.recentBits);
+}
+
+// However many addresses the server admitted before, three times what the record of recent
+// admissions holds, a thousand newcomers each come before an address admitted among the oldest
+// the record still holds: its oldest generations give way to new ones, so no filter fills past
+// what it was made for.
+TEST_F(StrangerIntake, ANewcomerComesFirstHoweverManyWereAdmittedBefore)
+{
+    // A fixed secret: the chance that a newcomer looks admitted is a property of the secret, and
+    // this test should not depend on the one drawn.
+    intake.secrets.current.fill(0x5A);
+    const uint64_t window = net::kAdmissionGenerations * net::kAdmissionsPerGeneration;
+    const uint32_t admittedBefore = static_cast<uint32_t>(3 * window);
+    for (uint32_t n = 0; n < admittedBefore; n += net::kMaxConnectsPerPass) {
+        for (uint32_t i = n; i < n + net::kMaxConnectsPerPass; ++i) {
+            QueueEcho({0x20000000u + i, 1});
+        }
+        ASSERT_EQ(net::CloseStrangerPass(intake, now).admit.size(), 4u);
+        now += 1.0 / 64.0;
+    }
+    // Admitted in what is the oldest generation the record holds once the newcomers come.
+    const uint32_t oldest = static_cast<uint32_t>(2 * window + net::kAdmissionsPerGeneration);
+    int after = 0;
+    for (uint32_t i = 0; i < 1000; ++i) {
+        const net::Address newcomer{0x30000000u + i, 1};
+        QueueEcho({0x20000000u + oldest + i, 1});
+        QueueEcho(newcomer);
+        const std::vector<net::Address> admitted = Admitted(net::CloseStrangerPass(intake, now));
+        ASSERT_EQ(admitted.size(), 2u);
+        after += admitted[0] == newcomer ? 0 : 1;
+        now += 1.0 / 64.0;
+    }
+    EXPECT_EQ(after, 0);
+}
+
+}  // namespace
