@@ -68,6 +68,10 @@ MoveResult StepMove(const CollisionWorld& world, glm::vec3& position, const glm:
 
 bool BodyOverlaps(const CollisionWorld& world, const glm::vec3& position, float radius, float height);
 
+// True when the body reaches into the level deeper than the sweeps' touching depth: the one test of
+// whether a body stands clear of the level, for the step and for every spot a body is put at.
+bool BodyInsideLevel(const CollisionWorld& world, const glm::vec3& position, float radius, float height);
+
 // When the body reaches into the level by more than a touch (deeper than a sweep takes for
 // touching), moves it to the nearest of the spots found by going out against its velocity, up,
 // sideways, down, along the faces it reaches into and along each two of those at once (0.05 to 2 m,
