@@ -231,7 +231,7 @@ MoveResult StepMove(const CollisionWorld& world, glm::vec3& position, const glm:
   const float steppedDistance = steppedX * steppedX + steppedZ * steppedZ;
   const float slidDistance = slidX * slidX + slidZ * slidZ;
   if (IsWalkable(down, settings) && lifted.y <= start.y + settings.stepHeight + 0.001f &&
-      !BodyOverlaps(world, lifted, settings.bodyRadius, height) && steppedDistance > slidDistance + 0.00000001f) {
+      !BodyInsideLevel(world, lifted, settings.bodyRadius, height) && steppedDistance > slidDistance + 0.00000001f) {
     position = lifted;
     return stepped;
   }
@@ -369,7 +369,7 @@ PushOut MovePlayer(PlayerState& state, const InputCommand& cmd, float dt, const 
   const bool crouching = (buttons & kButtonCrouch) != 0 && state.onGround != 0;
   state.crouching = crouching ? 1 : 0;
   const float targetHeight = crouching ? settings.crouchHeight : settings.standingHeight;
-  if (!(targetHeight > state.height && BodyOverlaps(world, state.position, settings.bodyRadius, targetHeight))) {
+  if (!(targetHeight > state.height && BodyInsideLevel(world, state.position, settings.bodyRadius, targetHeight))) {
     state.height += (targetHeight - state.height) * std::min(dt * settings.crouchEaseRate, 1.0f);
   }
 
