@@ -15,7 +15,8 @@
 //   - crossings: steps that took the centre (a ball of a millimetre) across a surface;
 //   - out: walks that end below the level;
 //   - the first few of each fault, where the walk began and where it went wrong.
-// Optional arguments: "mesa" or "sublevel" for one map only, then a point stride (1 = every point).
+// Optional arguments: "mesa" or "sublevel" for one map only (or "both"), then a point stride (1 =
+// every point), then how many ways to walk from each point (8; more meet the walls at more angles).
 // Run from the folder that holds "assets" (the build's bin folder).
 #include <algorithm>
 #include <atomic>
@@ -180,15 +181,17 @@ void RunWalk(const GeneratedMap& map, const tune::Tuning& tuning, const Walk& wa
 
 // The walks from one standing point.
 std::vector<Walk> WalksFrom(const GeneratedMap& map, const tune::Tuning& tuning, const glm::vec3& feet,
-                            uint8_t weapon) {
+                            uint8_t weapon, int ways) {
   std::vector<Walk> walks;
-  for (int way = 0; way < 8; ++way) {
-    // Each way turned by up to 22.5 degrees, differently at every point, so that walls are met at
-    // every angle.
+  const int turn = 65536 / ways;
+  for (int way = 0; way < ways; ++way) {
+    // Each way turned by up to half the angle between two ways, differently at every point, so
+    // that walls are met at every angle.
     const uint32_t hash = HashMix(static_cast<uint32_t>(std::lround(feet.x * 4.0f)) * 73856093u ^
                                   static_cast<uint32_t>(std::lround(feet.z * 4.0f)) * 19349663u ^
                                   static_cast<uint32_t>(way) * 83492791u);
-    const uint16_t yaw = static_cast<uint16_t>(way * 8192 + static_cast<int>(hash % 8192u) - 4096);
+    const int offset = static_cast<int>(hash % static_cast<uint32_t>(turn)) - turn / 2;
+    const uint16_t yaw = static_cast<uint16_t>(way * turn + offset);
     for (const uint8_t buttons : {uint8_t{kButtonSprint}, uint8_t{kButtonCrouch | kButtonSprint}}) {
       for (const bool jumps : {false, true}) walks.push_back({feet, yaw, 0, buttons, jumps, weapon});
     }
@@ -214,7 +217,7 @@ std::vector<Walk> WalksFrom(const GeneratedMap& map, const tune::Tuning& tuning,
   return walks;
 }
 
-void Measure(const char* name, const std::string& relative, const tune::Tuning& tuning, size_t stride) {
+void Measure(const char* name, const std::string& relative, const tune::Tuning& tuning, size_t stride, int ways) {
   const GeneratedMap map = LoadGeneratedMap(relative);
   if (!map.loaded) {
     std::printf("%s: could not load %s\n", name, relative.c_str());
@@ -245,7 +248,7 @@ void Measure(const char* name, const std::string& relative, const tune::Tuning& 
       for (size_t n = next.fetch_add(stride); n < points.size(); n = next.fetch_add(stride)) {
         const size_t index = n / stride;
         const uint8_t weapon = index % 2 == 0 ? 0 : static_cast<uint8_t>(1 + (index / 2) % 9);
-        for (const Walk& walk : WalksFrom(map, tuning, points[n], weapon)) RunWalk(map, tuning, walk, tally);
+        for (const Walk& walk : WalksFrom(map, tuning, points[n], weapon, ways)) RunWalk(map, tuning, walk, tally);
       }
       const std::lock_guard<std::mutex> lock(mutex);
       total.Add(tally);
@@ -265,9 +268,10 @@ void Measure(const char* name, const std::string& relative, const tune::Tuning& 
 
 int main(int argc, char** argv) {
   const std::string only = argc > 1 ? argv[1] : "";
-  const size_t stride = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+  const size_t stride = argc > 2 ? static_cast<size_t>(std::max(1, std::atoi(argv[2]))) : 1;
+  const int ways = argc > 3 ? std::clamp(std::atoi(argv[3]), 1, 256) : 8;
   const tune::Tuning tuning;
-  if (only.empty() || only == "mesa") Measure("MESA", "maps/Map Two/Map_Two.glb", tuning, stride);
-  if (only.empty() || only == "sublevel") Measure("SUBLEVEL", "maps/Map One/map_one.glb", tuning, stride);
+  if (only != "sublevel") Measure("MESA", "maps/Map Two/Map_Two.glb", tuning, stride, ways);
+  if (only != "mesa") Measure("SUBLEVEL", "maps/Map One/map_one.glb", tuning, stride, ways);
   return 0;
 }
