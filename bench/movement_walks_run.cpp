@@ -3,9 +3,10 @@
 // grown from the spawns, has a node within 2 m; not the tops of the walls around it): 8 ways, each
 // turned by a different amount at every point (within half the angle between two ways), sprinting
 // or crouching (crouch and sprint held), with and without a jump on every tick where
-// tick % 90 == 30, 3 s each; and the same along every wall met within 2 m along an axis, both
-// ways, leaning into it, so sliding along it into whatever corner it ends in. Every other point is
-// walked unarmed, the others with a weapon that changes from point to point. Prints, per map:
+// tick % 90 == 30, 3 s each; and the same into the nearest wall met within 2 m, head-on and at
+// angles, and along it both ways, leaning into it, so sliding along it into whatever corner it
+// ends in. Every other point is walked unarmed, the others with a weapon that changes from point to
+// point. Prints, per map:
 //   - walks and steps run;
 //   - held: walks in which the step held the body inside the level (no clear spot in reach);
 //   - push-outs: steps that moved a body out of the level, how many of them farther than 0.1 m and
@@ -196,21 +197,26 @@ std::vector<Walk> WalksFrom(const GeneratedMap& map, const tune::Tuning& tuning,
       for (const bool jumps : {false, true}) walks.push_back({feet, yaw, 0, buttons, jumps, weapon});
     }
   }
-  // Along each wall met within 2 m along an axis, leaning into it, both ways, each as above.
+  // Into the nearest wall met within 2 m in one of 8 ways, head-on and at 25, 50 and 75 degrees,
+  // and along it both ways leaning into it, each as above.
   const glm::vec3 centre = feet + glm::vec3(0.0f, 0.5f * tuning.movement.standingHeight, 0.0f);
-  const glm::vec3 axes[4] = {{1.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, -1.0f}};
-  for (const glm::vec3& axis : axes) {
-    const SweepHit wall = map.world.SweepSphere(centre, centre + axis * 2.0f, 0.0f);
-    if (!wall.hit || std::fabs(wall.normal.y) > 0.5f) continue;
-    const float flat = std::hypot(wall.normal.x, wall.normal.z);
-    const glm::vec3 n(wall.normal.x / flat, 0.0f, wall.normal.z / flat);
-    for (const float along : {1.0f, -1.0f}) {
-      const glm::vec3 dir(-n.z * along, 0.0f, n.x * along);
-      // The right-hand side of a player looking along dir is (-dir.z, 0, dir.x); lean into the wall.
-      const int8_t side = -dir.z * -n.x + dir.x * -n.z > 0.0f ? 127 : -127;
-      const uint16_t yaw = YawUnits(std::atan2(-dir.x, -dir.z) * 57.29578f);
-      for (const uint8_t buttons : {uint8_t{kButtonSprint}, uint8_t{kButtonCrouch | kButtonSprint}}) {
-        for (const bool jumps : {false, true}) walks.push_back({feet, yaw, side, buttons, jumps, weapon});
+  SweepHit nearest;
+  for (int way = 0; way < 8; ++way) {
+    const float angle = 0.7853982f * static_cast<float>(way);
+    const SweepHit wall =
+        map.world.SweepSphere(centre, centre + glm::vec3(std::sin(angle), 0.0f, std::cos(angle)) * 2.0f, 0.0f);
+    if (wall.hit && std::fabs(wall.normal.y) <= 0.5f && wall.fraction < nearest.fraction) nearest = wall;
+  }
+  if (!nearest.hit) return walks;
+  const float flat = std::hypot(nearest.normal.x, nearest.normal.z);
+  const glm::vec3 n(nearest.normal.x / flat, 0.0f, nearest.normal.z / flat);
+  const float into = std::atan2(n.x, n.z) * 57.29578f;  // the yaw that looks into the wall
+  for (const float turn : {0.0f, 25.0f, -50.0f, 75.0f, 90.0f, -90.0f}) {
+    // Along the wall (turned 90 degrees), the side key leans into it.
+    const int8_t side = turn == 90.0f ? 127 : turn == -90.0f ? -127 : 0;
+    for (const uint8_t buttons : {uint8_t{kButtonSprint}, uint8_t{kButtonCrouch | kButtonSprint}}) {
+      for (const bool jumps : {false, true}) {
+        walks.push_back({feet, YawUnits(into + turn), side, buttons, jumps, weapon});
       }
     }
   }

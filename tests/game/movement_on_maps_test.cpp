@@ -206,6 +206,18 @@ TEST(MovementOnMaps, WalksAlongMesasSlantedWallsNeitherHoldNorThrowABody) {
   int walks = 0;
   int pushOuts = 0;
   int point = 0;
+  int held = 0;
+  int thrown = 0;
+  int farPushOuts = 0;
+  std::string faults;
+  auto fault = [&](int& count, const char* what, const glm::vec3& feet, float turn, uint8_t buttons, uint32_t tick,
+                   const PlayerState& state) {
+    if (++count > 2) return;
+    faults += std::string(what) + " from (" + std::to_string(feet.x) + ", " + std::to_string(feet.y) + ", " +
+              std::to_string(feet.z) + ") turned " + std::to_string(turn) + ", buttons " + std::to_string(buttons) +
+              ", tick " + std::to_string(tick) + " at (" + std::to_string(state.position.x) + ", " +
+              std::to_string(state.position.y) + ", " + std::to_string(state.position.z) + ")\n";
+  };
   for (const glm::vec3& feet : StandingPoints(map, tuning, 1.5f)) {
     const glm::vec3 centre = feet + glm::vec3(0.0f, 0.5f * movement.standingHeight, 0.0f);
     for (int way = 0; way < 8; ++way) {
@@ -216,7 +228,8 @@ TEST(MovementOnMaps, WalksAlongMesasSlantedWallsNeitherHoldNorThrowABody) {
       if (!wall.hit || std::fabs(wall.normal.y) > 0.5f) continue;
       if (std::min(std::fabs(wall.normal.x), std::fabs(wall.normal.z)) < 0.05f * flat) continue;  // on an axis
       if (point++ % 3 != 0) continue;
-      // The yaw that looks into the wall, turned by these many degrees.
+      // The yaw that looks into the wall, turned by these many degrees; along the wall (turned 90
+      // degrees) the side key leans into it.
       const float into = std::atan2(wall.normal.x, wall.normal.z) * 57.29578f;
       for (const float turn : {0.0f, 25.0f, -50.0f, 75.0f, -90.0f, 90.0f}) {
         for (const uint8_t buttons : {uint8_t{kButtonSprint}, uint8_t{kButtonCrouch | kButtonSprint}}) {
@@ -226,21 +239,21 @@ TEST(MovementOnMaps, WalksAlongMesasSlantedWallsNeitherHoldNorThrowABody) {
           for (uint32_t tick = 1; tick <= 128; ++tick) {
             InputCommand cmd = Command(into + turn, 127, buttons, static_cast<uint8_t>(walks % 10));
             if (tick % 90 == 30 || tick % 90 == 75) cmd.buttons |= kButtonJump;
-            if (std::fabs(turn) == 90.0f) cmd.side = static_cast<int8_t>(turn > 0.0f ? -127 : 127);
+            if (std::fabs(turn) == 90.0f) cmd.side = static_cast<int8_t>(turn > 0.0f ? 127 : -127);
             cmd.tick = tick;
             const PlayerState before = state;
             const PushOut pushOut = MovePlayer(state, cmd, testsim::kDt, tuning, map.world);
-            const std::string where = "from (" + std::to_string(feet.x) + ", " + std::to_string(feet.y) + ", " +
-                                      std::to_string(feet.z) + ") turned " + std::to_string(turn) + ", buttons " +
-                                      std::to_string(buttons) + ", tick " + std::to_string(tick);
-            ASSERT_NE(pushOut, PushOut::kStuck) << where;
-            ASSERT_LE(glm::length(state.position - before.position), testsim::FarthestStep(before, state, movement))
-                << where;
+            if (pushOut == PushOut::kStuck) fault(held, "held", feet, turn, buttons, tick, state);
+            if (glm::length(state.position - before.position) > testsim::FarthestStep(before, state, movement)) {
+              fault(thrown, "thrown", feet, turn, buttons, tick, state);
+            }
             if (pushOut == PushOut::kMoved) {
               ++pushOuts;
               glm::vec3 freed = before.position;
               PushOutOfLevel(map.world, freed, before.velocity, movement.bodyRadius, before.height);
-              ASSERT_LT(glm::length(freed - before.position), 0.001f) << where;
+              if (!(glm::length(freed - before.position) < 0.001f)) {
+                fault(farPushOuts, "freed by a millimetre or more", feet, turn, buttons, tick, state);
+              }
             }
           }
         }
@@ -249,4 +262,7 @@ TEST(MovementOnMaps, WalksAlongMesasSlantedWallsNeitherHoldNorThrowABody) {
   }
   std::printf("[test] %d walks along slanted walls, %d push-outs\n", walks, pushOuts);
   EXPECT_GT(walks, 500);
+  EXPECT_EQ(held, 0) << faults;
+  EXPECT_EQ(thrown, 0) << faults;
+  EXPECT_EQ(farPushOuts, 0) << faults;
 }
