@@ -682,9 +682,9 @@ TEST_F(ServerTickTest, MovementOnTheGeneratedMapEqualsALocalReplay)
 
 // Walks on MESA, commands queued into the slot as the intake queues them, a jump on every tick
 // where tick % 90 == 30. Their bodies graze the mesa's walls, turned off the axes, by a few
-// hundredths of a millimetre: two crouched walks were once held there for good, and two walks were
-// thrown one or two metres in one tick. No tick holds a body or moves it more than half a metre,
-// and each walk gets on its way.
+// hundredths of a millimetre, where each of them was once held for good or thrown a metre or more
+// in one tick. No tick holds a body or moves it more than half a metre, and each walk gets on its
+// way.
 TEST(ServerTickWalks, WalksGrazingMesasWallsAreNeitherHeldNorThrown)
 {
     const struct {
