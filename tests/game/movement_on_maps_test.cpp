@@ -1,5 +1,6 @@
 // The movement step on the generated maps: every spawn is standable, and bodies never end a step
-// inside the level or below it.
+// inside the level or below it, are never held there and never moved farther than their speed
+// carries them.
 
 #include <algorithm>
 #include <cmath>
