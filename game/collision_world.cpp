@@ -11,9 +11,8 @@ constexpr float kFloatMax = 3.4028235e38f;
 // bound. 4M cells of 4 m cover about 8 x 8 km; 64M listings are 256 MB of indices.
 constexpr int64_t kMaxCells = int64_t(1) << 22;
 constexpr uint64_t kMaxListings = uint64_t(1) << 26;
-// How far a swept box may reach into a surface and still count as touching it: a few units in the
-// last place of a 32-bit coordinate within a few hundred metres of the origin.
-constexpr double kTouchingDepth = 0.00002;
+// How far a box that only touches a surface may move into it in one sweep and still count as
+// touching it.
 constexpr double kTouchingSlack = 0.000001;
 
 struct Vec3d {

@@ -15,6 +15,12 @@
 
 #include <glm/vec3.hpp>
 
+// How far a box may reach into a surface and still only touch it: a few units in the last place of a
+// 32-bit coordinate within a few hundred metres of the origin. The box sweep lets a box that reaches
+// no deeper move along or away from the surface, and every test of whether a body stands clear of
+// the level allows the same.
+constexpr double kTouchingDepth = 0.00002;
+
 // Both faces are solid; no winding is assumed.
 struct Triangle {
     glm::vec3 v[3] = {};

@@ -15,7 +15,11 @@ constexpr int kMaxSlideHits = 6;
 // How far a body may reach into a face and only touch it: the depth the collision world's sweeps
 // take for touching. A body deeper in than that catches on the face's edges in a sweep, so it must
 // count as inside and be pushed out, or it could hang against the face in the air.
-constexpr float kTouchingDepth = 0.00002f;
+constexpr float kBodyTouchingDepth = static_cast<float>(kTouchingDepth);
+// The margin a sweep keeps from the surface it stops at. A body no deeper in than that only grazes
+// a face (a slide along it, a rounding, a landing beside it) and is freed by the least move out of
+// it: the push-out tries the short reaches first.
+constexpr float kSweepMargin = 0.001f;
 // How far below a pushed-out spot the level is looked for; deeper than any level is tall.
 constexpr float kLevelDepthSearch = 1000.0f;
 constexpr float kCentrePathRadius = 0.001f;
@@ -227,7 +231,7 @@ MoveResult StepMove(const CollisionWorld& world, glm::vec3& position, const glm:
   const float steppedDistance = steppedX * steppedX + steppedZ * steppedZ;
   const float slidDistance = slidX * slidX + slidZ * slidZ;
   if (IsWalkable(down, settings) && lifted.y <= start.y + settings.stepHeight + 0.001f &&
-      !BodyOverlaps(world, lifted, settings.bodyRadius, height) && steppedDistance > slidDistance + 0.00000001f) {
+      !BodyInsideLevel(world, lifted, settings.bodyRadius, height) && steppedDistance > slidDistance + 0.00000001f) {
     position = lifted;
     return stepped;
   }
@@ -238,17 +242,20 @@ bool BodyOverlaps(const CollisionWorld& world, const glm::vec3& position, float 
   return world.OverlapsBox(MakeBodyBox(position, radius, height));
 }
 
-// The body box less the rounding of a position on every side: touching a face to within that
-// rounding is resting against it, not being inside.
-Aabb InnerBodyBox(const glm::vec3& position, float radius, float height) {
-  return MakeBodyBox(glm::vec3(position.x, position.y + kTouchingDepth, position.z), radius - kTouchingDepth,
-                     height - 2.0f * kTouchingDepth);
+// The body box less `depth` on every side.
+Aabb InnerBodyBox(const glm::vec3& position, float radius, float height, float depth) {
+  return MakeBodyBox(glm::vec3(position.x, position.y + depth, position.z), radius - depth, height - 2.0f * depth);
+}
+
+bool BodyInsideLevel(const CollisionWorld& world, const glm::vec3& position, float radius, float height) {
+  return world.OverlapsBox(InnerBodyBox(position, radius, height, kBodyTouchingDepth));
 }
 
 PushOut PushOutOfLevel(const CollisionWorld& world, glm::vec3& position, const glm::vec3& velocity, float radius,
                        float height) {
-  const Aabb inner = InnerBodyBox(position, radius, height);
+  const Aabb inner = InnerBodyBox(position, radius, height, kBodyTouchingDepth);
   if (!world.OverlapsBox(inner)) return PushOut::kClear;
+  const bool grazing = !world.OverlapsBox(InnerBodyBox(position, radius, height, kSweepMargin));
   // The way back against the velocity first (skipped when the body is still), then up, the four
   // sides and down; then the ways out of the faces the body reaches into, and out of each two of
   // them at once, which a corner needs (one wall's way alone leaves the body in the other); of
@@ -273,22 +280,27 @@ PushOut PushOutOfLevel(const CollisionWorld& world, glm::vec3& position, const g
   // Close steps first, so that a spot between the surface the body is in and another close behind
   // it is not jumped over. A spot found at one reach is nearer than any a longer reach finds (from
   // farther out, the sweep back stops at the same surface or before it), so the search ends at the
-  // first reach that finds one.
-  const float reaches[14] = {0.05f, 0.1f, 0.15f, 0.2f, 0.25f, 0.3f, 0.35f, 0.4f, 0.45f, 0.5f, 0.75f, 1.0f, 1.5f, 2.0f};
+  // first reach that finds one. A grazing body starts with reaches short enough to free it by
+  // little more than its depth: a long reach would meet the faces around it (the floor, a slope, a
+  // ceiling over a crouch) and find nothing, or a spot far off.
+  const float reaches[20] = {0.00005f, 0.0001f, 0.0002f, 0.0005f, 0.001f, 0.002f, 0.05f, 0.1f,  0.15f, 0.2f,
+                             0.25f,    0.3f,    0.35f,   0.4f,    0.45f,  0.5f,   0.75f, 1.0f,  1.5f,  2.0f};
+  const int firstReach = grazing ? 0 : 6;
   const float half = 0.5f * height;
   const glm::vec3 centre(position.x, position.y + half, position.z);
   glm::vec3 best(0.0f);
   float bestDistance = 0.0f;
   bool found = false;
-  for (const float reach : reaches) {
+  for (int r = firstReach; r < 20; ++r) {
+    const float reach = reaches[r];
     for (int i = 0; i < wayCount; ++i) {
       const glm::vec3& way = ways[i];
       const glm::vec3 motion(way.x * reach, way.y * reach, way.z * reach);
       glm::vec3 out(position.x + motion.x, position.y + motion.y, position.z + motion.z);
-      if (BodyOverlaps(world, out, radius, height)) continue;
+      if (BodyInsideLevel(world, out, radius, height)) continue;
       // From clear space back toward where the body is: it stops at the surface it went through.
       SweepBody(world, out, glm::vec3(-motion.x, -motion.y, -motion.z), radius, height);
-      if (BodyOverlaps(world, out, radius, height)) continue;
+      if (BodyInsideLevel(world, out, radius, height)) continue;
       const glm::vec3 moved(out.x - position.x, out.y - position.y, out.z - position.z);
       const float distance = Dot(moved, moved);
       if (found && !(distance < bestDistance)) continue;
@@ -348,7 +360,6 @@ PushOut MovePlayer(PlayerState& state, const InputCommand& cmd, float dt, const 
     state.stuckHeight = state.height;
   }
   const glm::vec3 movesStart = state.position;
-  const float startHalfHeight = 0.5f * state.height;
 
   const uint8_t heldRow = StateWeaponRow(state);
   const tune::WeaponTuning& heldWeapon = tuning.Weapon(heldRow);
@@ -358,7 +369,7 @@ PushOut MovePlayer(PlayerState& state, const InputCommand& cmd, float dt, const 
   const bool crouching = (buttons & kButtonCrouch) != 0 && state.onGround != 0;
   state.crouching = crouching ? 1 : 0;
   const float targetHeight = crouching ? settings.crouchHeight : settings.standingHeight;
-  if (!(targetHeight > state.height && BodyOverlaps(world, state.position, settings.bodyRadius, targetHeight))) {
+  if (!(targetHeight > state.height && BodyInsideLevel(world, state.position, settings.bodyRadius, targetHeight))) {
     state.height += (targetHeight - state.height) * std::min(dt * settings.crouchEaseRate, 1.0f);
   }
 
@@ -497,22 +508,8 @@ PushOut MovePlayer(PlayerState& state, const InputCommand& cmd, float dt, const 
   }
   if (state.onGround != 0) state.airTicks = 0;
 
-  // Step 12b: a body held inside the level does not move, so no move takes it on through a wall;
-  // and no move takes a body's centre through a surface (from where the push-out could free it only
-  // on the far side): it goes back to where the moves began, clear, at rest. A centre that stays
-  // inside the box the body began the moves in, which was clear of the level, cannot have crossed
-  // anything: only a move longer than that (a fast fall) needs the test.
-  bool goBack = pushOut == PushOut::kStuck;
-  if (!goBack) {
-    const glm::vec3 startCentre(movesStart.x, movesStart.y + startHalfHeight, movesStart.z);
-    const glm::vec3 endCentre(state.position.x, state.position.y + 0.5f * state.height, state.position.z);
-    const float inset = settings.bodyRadius - 0.001f;
-    const bool leftStartBox = std::fabs(endCentre.x - startCentre.x) >= inset ||
-                              std::fabs(endCentre.z - startCentre.z) >= inset ||
-                              std::fabs(endCentre.y - startCentre.y) >= startHalfHeight - 0.001f;
-    goBack = leftStartBox && world.SweepSphere(startCentre, endCentre, 0.0f).hit;
-  }
-  if (goBack) {
+  // Step 12b: a body held inside the level does not move, so no move takes it on through a wall.
+  if (pushOut == PushOut::kStuck) {
     state.position = movesStart;
     velocity = glm::vec3(0.0f);
     state.onGround = ProbeGround(world, state, settings, state.height) ? 1 : 0;

@@ -8,8 +8,6 @@
 
 namespace {
 
-// Touching a face to within the rounding of a position is resting against it, not being inside.
-constexpr float kTouchingDepth = 0.0001f;
 // The spots tried around a wanted one: a square grid this fine, out to this many steps of it.
 constexpr float kGridStep = 0.25f;
 constexpr int kGridSteps = 24;
@@ -40,9 +38,7 @@ const std::vector<GridOffset>& OffsetsNearestFirst() {
 }
 
 bool ReachesIntoLevel(const CollisionWorld& world, const glm::vec3& feet, const tune::MovementTuning& settings) {
-  const glm::vec3 inner(feet.x, feet.y + kTouchingDepth, feet.z);
-  return BodyOverlaps(world, inner, settings.bodyRadius - kTouchingDepth,
-                      settings.standingHeight - 2.0f * kTouchingDepth);
+  return BodyInsideLevel(world, feet, settings.bodyRadius, settings.standingHeight);
 }
 
 // The centre of a standing body is in sight of another's: a straight line between them meets

@@ -81,6 +81,10 @@ constexpr uint32_t kNoProjectileOwner = UINT32_MAX;  // its thrower left: nobody
 // KillPlayer's killer for a player who fell below the map's kill height: there is no killer, the
 // last players to hurt him are not credited either, and his body, out of the level, drops nothing.
 constexpr int kFellOutOfLevel = -2;
+// How long the movement may hold a player inside the level (no clear spot in reach of its push-out)
+// before the server moves him out: long enough for a correction or his own moves to free him, short
+// enough that he does not stand frozen for an enemy to find.
+constexpr float kHeldInsideSeconds = 3.0f;
 
 // The world of one built-in map, shared by every room on it. Filled once by LoadRoomMap.
 struct ServerMap {
@@ -172,6 +176,7 @@ struct ClientSlot {
     // reported once, and again only after it was free in between.
     PushOut pushOut = PushOut::kClear;
     uint8_t insideLevelReported = 0;
+    uint16_t heldTicks = 0;  // ticks in a row the movement held the body inside the level
 
     // Input pacing: how far the client's ticks may run ahead of real time.
     uint8_t hasFirstInput = 0;
@@ -454,6 +459,9 @@ public:
     void ReserveRoamArea(int room, int node);
     void MarkVisitedNodes(int room);
     void SpawnPlayer(int slot);
+    // A player the movement has held inside the level for kHeldInsideSeconds: moved to the nearest
+    // spot where he stands clear, or spawned again where there is none.
+    void ReleaseHeldPlayer(int slot);
     std::optional<SpawnPoint> PickSpawnPoint(int room, int slot);
     // Maximum health of the slot's player: armour, HEALTH upgrades and the room's percentage.
     uint16_t MaxHealth(int slot) const;

@@ -256,12 +256,19 @@ void Server::SimulateTick()
         }
         if (client.pushOut != PushOut::kStuck) {
             client.insideLevelReported = 0;
-        } else if (client.insideLevelReported == 0) {
-            client.insideLevelReported = 1;
-            const glm::vec3& at = client.state.position;
-            std::printf("[server] player %d is inside the level at (%.2f, %.2f, %.2f) with no clear spot in reach; "
-                        "it stays there\n",
-                        slot, static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z));
+            client.heldTicks = 0;
+        } else {
+            if (client.insideLevelReported == 0) {
+                client.insideLevelReported = 1;
+                const glm::vec3& at = client.state.position;
+                std::printf("[server] player %d is inside the level at (%.2f, %.2f, %.2f) with no clear spot in "
+                            "reach; it stays there\n",
+                            slot, static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z));
+            }
+            client.heldTicks = static_cast<uint16_t>(std::min(client.heldTicks + 1, 65535));
+            if (client.heldTicks >= SecondsToTicks(tickRate, kHeldInsideSeconds)) {
+                ReleaseHeldPlayer(slot);
+            }
         }
         // A body that has left the level falls no further than the map's kill height, and what it
         // fired on the way out goes nowhere.
@@ -314,6 +321,33 @@ void Server::SimulateTick()
     for (const ShotTrace& record : shotRecords) {
         ResolveShot(record);
     }
+}
+
+void Server::ReleaseHeldPlayer(int slot)
+{
+    ClientSlot& client = slots[static_cast<size_t>(slot)];
+    client.heldTicks = 0;
+    client.insideLevelReported = 0;
+    std::vector<glm::vec3> taken;
+    for (size_t i = 0; i < slots.size(); ++i) {
+        const ClientSlot& other = slots[i];
+        if (static_cast<int>(i) != slot && other.inUse && other.room == client.room && IsAlive(other.state)) {
+            taken.push_back(other.state.position);
+        }
+    }
+    const glm::vec3 held = client.state.position;
+    const std::optional<glm::vec3> spot =
+        FindSpawnSpot(MapOfRoom(client.room).world, held, held, taken, tuning.movement);
+    if (!spot) {
+        std::printf("[server] player %d was held inside the level with no clear spot near; spawned again\n", slot);
+        SpawnPlayer(slot);
+        return;
+    }
+    client.state.position = *spot;
+    client.state.velocity = glm::vec3(0.0f);
+    client.spawnUnsent = 1;  // the client predicts from the new spot at once
+    std::printf("[server] player %d was held inside the level; moved to (%.2f, %.2f, %.2f)\n", slot,
+                static_cast<double>(spot->x), static_cast<double>(spot->y), static_cast<double>(spot->z));
 }
 
 void Server::SpawnPlayer(int slot)

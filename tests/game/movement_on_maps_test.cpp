@@ -1,16 +1,21 @@
 // The movement step on the generated maps: every spawn is standable, and bodies never end a step
-// inside the level or below it.
+// inside the level or below it, are never held there and never moved farther than their speed
+// carries them.
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include <glm/geometric.hpp>
 
 #include <gtest/gtest.h>
 
 #include "game/collision_world.h"
 #include "game/player_movement.h"
 #include "game/tuning.h"
+#include "support/bodies_in_level.h"
 #include "support/generated_map.h"
 #include "support/player_sim.h"
 
@@ -59,13 +64,14 @@ TEST(MovementOnMaps, BodiesNeverEndAStepInsideOrBelowTheLevel) {
         if (i % 200 > 180) cmd.buttons |= kButtonCrouch;
         if (i % 128 < 64) cmd.buttons |= kButtonSprint;
         cmd.tick = uint32_t(i + 1);
-        MovePlayer(state, cmd, testsim::kDt, tuning, map.world);
+        const PlayerState before = state;
+        const PushOut pushOut = MovePlayer(state, cmd, testsim::kDt, tuning, map.world);
         ++steps;
         ASSERT_GE(state.position.y, lowest - 0.01f) << path << " fell through at step " << i;
-        // Position updates round in 32 bits after a 64-bit sweep, so a body may end a step touching a
-        // wall to within a rounding step; anything deeper than half a millimetre is a real fault.
-        const glm::vec3 inner = state.position + glm::vec3(0.0f, 0.0005f, 0.0f);
-        ASSERT_FALSE(BodyOverlaps(map.world, inner, tuning.movement.bodyRadius - 0.0005f, state.height - 0.001f))
+        ASSERT_NE(pushOut, PushOut::kStuck) << path << " held at step " << i;
+        ASSERT_LE(glm::length(state.position - before.position), testsim::FarthestStep(before, state, tuning.movement))
+            << path << " thrown at step " << i;
+        ASSERT_FALSE(BodyInsideLevel(map.world, state.position, tuning.movement.bodyRadius, state.height))
             << path << " inside the level at step " << i << " (" << state.position.x << ", " << state.position.y
             << ", " << state.position.z << ")";
       }
@@ -186,4 +192,78 @@ TEST(MovementOnMaps, MapOnesStairsAndRampLeadToTheGalleryButRubbleDoesNot) {
     EXPECT_LT(state.position.x, c.endXHigh) << c.what;
     EXPECT_LT(highest, std::max(c.endHeight, 0.45f) + 0.05f) << c.what << ": walked, never flew";
   }
+}
+
+TEST(MovementOnMaps, WalksAlongMesasSlantedWallsNeitherHoldNorThrowABody) {
+  // MESA's walls stand turned off the axes, and a body walking or sliding along one grazes it by a
+  // few hundredths of a millimetre: from standing points beside such walls, bodies walk into them at
+  // angles from head-on to glancing and along them both ways, sprinting or crouched, with jumps
+  // landing beside them, for 2 s. None is held, none is moved farther than its speed carries it, and
+  // a grazing body is freed by less than a millimetre.
+  const tune::Tuning tuning;
+  const tune::MovementTuning& movement = tuning.movement;
+  const GeneratedMap map = LoadGeneratedMap("maps/Map Two/Map_Two.glb");
+  ASSERT_TRUE(map.loaded);
+  int walks = 0;
+  int pushOuts = 0;
+  int point = 0;
+  int held = 0;
+  int thrown = 0;
+  int farPushOuts = 0;
+  std::string faults;
+  auto fault = [&](int& count, const char* what, const glm::vec3& feet, float turn, uint8_t buttons, uint32_t tick,
+                   const PlayerState& state) {
+    if (++count > 2) return;
+    faults += std::string(what) + " from (" + std::to_string(feet.x) + ", " + std::to_string(feet.y) + ", " +
+              std::to_string(feet.z) + ") turned " + std::to_string(turn) + ", buttons " + std::to_string(buttons) +
+              ", tick " + std::to_string(tick) + " at (" + std::to_string(state.position.x) + ", " +
+              std::to_string(state.position.y) + ", " + std::to_string(state.position.z) + ")\n";
+  };
+  for (const glm::vec3& feet : StandingPoints(map, tuning, 1.5f)) {
+    const glm::vec3 centre = feet + glm::vec3(0.0f, 0.5f * movement.standingHeight, 0.0f);
+    for (int way = 0; way < 8; ++way) {
+      const float angle = 0.7853982f * static_cast<float>(way);
+      const SweepHit wall =
+          map.world.SweepSphere(centre, centre + glm::vec3(std::sin(angle), 0.0f, std::cos(angle)) * 2.0f, 0.0f);
+      const float flat = std::hypot(wall.normal.x, wall.normal.z);
+      if (!wall.hit || std::fabs(wall.normal.y) > 0.5f) continue;
+      if (std::min(std::fabs(wall.normal.x), std::fabs(wall.normal.z)) < 0.05f * flat) continue;  // on an axis
+      if (point++ % 3 != 0) continue;
+      // The yaw that looks into the wall, turned by these many degrees; along the wall (turned 90
+      // degrees) the side key leans into it.
+      const float into = std::atan2(wall.normal.x, wall.normal.z) * 57.29578f;
+      for (const float turn : {0.0f, 25.0f, -50.0f, 75.0f, -90.0f, 90.0f}) {
+        for (const uint8_t buttons : {uint8_t{kButtonSprint}, uint8_t{kButtonCrouch | kButtonSprint}}) {
+          ++walks;
+          PlayerState state = SpawnedPlayer(feet, static_cast<uint8_t>(walks % 10), tuning);
+          state.onGround = 0;
+          for (uint32_t tick = 1; tick <= 128; ++tick) {
+            InputCommand cmd = Command(into + turn, 127, buttons, static_cast<uint8_t>(walks % 10));
+            if (tick % 90 == 30 || tick % 90 == 75) cmd.buttons |= kButtonJump;
+            if (std::fabs(turn) == 90.0f) cmd.side = static_cast<int8_t>(turn > 0.0f ? 127 : -127);
+            cmd.tick = tick;
+            const PlayerState before = state;
+            const PushOut pushOut = MovePlayer(state, cmd, testsim::kDt, tuning, map.world);
+            if (pushOut == PushOut::kStuck) fault(held, "held", feet, turn, buttons, tick, state);
+            if (glm::length(state.position - before.position) > testsim::FarthestStep(before, state, movement)) {
+              fault(thrown, "thrown", feet, turn, buttons, tick, state);
+            }
+            if (pushOut == PushOut::kMoved) {
+              ++pushOuts;
+              glm::vec3 freed = before.position;
+              PushOutOfLevel(map.world, freed, before.velocity, movement.bodyRadius, before.height);
+              if (!(glm::length(freed - before.position) < 0.001f)) {
+                fault(farPushOuts, "freed by a millimetre or more", feet, turn, buttons, tick, state);
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  std::printf("[test] %d walks along slanted walls, %d push-outs\n", walks, pushOuts);
+  EXPECT_GT(walks, 500);
+  EXPECT_EQ(held, 0) << faults;
+  EXPECT_EQ(thrown, 0) << faults;
+  EXPECT_EQ(farPushOuts, 0) << faults;
 }

@@ -173,6 +173,42 @@ TEST(MovePlayer, CrouchingUnderALowCeilingStaysCrouched) {
   EXPECT_NEAR(state.height, tuning.movement.standingHeight, 0.01f);
 }
 
+TEST(MovePlayer, ACrouchedBodyTouchingAWallStandsUp) {
+  // Crouched against a wall, its box reaching into it by a hundredth of a millimetre (touching, as a
+  // slide along the wall leaves it): letting go of crouch stands the body up, and it is not pushed.
+  const tune::Tuning tuning;
+  CollisionWorld world;
+  world.AddBox(glm::vec3(1.0f, 1.5f, 0.0f), glm::vec3(0.5f, 1.5f, 5.0f));
+  PlayerState state = SpawnedPlayer(glm::vec3(0.5f - tuning.movement.bodyRadius + 0.00001f, 0.0f, 0.0f), kNone,
+                                    tuning);
+  state.height = tuning.movement.crouchHeight;
+  state.crouching = 1;
+  const glm::vec3 feet = state.position;
+  for (uint32_t tick = 1; tick <= 64; ++tick) {
+    InputCommand cmd = Command(kNorth, 0, 0, kNone);
+    cmd.tick = tick;
+    EXPECT_EQ(MovePlayer(state, cmd, kDt, tuning, world), PushOut::kClear) << tick;
+  }
+  EXPECT_NEAR(state.height, tuning.movement.standingHeight, 0.01f);
+  EXPECT_EQ(state.position, feet);
+}
+
+TEST(MovePlayer, ABodyTouchingAWallClimbsAStepBesideIt) {
+  // Walking along a wall it touches (a hundredth of a millimetre into it) onto a 0.3 m step that
+  // runs up to the wall: the body climbs it as it would away from the wall.
+  const tune::Tuning tuning;
+  CollisionWorld world;
+  world.AddBox(glm::vec3(1.0f, 1.5f, 0.0f), glm::vec3(0.5f, 1.5f, 5.0f));
+  world.AddBox(glm::vec3(0.0f, 0.15f, -3.0f), glm::vec3(1.0f, 0.15f, 1.0f));
+  for (const float gap : {-0.00001f, 0.01f}) {
+    PlayerState state =
+        SpawnedPlayer(glm::vec3(0.5f - tuning.movement.bodyRadius - gap, 0.0f, 0.0f), kNone, tuning);
+    RunTicks(state, 40, [&](int) { return Command(kNorth, 127, 0, kNone); }, tuning, world);
+    EXPECT_NEAR(state.position.y, 0.3f, 0.01f) << gap;
+    EXPECT_LT(state.position.z, -2.3f) << gap;
+  }
+}
+
 TEST(MovePlayer, CoyoteTimeLetsAJumpFireUpToItsLastTick) {
   const tune::Tuning tuning;
   const CollisionWorld world = Greybox();

@@ -18,6 +18,7 @@
 #include "game/match_options.h"
 #include "game/player_movement.h"
 #include "game/progression.h"
+#include "game/spawn_spot.h"
 #include "net/server.h"
 #include "server_bare_setup.h"
 #include "support/player_sim.h"
@@ -615,6 +616,44 @@ TEST_F(ServerTickTest, ABodyLeftInsideTheLevelIsReportedOnceUntilItIsFree)
     EXPECT_EQ(count(log), 1u) << log;
 }
 
+TEST_F(ServerTickTest, APlayerHeldInsideTheLevelIsMovedOutAfterAFewSeconds)
+{
+    // Buried in a block far from the greybox's own: 10 m wide, a clear spot stands 5.35 m from the
+    // body (within the search around it); 20 m wide, none does, and he is spawned again.
+    const struct {
+        float half;
+        const char* line;
+    } cases[] = {
+        {5.0f, "[server] player 0 was held inside the level; moved to ("},
+        {10.0f, "[server] player 0 was held inside the level with no clear spot near; spawned again\n"},
+    };
+    const int holdTicks = static_cast<int>(64.0f * net::kHeldInsideSeconds);
+    for (const auto& c : cases) {
+        SetUp();
+        server->maps[0].world.AddBox(glm::vec3(80.0f, 5.0f, 80.0f), glm::vec3(c.half, 5.0f, c.half));
+        baresrv::OpenRoom(*server, 0, true);
+        net::ClientSlot& client = baresrv::Occupy(*server, 0, 0, kTeamRed);
+        baresrv::Occupy(*server, 1, 0, kTeamBlue);
+        const glm::vec3 buried(80.0f, 0.0f, 80.0f);
+        client.state.position = buried;
+        client.state.health = 40;
+        testing::internal::CaptureStdout();
+        Tick(holdTicks - 1);
+        EXPECT_EQ(client.state.position, buried) << c.half;
+        EXPECT_EQ(client.pushOut, PushOut::kStuck) << c.half;
+        Tick();
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_NE(log.find(c.line), std::string::npos) << log;
+        EXPECT_TRUE(StandsClear(server->maps[0].world, client.state.position, server->tuning.movement))
+            << c.half << ": at (" << client.state.position.x << ", " << client.state.position.z << ")";
+        EXPECT_EQ(client.spawnUnsent, 1) << c.half << ": the client hears of the new spot at once";
+        // Moved out, he keeps his life; spawned again, he has a new one.
+        EXPECT_EQ(client.state.health, c.half < 6.0f ? 40 : client.state.maxHealth) << c.half;
+        Tick(64);
+        EXPECT_NE(client.pushOut, PushOut::kStuck) << c.half;
+    }
+}
+
 TEST_F(ServerTickTest, MovementOnTheGeneratedMapEqualsALocalReplay)
 {
     ASSERT_TRUE(baresrv::UseGeneratedMap(*server, 0));
@@ -642,6 +681,53 @@ TEST_F(ServerTickTest, MovementOnTheGeneratedMapEqualsALocalReplay)
         ASSERT_EQ(testsim::HashPlayerState(client.state), PredictedHash(local, client.state)) << "tick " << t;
     }
     EXPECT_GT(client.state.shotsFired, 0u);
+}
+
+// Walks on MESA, commands queued into the slot as the intake queues them, a jump on every tick
+// where tick % 90 == 30. Their bodies graze the mesa's walls, turned off the axes, by a few
+// hundredths of a millimetre, where each of them was once held for good or thrown a metre or more
+// in one tick. No tick holds a body or moves it more than half a metre, and each walk gets on its
+// way.
+TEST(ServerTickWalks, WalksGrazingMesasWallsAreNeitherHeldNorThrown)
+{
+    const struct {
+        glm::vec3 start;
+        uint16_t yaw;
+        uint8_t weapon;
+        uint8_t buttons;
+    } walks[] = {
+        {{33.750f, 1.880f, 24.750f}, 57625, kWeaponNone, kButtonCrouch | kButtonSprint},
+        {{47.250f, 0.421f, 42.750f}, 57602, kWeaponNone, kButtonCrouch | kButtonSprint},
+        {{-53.250f, 1.127f, 48.750f}, 58916, kWeaponLaser, 0},
+        {{-32.250f, 2.865f, -27.750f}, 25085, kWeaponSniper, kButtonCrouch},
+    };
+    for (const auto& walk : walks) {
+        auto server = baresrv::MakeBareServer(4);
+        ASSERT_TRUE(baresrv::UseGeneratedMap(*server, 1));
+        baresrv::OpenRoom(*server, 0, true, 0, 3, 1);
+        net::ClientSlot& client = baresrv::Occupy(*server, 0, 0, kTeamRed, walk.weapon);
+        client.state.position = walk.start;
+        const std::string from = "from (" + std::to_string(walk.start.x) + ", " + std::to_string(walk.start.z) + ")";
+        for (int i = 0; i < 64 * 6; ++i) {
+            InputCommand command;
+            command.tick = server->tick + 1;
+            command.yaw = walk.yaw;
+            command.forward = 127;
+            command.weapon = walk.weapon;
+            command.buttons = static_cast<uint8_t>(walk.buttons | (command.tick % 90 == 30 ? kButtonJump : 0));
+            baresrv::Queue(client, command);
+            const glm::vec3 before = client.state.position;
+            server->now += 1.0 / 64.0;
+            server->SimulateTick();
+            const glm::vec3 moved = client.state.position - before;
+            ASSERT_NE(client.pushOut, PushOut::kStuck) << from << ", tick " << command.tick;
+            ASSERT_LT(std::sqrt(moved.x * moved.x + moved.y * moved.y + moved.z * moved.z), 0.5f)
+                << from << ", tick " << command.tick << " to (" << client.state.position.x << ", "
+                << client.state.position.y << ", " << client.state.position.z << ")";
+        }
+        EXPECT_GT(std::hypot(client.state.position.x - walk.start.x, client.state.position.z - walk.start.z), 5.0f)
+            << from;
+    }
 }
 
 // Where a standing body at these feet is clear of the level (touching within rounding aside) and

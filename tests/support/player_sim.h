@@ -4,6 +4,7 @@
 // scripted run, and a hash of the whole player state. Header-only, so test executables that do not
 // link the shared simulation are unaffected.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -59,6 +60,16 @@ inline void RunTicks(PlayerState& state, int ticks, const std::function<InputCom
     cmd.tick = firstTick + static_cast<uint32_t>(i);
     MovePlayer(state, cmd, kDt, tuning, world);
   }
+}
+
+// The farthest one step may move a body between these two states: what its speed carries it (the
+// vertical speed counts twice, as the step moves by it twice), a step's climb and a snap to the
+// ground, and a centimetre for the rest.
+inline float FarthestStep(const PlayerState& before, const PlayerState& after, const tune::MovementTuning& m) {
+  auto horizontal = [](const glm::vec3& v) { return std::sqrt(v.x * v.x + v.z * v.z); };
+  const float speed = std::max(horizontal(before.velocity), horizontal(after.velocity));
+  const float fall = std::max(std::fabs(before.velocity.y), std::fabs(after.velocity.y));
+  return (speed + 2.0f * fall) * kDt + m.stepHeight + m.groundSnapDistance + 0.01f;
 }
 
 namespace detail {
