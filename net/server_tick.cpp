@@ -328,16 +328,9 @@ void Server::ReleaseHeldPlayer(int slot)
     ClientSlot& client = slots[static_cast<size_t>(slot)];
     client.heldTicks = 0;
     client.insideLevelReported = 0;
-    std::vector<glm::vec3> taken;
-    for (size_t i = 0; i < slots.size(); ++i) {
-        const ClientSlot& other = slots[i];
-        if (static_cast<int>(i) != slot && other.inUse && other.room == client.room && IsAlive(other.state)) {
-            taken.push_back(other.state.position);
-        }
-    }
     const glm::vec3 held = client.state.position;
-    const std::optional<glm::vec3> spot =
-        FindSpawnSpot(MapOfRoom(client.room).world, held, held, taken, tuning.movement);
+    const std::optional<glm::vec3> spot = FindSpawnSpot(MapOfRoom(client.room).world, held, held,
+                                                        LiveOthersIn(slots, client.room, slot), tuning.movement);
     if (!spot) {
         std::printf("[server] player %d was held inside the level with no clear spot near; spawned again\n", slot);
         SpawnPlayer(slot);
