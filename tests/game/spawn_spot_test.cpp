@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "game/collision_world.h"
+#include "game/player_movement.h"
 #include "game/spawn_spot.h"
 #include "game/tuning.h"
 
@@ -182,4 +183,32 @@ TEST(SpawnSpot, APointInsideTheLevelIsMovedOutFirstAndNothingIsFoundWhereNothing
   CollisionWorld solid = OpenFloor();
   AddBlock(solid, {-10.0f, 0.0f, -10.0f}, {10.0f, 4.0f, 10.0f});
   EXPECT_FALSE(FindSpawnSpot(solid, {0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {}, movement).has_value());
+}
+
+// A spot the search calls clear is one the move leaves where it stands, and one it does not is one
+// the move pushes out: a body set from a rounding's depth to a millimetre into a wall's side or
+// under a ceiling is judged alike by both.
+TEST(SpawnSpot, TheSearchAndTheMoveAgreeOnWhatTouchesTheLevel) {
+  const tune::MovementTuning movement;
+  const CollisionWorld platform = LowPlatform();
+  CollisionWorld ceiling = OpenFloor();
+  AddBlock(ceiling, {-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f});
+  AddBlock(ceiling, {-5.0f, 1.8f, -5.0f}, {5.0f, 3.0f, 5.0f});
+  const float depths[] = {0.0f, 0.00001f, 0.00003f, 0.00004f, 0.00006f, 0.00008f, 0.0002f, 0.001f};
+  for (const float depth : depths) {
+    const struct {
+      const char* what;
+      const CollisionWorld& world;
+      glm::vec3 feet;
+    } cases[] = {
+        {"into the platform's side", platform, {1.0f + movement.bodyRadius - depth, 0.0f, 0.0f}},
+        {"under a ceiling", ceiling, {0.0f, depth, 0.0f}},
+    };
+    for (const auto& c : cases) {
+      glm::vec3 moved = c.feet;
+      const bool leftAlone = PushOutOfLevel(c.world, moved, glm::vec3(0.0f), movement.bodyRadius,
+                                            movement.standingHeight) == PushOut::kClear;
+      EXPECT_EQ(StandsClear(c.world, c.feet, movement), leftAlone) << c.what << ", " << depth << " m";
+    }
+  }
 }
