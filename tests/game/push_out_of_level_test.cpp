@@ -116,7 +116,8 @@ TEST(PushOutOfLevel, BodiesInTheMapsCornersAreFreedOnTheFirstStep) {
 
 TEST(PushOutOfLevel, ABodyGrazingASlantedWallIsFreedInPlace) {
   // A wall turned 5 or 10 degrees off the axes, as MESA's are, beside a floor and, over a crouched
-  // body, a ceiling a hundredth of a millimetre above its head; the body's nearest corner 30 to 40
+  // body, a ceiling a hundredth of a millimetre from its head, either way (touching them, within a
+  // sweep's touching depth, is not being inside them); the body's nearest corner 30 to 40
   // micrometres into the wall (deeper than a sweep takes for touching, well within the margin a
   // sweep keeps). A move of a fraction of a millimetre out of the wall frees it.
   const tune::Tuning tuning;
@@ -124,32 +125,35 @@ TEST(PushOutOfLevel, ABodyGrazingASlantedWallIsFreedInPlace) {
   const glm::vec3 site(34.6f, 0.0f, 22.4f);
   for (const float yaw : {10.0f, 5.0f, -10.0f}) {
     for (const float height : {tuning.movement.standingHeight, tuning.movement.crouchHeight}) {
-      const float c = std::cos(yaw * 0.017453292f);
-      const float s = std::sin(yaw * 0.017453292f);
-      std::vector<Triangle> triangles;
-      AddTurnedBox(triangles, site + glm::vec3(0.0f, -0.25f, 0.0f), glm::vec3(10.0f, 0.25f, 10.0f), 0.0f);
-      AddTurnedBox(triangles, site + glm::vec3(0.0f, 1.5f, 0.0f), glm::vec3(0.5f, 1.5f, 5.0f), yaw);
-      const float feetY = site.y + 0.00001f;
-      if (height < tuning.movement.standingHeight) {
-        AddTurnedBox(triangles, site + glm::vec3(-2.0f, feetY + height + 0.00001f + 0.1f, 0.0f),
-                     glm::vec3(1.5f, 0.1f, 3.0f), 0.0f);
-      }
-      CollisionWorld world;
-      ASSERT_TRUE(world.SetTriangles(std::move(triangles)));
-      // The wall's face toward -x and the way out of it.
-      const glm::vec3 out(-c, 0.0f, s);
-      const glm::vec3 onFace = site + glm::vec3(-0.5f * c, 0.0f, 0.5f * s);
-      for (const float depth : {0.00003f, 0.000035f, 0.00004f}) {
-        const float reach = radius * (std::fabs(out.x) + std::fabs(out.z)) - depth;
-        const glm::vec3 feet(onFace.x + out.x * reach, feetY, onFace.z + out.z * reach);
-        const std::string where = "wall turned " + std::to_string(yaw) + ", height " + std::to_string(height) +
-                                  ", " + std::to_string(depth * 1e6f) + " micrometres in";
-        ASSERT_TRUE(BodyInsideLevel(world, feet, radius, height)) << where;
-        for (const glm::vec3& velocity : {glm::vec3(0.0f), glm::vec3(-out.z, -1.0f, out.x) * 4.0f}) {
-          glm::vec3 position = feet;
-          EXPECT_EQ(PushOutOfLevel(world, position, velocity, radius, height), PushOut::kMoved) << where;
-          EXPECT_FALSE(BodyInsideLevel(world, position, radius, height)) << where;
-          EXPECT_LT(glm::length(position - feet), 0.001f) << where << ": freed in place";
+      for (const float touch : {0.00001f, -0.00001f}) {
+        const float c = std::cos(yaw * 0.017453292f);
+        const float s = std::sin(yaw * 0.017453292f);
+        std::vector<Triangle> triangles;
+        AddTurnedBox(triangles, site + glm::vec3(0.0f, -0.25f, 0.0f), glm::vec3(10.0f, 0.25f, 10.0f), 0.0f);
+        AddTurnedBox(triangles, site + glm::vec3(0.0f, 1.5f, 0.0f), glm::vec3(0.5f, 1.5f, 5.0f), yaw);
+        const float feetY = site.y + touch;
+        if (height < tuning.movement.standingHeight) {
+          AddTurnedBox(triangles, site + glm::vec3(-2.0f, feetY + height + touch + 0.1f, 0.0f),
+                       glm::vec3(1.5f, 0.1f, 3.0f), 0.0f);
+        }
+        CollisionWorld world;
+        ASSERT_TRUE(world.SetTriangles(std::move(triangles)));
+        // The wall's face toward -x and the way out of it.
+        const glm::vec3 out(-c, 0.0f, s);
+        const glm::vec3 onFace = site + glm::vec3(-0.5f * c, 0.0f, 0.5f * s);
+        for (const float depth : {0.00003f, 0.000035f, 0.00004f}) {
+          const float reach = radius * (std::fabs(out.x) + std::fabs(out.z)) - depth;
+          const glm::vec3 feet(onFace.x + out.x * reach, feetY, onFace.z + out.z * reach);
+          const std::string where = "wall turned " + std::to_string(yaw) + ", height " + std::to_string(height) +
+                                    ", " + std::to_string(depth * 1e6f) + " micrometres in, floor and ceiling " +
+                                    std::to_string(touch * 1e6f) + " micrometres off";
+          ASSERT_TRUE(BodyInsideLevel(world, feet, radius, height)) << where;
+          for (const glm::vec3& velocity : {glm::vec3(0.0f), glm::vec3(-out.z, -1.0f, out.x) * 4.0f}) {
+            glm::vec3 position = feet;
+            EXPECT_EQ(PushOutOfLevel(world, position, velocity, radius, height), PushOut::kMoved) << where;
+            EXPECT_FALSE(BodyInsideLevel(world, position, radius, height)) << where;
+            EXPECT_LT(glm::length(position - feet), 0.001f) << where << ": freed in place";
+          }
         }
       }
     }
