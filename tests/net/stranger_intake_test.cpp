@@ -953,10 +953,12 @@ TEST_F(StrangerIntake, APlayerBackLongAfterPlayingComesBeforeTheCrowdThoughTheTa
 // long ago it was first admitted: the record counts an address as admitted in the newest
 // generation that holds it. Addresses that take turns are each admitted again and again; counted
 // by their first admissions, they would all look older than a player admitted once, a while ago.
+// An admission given back (a slot held 3 s) counts no longer only until the address is admitted
+// again.
 TEST_F(StrangerIntake, OfTwoAddressesTheTableLetGoTheOneAdmittedMoreLatelyComesLast)
 {
-    const net::Address again = Host(1);   // admitted first, and admitted again last
-    const net::Address once = Host(2);    // admitted once, between the two
+    const net::Address again = Host(1);  // admitted first, then perhaps again last
+    const net::Address once = Host(2);   // admitted once, between the two
     uint32_t filler = 0x20000000u;
     const auto admitThen = [&](const net::Address* who, uint64_t others) {
         if (who != nullptr) {
@@ -972,20 +974,35 @@ TEST_F(StrangerIntake, OfTwoAddressesTheTableLetGoTheOneAdmittedMoreLatelyComesL
             now += 1.0 / 64.0;
         }
     };
-    for (const uint64_t apart : {net::kAdmissionsPerGeneration, 5 * net::kAdmissionsPerGeneration}) {
-        SCOPED_TRACE(testing::Message() << apart << " admissions apart");
+    const struct {
+        const char* what;
+        bool givenBack;        // the first admission's slot held 3 s
+        bool admittedAgain;    // then admitted again, and left at once
+        uint64_t apart;        // admissions between them
+        bool onceFirst;
+    } cases[] = {
+        {"admitted again", false, true, net::kAdmissionsPerGeneration, true},
+        {"admitted again, generations apart", false, true, 5 * net::kAdmissionsPerGeneration, true},
+        {"admitted again after giving one back", true, true, net::kAdmissionsPerGeneration, true},
+        {"gave its admission back", true, false, net::kAdmissionsPerGeneration, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         intake = net::StrangerIntake{};
         SetUp();
-        admitThen(&again, apart);
-        admitThen(&once, apart);
-        admitThen(&again, 4 * net::kAdmittedAddressTableSize);
+        admitThen(&again, c.apart);
+        admitThen(&once, c.apart);
+        if (c.givenBack) {
+            net::NoteSlotFreed(intake, again.ip, 3.0, now);
+        }
+        admitThen(c.admittedAgain ? &again : nullptr, 4 * net::kAdmittedAddressTableSize);
         ASSERT_FALSE(TableHolds(intake, again.ip));
         ASSERT_FALSE(TableHolds(intake, once.ip));
         QueueEcho(again);
         QueueEcho(once);
         const std::vector<net::Address> admitted = Admitted(net::CloseStrangerPass(intake, now));
         ASSERT_EQ(admitted.size(), 2u);
-        EXPECT_EQ(admitted[0], once);
+        EXPECT_EQ(admitted[0], c.onceFirst ? once : again);
     }
 }
 
