@@ -77,10 +77,10 @@ constexpr int kAdmissionGenerationProbes = 16;
 // kGivenBackPlacesPerAddress places from a keyed hash of it. Such an address counts as not admitted
 // lately however long ago the table let it go, while the record above still says it was admitted.
 // A return can only come after a slot held that long, so the server's slots bound how fast they
-// come (128 a second at 256 slots): the table keeps the last two minutes of them or more, and one
-// that gives way, the oldest of its places first, counts again as the record says, only ever more
-// lately. 128 KiB.
-constexpr size_t kGivenBackTableSize = 16384;
+// come (128 a second at 256 slots): even then the table keeps nearly all of the last two and a
+// half minutes' returns, and one that gives way, the oldest of its places first, counts again as
+// the record says, only ever more lately. 256 KiB.
+constexpr size_t kGivenBackTableSize = 32768;
 constexpr size_t kGivenBackPlacesPerAddress = 8;
 // Strangers a pass may answer: Connects that ask for the value (32 bytes, answered with 20) and
 // Connects of another protocol, every one of a flood of 260,000 a second; past it the answers are

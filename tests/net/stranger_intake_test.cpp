@@ -828,8 +828,9 @@ TEST_F(StrangerIntake, ANewcomerComesFirstHoweverManyWereAdmittedBefore)
 
 bool TableHolds(const net::StrangerIntake& intake, uint32_t ip)
 {
-    return std::any_of(intake.admissions.begin(), intake.admissions.end(),
-                       [ip](const net::StrangerIntake::Admissions& entry) { return entry.number != 0 && entry.ip == ip; });
+    return std::any_of(intake.admissions.begin(), intake.admissions.end(), [ip](const auto& entry) {
+        return entry.number != 0 && entry.ip == ip;
+    });
 }
 
 // Players who played a while come back long after, while a crowd larger than the table of
