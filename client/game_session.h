@@ -26,7 +26,8 @@ class CollisionWorld;
 
 constexpr int kPredictionRingLength = 128;
 // A server that has not answered a connection attempt in this long is taken to be unreachable;
-// so is one that answered with its value and has said nothing since for this long.
+// so is one that answered with its value and has said nothing since for this long. The line and
+// the connection screen both go by it.
 constexpr double kNoAnswerSeconds = 5.0;
 // A server that gave its value answers an echo only with a place: while it has said nothing for
 // this long, the client also asks it for its value again, once in this long, and its answer says

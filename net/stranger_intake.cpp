@@ -124,20 +124,24 @@ const uint64_t* GenerationFilter(const StrangerIntake& intake, size_t generation
     return intake.recentBits.data() + generation * kGenerationWords;
 }
 
-// Calls `visit` with the word and the bit of each of the address's bits in a generation's filter
-// (double hashing of one keyed hash), until it returns false.
-template <typename Visit>
-void ForEachRecordBit(const StrangerIntake& intake, uint32_t ip, Visit visit)
+// The places of an address's bits in every generation's filter: double hashing of one keyed hash.
+struct RecordBits {
+    std::array<uint32_t, kAdmissionGenerationProbes> word{};
+    std::array<uint64_t, kAdmissionGenerationProbes> bit{};
+};
+
+RecordBits RecordBitsOf(const StrangerIntake& intake, uint32_t ip)
 {
     const uint64_t hash = KeyedHash(intake, 'R', ip);
     const uint32_t step = static_cast<uint32_t>(hash >> 32) | 1u;
     uint32_t at = static_cast<uint32_t>(hash);
-    for (int probe = 0; probe < kAdmissionGenerationProbes; ++probe, at += step) {
+    RecordBits out;
+    for (size_t probe = 0; probe < out.word.size(); ++probe, at += step) {
         const size_t bit = at % kAdmissionGenerationBits;
-        if (!visit(bit / 64, uint64_t{1} << (bit % 64))) {
-            return;
-        }
+        out.word[probe] = static_cast<uint32_t>(bit / 64);
+        out.bit[probe] = uint64_t{1} << (bit % 64);
     }
+    return out;
 }
 
 // Notes admission `number` of the address in the record, in a new generation when the current
@@ -152,10 +156,10 @@ void NoteRecentAdmission(StrangerIntake& intake, uint32_t ip, uint64_t number)
         std::fill_n(GenerationFilter(intake, intake.currentGeneration), kGenerationWords, 0);
     }
     uint64_t* words = GenerationFilter(intake, intake.currentGeneration);
-    ForEachRecordBit(intake, ip, [words](size_t word, uint64_t bit) {
-        words[word] |= bit;
-        return true;
-    });
+    const RecordBits bits = RecordBitsOf(intake, ip);
+    for (size_t probe = 0; probe < bits.word.size(); ++probe) {
+        words[bits.word[probe]] |= bits.bit[probe];
+    }
     ++current->noted;
     current->newest = number;
 }
@@ -164,6 +168,7 @@ void NoteRecentAdmission(StrangerIntake& intake, uint32_t ip, uint64_t number)
 // 0 when none does (not admitted lately).
 uint64_t RecentAdmission(const StrangerIntake& intake, uint32_t ip)
 {
+    const RecordBits bits = RecordBitsOf(intake, ip);
     for (size_t back = 0; back < kAdmissionGenerations; ++back) {
         const size_t generation = (intake.currentGeneration + kAdmissionGenerations - back) % kAdmissionGenerations;
         if (intake.generations[generation].noted == 0) {
@@ -171,15 +176,54 @@ uint64_t RecentAdmission(const StrangerIntake& intake, uint32_t ip)
         }
         const uint64_t* words = GenerationFilter(intake, generation);
         bool holds = true;
-        ForEachRecordBit(intake, ip, [words, &holds](size_t word, uint64_t bit) {
-            holds = (words[word] & bit) != 0;
-            return holds;
-        });
+        for (size_t probe = 0; probe < bits.word.size() && holds; ++probe) {
+            holds = (words[bits.word[probe]] & bits.bit[probe]) != 0;
+        }
         if (holds) {
             return intake.generations[generation].newest;
         }
     }
     return 0;
+}
+
+// The address's place among the admissions given back, or null when it gave none back since it
+// was last admitted (or its place gave way).
+StrangerIntake::GivenBack* FindGivenBack(StrangerIntake& intake, uint32_t ip)
+{
+    const size_t home = static_cast<size_t>(KeyedHash(intake, 'G', ip) % kGivenBackTableSize);
+    for (size_t probe = 0; probe < kGivenBackPlacesPerAddress; ++probe) {
+        StrangerIntake::GivenBack& place = intake.givenBack[(home + probe) % kGivenBackTableSize];
+        if (place.at != 0 && place.ip == ip) {
+            return &place;
+        }
+    }
+    return nullptr;
+}
+
+// Notes that the address gave an admission back: in its own place, else a free one, else the one
+// among its places given back longest ago.
+void NoteGivenBack(StrangerIntake& intake, uint32_t ip)
+{
+    intake.returns = intake.returns + 1 != 0 ? intake.returns + 1 : 1;
+    StrangerIntake::GivenBack* place = FindGivenBack(intake, ip);
+    if (place == nullptr) {
+        const size_t home = static_cast<size_t>(KeyedHash(intake, 'G', ip) % kGivenBackTableSize);
+        uint32_t oldest = 0;
+        for (size_t probe = 0; probe < kGivenBackPlacesPerAddress; ++probe) {
+            StrangerIntake::GivenBack& candidate = intake.givenBack[(home + probe) % kGivenBackTableSize];
+            if (candidate.at == 0) {
+                place = &candidate;
+                break;
+            }
+            // Aged by the count of returns since, which may wrap.
+            const uint32_t age = intake.returns - candidate.at;
+            if (place == nullptr || age > oldest) {
+                place = &candidate;
+                oldest = age;
+            }
+        }
+    }
+    *place = {ip, intake.returns};
 }
 
 // How lately the address was admitted, as the order counts it: the number of its last admission,
@@ -188,10 +232,13 @@ uint64_t RecentAdmission(const StrangerIntake& intake, uint32_t ip)
 uint64_t LastAdmission(StrangerIntake& intake, uint32_t ip)
 {
     const StrangerIntake::Admissions* entry = FindAdmissions(intake, ip);
-    if (entry == nullptr) {
-        return intake.placesKeyed ? RecentAdmission(intake, ip) : 0;
+    if (entry != nullptr) {
+        return entry->slotHeldSince ? 0 : entry->number;
     }
-    return entry->slotHeldSince ? 0 : entry->number;
+    if (!intake.placesKeyed || FindGivenBack(intake, ip) != nullptr) {
+        return 0;
+    }
+    return RecentAdmission(intake, ip);
 }
 
 // Admissions one address may have at once: the slots it may hold. 0: any number.
@@ -229,6 +276,7 @@ StrangerIntake::Admissions* AdmissionsEntryFor(StrangerIntake& intake, uint32_t 
         intake.placesKey = intake.secrets.current;
         intake.placesKeyed = true;
         intake.recentBits.assign(kAdmissionGenerations * kGenerationWords, 0);
+        intake.givenBack.assign(kGivenBackTableSize, {});
     }
     StrangerIntake::Admissions* free = nullptr;
     const size_t home = AdmissionsHome(intake, ip);
@@ -256,8 +304,14 @@ bool NoteAdmission(StrangerIntake& intake, uint32_t ip, double now)
 {
     StrangerIntake::Admissions* entry = AdmissionsEntryFor(intake, ip, now);
     const bool counted = AdmissionAllowance(intake, ip) > 0;
+    if (entry == nullptr && counted) {
+        return false;
+    }
+    if (StrangerIntake::GivenBack* givenBack = FindGivenBack(intake, ip)) {
+        *givenBack = {};  // admitted again: no longer given back
+    }
     if (entry == nullptr) {
-        return !counted;
+        return true;
     }
     *entry = {ip, ++intake.admissionCount, now, counted ? EntrySpent(*entry, now) + 1.0 : 0.0, false};
     NoteRecentAdmission(intake, ip, entry->number);
@@ -470,6 +524,7 @@ void NoteSlotFreed(StrangerIntake& intake, uint32_t ip, double heldSeconds, doub
     }
     // The address's entry may have given way while the slot was held: it takes a place again.
     StrangerIntake::Admissions* entry = AdmissionsEntryFor(intake, ip, now);
+    NoteGivenBack(intake, ip);
     if (entry == nullptr) {
         return;
     }

@@ -28,7 +28,8 @@ namespace net {
 // admitted longest ago comes first, so addresses that leave their slots and take new ones in turn
 // only ever compete among themselves for what newcomers leave. Whether and how lately an address
 // was admitted comes from the table of admissions below, and for an address it no longer holds
-// from the record of recent admissions, however many addresses take turns: an address admitted
+// from the admissions given back and the record of recent admissions, however many addresses take
+// turns: an address admitted
 // lately never comes before one that was not. Addresses that tie come in an order drawn at random
 // each pass, so that no moment of arrival is the one that always loses.
 constexpr int kMaxConnectsPerPass = 4;
@@ -71,6 +72,16 @@ constexpr size_t kAdmissionGenerations = 16;
 constexpr uint64_t kAdmissionsPerGeneration = 16384;
 constexpr size_t kAdmissionGenerationBits = size_t{1} << 19;
 constexpr int kAdmissionGenerationProbes = 16;
+// The admissions given back: the network addresses freed from a slot held
+// kSlotHeldForItsAdmissionSeconds or more and not admitted since, each whole in one of
+// kGivenBackPlacesPerAddress places from a keyed hash of it. Such an address counts as not admitted
+// lately however long ago the table let it go, while the record above still says it was admitted.
+// A return can only come after a slot held that long, so the server's slots bound how fast they
+// come (128 a second at 256 slots): even then the table keeps nearly all of the last two and a
+// half minutes' returns, and one that gives way, the oldest of its places first, counts again as
+// the record says, only ever more lately. 256 KiB.
+constexpr size_t kGivenBackTableSize = 32768;
+constexpr size_t kGivenBackPlacesPerAddress = 8;
 // Strangers a pass may answer: Connects that ask for the value (32 bytes, answered with 20) and
 // Connects of another protocol, every one of a flood of 260,000 a second; past it the answers are
 // drawn evenly from all that arrived since the last pass, the first of each network address ahead
@@ -154,6 +165,14 @@ struct StrangerIntake {
     std::vector<uint64_t> recentBits;
     std::array<Generation, kAdmissionGenerations> generations{};
     size_t currentGeneration = 0;
+    // The admissions given back (kGivenBackTableSize places, allocated with the key): the address
+    // and the count of returns at its own (0: a free place).
+    struct GivenBack {
+        uint32_t ip = 0;
+        uint32_t at = 0;
+    };
+    std::vector<GivenBack> givenBack;
+    uint32_t returns = 0;
     // An even sample of the strangers' Connects of a pass: the first of each address, and apart
     // from them the rest.
     struct Sample {
@@ -210,7 +229,8 @@ size_t AdmissionsHome(const StrangerIntake& intake, uint32_t ip);
 // A slot of the network address `ip`, held `heldSeconds`, was freed at `now`: when it was held
 // kSlotHeldForItsAdmissionSeconds or longer, its admission no longer counts against the address,
 // neither in its allowance nor in the order of the places (a player who played a while and lost
-// the connection comes back as an address not admitted lately).
+// the connection comes back as an address not admitted lately, until it is admitted again, also
+// once the table has let it go).
 void NoteSlotFreed(StrangerIntake& intake, uint32_t ip, double heldSeconds, double now);
 
 }  // namespace net

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "client/game_session.h"
 #include "net/protocol.h"
 #include "ui/menu_palette.h"
 #include "ui/text_fit.h"
@@ -24,8 +25,6 @@ constexpr float kUpdaterButtonWidth = 240.0f;
 constexpr int32_t kRefusalServerFull = 1;
 constexpr int32_t kRefusalVersion = 2;
 constexpr int32_t kRefusalAddressLimit = 3;
-// Beyond this a server that has not answered is taken to be down.
-constexpr float kNoResponseSeconds = 5.0f;
 constexpr double kMegabyte = 1048576.0;
 
 struct UpdaterButton {
@@ -54,9 +53,11 @@ int32_t DrawConnectionStatus(ui::Context& ctx, const char* serverText, float con
                              const net::Updater::Status& updaterStatus, const char* answeredFrom,
                              uint16_t heldPort, bool valueOffered, float silentSeconds)
 {
-    const bool waited = refusal == 0 && connectSeconds > kNoResponseSeconds;
+    // The session's own wait for an answer, so that the screen and its line say the same.
+    const float noAnswerSeconds = static_cast<float>(kNoAnswerSeconds);
+    const bool waited = refusal == 0 && connectSeconds > noAnswerSeconds;
     // The server hears this client and has not taken it in yet: the client keeps asking.
-    const bool noPlaceYet = waited && valueOffered && silentSeconds <= kNoResponseSeconds;
+    const bool noPlaceYet = waited && valueOffered && silentSeconds <= noAnswerSeconds;
     // It did hear the client, so neither its port nor another address is the question.
     const bool fellSilent = waited && valueOffered && !noPlaceYet;
     const bool noResponse = waited && !valueOffered;

@@ -1103,6 +1103,24 @@ size_t EchoesFrom(const std::vector<PlaceRequest>& requests, double from)
     }));
 }
 
+size_t ValueRequestsFrom(const std::vector<PlaceRequest>& requests, double from)
+{
+    return static_cast<size_t>(std::count_if(requests.begin(), requests.end(), [from](const PlaceRequest& r) {
+        return r.at >= from && r.value == 0;
+    }));
+}
+
+// What asking for the value once a second gives over `seconds` of polls 0.05 s apart.
+size_t MostValueRequestsIn(double seconds)
+{
+    return static_cast<size_t>(seconds / kValueAskSeconds) + 1;
+}
+
+size_t LeastValueRequestsIn(double seconds)
+{
+    return static_cast<size_t>(seconds / (kValueAskSeconds + 0.05));
+}
+
 const struct {
     const char* what;
     Answering answering;
@@ -1133,6 +1151,13 @@ TEST(Joining, AServerThatAnswersButGivesNoPlaceIsSaidToAnswerAndIsStillAsked)
                   "NO PLACE YET: the server answers, but has not given this client a place yet; still asking");
         EXPECT_EQ(session.state, GameSession::State::Connecting);
         EXPECT_GE(EchoesFrom(requests, 105.0), 3u);
+        // The value is asked for only while nothing is heard, then once a second.
+        if (c.answering == Answering::EveryRequest) {
+            EXPECT_EQ(ValueRequestsFrom(requests, 100.05), 0u);
+        } else {
+            EXPECT_LE(ValueRequestsFrom(requests, 100.05), MostValueRequestsIn(12.0));
+            EXPECT_GE(ValueRequestsFrom(requests, 100.05), LeastValueRequestsIn(12.0) - 2);
+        }
     }
 }
 
@@ -1169,6 +1194,9 @@ TEST(Joining, AServerThatFallsSilentAfterItsValueIsSaidNoLongerToAnswer)
                   "NO RESPONSE: the server answered before, but no longer does; is it still running? Still asking");
         EXPECT_EQ(session.state, GameSession::State::Connecting);
         EXPECT_GE(EchoesFrom(silent, 120.0), 3u) << "still asking, with the value";
+        const double silence = 132.0 - (heard + 5.01);
+        EXPECT_LE(ValueRequestsFrom(silent, 0.0), MostValueRequestsIn(silence)) << "the value asked once a second";
+        EXPECT_GE(ValueRequestsFrom(silent, 0.0), LeastValueRequestsIn(silence) - 1) << "and asked all the while";
 
         testing::internal::CaptureStderr();
         AskForAPlace(server, session, 132.0, 134.0, c.answering);

@@ -826,4 +826,185 @@ TEST_F(StrangerIntake, ANewcomerComesFirstHoweverManyWereAdmittedBefore)
     EXPECT_EQ(after, 0);
 }
 
+bool TableHolds(const net::StrangerIntake& intake, uint32_t ip)
+{
+    return std::any_of(intake.admissions.begin(), intake.admissions.end(), [ip](const auto& entry) {
+        return entry.number != 0 && entry.ip == ip;
+    });
+}
+
+// Players who played a while come back long after, while a crowd larger than the table of
+// admissions takes turns at 20,000 echoes a second, each of its addresses admitted before: by the
+// time they echo again the table has let most of them go, and only the record remembers that they
+// were admitted. Each is in within a second, ahead of every address of the crowd, whether he held
+// his slot 3, 10 or 60 s and comes back 1 s or two minutes later; so is every newcomer. One pass a
+// tick; the players and newcomers echo every 0.25 s.
+TEST_F(StrangerIntake, APlayerBackLongAfterPlayingComesBeforeTheCrowdThoughTheTableLetHimGo)
+{
+    struct Player {
+        double held;
+        double backAfter;
+        int admittedAt = -1;
+        int freedAt = -1;
+        int backAt = -1;
+        int waited = -1;
+        bool tableHeldHim = true;
+    };
+    for (const int crowd : {2000, 20000, 60000}) {
+        SCOPED_TRACE(testing::Message() << crowd << " addresses taking turns");
+        intake = net::StrangerIntake{};
+        SetUp();
+        std::mt19937 random(static_cast<unsigned>(crowd));
+        const auto taker = [](int n) { return Host(0x10000u + static_cast<uint32_t>(n)); };
+        for (int n = 0; n < crowd; n += net::kMaxConnectsPerPass) {
+            for (int i = n; i < n + net::kMaxConnectsPerPass && i < crowd; ++i) {
+                QueueEcho(taker(i));
+            }
+            net::CloseStrangerPass(intake, now);
+            now += 1.0 / 64.0;
+        }
+        std::vector<Player> players;
+        for (const double held : {3.0, 10.0, 60.0}) {
+            for (const double backAfter : {1.0, 10.0, 40.0, 120.0}) {
+                players.push_back({held, backAfter});
+            }
+        }
+        const auto player = [](size_t i) { return Host(0x100u + static_cast<uint32_t>(i)); };
+        std::vector<int> newcomerWaits;
+        int newcomerSince = -1;
+        uint32_t newcomers = 0;
+        int lastPass = 0;
+        for (size_t i = 0; i < players.size(); ++i) {
+            lastPass = std::max(lastPass, static_cast<int>(64 * (2.0 * i + players[i].held + players[i].backAfter)));
+        }
+        lastPass += 64 * 10;
+        for (int pass = 0; pass < lastPass; ++pass) {
+            if (pass % 128 == 0 && newcomerSince < 0) {
+                newcomerSince = pass;
+                ++newcomers;
+            }
+            const net::Address newcomer = Host(0x80000u + newcomers);
+            const int echoes = 20000 * (pass + 1) / 64 - 20000 * pass / 64;
+            std::vector<int> at(players.size() + 1);
+            for (int& place : at) {
+                place = static_cast<int>(random() % static_cast<unsigned>(echoes));
+            }
+            for (int e = 0; e < echoes; ++e) {
+                for (size_t i = 0; i < players.size(); ++i) {
+                    Player& p = players[i];
+                    const bool joining = p.admittedAt < 0 && pass >= static_cast<int>(128 * i);
+                    const bool back = p.backAt >= 0 && p.waited < 0 && pass >= p.backAt;
+                    if (e == at[i] && (joining || back) && (pass - (joining ? 0 : p.backAt)) % 16 == 0) {
+                        QueueEcho({player(i).ip, static_cast<uint16_t>(pass)});
+                    }
+                }
+                if (e == at.back() && newcomerSince >= 0 && (pass - newcomerSince) % 16 == 0) {
+                    QueueEcho({newcomer.ip, static_cast<uint16_t>(pass)});
+                }
+                QueueEcho({taker(static_cast<int>(random() % static_cast<unsigned>(crowd))).ip,
+                           static_cast<uint16_t>(1000 + pass)});
+            }
+            for (const net::Address& in : Admitted(net::CloseStrangerPass(intake, now))) {
+                if (in.ip == newcomer.ip) {
+                    newcomerWaits.push_back(pass - newcomerSince);
+                    newcomerSince = -1;
+                }
+                for (size_t i = 0; i < players.size(); ++i) {
+                    Player& p = players[i];
+                    if (in.ip != player(i).ip) {
+                        continue;
+                    }
+                    if (p.admittedAt < 0) {
+                        p.admittedAt = pass;
+                        p.freedAt = pass + static_cast<int>(p.held * 64.0);
+                    } else if (p.waited < 0) {
+                        p.waited = pass - p.backAt;
+                    }
+                }
+            }
+            now += 1.0 / 64.0;
+            for (size_t i = 0; i < players.size(); ++i) {
+                Player& p = players[i];
+                if (pass + 1 == p.freedAt) {
+                    net::NoteSlotFreed(intake, player(i).ip, (p.freedAt - p.admittedAt) / 64.0, now);
+                    p.backAt = p.freedAt + static_cast<int>(p.backAfter * 64.0);
+                }
+                if (pass + 1 == p.backAt) {
+                    p.tableHeldHim = TableHolds(intake, player(i).ip);
+                }
+            }
+        }
+        int letGo = 0;
+        for (const Player& p : players) {
+            SCOPED_TRACE(testing::Message() << "held " << p.held << " s, back after " << p.backAfter << " s");
+            ASSERT_GE(p.admittedAt, 0);
+            EXPECT_GE(p.waited, 0);
+            EXPECT_LT(p.waited, 64);
+            letGo += p.tableHeldHim ? 0 : 1;
+        }
+        if (crowd > static_cast<int>(net::kAdmittedAddressTableSize)) {
+            EXPECT_GE(letGo, static_cast<int>(players.size()) / 2) << "the table let few of them go";
+        }
+        ASSERT_FALSE(newcomerWaits.empty());
+        EXPECT_LT(*std::max_element(newcomerWaits.begin(), newcomerWaits.end()), 64);
+    }
+}
+
+// Of two addresses the table no longer holds, the one admitted more lately comes last, however
+// long ago it was first admitted: the record counts an address as admitted in the newest
+// generation that holds it. Addresses that take turns are each admitted again and again; counted
+// by their first admissions, they would all look older than a player admitted once, a while ago.
+// An admission given back (a slot held 3 s) counts no longer only until the address is admitted
+// again.
+TEST_F(StrangerIntake, OfTwoAddressesTheTableLetGoTheOneAdmittedMoreLatelyComesLast)
+{
+    const net::Address again = Host(1);  // admitted first, then perhaps again last
+    const net::Address once = Host(2);   // admitted once, between the two
+    uint32_t filler = 0x20000000u;
+    const auto admitThen = [&](const net::Address* who, uint64_t others) {
+        if (who != nullptr) {
+            QueueEcho(*who);
+            ASSERT_EQ(net::CloseStrangerPass(intake, now).admit.size(), 1u);
+            now += 1.0 / 64.0;
+        }
+        for (uint64_t n = 0; n < others; n += net::kMaxConnectsPerPass) {
+            for (int i = 0; i < net::kMaxConnectsPerPass; ++i) {
+                QueueEcho({filler++, 1});
+            }
+            ASSERT_EQ(net::CloseStrangerPass(intake, now).admit.size(), 4u);
+            now += 1.0 / 64.0;
+        }
+    };
+    const struct {
+        const char* what;
+        bool givenBack;        // the first admission's slot held 3 s
+        bool admittedAgain;    // then admitted again, and left at once
+        uint64_t apart;        // admissions between them
+        bool onceFirst;
+    } cases[] = {
+        {"admitted again", false, true, net::kAdmissionsPerGeneration, true},
+        {"admitted again, generations apart", false, true, 5 * net::kAdmissionsPerGeneration, true},
+        {"admitted again after giving one back", true, true, net::kAdmissionsPerGeneration, true},
+        {"gave its admission back", true, false, net::kAdmissionsPerGeneration, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        intake = net::StrangerIntake{};
+        SetUp();
+        admitThen(&again, c.apart);
+        admitThen(&once, c.apart);
+        if (c.givenBack) {
+            net::NoteSlotFreed(intake, again.ip, 3.0, now);
+        }
+        admitThen(c.admittedAgain ? &again : nullptr, 4 * net::kAdmittedAddressTableSize);
+        ASSERT_FALSE(TableHolds(intake, again.ip));
+        ASSERT_FALSE(TableHolds(intake, once.ip));
+        QueueEcho(again);
+        QueueEcho(once);
+        const std::vector<net::Address> admitted = Admitted(net::CloseStrangerPass(intake, now));
+        ASSERT_EQ(admitted.size(), 2u);
+        EXPECT_EQ(admitted[0], c.onceFirst ? once : again);
+    }
+}
+
 }  // namespace
