@@ -241,6 +241,13 @@ struct GameSession {
     uint8_t wantedSide = kNoSide;
     net::RoomSettings requestedSettings;
     std::string roomPassword;
+    // The host gave `roomPassword` as his room's new password: the settings requests carry it as
+    // such until the room shows it. Otherwise the room keeps whatever password it has.
+    bool passwordToSet = false;
+    // Lobby states read so far, and how many had been read when the pending action first went out:
+    // a new password may look in force (the room was locked already) before it has reached it.
+    uint32_t lobbyStatesRead = 0;
+    uint32_t lobbyStatesAtFirstSend = 0;
     int lobbyArgument = -1;
 
     EconomyView economy;
@@ -326,6 +333,9 @@ struct GameSession {
     void RequestSide(uint8_t side);
     void RequestRoomSettings(const net::RoomSettings& settings);
     void SetRoomPassword(const char* text);
+    // The host's new password for his room (empty opens it): kept as the room password, and the
+    // next settings request gives it to the room.
+    void ChangeRoomPassword(const char* text);
     void SetLoadout(uint8_t armourRow, uint8_t primary, uint8_t secondary, uint8_t powerRow);
     void SetAppearance(const uint8_t values[4]);
     void SetProfileByte(uint8_t value);

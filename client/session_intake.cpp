@@ -211,6 +211,7 @@ void GameSession::OnLobbyState(net::BitReader& reader)
     }
     std::swap(lobby, message);
     hasLobbyView = true;
+    ++lobbyStatesRead;
 }
 
 std::vector<net::ChatLineMessage> GameSession::TakeChatLines() { return TakeList(chatLines); }

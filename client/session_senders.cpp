@@ -70,6 +70,7 @@ void GameSession::SendLobbyRequest(net::LobbyAction action, uint16_t roomId)
     message.skin = profileByte;
     message.settings = requestedSettings;
     message.wantedSide = wantedSide == 1 ? 1 : 0;
+    message.setsPassword = action == net::LobbyAction::ChangeRoomSettings && passwordToSet;
     message.password = roomPassword;
     message.argument = lobbyArgument < 0 ? 0 : static_cast<uint8_t>(lobbyArgument);
     message.name = playerName;
@@ -81,6 +82,9 @@ void GameSession::SendLobbyRequest(net::LobbyAction action, uint16_t roomId)
 void GameSession::QueueLobbyAction(net::LobbyAction action, uint16_t roomId)
 {
     ++lobbyActionsAsked;
+    if (action != net::LobbyAction::ChangeRoomSettings) {
+        passwordToSet = false;  // a password not yet given is given up with the settings change
+    }
     pendingAction = action;
     pendingRoomId = roomId;
     pendingLastSent = 0.0;
@@ -112,6 +116,7 @@ void GameSession::PumpLobbyAction(double now)
     }
     if (now > pendingDeadline) {
         pendingAction = net::LobbyAction::KeepAlive;  // the server never showed it: give up
+        passwordToSet = false;
         return;
     }
     bool done = false;
@@ -122,7 +127,9 @@ void GameSession::PumpLobbyAction(double now)
         case net::LobbyAction::LeaveRoom: done = lobby.place == net::LobbyPlace::NoRoom; break;
         case net::LobbyAction::StartMatch: done = lobby.place == net::LobbyPlace::Match; break;
         case net::LobbyAction::ChangeRoomSettings:
-            done = lobby.settings == requestedSettings && lobby.hasPassword == !roomPassword.empty();
+            done = lobby.settings == requestedSettings &&
+                   (!passwordToSet || (pendingLastSent != 0.0 && lobbyStatesRead != lobbyStatesAtFirstSend &&
+                                       lobby.hasPassword == !roomPassword.empty()));
             break;
         case net::LobbyAction::SwitchSide: {
             const net::LobbyMember* self = net::FindLobbyMember(lobby, lobby.ownSlot);
@@ -134,7 +141,11 @@ void GameSession::PumpLobbyAction(double now)
     }
     if (done) {
         pendingAction = net::LobbyAction::KeepAlive;
+        passwordToSet = false;
         return;
+    }
+    if (pendingLastSent == 0.0) {
+        lobbyStatesAtFirstSend = lobbyStatesRead;
     }
     if (pendingLastSent == 0.0 || now - pendingLastSent >= 0.1) {
         SendLobbyRequest(pendingAction, pendingRoomId);
@@ -243,6 +254,12 @@ void GameSession::RequestRoomSettings(const net::RoomSettings& settings)
 void GameSession::SetRoomPassword(const char* text)
 {
     roomPassword = Bounded(text, net::kMaxPasswordLength);
+}
+
+void GameSession::ChangeRoomPassword(const char* text)
+{
+    SetRoomPassword(text);
+    passwordToSet = true;
 }
 
 void GameSession::SetLoadout(uint8_t armourRow, uint8_t primary, uint8_t secondary, uint8_t powerRow)

@@ -68,6 +68,7 @@ bool SerializeLobbyRequest(S& stream, M& m)
     } else {
         stream.writer.Write(m.wantedSide == 1 ? 1u : 0u, 1);
     }
+    SerializeBool(stream, m.setsPassword);
     SerializeText(stream, m.password, 5, kMaxPasswordLength, 7, OverLength::KeepFirst);
     SerializeBits(stream, m.argument, 8);
     if (!SerializeShownText(stream, m.name, 4, kMaxPlayerNameLength, 7, OverLength::Refuse) ||

@@ -39,6 +39,9 @@ struct LobbyRequestMessage {
     uint8_t skin = 0;                      // 1-based, 0 none
     RoomSettings settings;                 // lives and percentages clamped both ways
     uint8_t wantedSide = 0;                // 1 for side 1, anything else side 0
+    // With a settings change: the password below becomes the room's (empty opens the room).
+    // Without it the room keeps its own, whatever password the request carries.
+    bool setsPassword = false;
     std::string password;
     uint8_t argument = 0;  // a slot for actions 8-10; 1 asks for side 1 with action 9
     std::string name;

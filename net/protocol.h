@@ -10,8 +10,8 @@
 namespace net {
 
 constexpr uint32_t kMagic = 0x5447;
-constexpr uint32_t kProtocolVersion = 43;
-constexpr uint32_t kBuildNumber = 85;
+constexpr uint32_t kProtocolVersion = 44;
+constexpr uint32_t kBuildNumber = 86;
 constexpr int kDatagramBytes = 1200;
 constexpr int kDatagramWords = kDatagramBytes / 4;
 constexpr uint16_t kDefaultGamePort = 27015;

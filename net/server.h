@@ -570,7 +570,9 @@ public:
     void LeaveRoom(int slot);
     void RemoveMember(int hostSlot, int targetSlot);
     void StartMatch(int slot);
-    void ChangeRoomSettings(int slot, const RoomSettings& settings, const std::string& password);
+    // Without a password the room keeps its own: a host who takes a room over without knowing its
+    // password must not open it by changing the map.
+    void ChangeRoomSettings(int slot, const RoomSettings& settings, const std::optional<std::string>& password);
     void SwitchSide(int slot, uint8_t side);
     void SetLobbyNotice(int slot, const std::string& text);
     // Whether a room's "created" (else "closed") line is printed: the first few each second are,

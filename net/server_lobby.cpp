@@ -2,6 +2,7 @@
 // profile), and the view of the lobby or of its room that each client gets five times a second.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -62,7 +63,10 @@ void Server::HandleLobbyRequest(int slot, BitReader& reader)
     case LobbyAction::JoinRoom: JoinRoom(slot, request.roomId, request.password); break;
     case LobbyAction::LeaveRoom: LeaveRoom(slot); break;
     case LobbyAction::StartMatch: StartMatch(slot); break;
-    case LobbyAction::ChangeRoomSettings: ChangeRoomSettings(slot, request.settings, request.password); break;
+    case LobbyAction::ChangeRoomSettings:
+        ChangeRoomSettings(slot, request.settings,
+                           request.setsPassword ? std::optional<std::string>(request.password) : std::nullopt);
+        break;
     case LobbyAction::SwitchSide: SwitchSide(slot, request.wantedSide == 1 ? 1 : 0); break;
     case LobbyAction::RemoveMember: RemoveMember(slot, request.argument); break;
     case LobbyAction::AddBot: AddBot(slot, request.argument == 1); break;

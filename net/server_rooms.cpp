@@ -480,7 +480,7 @@ void Server::RemoveMember(int hostSlot, int targetSlot)
     SetLobbyNotice(targetSlot, "the host removed you from that room");
 }
 
-void Server::ChangeRoomSettings(int slot, const RoomSettings& settings, const std::string& password)
+void Server::ChangeRoomSettings(int slot, const RoomSettings& settings, const std::optional<std::string>& password)
 {
     if (slot < 0 || slot >= static_cast<int>(slots.size()) || !slots[static_cast<size_t>(slot)].inUse) {
         return;
@@ -505,7 +505,9 @@ void Server::ChangeRoomSettings(int slot, const RoomSettings& settings, const st
     room.settings.metalOn = settings.metalOn != 0 ? 1 : 0;
     room.settings.metalRatePercent = ClampPercent(settings.metalRatePercent);
     LoadRoomMap(room.settings.mapIndex);
-    room.password = password.substr(0, kMaxPasswordLength);
+    if (password) {
+        room.password = password->substr(0, kMaxPasswordLength);
+    }
 }
 
 void Server::SwitchSide(int slot, uint8_t side)

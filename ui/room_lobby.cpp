@@ -197,7 +197,7 @@ bool DrawPassword(LobbyFrame& f, RoomLobbyState& state)
                       f.lobby.hasPassword ? "(set)" : "anybody can join", false,
                       static_cast<int32_t>(net::kMaxPasswordLength));
     if (entered) {
-        f.session.SetRoomPassword(state.password.c_str());
+        f.session.ChangeRoomPassword(state.password.c_str());
         ctx.focusedId = 0;
     }
     // Tab in the page's only field brings the focus back to it at the frame's end, draft and all.

@@ -85,7 +85,7 @@ TEST(GameSessionConnection, RefusalsEndTheAttemptAndSayWhy)
         const char* line;
     } cases[] = {
         {1, GameSession::Refusal::VersionMismatch, 40, 83,
-         "[client] version mismatch: this build speaks 43, the server speaks 40\n"},
+         "[client] version mismatch: this build speaks 44, the server speaks 40\n"},
         {0, GameSession::Refusal::ServerFull, 0, 0, "[client] server full\n"},
         {2, GameSession::Refusal::AddressLimit, 0, 0,
          "[client] refused: too many players from this network address on the server\n"},

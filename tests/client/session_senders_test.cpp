@@ -207,6 +207,67 @@ TEST(SessionLobby, AnActionRepeatsUntilTheLobbyShowsItOrThreeSecondsPass)
     EXPECT_EQ(session.pendingAction, net::LobbyAction::KeepAlive);
 }
 
+// In a locked room whose password the session does not hold, a settings change says nothing of
+// the password and is done once the room shows the settings; a password the host enters goes out
+// as the room's new one even where the room already looks locked, until a lobby state read after
+// it shows the room locked; an action that replaces the change gives the password up.
+TEST(SessionLobby, ASettingsChangeGivesThePasswordOnlyWhenTheHostEnteredOne)
+{
+    StandInServer server;
+    GameSession session;
+    sessiontest::ConnectAs(server, session, 0, 1.0);
+    net::LobbyStateMessage lobby;
+    lobby.place = net::LobbyPlace::RoomLobby;
+    lobby.roomId = 12;
+    lobby.isHost = true;
+    lobby.hasPassword = true;
+    server.SendTo(session, lobby);
+    session.PollNetwork(1.0, nullptr);
+    ASSERT_TRUE(session.hasLobbyView);
+
+    net::RoomSettings wanted = lobby.settings;
+    wanted.lives = 5;
+    session.RequestRoomSettings(wanted);
+    session.PumpLobbyAction(1.05);
+    lobby.settings = wanted;
+    server.SendTo(session, lobby);
+    session.PollNetwork(1.1, nullptr);
+    session.PumpLobbyAction(1.2);
+    auto requests = LobbyRequests(server);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].action, net::LobbyAction::ChangeRoomSettings);
+    EXPECT_FALSE(requests[0].setsPassword);
+    EXPECT_EQ(session.pendingAction, net::LobbyAction::KeepAlive) << "the settings shown did not end the change";
+
+    session.ChangeRoomPassword("bolt");
+    session.RequestRoomSettings(wanted);
+    session.PumpLobbyAction(1.3);
+    session.PumpLobbyAction(1.35);
+    EXPECT_EQ(session.pendingAction, net::LobbyAction::ChangeRoomSettings) << "ended before a lobby state since";
+    server.SendTo(session, lobby);
+    session.PollNetwork(1.4, nullptr);
+    session.PumpLobbyAction(1.45);
+    requests = LobbyRequests(server);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].setsPassword);
+    EXPECT_EQ(requests[0].password, "bolt");
+    EXPECT_EQ(session.pendingAction, net::LobbyAction::KeepAlive);
+    EXPECT_FALSE(session.passwordToSet);
+
+    session.ChangeRoomPassword("");
+    session.RequestRoomSettings(wanted);
+    session.QueueLobbyAction(net::LobbyAction::LeaveRoom, 0);
+    session.PumpLobbyAction(1.5);
+    wanted.lives = 6;
+    session.RequestRoomSettings(wanted);
+    session.PumpLobbyAction(1.6);
+    requests = LobbyRequests(server);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].action, net::LobbyAction::LeaveRoom);
+    EXPECT_EQ(requests[1].action, net::LobbyAction::ChangeRoomSettings);
+    EXPECT_FALSE(requests[1].setsPassword);
+}
+
 TEST(SessionLobby, TheProfileGoesOutOnlyWhenItChanges)
 {
     StandInServer server;

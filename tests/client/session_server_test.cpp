@@ -783,6 +783,106 @@ TEST(SessionAgainstServer, TabAndLettersLeaveTheHostsRoomOpenAndEnterInItsPasswo
     }
 }
 
+// A room locked by its first host, its password then changed by him, stays locked with that
+// password when he leaves and the player who takes the room over (who joined before the lock and
+// never had the password) turns its map over in his lobby: a third player gets in with the
+// password in force only.
+TEST(SessionAgainstServer, ALockedRoomStaysLockedWhenItsNextHostChangesASetting)
+{
+    DrivenServer driven;
+    GameSession first;
+    GameSession second;
+    GameSession third;
+    for (GameSession* session : {&first, &second, &third}) {
+        ASSERT_TRUE(session->Connect(driven.tuning, driven.Address()));
+    }
+    first.SetPlayerName("FIRST");
+    second.SetPlayerName("SECOND");
+    third.SetPlayerName("THIRD");
+    testing::internal::CaptureStdout();
+    std::vector<std::string> missed;
+    const auto waitFor = [&](const char* what, const std::function<bool()>& done) {
+        for (int i = 0; i < 64 * 5 && !done(); ++i) driven.Step({&first, &second, &third}, nullptr);
+        if (!done()) missed.push_back(what);
+    };
+    const auto settled = [](const GameSession& session) {
+        return session.pendingAction == net::LobbyAction::KeepAlive;
+    };
+    waitFor("all in the lobby", [&] {
+        return InPlace(first, net::LobbyPlace::NoRoom) && InPlace(second, net::LobbyPlace::NoRoom) &&
+               InPlace(third, net::LobbyPlace::NoRoom);
+    });
+    first.QueueLobbyAction(net::LobbyAction::CreateRoom, 0);
+    waitFor("the room made and listed", [&] {
+        return InPlace(first, net::LobbyPlace::RoomLobby) && second.lobby.rooms.size() == 1;
+    });
+    const uint16_t room = first.lobby.roomId;
+    second.QueueLobbyAction(net::LobbyAction::JoinRoom, room);
+    waitFor("the second in the open room", [&] { return InPlace(second, net::LobbyPlace::RoomLobby); });
+
+    // The first host locks the room in his lobby, then gives it another password.
+    uitest::ScreenDriver firstScreen;
+    menu::RoomLobbyScreenState() = {};
+    const auto drawFirst = [&] { menu::DrawRoomLobby(firstScreen.ctx, first, {}, {}); };
+    firstScreen.Idle(drawFirst);
+    firstScreen.ClickText("anybody can join", drawFirst);
+    firstScreen.Type("lock", drawFirst);
+    firstScreen.PressKey(&ui::Input::enter, drawFirst);
+    waitFor("the room locked", [&] { return settled(first) && second.lobby.hasPassword; });
+    firstScreen.Idle(drawFirst);
+    firstScreen.ClickText("lock", drawFirst);
+    firstScreen.Type("\b\b\b\bbolt", drawFirst);
+    firstScreen.PressKey(&ui::Input::enter, drawFirst);
+    const std::string firstSent = first.roomPassword;
+    waitFor("the password changed", [&] { return settled(first); });
+    for (int i = 0; i < 32; ++i) driven.Step({&first, &second, &third}, nullptr);
+    const int roomIndex = driven.server->slots[static_cast<size_t>(first.ownSlot)].room;
+    ASSERT_GE(roomIndex, 0);
+    const std::string changedTo = driven.server->rooms[static_cast<size_t>(roomIndex)].password;
+
+    first.QueueLobbyAction(net::LobbyAction::LeaveRoom, 0);
+    waitFor("the second host of the room", [&] { return InPlace(first, net::LobbyPlace::NoRoom) && second.lobby.isHost; });
+    EXPECT_EQ(second.roomPassword, "");
+    EXPECT_TRUE(second.lobby.hasPassword);
+
+    // The new host turns the map over.
+    uitest::ScreenDriver secondScreen;
+    menu::RoomLobbyScreenState() = {};
+    const auto drawSecond = [&] { menu::DrawRoomLobby(secondScreen.ctx, second, {}, {}); };
+    secondScreen.Idle(drawSecond);
+    const uint8_t map = second.lobby.settings.mapIndex;
+    secondScreen.ClickText(">", drawSecond);
+    EXPECT_EQ(second.pendingAction, net::LobbyAction::ChangeRoomSettings);
+    waitFor("the map turned over", [&] { return settled(second) && second.lobby.settings.mapIndex != map; });
+    for (int i = 0; i < 32; ++i) driven.Step({&first, &second, &third}, nullptr);
+    secondScreen.Idle(drawSecond);
+    const bool stillLocked = second.lobby.hasPassword;
+    const bool saysLocked = secondScreen.Has("LOCKED - JOINING TAKES THE PASSWORD");
+
+    // A third player: refused without the password and with the old one, let in with the new.
+    std::vector<std::string> notices;
+    for (const char* password : {"", "lock", "bolt"}) {
+        third.SetRoomPassword(password);
+        third.QueueLobbyAction(net::LobbyAction::JoinRoom, room);
+        waitFor("the join answered", [&] {
+            return InPlace(third, net::LobbyPlace::RoomLobby) || !third.lobby.notice.empty();
+        });
+        notices.push_back(InPlace(third, net::LobbyPlace::RoomLobby) ? "in" : third.lobby.notice);
+        // A refused join is asked again for 3 s, and each refusal's notice stands 6 s: the next
+        // answer is told from them once both have gone.
+        for (int i = 0; i < 64 * 12 && !(settled(third) && third.lobby.notice.empty()); ++i) {
+            driven.Step({&first, &second, &third}, nullptr);
+        }
+    }
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(missed.empty()) << testing::PrintToString(missed) << "\n" << log;
+    EXPECT_EQ(firstSent, "bolt");
+    EXPECT_EQ(changedTo, "bolt") << "the first host's new password never reached the room";
+    EXPECT_TRUE(stillLocked) << log;
+    EXPECT_TRUE(saysLocked);
+    EXPECT_THAT(notices, testing::ElementsAre("wrong password", "wrong password", "in")) << log;
+}
+
 TEST(Joining, HostingStartsALocalServerAndLeavingStopsIt)
 {
     tune::Tuning tuning;

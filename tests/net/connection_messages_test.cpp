@@ -15,12 +15,12 @@ TEST(ConnectionMessages, GoldenBytes)
 {
     // A Connect that asks for the value or echoes it is padded with zero bytes to 32 in all, so that
     // nothing the server answers it with is larger.
-    Bytes ask{0x47, 0x54, 0x01, 0x2B, 0, 0, 0, 0, 0, 0, 0, 0};
+    Bytes ask{0x47, 0x54, 0x01, 0x2C, 0, 0, 0, 0, 0, 0, 0, 0};
     ask.resize(net::kConnectBytes, 0);
     EXPECT_EQ(wiretest::Encode(net::ConnectMessage{}), ask);
     net::ConnectMessage echo;
     echo.cookie = 0x0102030405060708ull;
-    Bytes echoed{0x47, 0x54, 0x01, 0x2B, 0x04, 0x03, 0x02, 0x01, 0x08, 0x07, 0x06, 0x05};
+    Bytes echoed{0x47, 0x54, 0x01, 0x2C, 0x04, 0x03, 0x02, 0x01, 0x08, 0x07, 0x06, 0x05};
     echoed.resize(net::kConnectBytes, 0);
     EXPECT_EQ(wiretest::Encode(echo), echoed);
     EXPECT_EQ(net::kConnectBytes, 32);
@@ -34,7 +34,7 @@ TEST(ConnectionMessages, GoldenBytes)
 
     net::RefuseMessage mismatch;
     mismatch.reason = static_cast<uint8_t>(net::RefuseReason::ProtocolMismatch);
-    EXPECT_EQ(wiretest::Encode(mismatch), (Bytes{0x47, 0x54, 0x03, 0x01, 0x2B, 0x55, 0x00, 0x00}));
+    EXPECT_EQ(wiretest::Encode(mismatch), (Bytes{0x47, 0x54, 0x03, 0x01, 0x2C, 0x56, 0x00, 0x00}));
 
     net::RefuseMessage crowded;
     crowded.reason = static_cast<uint8_t>(net::RefuseReason::AddressLimit);
@@ -45,7 +45,7 @@ TEST(ConnectionMessages, GoldenBytes)
     accept.serverTick = 0x12345678;
     accept.cookie = 0x0102030405060708ull;
     accept.admitted = true;
-    EXPECT_EQ(wiretest::Encode(accept), (Bytes{0x47, 0x54, 0x02, 0x05, 0x78, 0x56, 0x34, 0x12, 0x55, 0x00,
+    EXPECT_EQ(wiretest::Encode(accept), (Bytes{0x47, 0x54, 0x02, 0x05, 0x78, 0x56, 0x34, 0x12, 0x56, 0x00,
                                                0x00, 0x04, 0x03, 0x02, 0x01, 0x08, 0x07, 0x06, 0x05, 0x01}));
 }
 

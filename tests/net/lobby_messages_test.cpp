@@ -17,7 +17,7 @@ struct RawRequest {
     uint32_t accessories[4] = {1, 2, 254, 255};
     uint32_t skin = 7;
     uint32_t mode = 1, map = 15, lives = 99, joining = 1, damage = 10000, speed = 0, health = 250;
-    uint32_t skill = 2, metalOn = 1, metalRate = 125, side = 1;
+    uint32_t skill = 2, metalOn = 1, metalRate = 125, side = 1, setsPassword = 1;
     std::string password = "abcdefghijklmnopqrstuvwx";
     uint32_t argument = 200;
     std::string name = "Fourteen Chars";
@@ -37,7 +37,7 @@ Bytes Layout(const RawRequest& r, uint32_t passwordLength, uint32_t nameLength, 
     raw.Bits(r.mode, 3).Bits(r.map, 4).Bits(r.lives, 7).Bits(r.joining, 1);
     raw.Bits(r.damage, 14).Bits(r.speed, 14).Bits(r.health, 14);
     raw.Bits(r.skill, 2).Bits(r.metalOn, 1).Bits(r.metalRate, 14).Bits(r.side, 1);
-    raw.Bits(passwordLength, 5);
+    raw.Bits(r.setsPassword, 1).Bits(passwordLength, 5);
     for (uint32_t i = 0; i < passwordLength; ++i) {
         raw.Bits(i < r.password.size() ? static_cast<uint8_t>(r.password[i]) : 'p', 7);
     }
@@ -82,6 +82,7 @@ net::LobbyRequestMessage RequestAtLimits()
     m.settings.metalOn = 1;
     m.settings.metalRatePercent = 125;
     m.wantedSide = 1;
+    m.setsPassword = true;
     m.password = "abcdefghijklmnopqrstuvwx";
     m.argument = 200;
     m.name = "Fourteen Chars";
@@ -107,6 +108,7 @@ TEST(LobbyRequest, WriterFollowsTheFieldTableAndRoundTripsAtTheLimits)
     EXPECT_EQ(back.skin, m.skin);
     EXPECT_EQ(back.settings, m.settings);
     EXPECT_EQ(back.wantedSide, 1);
+    EXPECT_TRUE(back.setsPassword);
     EXPECT_EQ(back.password, m.password);
     EXPECT_EQ(back.argument, m.argument);
     EXPECT_EQ(back.name, m.name);

@@ -288,7 +288,7 @@ TEST_F(ServerIntake, ConnectIsAcceptedWithSlotTickAndBuild)
     EXPECT_EQ(first.accept.slot, 0);
     EXPECT_EQ(second.accept.slot, 1);
     EXPECT_EQ(first.accept.serverTick, 77u);
-    EXPECT_EQ(first.accept.build, 85u);
+    EXPECT_EQ(first.accept.build, 86u);
     const net::ClientSlot& slot = server->slots[0];
     EXPECT_TRUE(slot.inUse);
     EXPECT_EQ(slot.address, net::LoopbackAddress(first.LocalPort()));
@@ -1137,13 +1137,19 @@ TEST_F(ServerIntake, DatagramsTheSocketThrowsAwayNeitherEndNorEscapeThePass)
 // ---- strangers ----
 
 // An old client is told it speaks another version, and that the server is on a newer build (which
-// a build-84 client offers to fetch), whenever the refusal is no larger than its Connect: the
-// 12-byte Connect of protocol 42 gets the 8-byte refusal, the 4-byte one of protocol 41 nothing.
+// a build-84 or build-85 client offers to fetch), whenever the refusal is no larger than its
+// Connect: the 32-byte Connect of protocol 43 and the 12-byte one of protocol 42 get the 8-byte
+// refusal, the 4-byte one of protocol 41 nothing.
 // Each network address is told once a second at most; every such Connect is counted.
 TEST_F(ServerIntake, AnotherProtocolIsRefusedWithNoMoreThanItSent)
 {
     const std::vector<uint8_t> protocol42 = wiretest::Raw(net::MessageType::Connect).Bits(42, 8).Bits(0, 32).Bits(0, 32).Bytes();
     const std::vector<uint8_t> protocol41 = wiretest::Raw(net::MessageType::Connect).Bits(41, 8).Bytes();
+    wiretest::Raw padded43(net::MessageType::Connect);
+    padded43.Bits(43, 8).Bits(0x12345678, 32).Bits(0x9ABCDEF0, 32);
+    for (int i = 0; i < 5; ++i) padded43.Bits(0, 32);
+    const std::vector<uint8_t> protocol43 = padded43.Bytes();
+    ASSERT_EQ(protocol43.size(), 32u);
     ASSERT_EQ(protocol42.size(), 12u);
     ASSERT_EQ(protocol41.size(), 4u);
 
@@ -1159,24 +1165,28 @@ TEST_F(ServerIntake, AnotherProtocolIsRefusedWithNoMoreThanItSent)
         }
     };
 
+    HostSocket old43(0x7F000004u);
     HostSocket old42(0x7F000005u);
     HostSocket old41(0x7F000006u);
     const uint16_t port = server->socket.Port();
     testing::internal::CaptureStdout();
+    ASSERT_TRUE(old43.Send(port, protocol43));
     ASSERT_TRUE(old42.Send(port, protocol42));
     ASSERT_TRUE(old41.Send(port, protocol41));
     Pass();
     const std::string log = testing::internal::GetCapturedStdout();
 
-    const std::vector<std::vector<uint8_t>> to42 = answers(old42);
-    ASSERT_EQ(to42.size(), 1u);
-    EXPECT_EQ(to42[0].size(), 8u);  // header, reason, version and build: no more than the 12 sent
-    net::RefuseMessage refuse;
-    ASSERT_TRUE(wiretest::Decode(to42[0], refuse));
-    EXPECT_EQ(refuse.reason, 1);
-    EXPECT_EQ(refuse.protocolVersion, 43);
-    EXPECT_EQ(refuse.build, 85u);
-    EXPECT_GT(refuse.build, 84u);  // what a build-84 client takes as an update to fetch
+    for (HostSocket* old : {&old43, &old42}) {
+        const std::vector<std::vector<uint8_t>> to = answers(*old);
+        ASSERT_EQ(to.size(), 1u);
+        EXPECT_EQ(to[0].size(), 8u);  // header, reason, version and build: no more than the 12 sent
+        net::RefuseMessage refuse;
+        ASSERT_TRUE(wiretest::Decode(to[0], refuse));
+        EXPECT_EQ(refuse.reason, 1);
+        EXPECT_EQ(refuse.protocolVersion, 44);
+        EXPECT_EQ(refuse.build, 86u);
+        EXPECT_GT(refuse.build, 85u);  // what a build-84 or build-85 client takes as an update to fetch
+    }
     EXPECT_TRUE(answers(old41).empty());
     EXPECT_EQ(server->CountClients(), 0);
     EXPECT_EQ(log, "");  // strangers' refusals are counted, not printed
@@ -1198,7 +1208,7 @@ TEST_F(ServerIntake, AnotherProtocolIsRefusedWithNoMoreThanItSent)
     server->PrintIntakeSummary(now);
     server->PrintIntakeSummary(now + 1.0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "[server] refused 5 connects in the last second (5 speaking another protocol than 43, the last 42; "
+              "[server] refused 6 connects in the last second (6 speaking another protocol than 44, the last 42; "
               "0 with the server full; 0 over the per-address limit)\n");
 }
 

@@ -338,10 +338,20 @@ TEST_F(ServerLobbyTest, TheHostsRoomActionsArriveThroughRequestsAndTheMatchStart
 
     request.action = net::LobbyAction::ChangeRoomSettings;
     request.settings.lives = 7;
+    request.setsPassword = true;
     request.password = "pw";
     Request(0, request);
     EXPECT_EQ(server->rooms[0].settings.lives, 7);
     EXPECT_EQ(server->rooms[0].password, "pw");
+    // Settings alone leave the password as it is, whatever password the request carries.
+    request.setsPassword = false;
+    for (const char* carried : {"", "other"}) {
+        request.password = carried;
+        request.settings.lives = 8;
+        Request(0, request);
+        EXPECT_EQ(server->rooms[0].settings.lives, 8);
+        EXPECT_EQ(server->rooms[0].password, "pw");
+    }
 
     request = {};
     request.action = net::LobbyAction::JoinRoom;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/match_options.h"
 #include "game/player_movement.h"
 #include "game/ticks.h"
 #include "game/tuning.h"
@@ -206,6 +207,73 @@ TEST_F(ServerMatchTest, LobbyFromConnectToHostHandOver)
     ScriptedClient* hostClient = newHost == second->accept.slot ? second.get() : third.get();
     EXPECT_TRUE(hostClient->lobby.isHost);
     EXPECT_EQ(hostClient->lobby.members.size(), 2u);
+}
+
+// A locked room keeps its lock when its host leaves, however its next host came in: before the
+// lock, with the password, or with an old one. His change of a setting leaves the password as it
+// is; only a password he gives as the room's new one changes or clears it.
+TEST_F(ServerMatchTest, ALockedRoomKeepsItsPasswordUnderItsNextHost)
+{
+    struct Case {
+        const char* name;
+        const char* joinedWith;  // the password the next host joined with (and sends after)
+        bool lockedBeforeJoining;
+        bool changedAfterJoining;  // the first host gave the room another password afterwards
+    };
+    const Case cases[] = {
+        {"joined before the lock", "", false, false},
+        {"joined with the password", "lock", true, false},
+        {"joined with a password changed since", "lock", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto first = Connect("first");
+        auto second = Connect("second");
+        auto third = Connect("third");
+        const std::vector<ScriptedClient*> all = {first.get(), second.get(), third.get()};
+        const auto lock = [&](const char* password) {
+            first->profile.password = password;
+            first->profile.setsPassword = true;
+            Lobby(*first, net::LobbyAction::ChangeRoomSettings, 0, 0, all);
+            first->profile.setsPassword = false;
+        };
+
+        Lobby(*first, net::LobbyAction::CreateRoom, 0, 0, all);
+        const uint16_t room = first->lobby.roomId;
+        ASSERT_NE(room, 0);
+        if (c.lockedBeforeJoining) lock("lock");
+        second->profile.password = c.joinedWith;
+        Lobby(*second, net::LobbyAction::JoinRoom, room, 0, all);
+        ASSERT_EQ(second->lobby.place, net::LobbyPlace::RoomLobby);
+        if (!c.lockedBeforeJoining) lock("lock");
+        if (c.changedAfterJoining) lock("bolt");
+        const std::string password = c.changedAfterJoining ? "bolt" : "lock";
+        ASSERT_TRUE(second->lobby.hasPassword);
+
+        Lobby(*first, net::LobbyAction::LeaveRoom, 0, 0, all);
+        Ticks(14, all);
+        ASSERT_TRUE(second->lobby.isHost);
+        EXPECT_TRUE(second->lobby.hasPassword);
+
+        // The new host turns the map over and sets more lives.
+        second->profile.settings = second->lobby.settings;
+        second->profile.settings.mapIndex = static_cast<uint8_t>((second->lobby.settings.mapIndex + 1) % GetMapCount());
+        second->profile.settings.lives = 7;
+        Lobby(*second, net::LobbyAction::ChangeRoomSettings, 0, 0, all);
+        ASSERT_EQ(second->lobby.settings.lives, 7);
+        EXPECT_TRUE(second->lobby.hasPassword) << "the lobby shows the room open";
+
+        third->profile.password = "";
+        Lobby(*third, net::LobbyAction::JoinRoom, room, 0, all);
+        EXPECT_EQ(third->lobby.place, net::LobbyPlace::NoRoom) << "a player without the password walked in";
+        EXPECT_EQ(third->lobby.notice, "wrong password");
+        third->profile.password = password;
+        Lobby(*third, net::LobbyAction::JoinRoom, room, 0, all);
+        EXPECT_EQ(third->lobby.place, net::LobbyPlace::RoomLobby) << "the room's password no longer lets in";
+
+        for (ScriptedClient* client : all) client->Send(net::LeaveMessage{});
+        Ticks(4, all);
+    }
 }
 
 // A bot counts against the network address that added it for as long as it stays. A host who

@@ -175,15 +175,15 @@ TEST_F(UpdaterThreaded, TheCheckReadsTheServiceReply)
         uint64_t bytes;
         const char* message;
     } cases[] = {
-        {R"({"build":85,"bytes":10})", 200, State::UpToDate, 85, 10, "You have the latest build."},
-        {R"({"build": 86, "bytes": 123456, "sha256": "ab"})", 200, State::Available, 86, 123456,
+        {R"({"build":86,"bytes":10})", 200, State::UpToDate, 86, 10, "You have the latest build."},
+        {R"({"build": 87, "bytes": 123456, "sha256": "ab"})", 200, State::Available, 87, 123456,
          "A newer build is available."},
         {R"({"name":"x.zip"})", 200, State::UpToDate, 0, 0, "No build has been published yet."},
         {R"({"build":4294967296})", 200, State::UpToDate, 0, 0, "No build has been published yet."},
         {R"({"build":-85,"bytes":-5})", 200, State::UpToDate, 0, 0, "No build has been published yet."},
         {R"({"build":4294967295})", 200, State::Available, 4294967295u, 0, "A newer build is available."},
-        {R"({"build":86})", 404, State::Failed, 0, 0, "The update server did not answer."},
-        {R"({"build":86})", 500, State::Failed, 0, 0, "The update server did not answer."},
+        {R"({"build":87})", 404, State::Failed, 0, 0, "The update server did not answer."},
+        {R"({"build":87})", 500, State::Failed, 0, 0, "The update server did not answer."},
     };
     for (const auto& c : cases) {
         ServeLatest(c.reply, c.status);
@@ -212,7 +212,7 @@ TEST_F(UpdaterThreaded, AServiceThatCannotBeReachedFailsWithTheTransportSentence
 
 TEST_F(UpdaterThreaded, AWrongPinOnTheCheckSpeaksOfTheUpdateServerAndNoPassword)
 {
-    ServeLatest(R"({"build":86})");
+    ServeLatest(R"({"build":87})");
     double_.ServeCertificate(testsupport::DoubleCertificate::OtherKey);
     const net::Updater::Status status = Check();
     EXPECT_EQ(status.state, State::Failed);
@@ -223,7 +223,7 @@ TEST_F(UpdaterThreaded, AWrongPinOnTheCheckSpeaksOfTheUpdateServerAndNoPassword)
 TEST_F(UpdaterThreaded, ADownloadWithoutNameOrDigestIsReadyUnderTheDefaultName)
 {
     const std::string archive = AccountDouble::GeneratedBytes(200000);
-    const net::Updater::Status status = CheckAndDownload(R"({"build":86})", archive);
+    const net::Updater::Status status = CheckAndDownload(R"({"build":87})", archive);
     EXPECT_EQ(status.state, State::Ready);
     EXPECT_EQ(status.message, "Ready to install.");
     EXPECT_EQ(status.bytesDone, archive.size());
@@ -237,7 +237,7 @@ TEST_F(UpdaterThreaded, ADownloadWithoutNameOrDigestIsReadyUnderTheDefaultName)
 TEST_F(UpdaterThreaded, AnUnsafeNameIsCutToSafeCharacters)
 {
     const net::Updater::Status status =
-        CheckAndDownload(R"({"build":86,"name":"../../evil name$.zip"})", "archive bytes");
+        CheckAndDownload(R"({"build":87,"name":"../../evil name$.zip"})", "archive bytes");
     EXPECT_EQ(status.state, State::Ready);
     EXPECT_EQ(FilesIn(UpdateFolder()), std::vector<std::string>{"....evilname.zip"});
     EXPECT_EQ(FilesIn(temp_), std::vector<std::string>{"ZellWarUpdate-" + std::to_string(getuid())});
@@ -266,7 +266,7 @@ TEST_F(UpdaterThreaded, TheDigestDecidesWhetherTheDownloadIsKept)
     };
     for (const auto& c : cases) {
         const net::Updater::Status status =
-            CheckAndDownload(R"({"build":86,"name":"b.zip","sha256":")" + c.digest + R"("})", archive);
+            CheckAndDownload(R"({"build":87,"name":"b.zip","sha256":")" + c.digest + R"("})", archive);
         EXPECT_EQ(status.state, c.state) << c.digest;
         EXPECT_EQ(status.message, c.message) << c.digest;
         EXPECT_EQ(std::filesystem::exists(UpdateFolder() + "/b.zip"), c.kept) << c.digest;
@@ -276,7 +276,7 @@ TEST_F(UpdaterThreaded, TheDigestDecidesWhetherTheDownloadIsKept)
 
 TEST_F(UpdaterThreaded, AFailedDownloadFailsWithTheTransportSentenceAndLeavesNothing)
 {
-    ServeLatest(R"({"build":86})");
+    ServeLatest(R"({"build":87})");
     ASSERT_EQ(Check().state, State::Available);
     updater_.Download();  // nothing is served at the download's path
     const net::Updater::Status status = Settle();
@@ -287,7 +287,7 @@ TEST_F(UpdaterThreaded, AFailedDownloadFailsWithTheTransportSentenceAndLeavesNot
 
 TEST_F(UpdaterThreaded, ACancelledDownloadIsAvailableAgainWithNoArchive)
 {
-    ServeLatest(R"({"build":86,"bytes":5000})");
+    ServeLatest(R"({"build":87,"bytes":5000})");
     ServeArchive("never sent");
     ASSERT_EQ(Check().state, State::Available);
     DoubleFaults stall;
@@ -319,13 +319,13 @@ TEST_F(UpdaterThreaded, DownloadAndInstallDoNothingInOtherStates)
     EXPECT_FALSE(updater_.Install());
     EXPECT_EQ(updater_.GetStatus().state, State::Idle);
 
-    ServeLatest(R"({"build":85})");
+    ServeLatest(R"({"build":86})");
     ASSERT_EQ(Check().state, State::UpToDate);
     updater_.Download();
     EXPECT_FALSE(updater_.Install());
     EXPECT_EQ(updater_.GetStatus().state, State::UpToDate);
 
-    ServeLatest(R"({"build":86})");
+    ServeLatest(R"({"build":87})");
     ASSERT_EQ(Check().state, State::Available);
     EXPECT_FALSE(updater_.Install());
     EXPECT_EQ(updater_.GetStatus().state, State::Available);
@@ -338,7 +338,7 @@ TEST_F(UpdaterThreaded, AnUpdateFolderThatIsALinkIsRefused)
     const std::string elsewhere = folder_.Path() + "/elsewhere";
     std::filesystem::create_directories(elsewhere);
     ASSERT_EQ(symlink(elsewhere.c_str(), UpdateFolder().c_str()), 0);
-    ServeLatest(R"({"build":86})");
+    ServeLatest(R"({"build":87})");
     ServeArchive("bytes");
     ASSERT_EQ(Check().state, State::Available);
     updater_.Download();
@@ -370,7 +370,7 @@ TEST_F(UpdaterThreaded, StoppingDuringAStalledCheckEndsIt)
 
 TEST_F(UpdaterThreaded, AnInstallThatCannotStartFails)
 {
-    ServeLatest(R"({"build":86})");
+    ServeLatest(R"({"build":87})");
     ServeArchive("bytes");
     const struct {
         std::string installFolder;
@@ -429,7 +429,7 @@ TEST_F(UpdaterThreaded, TheInstallerWaitsForTheGameThenInstallsAndRelaunches)
     StandIn game;
     ASSERT_GT(game.pid, 0);
     updater_.places.awaitedPid = game.pid;
-    ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
+    ASSERT_EQ(CheckAndDownload(R"({"build":87})", archive).state, State::Ready);
     ASSERT_TRUE(updater_.Install());
     EXPECT_EQ(updater_.GetStatus().state, State::Ready);
 
@@ -458,7 +458,7 @@ TEST_F(UpdaterThreaded, AnArchiveWithoutTheGameLeavesTheInstallationUntouched)
     const std::string archive = MakeZip(folder_.Path(), {{"Zell-War/readme.txt", "no program"}});
     ASSERT_FALSE(archive.empty());
     testsupport::WriteTextFile(install_ + "/zellwar", "old program");
-    ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
+    ASSERT_EQ(CheckAndDownload(R"({"build":87})", archive).state, State::Ready);
     ASSERT_TRUE(updater_.Install());
 
     const std::string log = UpdateFolder() + "/install.log";
@@ -487,7 +487,7 @@ TEST_F(UpdaterThreaded, AnInstallThatFailsPartWayKeepsTheOldGameWholeStartsItAnd
     testsupport::WriteTextFile(install_ + "/zellwar", oldGame);
     chmod((install_ + "/zellwar").c_str(), 0755);
     testsupport::WriteTextFile(install_ + "/data/kept.txt", "kept");
-    ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
+    ASSERT_EQ(CheckAndDownload(R"({"build":87})", archive).state, State::Ready);
     ASSERT_TRUE(updater_.Install());
 
     const std::string started = install_ + "/started.txt";
@@ -595,7 +595,7 @@ TEST_F(UpdaterThreaded, AnInstallThatFailsForLackOfRoomOrPermissionSaysSo)
         c.prepare();
         updater_.places.installFolder = c.installFolder;
         updater_.places.shell = WrapperShell(folder_.Path(), c.shellBody);
-        ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
+        ASSERT_EQ(CheckAndDownload(R"({"build":87})", archive).state, State::Ready);
         ASSERT_TRUE(updater_.Install());
 
         const std::string log = UpdateFolder() + "/install.log";
@@ -650,7 +650,7 @@ TEST_F(UpdaterThreaded, AnInstallerStoppedBySignalStartsTheOldGameAndSaysWhy)
         chmod(tool.c_str(), 0755);
         updater_.places.shell = WrapperShell(
             folder_.Path(), "echo $$ > '" + marks + "/pid'\nPATH='" + tools + "':$PATH exec /bin/sh \"$@\"\n");
-        ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
+        ASSERT_EQ(CheckAndDownload(R"({"build":87})", archive).state, State::Ready);
         ASSERT_TRUE(updater_.Install());
 
         ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(marks + "/caught"); }));
@@ -720,7 +720,7 @@ TEST_F(UpdaterThreaded, AGameStartedDuringAnInstallLeavesItAloneAndTheInstallEnd
     CatchingCp(tools, marks, "    while [ ! -e '" + marks + "/go' ]; do sleep 0.05; done");
     updater_.places.shell =
         WrapperShell(folder_.Path(), "PATH='" + tools + "':$PATH exec /bin/sh \"$@\"\n");
-    ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
+    ASSERT_EQ(CheckAndDownload(R"({"build":87})", archive).state, State::Ready);
     ASSERT_TRUE(updater_.Install());
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(marks + "/caught"); }));
 
@@ -752,7 +752,7 @@ TEST_F(UpdaterThreaded, ANewBuildThatLostAPlayersFileIsNeverSwappedIn)
     CatchingCp(tools, marks, "    rm -f \"$3/config.txt\"");
     updater_.places.shell =
         WrapperShell(folder_.Path(), "PATH='" + tools + "':$PATH exec /bin/sh \"$@\"\n");
-    ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
+    ASSERT_EQ(CheckAndDownload(R"({"build":87})", archive).state, State::Ready);
     ASSERT_TRUE(updater_.Install());
 
     const std::string log = UpdateFolder() + "/install.log";
@@ -781,7 +781,7 @@ TEST_F(UpdaterThreaded, AnInstallerKilledOutrightLeavesNoLockBehindInWhatItStart
     CatchingCp(tools, marks, "    echo $$ > '" + marks + "/copy'\n    exec sleep 600");
     updater_.places.shell = WrapperShell(
         folder_.Path(), "echo $$ > '" + marks + "/pid'\nPATH='" + tools + "':$PATH exec /bin/sh \"$@\"\n");
-    ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
+    ASSERT_EQ(CheckAndDownload(R"({"build":87})", archive).state, State::Ready);
     ASSERT_TRUE(updater_.Install());
     ASSERT_TRUE(WaitUntil([&] { return !testsupport::ReadTextFile(marks + "/copy").empty(); }));
     const pid_t installer = std::stoi(testsupport::ReadTextFile(marks + "/pid"));
@@ -813,7 +813,7 @@ TEST_F(UpdaterThreaded, OfTwoInstallersAtOnceOnlyTheOneThatSwapsTheBuildStartsTh
     StandIn game;
     ASSERT_GT(game.pid, 0);
     updater_.places.awaitedPid = game.pid;
-    ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
+    ASSERT_EQ(CheckAndDownload(R"({"build":87})", archive).state, State::Ready);
     ASSERT_TRUE(updater_.Install());
     ASSERT_TRUE(updater_.Install());
 
@@ -848,7 +848,7 @@ TEST_F(UpdaterThreaded, AnInstallerThatWaitedForAStartingGameInstalls)
     WritePlayersInstall(install_, "#!/bin/sh\necho old > '" + started + "'\n");
     // What the last install, long done, left in the lock file.
     testsupport::WriteTextFile(net::InstallLockPath(install_), "done 4242\n");
-    ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
+    ASSERT_EQ(CheckAndDownload(R"({"build":87})", archive).state, State::Ready);
     const std::string log = UpdateFolder() + "/install.log";
     {
         const net::InstallLockHold startingGame(install_);
@@ -876,7 +876,7 @@ TEST_F(UpdaterThreaded, TheLockIsHeldFromTheMomentTheInstallerIsStarted)
     std::filesystem::create_directories(marks);
     updater_.places.shell = WrapperShell(folder_.Path(), ": > '" + marks + "/started'\nwhile [ ! -e '" + marks +
                                                              "/go' ]; do sleep 0.05; done\nexec /bin/sh \"$@\"\n");
-    ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
+    ASSERT_EQ(CheckAndDownload(R"({"build":87})", archive).state, State::Ready);
     ASSERT_TRUE(updater_.Install());
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(marks + "/started"); }));
     EXPECT_TRUE(net::InstallInProgress(install_));
@@ -923,7 +923,7 @@ TEST_F(UpdaterThreaded, WithoutFlockOnlyTheLockTheGameHandedOverLetsTheInstaller
         chmod((install_ + "/zellwar").c_str(), 0755);
         updater_.places.shell =
             WrapperShell(folder_.Path(), std::string(c.handOver) + "PATH='" + programs + "' exec /bin/sh \"$@\"\n");
-        ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
+        ASSERT_EQ(CheckAndDownload(R"({"build":87})", archive).state, State::Ready);
         ASSERT_TRUE(updater_.Install());
 
         const std::string log = UpdateFolder() + "/install.log";
@@ -993,7 +993,7 @@ TEST_F(UpdaterThreaded, ADiskThatCannotTakeTheUnpackedUpdateIsNamed)
         const std::string archive = MakeZip(
             folder_.Path(), {{"Zell-War/zellwar", "#!/bin/sh\necho new\n"}, {"Zell-War/big.pak", std::string(c.unpackedBytes, 'x')}});
         ASSERT_FALSE(archive.empty());
-        ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
+        ASSERT_EQ(CheckAndDownload(R"({"build":87})", archive).state, State::Ready);
         // Everything under "disk" moves onto a small tmpfs mounted there.
         updater_.places.shell = WrapperShell(
             folder_.Path(),
@@ -1022,7 +1022,7 @@ TEST_F(UpdaterThreaded, AStrandedOldBuildIsPutBackByTheNextInstall)
     ASSERT_FALSE(archive.empty());
     WritePlayersInstall(install_, "#!/bin/sh\necho old > '" + started + "'\n");
     std::filesystem::rename(install_, install_ + ".previous");
-    ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
+    ASSERT_EQ(CheckAndDownload(R"({"build":87})", archive).state, State::Ready);
     ASSERT_TRUE(updater_.Install());
 
     const std::string log = UpdateFolder() + "/install.log";
@@ -1097,7 +1097,7 @@ TEST_F(UpdaterThreaded, AFullDiskThatAlsoHoldsTheUpdateFolderIsNamed)
     const std::string tools = folder_.Path() + "/tools";
     FillingCp(tools, disk.Disk());
     updater_.places.shell = disk.Shell(640, tools);
-    ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
+    ASSERT_EQ(CheckAndDownload(R"({"build":87})", archive).state, State::Ready);
     ASSERT_TRUE(updater_.Install());
 
     ASSERT_TRUE(WaitUntil([&] { return disk.OldGameStarted(); }));
@@ -1121,7 +1121,7 @@ TEST_F(UpdaterThreaded, ADiskFullBeforeTheInstallerStartsIsNamed)
     const std::string archive = MakeZip(folder_.Path(), {{"Zell-War/zellwar", "#!/bin/sh\necho new\n"}});
     ASSERT_FALSE(archive.empty());
     updater_.places.shell = disk.Shell(640, "", true);
-    ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
+    ASSERT_EQ(CheckAndDownload(R"({"build":87})", archive).state, State::Ready);
     ASSERT_TRUE(updater_.Install());
 
     ASSERT_TRUE(WaitUntil([&] { return disk.OldGameStarted(); }));
@@ -1179,7 +1179,7 @@ TEST_F(UpdaterThreaded, ADiskFullWhenTheInstallIsAskedForIsNamed)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         updater_.places.tempFolder = temp_;
-        ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
+        ASSERT_EQ(CheckAndDownload(R"({"build":87})", archive).state, State::Ready);
         const std::string full = folder_.Path() + "/full" + std::to_string(c.leftKb);
         MountedDisk disk(full, kDiskKb);
         ASSERT_TRUE(disk.Mounted());
@@ -1239,7 +1239,7 @@ TEST_F(UpdaterThreaded, ADiskKeptFullWhileTheUpdateUnpacksStillTakesTheReason)
                                    "fi\nexec " + c.program + " \"$@\"\n");
         chmod((tools + "/" + c.tool).c_str(), 0755);
         updater_.places.shell = disk.Shell(2600, tools);
-        ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
+        ASSERT_EQ(CheckAndDownload(R"({"build":87})", archive).state, State::Ready);
         ASSERT_TRUE(updater_.Install());
 
         ASSERT_TRUE(WaitUntil([&] { return disk.OldGameStarted(); }));
@@ -1280,7 +1280,7 @@ TEST_F(UpdaterThreaded, AnInstallationTooBigToCopyBesideItselfIsRefusedBeforeAny
             work, {{"Zell-War/zellwar", "#!/bin/sh\necho new\n"}, {"Zell-War/data.pak", std::string(400000, 'y')}});
         ASSERT_FALSE(archive.empty());
         updater_.places.shell = disk.Shell(c.diskKb);
-        ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
+        ASSERT_EQ(CheckAndDownload(R"({"build":87})", archive).state, State::Ready);
         ASSERT_TRUE(updater_.Install());
 
         ASSERT_TRUE(WaitUntil([&] { return disk.OldGameStarted(); }));
@@ -1312,7 +1312,7 @@ TEST_F(UpdaterThreaded, TheStartedGameHasEverySignalAtItsDefault)
     const std::string archive = MakeZip(folder_.Path(), {{"Zell-War/zellwar", newGame}});
     ASSERT_FALSE(archive.empty());
     testsupport::WriteTextFile(install_ + "/zellwar", "old program");
-    ASSERT_EQ(CheckAndDownload(R"({"build":86})", archive).state, State::Ready);
+    ASSERT_EQ(CheckAndDownload(R"({"build":87})", archive).state, State::Ready);
     // The game that starts the installer may itself have been started with hang-ups ignored.
     struct sigaction ignore {};
     struct sigaction before {};
@@ -1344,7 +1344,7 @@ TEST_F(UpdaterThreaded, AnArchiveWithALinkIsRefusedBeforeAnythingIsUnpacked)
     ASSERT_EQ(std::system(("cd '" + source + "' && zip -q -r -y '" + zipped + "' .").c_str()), 0);
     testsupport::WriteTextFile(install_ + "/zellwar", "old program");
 
-    ASSERT_EQ(CheckAndDownload(R"({"build":86})", testsupport::ReadTextFile(zipped)).state, State::Ready);
+    ASSERT_EQ(CheckAndDownload(R"({"build":87})", testsupport::ReadTextFile(zipped)).state, State::Ready);
     EXPECT_FALSE(updater_.Install());
     const net::Updater::Status status = updater_.GetStatus();
     EXPECT_EQ(status.state, State::Failed);

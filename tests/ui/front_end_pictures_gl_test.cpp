@@ -251,7 +251,7 @@ TEST(FrontEndPictures, EveryScreenAtEverySize)
         {"connection_no_update_service",
          [&](ui::Context& ctx) {
              menu::DrawConnectionStatus(ctx, "203.0.113.77:27015", 0.5f, 2, 42, net::kBuildNumber + 1, true,
-                                        UpdaterIn(0, "this copy has no update service; get build 86 where you got the game"));
+                                        UpdaterIn(0, "this copy has no update service; get build 87 where you got the game"));
          }},
         {"connection_archive_refused",
          [&](ui::Context& ctx) {

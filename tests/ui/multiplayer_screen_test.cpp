@@ -55,7 +55,7 @@ TEST(MultiplayerScreen, ShowsTheScreenOfTheConnectionAndPlace)
 }
 
 // Restarting updates the game only where an update service can fetch the build.
-TEST(MultiplayerScreen, NewerBuildNoticeFromBuild86)
+TEST(MultiplayerScreen, NewerBuildNoticeFromBuild87)
 {
     const struct {
         uint32_t build;
@@ -63,9 +63,9 @@ TEST(MultiplayerScreen, NewerBuildNoticeFromBuild86)
         const char* notice;  // null: none
     } cases[] = {
         {0, true, nullptr},
-        {85, true, nullptr},
-        {86, true, "a newer build is out (86, you have 85) -- restart to update"},
-        {86, false, "a newer build is out (86, you have 85) -- get it where you got the game"},
+        {86, true, nullptr},
+        {87, true, "a newer build is out (87, you have 86) -- restart to update"},
+        {87, false, "a newer build is out (87, you have 86) -- get it where you got the game"},
     };
     for (const auto& c : cases) {
         GameSession session;

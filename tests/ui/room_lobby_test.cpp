@@ -522,6 +522,7 @@ TEST_F(RoomLobby, APasswordTypedForAnotherRoomDoesNotLockTheOneHosted)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].action, net::LobbyAction::ChangeRoomSettings);
     EXPECT_EQ(sent[0].password, "");
+    EXPECT_FALSE(sent[0].setsPassword);
 }
 
 // The click on START MATCH straight after Enter in the password field both sends the password and
@@ -554,7 +555,10 @@ TEST_F(RoomLobby, StartMatchPressedStraightAfterTypingInAFieldStartsTheMatch)
         Idle();
         EXPECT_TRUE(d.AllLabels("START MATCH", false)) << "the start waits for the settings";
 
-        session.lobby.hasPassword = true;  // the room's next state shows the change
+        net::LobbyStateMessage shown = session.lobby;
+        shown.hasPassword = true;  // the room's next state shows the change
+        server.SendTo(session, shown);
+        session.PollNetwork(2.02, nullptr);
         session.PumpLobbyAction(2.05);
         session.PumpLobbyAction(2.1);
         sent = lobbytest::SentRequests(server);

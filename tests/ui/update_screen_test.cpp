@@ -19,7 +19,7 @@ net::Updater::Status Status(State state, const char* message = "", uint64_t done
 {
     net::Updater::Status status;
     status.state = state;
-    status.latestBuild = 86;
+    status.latestBuild = 87;
     status.bytesDone = done;
     status.bytesTotal = total;
     status.message = message;
@@ -59,7 +59,7 @@ TEST(UpdateScreen, TitleAndButtonFollowTheState)
         }
         EXPECT_EQ(d.Has("PLAY ANYWAY"), c.playAnyway);
         EXPECT_TRUE(d.AllLabels("QUIT", true));
-        EXPECT_TRUE(d.Has("build 86 is out, you have 85"));
+        EXPECT_TRUE(d.Has("build 87 is out, you have 86"));
     }
 }
 
