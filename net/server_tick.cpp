@@ -497,7 +497,6 @@ glm::vec3 Server::ChooseSpawnSpot(int slot, uint8_t team, float& yaw)
         spot = FindSpawnSpot(map.world, position, position, {}, tuning.movement);
     }
     return spot.value_or(position);
-
 }
 
 std::optional<SpawnPoint> Server::PickSpawnPoint(int room, int slot)
