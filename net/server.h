@@ -85,6 +85,10 @@ constexpr int kFellOutOfLevel = -2;
 // before the server moves him out: long enough for a correction or his own moves to free him, short
 // enough that he does not stand frozen for an enemy to find.
 constexpr float kHeldInsideSeconds = 3.0f;
+// How near the spot where a held player last stood clear must be to tell the side he came from: a
+// step's move and the push-out's reach take a body no farther. One farther off was left by a move
+// of the server's own, and says nothing of the surfaces around where he is held.
+constexpr float kCameFromReach = 3.0f;
 
 // The world of one built-in map, shared by every room on it. Filled once by LoadRoomMap.
 struct ServerMap {

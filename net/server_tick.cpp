@@ -333,8 +333,11 @@ void Server::ReleaseHeldPlayer(int slot)
     client.heldTicks = 0;
     client.insideLevelReported = 0;
     const glm::vec3 held = client.state.position;
+    const glm::vec3 away = client.lastClearSpot - held;
+    const bool cameFromNear = client.hasClearSpot != 0 && away.x * away.x + away.y * away.y + away.z * away.z <=
+                                                              kCameFromReach * kCameFromReach;
     std::optional<glm::vec3> spot =
-        FindReleaseSpot(MapOfRoom(client.room).world, held, client.hasClearSpot != 0 ? &client.lastClearSpot : nullptr,
+        FindReleaseSpot(MapOfRoom(client.room).world, held, cameFromNear ? &client.lastClearSpot : nullptr,
                         LiveOthersIn(slots, client.room, slot), tuning.movement);
     if (spot) {
         std::printf("[server] player %d was held inside the level; moved to (%.2f, %.2f, %.2f)\n", slot,

@@ -755,6 +755,28 @@ TEST_F(ServerTickTest, AReleasedPlayerStandsInNoLivePlayer)
     }
 }
 
+// A player put inside the level by a move of the server's own, far from where he last stood clear
+// and out of its sight behind a wall: that spot says nothing of his side, and he is moved out beside
+// the block he is in, not sent back to his side's spot.
+TEST_F(ServerTickTest, APlayerHeldFarFromWhereHeLastStoodIsMovedOutBesideIt)
+{
+    CollisionWorld& world = server->maps[0].world;
+    world.AddBox(glm::vec3(80.0f, 5.0f, 80.0f), glm::vec3(5.0f, 5.0f, 5.0f));
+    world.AddBox(glm::vec3(60.5f, 5.0f, 80.0f), glm::vec3(0.5f, 5.0f, 40.0f));
+    baresrv::OpenRoom(*server, 0, true);
+    net::ClientSlot& client = baresrv::Occupy(*server, 0, 0, kTeamRed);
+    const glm::vec3 stood = client.state.position;
+    Tick(4);
+    ASSERT_LT(std::hypot(client.state.position.x - stood.x, client.state.position.z - stood.z), 0.01f);
+    client.state.position = glm::vec3(80.0f, 0.0f, 80.0f);
+    testing::internal::CaptureStdout();
+    Tick(static_cast<int>(64.0f * net::kHeldInsideSeconds));
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("[server] player 0 was held inside the level; moved to ("), std::string::npos) << log;
+    EXPECT_LT(std::hypot(client.state.position.x - 80.0f, client.state.position.z - 80.0f), 6.5f);
+    EXPECT_TRUE(StandsClear(world, client.state.position, server->tuning.movement));
+}
+
 // The released player hears of his new spot in the tick of the release, not at the next snapshot:
 // with snapshots once a second, a snapshot of the release tick carries him where he was put, moved
 // out beside the block or back at his side's spot.
