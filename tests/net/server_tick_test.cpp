@@ -1244,9 +1244,9 @@ struct WallTouch {
     glm::vec3 out;  // horizontal, unit
 };
 
-// From every `stride`-th standing point of the map's navigation graph, a body walked 4 m each of 8
-// ways until it meets a wall (a face steeper than a walkable slope, of any height), on the ground
-// and, where the wall goes on up, 1.2 m up it.
+// From every `stride`-th standing point of the map's navigation graph, a body swept up to 4 m each of
+// 8 ways until it meets a wall (a face within 30 degrees of upright, of any height): touching it on
+// the ground and, where the wall goes on up, 1.2 m up it.
 std::vector<WallTouch> WallTouches(const net::ServerMap& map, const tune::MovementTuning& movement, size_t stride)
 {
     std::vector<WallTouch> touches;
