@@ -11,6 +11,9 @@ namespace {
 // The spots tried around a wanted one: a square grid this fine, out to this many steps of it.
 constexpr float kGridStep = 0.25f;
 constexpr int kGridSteps = 24;
+// How far below a held body's feet its release looks for ground: a body held up a wall comes down
+// to the floor at its foot.
+constexpr float kReleaseDrop = 6.0f;
 
 struct GridOffset {
   int8_t x = 0;
@@ -51,10 +54,10 @@ bool InSight(const CollisionWorld& world, const glm::vec3& fromFeet, const glm::
               .hit;
 }
 
-// The feet of a body standing in the column at (x, z), within a step's height of `level`: from
-// the level (or a step above it when the body does not fit there), raised by up to a step under
-// any ceiling, then lowered onto walkable ground no more than a step below the level.
-std::optional<glm::vec3> StandingInColumn(const CollisionWorld& world, float x, float z, float level,
+// The feet of a body standing in the column at (x, z), near `level`: from the level (or a step
+// above it when the body does not fit there), raised by up to a step under any ceiling, then
+// lowered onto walkable ground no more than `drop` below the level.
+std::optional<glm::vec3> StandingInColumn(const CollisionWorld& world, float x, float z, float level, float drop,
                                           const tune::MovementTuning& settings) {
   const float radius = settings.bodyRadius;
   const float height = settings.standingHeight;
@@ -65,7 +68,7 @@ std::optional<glm::vec3> StandingInColumn(const CollisionWorld& world, float x, 
     feet.y = level + settings.stepHeight;
     if (ReachesIntoLevel(world, feet, settings)) return std::nullopt;
   }
-  const float down = feet.y - level + settings.stepHeight;
+  const float down = feet.y - level + drop;
   if (!IsWalkable(SweepBody(world, feet, glm::vec3(0.0f, -down, 0.0f), radius, height), settings)) {
     return std::nullopt;
   }
@@ -86,7 +89,7 @@ SpotSearch SearchAround(const CollisionWorld& world, const glm::vec3& wanted, co
   for (const GridOffset& offset : OffsetsNearestFirst()) {
     const float x = wanted.x + static_cast<float>(offset.x) * kGridStep;
     const float z = wanted.z + static_cast<float>(offset.z) * kGridStep;
-    const std::optional<glm::vec3> feet = StandingInColumn(world, x, z, wanted.y, settings);
+    const std::optional<glm::vec3> feet = StandingInColumn(world, x, z, wanted.y, settings.stepHeight, settings);
     if (!feet) continue;
     if (sightFrom != nullptr && !InSight(world, *sightFrom, *feet, settings)) continue;
     if (!found.crowded) found.crowded = feet;
@@ -99,6 +102,31 @@ SpotSearch SearchAround(const CollisionWorld& world, const glm::vec3& wanted, co
 }
 
 }  // namespace
+
+// Nearest counts the height too: columns are tried nearest first, until none left can be nearer
+// than the spot found.
+std::optional<glm::vec3> FindReleaseSpot(const CollisionWorld& world, const glm::vec3& held, const glm::vec3* cameFrom,
+                                         const std::vector<glm::vec3>& taken, const tune::MovementTuning& settings) {
+  std::optional<glm::vec3> best;
+  float bestDistance = 0.0f;
+  for (const GridOffset& offset : OffsetsNearestFirst()) {
+    const float ox = static_cast<float>(offset.x) * kGridStep;
+    const float oz = static_cast<float>(offset.z) * kGridStep;
+    const float across = ox * ox + oz * oz;
+    if (best && !(across < bestDistance)) break;
+    const std::optional<glm::vec3> feet =
+        StandingInColumn(world, held.x + ox, held.z + oz, held.y, kReleaseDrop, settings);
+    if (!feet) continue;
+    const float rise = feet->y - held.y;
+    const float distance = across + rise * rise;
+    if (best && !(distance < bestDistance)) continue;
+    if (cameFrom != nullptr && !InSight(world, *cameFrom, *feet, settings)) continue;
+    if (StandsInTakenSpot(*feet, taken, settings)) continue;
+    best = feet;
+    bestDistance = distance;
+  }
+  return best;
+}
 
 bool StandsClear(const CollisionWorld& world, const glm::vec3& feet, const tune::MovementTuning& settings) {
   if (ReachesIntoLevel(world, feet, settings)) return false;

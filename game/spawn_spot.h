@@ -30,3 +30,11 @@ bool StandsInTakenSpot(const glm::vec3& feet, const std::vector<glm::vec3>& take
 // the same way to the nearest spot where a body stands clear, and the spots are seen from there.
 std::optional<glm::vec3> FindSpawnSpot(const CollisionWorld& world, const glm::vec3& from, const glm::vec3& wanted,
                                        const std::vector<glm::vec3>& taken, const tune::MovementTuning& settings);
+
+// The spot for a body the movement has held inside the level at `held`, on the side it came from:
+// the nearest spot around `held` (within 6 m, its feet from a step above `held` down to 6 m below)
+// where a body stands clear with walkable ground under it, in sight of a body standing at
+// `cameFrom` (where it last stood clear; with none, every spot counts as in sight), and in no body
+// at a `taken` spot; nothing where there is none.
+std::optional<glm::vec3> FindReleaseSpot(const CollisionWorld& world, const glm::vec3& held, const glm::vec3* cameFrom,
+                                         const std::vector<glm::vec3>& taken, const tune::MovementTuning& settings);

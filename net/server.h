@@ -85,6 +85,10 @@ constexpr int kFellOutOfLevel = -2;
 // before the server moves him out: long enough for a correction or his own moves to free him, short
 // enough that he does not stand frozen for an enemy to find.
 constexpr float kHeldInsideSeconds = 3.0f;
+// How near the spot where a held player last stood clear must be to tell the side he came from: a
+// step's move and the push-out's reach take a body no farther. One farther off was left by a move
+// of the server's own, and says nothing of the surfaces around where he is held.
+constexpr float kCameFromReach = 3.0f;
 
 // The world of one built-in map, shared by every room on it. Filled once by LoadRoomMap.
 struct ServerMap {
@@ -177,6 +181,10 @@ struct ClientSlot {
     PushOut pushOut = PushOut::kClear;
     uint8_t insideLevelReported = 0;
     uint16_t heldTicks = 0;  // ticks in a row the movement held the body inside the level
+    // Where the body last ended a tick clear of the level, alive: the side of the surfaces it came
+    // from, where a body held inside the level is released to. None since the last spawn.
+    glm::vec3 lastClearSpot{0.0f};
+    uint8_t hasClearSpot = 0;
 
     // Input pacing: how far the client's ticks may run ahead of real time.
     uint8_t hasFirstInput = 0;
@@ -459,8 +467,11 @@ public:
     void ReserveRoamArea(int room, int node);
     void MarkVisitedNodes(int room);
     void SpawnPlayer(int slot);
+    // Where a member of `team` with the slot spawns, and the way he faces there.
+    glm::vec3 ChooseSpawnSpot(int slot, uint8_t team, float& yaw);
     // A player the movement has held inside the level for kHeldInsideSeconds: moved to the nearest
-    // spot where he stands clear, or spawned again where there is none.
+    // spot where he stands clear on the side he came from, or to a spot of his side's spawn where
+    // there is none; he keeps everything else he had.
     void ReleaseHeldPlayer(int slot);
     std::optional<SpawnPoint> PickSpawnPoint(int room, int slot);
     // Maximum health of the slot's player: armour, HEALTH upgrades and the room's percentage.

@@ -257,6 +257,10 @@ void Server::SimulateTick()
         if (client.pushOut != PushOut::kStuck) {
             client.insideLevelReported = 0;
             client.heldTicks = 0;
+            if (IsAlive(client.state)) {
+                client.lastClearSpot = client.state.position;
+                client.hasClearSpot = 1;
+            }
         } else {
             if (client.insideLevelReported == 0) {
                 client.insideLevelReported = 1;
@@ -329,18 +333,26 @@ void Server::ReleaseHeldPlayer(int slot)
     client.heldTicks = 0;
     client.insideLevelReported = 0;
     const glm::vec3 held = client.state.position;
-    const std::optional<glm::vec3> spot = FindSpawnSpot(MapOfRoom(client.room).world, held, held,
-                                                        LiveOthersIn(slots, client.room, slot), tuning.movement);
-    if (!spot) {
+    const glm::vec3 away = client.lastClearSpot - held;
+    const bool cameFromNear = client.hasClearSpot != 0 && away.x * away.x + away.y * away.y + away.z * away.z <=
+                                                              kCameFromReach * kCameFromReach;
+    std::optional<glm::vec3> spot =
+        FindReleaseSpot(MapOfRoom(client.room).world, held, cameFromNear ? &client.lastClearSpot : nullptr,
+                        LiveOthersIn(slots, client.room, slot), tuning.movement);
+    if (spot) {
+        std::printf("[server] player %d was held inside the level; moved to (%.2f, %.2f, %.2f)\n", slot,
+                    static_cast<double>(spot->x), static_cast<double>(spot->y), static_cast<double>(spot->z));
+    } else {
+        // Back at his side's spawn as he is: the release is no new life, no shot and no power use.
+        float yaw = 0.0f;
+        spot = ChooseSpawnSpot(slot, client.chosenTeam, yaw);
         std::printf("[server] player %d was held inside the level with no clear spot near; spawned again\n", slot);
-        SpawnPlayer(slot);
-        return;
     }
     client.state.position = *spot;
     client.state.velocity = glm::vec3(0.0f);
+    client.lastClearSpot = *spot;
+    client.hasClearSpot = 1;
     client.spawnUnsent = 1;  // the client predicts from the new spot at once
-    std::printf("[server] player %d was held inside the level; moved to (%.2f, %.2f, %.2f)\n", slot,
-                static_cast<double>(spot->x), static_cast<double>(spot->y), static_cast<double>(spot->z));
 }
 
 void Server::SpawnPlayer(int slot)
@@ -353,7 +365,6 @@ void Server::SpawnPlayer(int slot)
     const int roomIndex = client.room;
     const bool inRoom = IsRoomIndex(roomIndex) && rooms[static_cast<size_t>(roomIndex)].inUse;
     const Room* room = inRoom ? &rooms[static_cast<size_t>(roomIndex)] : nullptr;
-    const bool freeForAll = room != nullptr && room->settings.gameMode == 1;
 
     // 1. Team.
     if (client.chosenTeam == kSideNone) {
@@ -371,52 +382,9 @@ void Server::SpawnPlayer(int slot)
         lives = old.team == kTeamNone ? ClampLives(room->settings.lives) : old.lives;
     }
 
-    // 3. Order among the team's members, which spreads a team over its spawn points.
-    int order = 0;
-    for (int i = 0; i < slot; ++i) {
-        const ClientSlot& other = slots[static_cast<size_t>(i)];
-        if (other.inUse && other.room == roomIndex && other.chosenTeam == team) {
-            ++order;
-        }
-    }
-
-    // 4. Position and facing: a side's member at the spot of his order on the side; in a
-    //    free-for-all the picked point. Where a live player (one who came in earlier this tick
-    //    among them) stands in that spot, the nearest one around it where a body stands clear of
-    //    the level, in sight of the point and in no live player. Without a point, the spot of the
-    //    fallback point where a body stands clear.
-    ServerMap& map = MapOfRoom(roomIndex);
-    glm::vec3 position(0.0f, 0.0f, 6.0f);
+    // 3-4. Position and facing.
     float yaw = 0.0f;
-    std::optional<SpawnPoint> picked;
-    if (freeForAll) {
-        picked = PickSpawnPoint(roomIndex, slot);
-    }
-    std::optional<glm::vec3> spot;
-    if (picked) {
-        position = picked->position;
-        yaw = picked->facing;
-        spot = FindSpawnSpot(map.world, position, position, LiveOthersIn(slots, roomIndex, slot), tuning.movement);
-    } else {
-        std::vector<const SpawnPoint*> teamSpawns;
-        CollectTeamSpawns(map.geometry, team, teamSpawns);
-        if (!teamSpawns.empty()) {
-            const SpawnPoint& point = *teamSpawns[static_cast<size_t>(order) % teamSpawns.size()];
-            position = point.position;
-            yaw = point.facing;
-            spot = SideSpawnSpot(map, team, order, tuning);
-            if (spot) {
-                const std::vector<glm::vec3> others = LiveOthersIn(slots, roomIndex, slot);
-                if (StandsInTakenSpot(*spot, others, tuning.movement)) {
-                    spot = FindSpawnSpot(map.world, position, *spot, others, tuning.movement);
-                }
-            }
-        }
-    }
-    if (!spot) {
-        spot = FindSpawnSpot(map.world, position, position, {}, tuning.movement);
-    }
-    position = spot.value_or(position);
+    const glm::vec3 position = ChooseSpawnSpot(slot, team, yaw);
 
     // 5. A fresh state for the new life.
     PlayerState& state = client.state;
@@ -465,6 +433,7 @@ void Server::SpawnPlayer(int slot)
     client.sentTicks = ClientSlot::FilledTicks();
     client.acknowledgedTick = kNoTick;
     client.spawnUnsent = 1;
+    client.hasClearSpot = 0;
     for (PlayerMask& mask : client.sentMasks) {
         mask.reset();
     }
@@ -477,6 +446,60 @@ void Server::SpawnPlayer(int slot)
     }
     BindAnimator(client.combat, &combatRig, &tuning);
     AdvanceAnimation(client.combat, state, 0.0f);
+}
+
+glm::vec3 Server::ChooseSpawnSpot(int slot, uint8_t team, float& yaw)
+{
+    const int roomIndex = slots[static_cast<size_t>(slot)].room;
+    const bool freeForAll = IsRoomIndex(roomIndex) && rooms[static_cast<size_t>(roomIndex)].inUse &&
+                            rooms[static_cast<size_t>(roomIndex)].settings.gameMode == 1;
+
+    // 3. Order among the team's members, which spreads a team over its spawn points.
+    int order = 0;
+    for (int i = 0; i < slot; ++i) {
+        const ClientSlot& other = slots[static_cast<size_t>(i)];
+        if (other.inUse && other.room == roomIndex && other.chosenTeam == team) {
+            ++order;
+        }
+    }
+
+    // 4. Position and facing: a side's member at the spot of his order on the side; in a
+    //    free-for-all the picked point. Where a live player (one who came in earlier this tick
+    //    among them) stands in that spot, the nearest one around it where a body stands clear of
+    //    the level, in sight of the point and in no live player. Without a point, the spot of the
+    //    fallback point where a body stands clear.
+    ServerMap& map = MapOfRoom(roomIndex);
+    glm::vec3 position(0.0f, 0.0f, 6.0f);
+    yaw = 0.0f;
+    std::optional<SpawnPoint> picked;
+    if (freeForAll) {
+        picked = PickSpawnPoint(roomIndex, slot);
+    }
+    std::optional<glm::vec3> spot;
+    if (picked) {
+        position = picked->position;
+        yaw = picked->facing;
+        spot = FindSpawnSpot(map.world, position, position, LiveOthersIn(slots, roomIndex, slot), tuning.movement);
+    } else {
+        std::vector<const SpawnPoint*> teamSpawns;
+        CollectTeamSpawns(map.geometry, team, teamSpawns);
+        if (!teamSpawns.empty()) {
+            const SpawnPoint& point = *teamSpawns[static_cast<size_t>(order) % teamSpawns.size()];
+            position = point.position;
+            yaw = point.facing;
+            spot = SideSpawnSpot(map, team, order, tuning);
+            if (spot) {
+                const std::vector<glm::vec3> others = LiveOthersIn(slots, roomIndex, slot);
+                if (StandsInTakenSpot(*spot, others, tuning.movement)) {
+                    spot = FindSpawnSpot(map.world, position, *spot, others, tuning.movement);
+                }
+            }
+        }
+    }
+    if (!spot) {
+        spot = FindSpawnSpot(map.world, position, position, {}, tuning.movement);
+    }
+    return spot.value_or(position);
 }
 
 std::optional<SpawnPoint> Server::PickSpawnPoint(int room, int slot)

@@ -212,3 +212,32 @@ TEST(SpawnSpot, TheSearchAndTheMoveAgreeOnWhatTouchesTheLevel) {
     }
   }
 }
+
+// A body held in a wall 0.3 m thick (x -0.15..0.15), 0.6 m in from where it touched it, its centre
+// inside the wall and the far side nearer than its own: it comes out on the side it came from, on
+// the floor at the wall's foot when it was held 1.2 m up the wall. Not knowing where it came from,
+// it comes out on the nearer side.
+TEST(SpawnSpot, AHeldBodyIsReleasedOnTheSideItCameFrom) {
+  CollisionWorld world = OpenFloor();
+  AddBlock(world, {-0.15f, 0.0f, -10.0f}, {0.15f, 4.0f, 10.0f});
+  const tune::MovementTuning movement = tune::Tuning{}.movement;
+  const float touching = 0.15f + movement.bodyRadius + 0.001f;
+  for (const float side : {-1.0f, 1.0f}) {
+    for (const float up : {0.0f, 1.2f}) {
+      const glm::vec3 cameFrom(side * touching, up, 2.0f);
+      const glm::vec3 held(side * (touching - 0.6f), up, 2.0f);
+      const std::string what = "from x " + std::to_string(cameFrom.x) + ", " + std::to_string(up) + " m up";
+      ASSERT_TRUE(BodyInsideLevel(world, held, movement.bodyRadius, movement.standingHeight)) << what;
+      const std::optional<glm::vec3> spot = FindReleaseSpot(world, held, &cameFrom, {}, movement);
+      ASSERT_TRUE(spot.has_value()) << what;
+      EXPECT_GT(spot->x * side, touching - 0.001f) << what << ": released to x " << spot->x;
+      EXPECT_LT(spot->x * side, touching + 0.25f) << what << ": released to x " << spot->x;
+      EXPECT_NEAR(spot->y, 0.0f, 0.002f) << what;
+      EXPECT_TRUE(StandsClear(world, *spot, movement)) << what;
+
+      const std::optional<glm::vec3> anySide = FindReleaseSpot(world, held, nullptr, {}, movement);
+      ASSERT_TRUE(anySide.has_value()) << what;
+      EXPECT_LT(anySide->x * side, 0.0f) << what << ": the nearer side is the far one";
+    }
+  }
+}

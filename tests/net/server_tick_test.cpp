@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/collision_world.h"
@@ -19,7 +21,10 @@
 #include "game/player_movement.h"
 #include "game/progression.h"
 #include "game/spawn_spot.h"
+#include "net/protocol.h"
 #include "net/server.h"
+#include "net/snapshot_codec.h"
+#include "net/udp_socket.h"
 #include "server_bare_setup.h"
 #include "support/player_sim.h"
 
@@ -619,7 +624,7 @@ TEST_F(ServerTickTest, ABodyLeftInsideTheLevelIsReportedOnceUntilItIsFree)
 TEST_F(ServerTickTest, APlayerHeldInsideTheLevelIsMovedOutAfterAFewSeconds)
 {
     // Buried in a block far from the greybox's own: 10 m wide, a clear spot stands 5.35 m from the
-    // body (within the search around it); 20 m wide, none does, and he is spawned again.
+    // body (within the search around it); 20 m wide, none does, and he goes back to his side's spot.
     const struct {
         float half;
         const char* line;
@@ -647,10 +652,192 @@ TEST_F(ServerTickTest, APlayerHeldInsideTheLevelIsMovedOutAfterAFewSeconds)
         EXPECT_TRUE(StandsClear(server->maps[0].world, client.state.position, server->tuning.movement))
             << c.half << ": at (" << client.state.position.x << ", " << client.state.position.z << ")";
         EXPECT_EQ(client.spawnUnsent, 1) << c.half << ": the client hears of the new spot at once";
-        // Moved out, he keeps his life; spawned again, he has a new one.
-        EXPECT_EQ(client.state.health, c.half < 6.0f ? 40 : client.state.maxHealth) << c.half;
+        // Moved out or back at his side's spot, he keeps his life as it was.
+        EXPECT_EQ(client.state.health, 40) << c.half;
         Tick(64);
         EXPECT_NE(client.pushOut, PushOut::kStuck) << c.half;
+    }
+}
+
+// The release is no shot, no power use and no death: a player who has fired and used his power
+// before he was held, buried in a block 10 m wide (moved out beside it) or 20 m wide (no clear spot
+// near: back at his side's spot), presses nothing; his rockets, flames, traced shots, sentries,
+// shields, grenades and healing fields stay where they were, and he keeps his health, rounds,
+// lives and the protection he had.
+TEST_F(ServerTickTest, AReleasedPlayerFiresNothingAndKeepsWhatHeHad)
+{
+    const struct {
+        uint8_t weapon;
+        uint8_t power;
+    } loadouts[] = {
+        {kWeaponRpg, kPowerSentry},
+        {kWeaponFlamer, kPowerShield},
+        {kWeaponM4, kPowerGrenade},
+        {kWeaponShotgun, kPowerHealthBomb},
+    };
+    const int holdTicks = static_cast<int>(64.0f * net::kHeldInsideSeconds);
+    for (const float half : {5.0f, 10.0f}) {
+        for (const auto& loadout : loadouts) {
+            SetUp();
+            server->maps[0].world.AddBox(glm::vec3(80.0f, 5.0f, 80.0f), glm::vec3(half, 5.0f, half));
+            baresrv::OpenRoom(*server, 0, true);
+            net::ClientSlot& client = baresrv::Occupy(*server, 0, 0, kTeamRed, loadout.weapon, loadout.power);
+            const uint8_t livesBefore = client.state.lives;
+            client.state.position = glm::vec3(80.0f, 0.0f, 80.0f);
+            client.state.health = 40;
+            client.state.ammo = 1;
+            client.state.shotsFired = 3;
+            client.state.powerUses = 2;
+            client.state.powerCooldown = 0;
+            client.state.spawnProtectionTicks = 0;
+            const std::string what = "half " + std::to_string(half) + ", weapon " + std::to_string(loadout.weapon) +
+                                     ", power " + std::to_string(loadout.power);
+            testing::internal::CaptureStdout();
+            bool shooterListed = false;
+            for (int i = 0; i < holdTicks; ++i) {
+                Tick();
+                shooterListed = shooterListed || !server->shooters.empty();
+            }
+            const std::string log = testing::internal::GetCapturedStdout();
+            ASSERT_NE(log.find("[server] player 0 was held inside the level"), std::string::npos) << what << log;
+            EXPECT_EQ(log.find("launched rocket"), std::string::npos) << what << log;
+            EXPECT_FALSE(shooterListed) << what;
+            EXPECT_EQ(server->roomProjectiles[0].items.size(), 0u) << what;
+            EXPECT_EQ(server->roomFlames[0].size(), 0u) << what;
+            EXPECT_EQ(server->roomSentries[0].items.size(), 0u) << what;
+            EXPECT_EQ(server->roomShields[0].items.size(), 0u) << what;
+            EXPECT_EQ(server->roomHealingFields[0].size(), 0u) << what;
+            EXPECT_EQ(client.state.shotsFired, 3u) << what;
+            EXPECT_EQ(client.state.powerUses, 2u) << what;
+            EXPECT_EQ(client.state.health, 40) << what;
+            EXPECT_EQ(client.state.ammo, 1) << what;
+            EXPECT_EQ(client.state.weapon, loadout.weapon) << what;
+            EXPECT_EQ(client.state.spawnProtectionTicks, 0) << what;
+            EXPECT_EQ(client.state.lives, livesBefore) << what;
+            EXPECT_EQ(client.state.respawnTicks, 0) << what;
+            EXPECT_EQ(client.deaths, 0) << what;
+            EXPECT_TRUE(StandsClear(server->maps[0].world, client.state.position, server->tuning.movement)) << what;
+        }
+    }
+}
+
+// The release keeps out of the room's live players: with one standing on the spot it would take,
+// the released body stands beside him, not in him.
+TEST_F(ServerTickTest, AReleasedPlayerStandsInNoLivePlayer)
+{
+    const int holdTicks = static_cast<int>(64.0f * net::kHeldInsideSeconds);
+    glm::vec3 alone(0.0f);
+    for (const bool someoneThere : {false, true}) {
+        SetUp();
+        server->maps[0].world.AddBox(glm::vec3(80.0f, 5.0f, 80.0f), glm::vec3(5.0f, 5.0f, 5.0f));
+        baresrv::OpenRoom(*server, 0, true);
+        net::ClientSlot& client = baresrv::Occupy(*server, 0, 0, kTeamRed);
+        net::ClientSlot& other = baresrv::Occupy(*server, 1, 0, kTeamBlue);
+        if (someoneThere) {
+            other.state.position = alone;
+        }
+        client.state.position = glm::vec3(80.0f, 0.0f, 80.0f);
+        testing::internal::CaptureStdout();
+        Tick(holdTicks);
+        const std::string log = testing::internal::GetCapturedStdout();
+        ASSERT_NE(log.find("[server] player 0 was held inside the level; moved to ("), std::string::npos) << log;
+        if (!someoneThere) {
+            alone = client.state.position;
+            continue;
+        }
+        EXPECT_LT(std::hypot(other.state.position.x - alone.x, other.state.position.z - alone.z), 0.01f)
+            << "the other player stood still";
+        EXPECT_FALSE(StandsInTakenSpot(client.state.position, {other.state.position}, server->tuning.movement))
+            << "released to (" << client.state.position.x << ", " << client.state.position.z << ") beside one at ("
+            << alone.x << ", " << alone.z << ")";
+        EXPECT_TRUE(StandsClear(server->maps[0].world, client.state.position, server->tuning.movement));
+        EXPECT_LT(std::hypot(client.state.position.x - 80.0f, client.state.position.z - 80.0f), 6.5f);
+    }
+}
+
+// A player put inside the level by a move of the server's own, far from where he last stood clear
+// and out of its sight behind a wall: that spot says nothing of his side, and he is moved out beside
+// the block he is in, not sent back to his side's spot.
+TEST_F(ServerTickTest, APlayerHeldFarFromWhereHeLastStoodIsMovedOutBesideIt)
+{
+    CollisionWorld& world = server->maps[0].world;
+    world.AddBox(glm::vec3(80.0f, 5.0f, 80.0f), glm::vec3(5.0f, 5.0f, 5.0f));
+    world.AddBox(glm::vec3(60.5f, 5.0f, 80.0f), glm::vec3(0.5f, 5.0f, 40.0f));
+    baresrv::OpenRoom(*server, 0, true);
+    net::ClientSlot& client = baresrv::Occupy(*server, 0, 0, kTeamRed);
+    const glm::vec3 stood = client.state.position;
+    Tick(4);
+    ASSERT_LT(std::hypot(client.state.position.x - stood.x, client.state.position.z - stood.z), 0.01f);
+    client.state.position = glm::vec3(80.0f, 0.0f, 80.0f);
+    testing::internal::CaptureStdout();
+    Tick(static_cast<int>(64.0f * net::kHeldInsideSeconds));
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("[server] player 0 was held inside the level; moved to ("), std::string::npos) << log;
+    EXPECT_LT(std::hypot(client.state.position.x - 80.0f, client.state.position.z - 80.0f), 6.5f);
+    EXPECT_TRUE(StandsClear(world, client.state.position, server->tuning.movement));
+}
+
+// The released player hears of his new spot in the tick of the release, not at the next snapshot:
+// with snapshots once a second, a snapshot of the release tick carries him where he was put, moved
+// out beside the block or back at his side's spot.
+TEST_F(ServerTickTest, AReleasedPlayerIsSentHisNewSpotInTheTickOfTheRelease)
+{
+    ASSERT_TRUE(net::StartupSockets());
+    const int holdTicks = static_cast<int>(64.0f * net::kHeldInsideSeconds);
+    for (const float half : {5.0f, 10.0f}) {
+        SetUp();
+        server->tuning.network.snapshotRate = 1;
+        ASSERT_EQ(server->tuning.loop.tickRate, 64);
+        net::UdpSocket receiver;
+        ASSERT_TRUE(server->socket.Open(0));
+        ASSERT_TRUE(receiver.Open(0));
+        server->maps[0].world.AddBox(glm::vec3(80.0f, 5.0f, 80.0f), glm::vec3(half, 5.0f, half));
+        baresrv::OpenRoom(*server, 0, true);
+        net::ClientSlot& client = baresrv::Occupy(*server, 0, 0, kTeamRed);
+        client.address = net::LoopbackAddress(receiver.Port());
+        auto update = [&] {
+            server->now += 1.0 / 64.0;
+            server->SimulateTick();
+            server->RecordHistory();
+            server->BuildSnapshot(server->now);
+        };
+        update();  // the spawn's own snapshot
+        const glm::vec3 buried(80.0f, 0.0f, 80.0f);
+        client.state.position = buried;
+        testing::internal::CaptureStdout();
+        for (int i = 0; i < holdTicks; ++i) {
+            update();
+        }
+        const std::string log = testing::internal::GetCapturedStdout();
+        ASSERT_NE(log.find("[server] player 0 was held inside the level"), std::string::npos) << log;
+        ASSERT_NE(client.state.position, buried);
+        const uint32_t releaseTick = server->tick;
+        ASSERT_NE(releaseTick % 64u, 0u) << "the release tick must not be a snapshot tick of its own";
+
+        // Datagrams of earlier ticks are passed over; one of the release tick must come.
+        bool heard = false;
+        std::array<uint32_t, 512> words{};
+        for (int tries = 0; tries < 20000 && !heard; ++tries) {
+            net::Address from;
+            const int length = receiver.ReceiveFrom(from, words.data(), static_cast<int>(sizeof words));
+            if (length == net::UdpSocket::kNothingWaiting) {
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+                continue;
+            }
+            ASSERT_GT(length, 0);
+            net::OpenedDatagram opened;
+            net::SnapshotHeader header;
+            if (!net::OpenClientDatagram(words.data(), length, opened) || opened.type != net::MessageType::Snapshot ||
+                !net::ReadSnapshotHeader(opened.reader, header) || header.serverTick != releaseTick) {
+                continue;
+            }
+            net::SnapshotBody body;
+            ASSERT_EQ(header.baselineTick, net::kNoTick);
+            ASSERT_TRUE(net::ReadSnapshotBody(opened.reader, nullptr, body));
+            EXPECT_EQ(body.own.position, client.state.position) << half;
+            heard = true;
+        }
+        EXPECT_TRUE(heard) << half << ": no snapshot of tick " << releaseTick;
     }
 }
 
@@ -1048,6 +1235,160 @@ TEST(ServerTickSpawnSpots, NobodyInATeamRoomSpawnsInALivePlayer)
             // The rounds did put live players on the spots of those coming back.
             EXPECT_GT(searched, 0);
         }
+    }
+}
+
+// Where a body stands touching a wall of the map, and the way out of that wall.
+struct WallTouch {
+    glm::vec3 feet;
+    glm::vec3 out;  // horizontal, unit
+};
+
+// From every `stride`-th standing point of the map's navigation graph, a body swept up to 4 m each of
+// 8 ways until it meets a wall (a face within 30 degrees of upright, of any height): touching it on
+// the ground and, where the wall goes on up, 1.2 m up it.
+std::vector<WallTouch> WallTouches(const net::ServerMap& map, const tune::MovementTuning& movement, size_t stride)
+{
+    std::vector<WallTouch> touches;
+    for (size_t n = 0; n < map.nav.nodes.size(); n += stride) {
+        const net::NavNode& node = map.nav.nodes[n];
+        for (int way = 0; way < 8; ++way) {
+            const float angle = 0.7853982f * static_cast<float>(way) + 0.3f;
+            glm::vec3 feet(node.x, node.y + 0.002f, node.z);
+            if (BodyInsideLevel(map.world, feet, movement.bodyRadius, movement.standingHeight)) {
+                continue;
+            }
+            const SweepHit hit = SweepBody(map.world, feet, glm::vec3(4.0f * std::sin(angle), 0.0f, 4.0f * std::cos(angle)),
+                                           movement.bodyRadius, movement.standingHeight);
+            const float flat = std::hypot(hit.normal.x, hit.normal.z);
+            if (!hit.hit || std::fabs(hit.normal.y) > 0.5f || flat < 0.5f) {
+                continue;
+            }
+            const glm::vec3 out(hit.normal.x / flat, 0.0f, hit.normal.z / flat);
+            touches.push_back({feet, out});
+            const glm::vec3 up(feet.x, feet.y + 1.2f, feet.z);
+            glm::vec3 pressed = up;
+            if (!BodyInsideLevel(map.world, up, movement.bodyRadius, movement.standingHeight) &&
+                SweepBody(map.world, pressed, -0.05f * out, movement.bodyRadius, movement.standingHeight).hit) {
+                touches.push_back({up, out});
+            }
+        }
+    }
+    return touches;
+}
+
+// Bodies touching the walls of either built-in map, set 0.40 to 0.60 m into them and pressing on.
+// Every one the movement holds is released after 3 s where a body stands on the level, on the side
+// of the wall it came from (its centre in sight of where it touched), without a shot, a power use
+// or a death, with the health, rounds and protection it had.
+TEST(ServerTickReleases, BodiesSetIntoTheWallsOfBothMapsAreReleasedOnTheirSideAsTheyWere)
+{
+    for (const uint8_t mapIndex : {uint8_t{0}, uint8_t{1}}) {
+        std::unique_ptr<net::Server> server = ServerOnBuiltInMap(2, mapIndex);
+        ASSERT_NE(server, nullptr);
+        net::ServerMap& map = server->maps[mapIndex];
+        const tune::MovementTuning& movement = server->tuning.movement;
+        std::vector<glm::vec3> spawnPositions;
+        for (const SpawnPoint& spawn : map.geometry.spawns) {
+            spawnPositions.push_back(spawn.position);
+        }
+        map.nav.Build(map.world, server->tuning, spawnPositions);
+        ASSERT_FALSE(map.nav.nodes.empty());
+        const std::vector<WallTouch> touches = WallTouches(map, movement, mapIndex == 0 ? 23 : 13);
+        ASSERT_GT(touches.size(), 100u);
+        int held = 0;
+        int released = 0;
+        int pastTheWall = 0;
+        int offTheLevel = 0;
+        int changed = 0;
+        int fired = 0;
+        std::string firstFault;
+        testing::internal::CaptureStdout();
+        for (size_t i = 0; i < touches.size(); ++i) {
+            const WallTouch& touch = touches[i];
+            const float depth = 0.40f + 0.05f * static_cast<float>(i % 5);
+            baresrv::OpenRoom(*server, 0, true, 0, 3, mapIndex);
+            server->roomProjectiles[0].items.clear();
+            server->roomSentries[0].items.clear();
+            net::ClientSlot& client = baresrv::Occupy(*server, 0, 0, kTeamRed, kWeaponRpg, kPowerSentry);
+            PlayerState& state = client.state;
+            state.position = touch.feet;
+            state.health = 37;
+            state.ammo = 1;
+            state.shotsFired = 3;
+            state.powerUses = 1;
+            state.spawnProtectionTicks = 0;
+            const uint8_t lives = state.lives;
+            const float yaw = std::atan2(touch.out.x, touch.out.z) * 57.29578f;
+            auto press = [&] {
+                InputCommand command = testsim::Command(yaw, 127, 0, kWeaponRpg, kPowerSentry);
+                command.tick = server->tick + 1;
+                baresrv::Queue(client, command);
+                server->now += 1.0 / 64.0;
+                server->SimulateTick();
+            };
+            press();
+            const glm::vec3 into = touch.feet - depth * touch.out;
+            state.position = into;
+            state.velocity = -4.6f * touch.out;
+            press();
+            if (client.pushOut != PushOut::kStuck) {
+                continue;
+            }
+            ++held;
+            for (int t = 0; t < 200 && state.position == into; ++t) {
+                press();
+            }
+            if (state.position == into) {
+                continue;
+            }
+            ++released;
+            const glm::vec3 at = state.position;
+            std::string fault;
+            if (!StandsOnTheLevel(map.world, at, movement)) {
+                ++offTheLevel;
+                fault = "off the level";
+            }
+            if (!InSight(map.world, touch.feet, at, movement.standingHeight)) {
+                ++pastTheWall;
+                fault = "past the wall";
+            }
+            if (state.health != 37 || state.ammo != 1 || state.spawnProtectionTicks != 0 || state.lives != lives ||
+                state.respawnTicks != 0 || client.deaths != 0) {
+                ++changed;
+                fault = "health " + std::to_string(state.health) + ", rounds " + std::to_string(state.ammo);
+            }
+            if (state.shotsFired != 3 || state.powerUses != 1 || !server->roomProjectiles[0].items.empty() ||
+                !server->roomSentries[0].items.empty()) {
+                ++fired;
+                fault = "fired";
+            }
+            if (!fault.empty() && firstFault.empty()) {
+                firstFault = fault + ": touching (" + std::to_string(touch.feet.x) + ", " + std::to_string(touch.feet.y) +
+                             ", " + std::to_string(touch.feet.z) + "), released to (" + std::to_string(at.x) + ", " +
+                             std::to_string(at.y) + ", " + std::to_string(at.z) + ")";
+            }
+        }
+        const std::string log = testing::internal::GetCapturedStdout();
+        const auto count = [&log](const std::string& text) {
+            size_t found = 0;
+            for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++found;
+            return found;
+        };
+        const size_t toASpawnSpot = count("with no clear spot near");
+        std::printf("[walls] %s: %zu bodies set into walls, %d held, %d released (%zu moved near, %zu to a spawn "
+                    "spot): %d past the wall, %d off the level, %d with health, rounds or protection changed, %d "
+                    "firing\n",
+                    GetMapInfo(mapIndex).displayName, touches.size(), held, released,
+                    count("was held inside the level; moved to"), toASpawnSpot, pastTheWall, offTheLevel, changed,
+                    fired);
+        EXPECT_GT(held, 50);
+        EXPECT_EQ(toASpawnSpot, 0u) << "a body held up a wall comes down at its foot";
+        EXPECT_EQ(released, held);
+        EXPECT_EQ(pastTheWall, 0) << firstFault;
+        EXPECT_EQ(offTheLevel, 0) << firstFault;
+        EXPECT_EQ(changed, 0) << firstFault;
+        EXPECT_EQ(fired, 0) << firstFault;
     }
 }
 
