@@ -1,6 +1,7 @@
-// What the maps cost a server: its start-up, and the tick that carries a host's first pick of each
-// map after the room's first one. Every room on the server waits for that tick, so its time is
-// what a pick costs the matches in play. A fresh server each time: a pick is a first pick once.
+// What the maps cost a server: its start-up (of the in-process server, the part on the game's own
+// thread), and the tick that carries a host's first pick of each map after the room's first one.
+// Every room on the server waits for that tick, so its time is what a pick costs the matches in
+// play. A fresh server each time: a pick is a first pick once.
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -77,6 +78,26 @@ void BM_ServerStartUp(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ServerStartUp)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// What a game that hosts waits for on its own thread, the one that draws its window: the in-process
+// server's start until it runs on a thread of its own.
+void BM_InProcessServerStartOnTheGamesThread(benchmark::State& state)
+{
+    const tune::Tuning tuning = MapPickTuning();
+    for (auto _ : state) {
+        net::ServerHost host;
+        QuietStdout quiet;
+        const auto from = std::chrono::steady_clock::now();
+        const bool started = net::LocalServer::Start(host, tuning);
+        state.SetIterationTime(MapPickSeconds(from));
+        if (!started) {
+            state.SkipWithError("the server did not start");
+            break;
+        }
+        net::LocalServer::Stop(host);
+    }
+}
+BENCHMARK(BM_InProcessServerStartOnTheGamesThread)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The argument is the picked map's index; the room begins on map 0.
 void BM_TickOfAHostsFirstPickOfAMap(benchmark::State& state)
