@@ -11,14 +11,18 @@ bool LocalServer::Start(ServerHost& host, const tune::Tuning& tuning)
         return true;
     }
     host.server = std::make_unique<Server>();
-    if (!host.server->Start(tuning)) {
+    if (!host.server->Open(tuning)) {
         host.server.reset();
         return false;
     }
     host.port = host.server->socket.Port();
-    // A thread that cannot be created throws std::system_error: there is no fallback.
+    // A thread that cannot be created throws std::system_error: there is no fallback. The maps
+    // load there, off the game's thread, before the loop takes anybody.
     Server* server = host.server.get();
-    host.thread = std::thread([server] { server->Run(); });
+    host.thread = std::thread([server] {
+        server->FinishStart();
+        server->Run();
+    });
     return true;
 }
 

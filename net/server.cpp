@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "game/asset_paths.h"
+#include "game/match_options.h"
 #include "net/chat_messages.h"
 #include "platform/stop_signal.h"
 
@@ -30,6 +31,15 @@ Server::Server() = default;
 Server::~Server() = default;
 
 bool Server::Start(const tune::Tuning& settings)
+{
+    if (!Open(settings)) {
+        return false;
+    }
+    FinishStart();
+    return true;
+}
+
+bool Server::Open(const tune::Tuning& settings)
 {
     tuning = settings;
 
@@ -74,7 +84,6 @@ bool Server::Start(const tune::Tuning& settings)
         socket.Close();
         return false;
     }
-    LoadRoomMap(0);
 
     const int slotCount = std::clamp(tuning.network.maxClients, 1, kMaxPlayers);
     slots.clear();
@@ -95,13 +104,23 @@ bool Server::Start(const tune::Tuning& settings)
 
     // A flood fills the kernel's queue while the loop is off the processor (other work on the
     // machine); the queue the usual limit allows holds a few milliseconds of one.
-    const int receiveQueueBytes = socket.RequestReceiveQueue(kServerReceiveQueueBytes);
+    socket.RequestReceiveQueue(kServerReceiveQueueBytes);
 
     running.exchange(true);
-    std::printf("[server] listening on port %u, %d slots, tick %d Hz, snapshots %d Hz, receive queue %d KiB\n",
-                static_cast<unsigned>(socket.Port()), slotCount, tuning.loop.tickRate,
-                tuning.network.snapshotRate, receiveQueueBytes / 1024);
     return true;
+}
+
+void Server::FinishStart()
+{
+    for (int index = 0; index < std::min(GetMapCount(), kMaxMaps); ++index) {
+        if (!running.load()) {
+            return;
+        }
+        LoadRoomMap(index);
+    }
+    std::printf("[server] listening on port %u, %d slots, tick %d Hz, snapshots %d Hz, receive queue %d KiB\n",
+                static_cast<unsigned>(socket.Port()), static_cast<int>(slots.size()), tuning.loop.tickRate,
+                tuning.network.snapshotRate, socket.ReceiveQueueBytes() / 1024);
 }
 
 void Server::Run()

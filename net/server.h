@@ -396,8 +396,17 @@ public:
     Server& operator=(const Server&) = delete;
 
     // ---- Object and run loop ----
-    // Ready to run when true; false after a fatal start-up failure (the line is printed).
+    // Ready to run when true: Open, then FinishStart, so that every map a room can pick is loaded
+    // before the server takes a player; false after a fatal start-up failure (the line is printed).
     bool Start(const tune::Tuning& tuning);
+    // The start-up up to the maps: the socket, the lists and catalogues, the worker pool, the rig,
+    // the slots; sets the running flag. False after a fatal failure (the line is printed).
+    bool Open(const tune::Tuning& tuning);
+    // The rest of the start-up: loads every map a room can pick (a pick then costs the tick of every
+    // room nothing), then prints the listening line. The in-process server runs it on its own
+    // thread, so that the game's window goes on drawing; a client that asks meanwhile waits in the
+    // socket's queue. Stops between maps once the running flag is cleared.
+    void FinishStart();
     // The fixed-rate loop on Clock(); returns once the running flag is cleared.
     void Run();
     // One server frame, one tick, at server time `now`.

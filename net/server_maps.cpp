@@ -1,5 +1,6 @@
-// The map worlds rooms play in: one per map index, loaded the first time a room asks for it and
-// shared by every room on that map for the life of the server.
+// The map worlds rooms play in: one per map index, all loaded as the server starts (a load takes
+// tens of milliseconds, which no tick can spare) and shared by every room on that map for the life
+// of the server.
 #include "net/server_maps.h"
 
 #include <cstdio>
