@@ -142,6 +142,8 @@ void ChatStroke(ClientApp& app, const KeyStroke& stroke)
     } else {
         SwitchKey(app, stroke.key);
     }
+    // Sent or dropped, the line gives the typing back at once: the keys after it are the match's.
+    if (!loop.chatOpen && app.ui.focusedId == hud::kChatFieldId) app.ui.focusedId = 0;
 }
 
 // A key pressed while the chat is closed: in a match the match's keys, on the front end the keys
