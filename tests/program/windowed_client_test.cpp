@@ -196,8 +196,9 @@ TEST(WindowedClient, EscapeClosesTheTitleAndTakesTwoPressesToLeaveAMatch)
 
 // At a few frames a second each frame holds several keys: the Enter that opens the chat with the
 // first letters of the line, the Enter that sends it with the keys after it. Typed fast into the
-// window of a match with fifteen bots, every line reaches the server exactly as typed: those that
-// begin with F (the upgrades key) and those followed at once by W A S D.
+// window of a match with fifteen bots (about 4 frames a second without a GPU), every line reaches
+// the server exactly as typed: those with F (the upgrades key) first or second, and those followed
+// at once by W A S D.
 TEST(WindowedClient, ChatLinesTypedFastOnSlowFramesReachTheServerAsTyped)
 {
     SKIP_WITHOUT_DISPLAY();
@@ -213,14 +214,16 @@ TEST(WindowedClient, ChatLinesTypedFastOnSlowFramesReachTheServerAsTyped)
         int letterGapMs;
         const char* keysAfter;  // struck at the same pace right after the Enter that sends the line
     };
-    const Line lines[] = {
-        {"fifty ms apart", 50, ""},  {"after lunch", 40, ""},     {"first things", 30, ""},
-        {"line1", 30, "w a s d"},   {"line3", 30, "w a s d"},    {"fine by me", 30, "w a s d"},
-    };
+    // Three lines: the server's chat allowance holds three at once, however fast they come.
+    const Line lines[] = {{"fifty ms apart", 50, ""}, {"line1", 30, "w a s d"}, {"after lunch", 40, "w a s d"}};
     for (const Line& line : lines) {
         const std::string gap = std::to_string(line.letterGapMs);
-        std::string commands = "key --delay " + gap + " Return type --delay " + gap + " '" + line.text +
-                               "' key --delay " + gap + " Return " + line.keysAfter;
+        // One `key` command for all of it: xdotool's `type` would take the rest as its text.
+        std::string commands = "key --delay " + gap + " Return";
+        for (const char* c = line.text; *c != '\0'; ++c) {
+            commands += *c == ' ' ? std::string(" space") : std::string(" ") + *c;
+        }
+        commands += std::string(" Return ") + line.keysAfter;
         std::printf("[test] typing \"%s\" at %s ms a key; the window says: %s\n", line.text, gap.c_str(),
                     GameWindowTitle().c_str());
         ASSERT_TRUE(testsupport::TypeIn(commands));
