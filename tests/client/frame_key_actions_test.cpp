@@ -467,10 +467,23 @@ TEST_F(FrameKeyStream, EveryCutOfTheFramesSendsTheLineAsTypedAndLeavesTheRestToT
     app.ui.batch.Shutdown();
 }
 
-// The room list's password field: Enter joins the picked room with what was typed before it, at
-// every cut of the frames; the letters after it change nothing of the request.
-TEST_F(FrameKeyStream, EnterInTheRoomListsPasswordJoinsThePickedRoomWithWhatCameBefore)
+// The fields Enter submits in a server's rooms, typed into in their clicked field with W A S D
+// right after the Enter: at every cut of the frames the submission carries what came before the
+// Enter, and the letters after it change nothing of it. In the room list Enter joins the picked
+// room (here the only locked one); in the host's room it locks the room.
+TEST_F(FrameKeyStream, EnterInARoomsPasswordSubmitsWhatCameBeforeIt)
 {
+    struct FieldCase {
+        const char* name;
+        net::LobbyPlace place;
+        uint32_t field;
+        net::LobbyAction queued;
+        uint16_t roomId;
+    };
+    const FieldCase cases[] = {
+        {"the room list's password", net::LobbyPlace::NoRoom, 6, net::LobbyAction::JoinRoom, 7},
+        {"the host's password", net::LobbyPlace::RoomLobby, 308, net::LobbyAction::ChangeRoomSettings, 0},
+    };
     const std::string strokes = "pw\nwasd";
     sessiontest::StandInServer server;
     const std::unique_ptr<ClientApp> owned = std::make_unique<ClientApp>();
@@ -479,7 +492,6 @@ TEST_F(FrameKeyStream, EnterInTheRoomListsPasswordJoinsThePickedRoomWithWhatCame
     sessiontest::ConnectAs(server, app.session, 0, 1.0);
     app.join.screen = Screen::Joined;
     app.session.hasLobbyView = true;
-    app.session.lobby.place = net::LobbyPlace::NoRoom;
     net::LobbyRoomEntry open;
     open.id = 3;
     open.name = "open room";
@@ -489,28 +501,37 @@ TEST_F(FrameKeyStream, EnterInTheRoomListsPasswordJoinsThePickedRoomWithWhatCame
     locked.name = "locked room";
     locked.hasPassword = true;
     app.session.lobby.rooms = {open, locked};
+    app.session.lobby.isHost = true;
+    app.session.lobby.roomName = "mine";
     app.window.framebufferWidth = 1280;
     app.window.framebufferHeight = 720;
-    app.loop.shownScreen = CurrentShownScreen(app);
     app.sampler.Bind(app.window);
-    for (const std::vector<size_t>& frames : EveryCut(strokes.size())) {
-        SCOPED_TRACE(Shown(strokes) + " in frames of " + ShownCut(frames));
-        app.session.SetRoomPassword("");
-        app.session.pendingAction = net::LobbyAction::KeepAlive;
-        app.ui.focusedId = 6;  // clicked
-        size_t next = 0;
-        double now = 10.0;
-        for (const size_t count : frames) {
-            for (size_t i = 0; i < count; ++i) Strike(app.window, strokes[next++]);
+    for (const FieldCase& c : cases) {
+        app.session.lobby.place = c.place;
+        app.loop.shownScreen = CurrentShownScreen(app);
+        for (const std::vector<size_t>& frames : EveryCut(strokes.size())) {
+            SCOPED_TRACE(std::string(c.name) + ": " + Shown(strokes) + " in frames of " + ShownCut(frames));
+            app.session.SetRoomPassword("");
+            app.session.pendingAction = net::LobbyAction::KeepAlive;
+            app.session.pendingRoomId = 0;
+            app.ui.focusedId = 0;
+            double now = 10.0;
+            RunFrontEndPass(app, now, 0.25f);  // the field shows the password in force
+            app.ui.focusedId = c.field;        // and is clicked
+            size_t next = 0;
+            for (const size_t count : frames) {
+                for (size_t i = 0; i < count; ++i) Strike(app.window, strokes[next++]);
+                SampleMouseLook(app.sampler, tune::g_tuning.camera, tune::g_tuning.keyBindings, false);
+                TakeFrameKeyActions(app);
+                RunFrontEndPass(app, now, 0.25f);
+                now += 0.25;
+            }
             SampleMouseLook(app.sampler, tune::g_tuning.camera, tune::g_tuning.keyBindings, false);
-            TakeFrameKeyActions(app);
-            RunFrontEndPass(app, now, 0.25f);
-            now += 0.25;
+            RunFrontEndPass(app, now, 0.25f);  // a frame more, for what was held back
+            EXPECT_EQ(app.session.roomPassword, "pw");
+            EXPECT_EQ(app.session.pendingAction, c.queued);
+            EXPECT_EQ(app.session.pendingRoomId, c.roomId);
         }
-        RunFrontEndPass(app, now, 0.25f);  // a frame more, for anything held back
-        EXPECT_EQ(app.session.roomPassword, "pw");
-        EXPECT_EQ(app.session.pendingAction, net::LobbyAction::JoinRoom);
-        EXPECT_EQ(app.session.pendingRoomId, 7);
     }
     app.ui.batch.Shutdown();
 }
