@@ -231,7 +231,7 @@ void TakeFrameKeyActions(ClientApp& app)
     // it does, so a frame that holds many of them does what the same keys do a frame apiece.
     for (const KeyStroke& stroke : app.sampler.keys) {
         enterPressed = enterPressed || stroke.key == kKeyEnter;
-        if (loop.chatOpen) {
+        if (loop.chatOpen && loop.playing) {
             typedTaps |= ButtonBitOfKey(tuning, stroke.key);
             ChatStroke(app, stroke);
         } else if (stroke.key != kTypedCharacter) {
