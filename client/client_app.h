@@ -79,7 +79,9 @@ struct FrameLoopState {
     uint8_t selectedWeapon = 1;
     uint8_t selectedSlot = 0;  // 0 primary, 1 secondary
     bool chatOpen = false;
-    bool chatJustOpened = false;  // by this frame's Enter
+    // The button keys (jump, sprint, crouch, reload, power) this frame's strokes pressed for the
+    // match: those struck before the Enter that opened the chat still reach a command.
+    uint8_t matchTaps = 0;
     std::string chatText;
     std::vector<hud::ChatEntry> chatHistory;
     bool hideChat = false;

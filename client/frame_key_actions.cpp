@@ -3,23 +3,20 @@
 #include <cstdio>
 
 #include "client/chat_completion.h"
+#include "client/chat_submission.h"
 #include "client/screen_focus.h"
+#include "game/input_command.h"
 #include "render/sky_settings.h"
+#include "ui/chat_box.h"
 #include "ui/vault_screen.h"
 
 namespace {
 
-constexpr int kKeyTab = 258;
 constexpr int kKeyF5 = 294;
 constexpr int kKeyF6 = 295;
 constexpr int kKeyF7 = 296;
 constexpr int kKeyF8 = 297;
 constexpr int kMouseLeft = 0;
-
-bool Pressed(const ClientApp& app, const tune::Tuning& tuning, tune::KeyBinding binding)
-{
-    return app.sampler.WasPressed(tuning.keyBindings[binding]);
-}
 
 // The front end's dialogs take Escape before the screen behind them: the store panel over the
 // screen, the vault's confirmation, then the text field that has the typing (a room's password,
@@ -92,6 +89,97 @@ void ReloadShadersKey(ClientApp& app)
     std::printf("[sky] reloaded, %d settings from files\n", LoadSkyFile());
 }
 
+// The command's button bit of a key bound to one (jump, sprint, crouch, reload, power); 0 for others.
+uint8_t ButtonBitOfKey(const tune::Tuning& tuning, int32_t code)
+{
+    const struct {
+        tune::KeyBinding binding;
+        uint8_t bit;
+    } keyed[] = {{tune::kKeyJump, kButtonJump},     {tune::kKeySprint, kButtonSprint},
+                 {tune::kKeyCrouch, kButtonCrouch}, {tune::kKeyReload, kButtonReload},
+                 {tune::kKeyPower, kButtonPower}};
+    uint8_t bits = 0;
+    for (const auto& k : keyed) {
+        if (code != kTypedCharacter && tuning.keyBindings[k.binding] == code) bits |= k.bit;
+    }
+    return bits;
+}
+
+// The switches act whatever has the typing.
+bool SwitchKey(ClientApp& app, int32_t code)
+{
+    switch (code) {
+    case kKeyF7:
+        if (app.menuArt.ready) {
+            app.paintedMenu = !app.paintedMenu;
+            std::printf("[menuart] %s menu\n", app.paintedMenu ? "painted" : "classic");
+        }
+        return true;
+    case kKeyF8: ToggleLightingMode(tune::g_tuning); return true;
+    case kKeyF6: ToggleTracerMode(tune::g_tuning); return true;
+    case kKeyF5: ReloadShadersKey(app); return true;
+    default: return false;
+    }
+}
+
+// A stroke while the chat is open: a letter of the line, a correction, Tab's completion, Enter
+// that sends the line, Escape that drops it. Once the line is sent or dropped the strokes after it
+// are the match's again.
+void ChatStroke(ClientApp& app, const KeyStroke& stroke)
+{
+    FrameLoopState& loop = app.loop;
+    if (stroke.key == kTypedCharacter) {
+        if (loop.chatText.size() < size_t(hud::kChatInputLimit)) loop.chatText.push_back(stroke.character);
+    } else if (stroke.key == kKeyBackspace) {
+        if (!loop.chatText.empty()) loop.chatText.pop_back();
+    } else if (stroke.key == kKeyTab) {
+        ApplyChatCompletion(loop.chatText, CompleteChatInput(loop.completion, loop.chatText, loop.completionContext));
+    } else if (stroke.key == kKeyEnter) {
+        SubmitChatLine(loop.chatText, loop.chatOpen, loop.hideChat, loop.chatHistory, app.session, loop.playing,
+                       loop.chatSettings);
+    } else if (stroke.key == tune::g_tuning.keyBindings[tune::kKeyMenu]) {
+        EscapeKey(app);
+    } else {
+        SwitchKey(app, stroke.key);
+    }
+    // Sent or dropped, the line gives the typing back at once: the keys after it are the match's.
+    if (!loop.chatOpen && app.ui.focusedId == hud::kChatFieldId) app.ui.focusedId = 0;
+}
+
+// A key pressed while the chat is closed: in a match the match's keys, on the front end the keys
+// that type no character (the text fields take the typing there).
+void KeyOutsideTheChat(ClientApp& app, int32_t code)
+{
+    tune::Tuning& tuning = tune::g_tuning;
+    FrameLoopState& loop = app.loop;
+    const auto bound = [&](tune::KeyBinding binding) { return tuning.keyBindings[binding] == code; };
+    if (SwitchKey(app, code)) return;
+    if (bound(tune::kKeyMenu)) {
+        EscapeKey(app);
+        return;
+    }
+    if (loop.playing && code == kKeyEnter) {
+        loop.chatOpen = true;
+        loop.chatText.clear();
+        return;
+    }
+    if (loop.playing) {
+        loop.matchTaps |= ButtonBitOfKey(tuning, code);
+        if (bound(tune::kKeyUpgrades)) UpgradesKey(app);
+    }
+    // On the front end a key that types a character is never a command, nor one pressed while a
+    // text field has the typing.
+    if ((!loop.playing && TypesCharacter(code)) || app.ui.focusedId != 0) return;
+    if (bound(tune::kKeyWireframe)) {
+        loop.wireframe = !loop.wireframe;
+        app.renderer.SetWireframe(loop.wireframe);
+    }
+    if (bound(tune::kKeyWeaponNone)) SelectWeapon(loop, app.loadout, WeaponKey::None);
+    if (bound(tune::kKeyPrimary)) SelectWeapon(loop, app.loadout, WeaponKey::Primary);
+    if (bound(tune::kKeySecondary)) SelectWeapon(loop, app.loadout, WeaponKey::Secondary);
+    if (bound(tune::kKeySwap)) SelectWeapon(loop, app.loadout, WeaponKey::Swap);
+}
+
 }  // namespace
 
 bool TypesCharacter(int keyCode)
@@ -133,48 +221,29 @@ void TakeFrameKeyActions(ClientApp& app)
     tune::Tuning& tuning = tune::g_tuning;
     FrameLoopState& loop = app.loop;
     const bool chatWasOpen = loop.chatOpen;
+    bool enterPressed = false;
+    uint8_t typedTaps = 0;  // button keys pressed while typing into the chat
 
-    loop.chatJustOpened = false;
     ForgetFocusOfLeftScreen(app);
-    if (Pressed(app, tuning, tune::kKeyMenu)) EscapeKey(app);
-    if (loop.chatOpen && app.sampler.WasPressed(kKeyTab)) ApplyChatCompletion(loop.chatText, loop.completion.result);
-
-    const bool enterPressed = app.sampler.WasPressed(kKeyEnter);
-    if (loop.playing && !chatWasOpen && !loop.chatOpen) {
-        if (Pressed(app, tuning, tune::kKeyUpgrades)) UpgradesKey(app);
-        if (enterPressed) {
-            loop.chatOpen = true;
-            loop.chatJustOpened = true;
-            loop.chatText.clear();
-            // The keys of the match before the Enter stay out of the line; what was typed after
-            // it, in this same frame on a slow one, is where the line begins.
-            app.window.DropTypedBeforeEnter();
-        } else if (app.sampler.MouseButtonPressed(kMouseLeft) && !loop.upgradesOpen && !app.window.cursorCaptured) {
-            app.window.SetCursorCaptured(true);
+    loop.matchTaps = 0;
+    if (loop.playing) BuildCompletionContext(loop.completionContext, app.session.lobby, app.session.ownSlot);
+    // One stroke at a time, in the order they came: what is open when a stroke comes decides what
+    // it does, so a frame that holds many of them does what the same keys do a frame apiece.
+    for (const KeyStroke& stroke : app.sampler.keys) {
+        enterPressed = enterPressed || stroke.key == kKeyEnter;
+        if (loop.chatOpen && loop.playing) {
+            typedTaps |= ButtonBitOfKey(tuning, stroke.key);
+            ChatStroke(app, stroke);
+        } else if (stroke.key != kTypedCharacter) {
+            KeyOutsideTheChat(app, stroke.key);
         }
+    }
+    // Keys typed into the chat are letters of the line; those pressed for the match stay.
+    app.sampler.latchedButtons = uint8_t((app.sampler.latchedButtons & ~typedTaps) | loop.matchTaps);
+
+    if (loop.playing && !chatWasOpen && !loop.chatOpen && !enterPressed &&
+        app.sampler.MouseButtonPressed(kMouseLeft) && !loop.upgradesOpen && !app.window.cursorCaptured) {
+        app.window.SetCursorCaptured(true);
     }
     if (!loop.playing || MatchDecided(app)) loop.upgradesOpen = false;
-
-    // Typed into the chat or a menu's text field, these are letters and digits, not commands; on
-    // the front end a key that types a character is never a command.
-    if (!loop.chatOpen && !chatWasOpen && app.ui.focusedId == 0) {
-        const auto gameKey = [&](tune::KeyBinding binding) {
-            return (loop.playing || !TypesCharacter(tuning.keyBindings[binding])) && Pressed(app, tuning, binding);
-        };
-        if (gameKey(tune::kKeyWireframe)) {
-            loop.wireframe = !loop.wireframe;
-            app.renderer.SetWireframe(loop.wireframe);
-        }
-        if (gameKey(tune::kKeyWeaponNone)) SelectWeapon(loop, app.loadout, WeaponKey::None);
-        if (gameKey(tune::kKeyPrimary)) SelectWeapon(loop, app.loadout, WeaponKey::Primary);
-        if (gameKey(tune::kKeySecondary)) SelectWeapon(loop, app.loadout, WeaponKey::Secondary);
-        if (gameKey(tune::kKeySwap)) SelectWeapon(loop, app.loadout, WeaponKey::Swap);
-    }
-    if (app.sampler.WasPressed(kKeyF7) && app.menuArt.ready) {
-        app.paintedMenu = !app.paintedMenu;
-        std::printf("[menuart] %s menu\n", app.paintedMenu ? "painted" : "classic");
-    }
-    if (app.sampler.WasPressed(kKeyF8)) ToggleLightingMode(tuning);
-    if (app.sampler.WasPressed(kKeyF6)) ToggleTracerMode(tuning);
-    if (app.sampler.WasPressed(kKeyF5)) ReloadShadersKey(app);
 }

@@ -1,6 +1,8 @@
 #pragma once
-// What the keys do in a frame, after the input has been sampled: Escape by what is open, the chat,
-// the upgrades panel, recapturing the cursor, weapon selection, and the switches F5 to F8 and Z.
+// What the keys do in a frame, after the input has been sampled, taken one stroke at a time in the
+// order they came: Escape by what is open, the chat and its line (typed, completed, sent), the
+// upgrades panel, the button keys struck for the match, recapturing the cursor, weapon selection,
+// and the switches F5 to F8 and Z. The front end's text fields read the same strokes.
 #include "client/client_app.h"
 
 void TakeFrameKeyActions(ClientApp& app);

@@ -156,9 +156,12 @@ void RunFixedSteps(ClientApp& app, const Options& options, const tune::Tuning& t
         command.weapon = loop.selectedWeapon;
         command.power = app.loadout.power;
         if (loop.chatOpen) {
+            // Typing stands the player still; a button key struck before the Enter that opened
+            // the chat still counts, once.
             command.forward = 0;
             command.side = 0;
-            command.buttons = 0;
+            command.buttons = loop.matchTaps;
+            loop.matchTaps = 0;
         }
         const bool aimed = AimCommandForTest(app, command, tuning);
         if (options.demo || aimed) {

@@ -5,7 +5,6 @@
 
 #include "client/chat_completion.h"
 #include "client/chat_history.h"
-#include "client/chat_submission.h"
 #include "client/client_app.h"
 #include "client/match_hud.h"
 #include "client/screen_focus.h"
@@ -60,25 +59,22 @@ ui::Input PointerInput(const ClientApp& app, double now, float pixelsPerUnit = 1
 
 // In a match the widgets see only what is open: the upgrades panel the mouse and Shift, the chat
 // the typing and the mouse; with neither, nothing, so the HUD does not react to the mouse.
+// The chat's line is typed by the frame's keys, in their order (frame_key_actions.cpp): the chat box
+// only shows it. The chat takes the keyboard over the upgrades panel, which it may be opened over.
 ui::Input MatchInput(ClientApp& app, double now)
 {
-    const std::string typed = app.window.TakeTypedText();
     const bool unshown = app.window.TakeUnshownTyping();
     app.window.scroll = 0.0f;  // a match's wheel is not the menus' to read afterwards
+    app.ui.carriedEdits.clear();  // what the menus' fields held back is no line of the chat
     const FrameLoopState& loop = app.loop;
+    if (loop.chatOpen) {
+        ui::Input input = PointerInput(app, now);
+        input.unshown = unshown ? 1 : 0;
+        return input;
+    }
     if (loop.upgradesOpen) {
         ui::Input input = PointerInput(app, now);
         input.shift = app.sampler.IsKeyDown(kKeyLeftShift) || app.sampler.IsKeyDown(kKeyRightShift) ? 1 : 0;
-        return input;
-    }
-    if (loop.chatOpen) {
-        ui::Input input = PointerInput(app, now);
-        // Tab completes the chat's words (a key action), not a move to another field.
-        input.text = typed;
-        std::erase(input.text, ui::kTabEdit);
-        input.unshown = unshown ? 1 : 0;
-        // The Enter that opened the chat this frame must not also send its empty line.
-        input.enter = app.sampler.WasPressed(kKeyEnter) && !loop.chatJustOpened ? 1 : 0;
         return input;
     }
     return ui::Input{};
@@ -87,7 +83,7 @@ ui::Input MatchInput(ClientApp& app, double now)
 ui::Input MenuInput(ClientApp& app, double now, float pixelsPerUnit)
 {
     ui::Input input = PointerInput(app, now, pixelsPerUnit);
-    input.text = app.window.TakeTypedText();
+    input.text = TypedEdits(app.sampler.keys);
     input.unshown = app.window.TakeUnshownTyping() ? 1 : 0;
     input.enter = app.sampler.WasPressed(kKeyEnter) ? 1 : 0;
     input.wheel = app.window.scroll;
@@ -114,11 +110,8 @@ void RunChat(ClientApp& app, float frameTime)
         ownRole = own->role;
         if (!own->name.empty()) ownName = own->name;
     }
-    if (hud::DrawChatBox(app.ui, loop.chatHistory, loop.chatOpen, loop.chatText, ownTeam, ownName.c_str(), ownRole,
-                         loop.completion, loop.chatSettings)) {
-        SubmitChatLine(loop.chatText, loop.chatOpen, loop.hideChat, loop.chatHistory, session, loop.playing,
-                       loop.chatSettings);
-    }
+    hud::DrawChatBox(app.ui, loop.chatHistory, loop.chatOpen, loop.chatText, ownTeam, ownName.c_str(), ownRole,
+                     loop.completion, loop.chatSettings);
 }
 
 void RunMatchPass(ClientApp& app, double now, float frameTime)

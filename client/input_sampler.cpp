@@ -83,6 +83,7 @@ void SampleMouseLook(InputSampler& sampler, const tune::CameraTuning& look,
     for (int code = 0; code < kWindowKeyCount; ++code) {
         sampler.pressed[static_cast<size_t>(code)] = window.WasPressed(code) ? 1 : 0;
     }
+    sampler.keys = window.TakeKeyStrokes();
     // A click pressed and let go since the last sampling reads as down for this one (so a menu
     // button sees its press, then its release) but reaches the commands as a tap, like a key.
     std::array<bool, kSampledMouseButtons> mouseHeld{};

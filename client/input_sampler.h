@@ -3,6 +3,7 @@
 // command per fixed simulation step.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "client/window.h"
 #include "game/input_command.h"
@@ -26,6 +27,7 @@ struct InputSampler {
     uint8_t heldButtons = 0;
     uint8_t latchedButtons = 0;  // seen since the last command was built
     std::array<uint8_t, kWindowKeyCount> pressed{};
+    std::vector<KeyStroke> keys;  // this frame's strokes, in the order they came
     std::array<uint8_t, kSampledMouseButtons> mouseDown{};
     std::array<uint8_t, kSampledMouseButtons> mouseDownLast{};
     std::array<uint8_t, kSampledMouseButtons> mousePressed{};  // a press since the last sampling

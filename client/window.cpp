@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kTabKey = 258;  // GLFW_KEY_TAB
-
 void OnGlfwError(int code, const char* description)
 {
     std::fprintf(stderr, "[GLFW] error %d: %s\n", code, description);
@@ -266,18 +264,32 @@ void Window::SetCursorCaptured(bool captured)
     }
 }
 
-std::string Window::TakeTypedText()
+std::vector<KeyStroke> Window::TakeKeyStrokes()
 {
-    std::string taken = std::move(typedText);
-    typedText.clear();
-    typedBeforeEnter = std::string::npos;
+    std::vector<KeyStroke> taken = std::move(strokes);
+    strokes.clear();
+    typedCharacters = 0;
     return taken;
 }
 
-void Window::DropTypedBeforeEnter()
+std::string Window::TakeTypedText()
 {
-    typedText.erase(0, typedBeforeEnter);
-    typedBeforeEnter = std::string::npos;
+    return TypedEdits(TakeKeyStrokes());
+}
+
+std::string TypedEdits(const std::vector<KeyStroke>& strokes)
+{
+    std::string edits;
+    for (const KeyStroke& stroke : strokes) {
+        switch (stroke.key) {
+        case kTypedCharacter: edits.push_back(stroke.character); break;
+        case kKeyBackspace: edits.push_back(ui::kEraseEdit); break;
+        case kKeyTab: edits.push_back(ui::kTabEdit); break;
+        case kKeyEnter: edits.push_back(ui::kEnterEdit); break;
+        default: break;
+        }
+    }
+    return edits;
 }
 
 bool Window::TakeUnshownTyping()
@@ -301,16 +313,11 @@ void Window::OnKey(int code, int action)
     } else if (action == GLFW_REPEAT && code == kKeyBackspace) {
         pressed[key] = 1;
     }
-    if (code == kKeyEnter && action == GLFW_PRESS && typedBeforeEnter == std::string::npos) {
-        typedBeforeEnter = typedText.size();
-    }
-    // Each Backspace, held ones too, and each Tab take their place among the typed characters, so
-    // the text fields apply them in the order they came.
-    if (code == kKeyBackspace && action != GLFW_RELEASE && typedText.size() < kMaxTypedText) {
-        typedText.push_back(ui::kEraseEdit);
-    }
-    if (code == kTabKey && action == GLFW_PRESS && typedText.size() < kMaxTypedText) {
-        typedText.push_back(ui::kTabEdit);
+    // Each press, and each Backspace a held one repeats, takes its place among the typed
+    // characters.
+    const bool stroke = action == GLFW_PRESS || (action == GLFW_REPEAT && code == kKeyBackspace);
+    if (stroke && strokes.size() < kMaxKeyStrokes) {
+        strokes.push_back(KeyStroke{code, 0});
     }
 }
 
@@ -325,7 +332,8 @@ void Window::OnChar(unsigned int codepoint)
 {
     if (codepoint < 32 || codepoint > 126) {
         unshownTyped = true;
-    } else if (typedText.size() < kMaxTypedText) {
-        typedText.push_back(static_cast<char>(codepoint));
+    } else if (typedCharacters < kMaxTypedText && strokes.size() < kMaxKeyStrokes) {
+        strokes.push_back(KeyStroke{kTypedCharacter, static_cast<char>(codepoint)});
+        ++typedCharacters;
     }
 }

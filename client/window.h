@@ -5,14 +5,30 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct GLFWwindow;
 
 constexpr int kWindowKeyCount = 512;
-constexpr size_t kMaxTypedText = 256;
+constexpr size_t kMaxTypedText = 256;     // characters between two takings
+constexpr size_t kMaxKeyStrokes = 1024;   // strokes of any kind between two takings
 constexpr int kKeyEnter = 257;      // GLFW_KEY_ENTER: in a match it opens the chat
 constexpr int kKeyBackspace = 259;  // GLFW_KEY_BACKSPACE: held, it keeps deleting
+constexpr int kKeyTab = 258;        // GLFW_KEY_TAB
 constexpr int kWindowMouseButtons = 8;
+
+// One thing the keyboard did: a key pressed (Backspace also each time it repeats), or a printable
+// character typed. A frame's strokes are read in the order they came, so that what the keys do
+// does not depend on how many of them one frame holds.
+constexpr int32_t kTypedCharacter = -1;
+struct KeyStroke {
+    int32_t key = kTypedCharacter;  // a GLFW key code, or kTypedCharacter
+    char character = 0;             // 32..126, for a typed character
+};
+
+// The strokes as the text fields read them: each character, ui::kEraseEdit for each Backspace,
+// ui::kTabEdit for each Tab and ui::kEnterEdit for each Enter, in order; other keys leave no mark.
+std::string TypedEdits(const std::vector<KeyStroke>& strokes);
 
 struct Window {
     GLFWwindow* handle = nullptr;
@@ -21,12 +37,9 @@ struct Window {
     // Mouse buttons latched like keys: a click pressed and let go between two frames still counts.
     std::array<uint8_t, kWindowMouseButtons> buttonPressed{};  // set on press, cleared when read
     float scroll = 0.0f;
-    std::string typedText;  // printable characters, Backspaces (ui::kEraseEdit) and Tabs (ui::kTabEdit), in order
+    std::vector<KeyStroke> strokes;  // since they were last taken, in order
+    size_t typedCharacters = 0;      // characters among them
     bool unshownTyped = false;  // a character outside 32..126 was typed since last taken
-    // How much had been typed when the first Enter since the text was last taken came (npos: no
-    // Enter came): the chat that Enter opens takes what follows it, however many keys one frame
-    // holds.
-    size_t typedBeforeEnter = std::string::npos;
     int framebufferWidth = 0;
     int framebufferHeight = 0;
     bool cursorCaptured = false;
@@ -50,10 +63,10 @@ struct Window {
     bool WasPressed(int code);
     bool WasMouseButtonPressed(int button);
     void SetCursorCaptured(bool captured);
+    // The strokes since the last taking, in order; the record keeps none.
+    std::vector<KeyStroke> TakeKeyStrokes();
+    // The same, as the text fields read them (TypedEdits).
     std::string TakeTypedText();
-    // Drops what was typed before the first Enter since the text was last taken (all of it when
-    // no Enter came); what was typed after it stays to be taken.
-    void DropTypedBeforeEnter();
     // Whether a character the font cannot show was typed (and left out of the typed text) since the
     // last call.
     bool TakeUnshownTyping();

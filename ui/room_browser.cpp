@@ -33,6 +33,32 @@ int32_t& RoomBrowserFirstRow()
     return first;
 }
 
+uint16_t& RoomBrowserPickedRoom()
+{
+    static uint16_t picked = 0;
+    return picked;
+}
+
+namespace {
+
+// The room Enter in the password field joins: the one picked, while the list shows it, else the
+// only locked room listed; nullptr when there is none.
+const net::LobbyRoomEntry* RoomForPassword(const std::vector<net::LobbyRoomEntry>& rooms)
+{
+    const net::LobbyRoomEntry* locked = nullptr;
+    int lockedCount = 0;
+    for (const net::LobbyRoomEntry& room : rooms) {
+        if (room.id != 0 && room.id == RoomBrowserPickedRoom()) return &room;
+        if (room.hasPassword) {
+            locked = &room;
+            ++lockedCount;
+        }
+    }
+    return lockedCount == 1 ? locked : nullptr;
+}
+
+}  // namespace
+
 bool DrawRoomBrowser(ui::Context& ctx, GameSession& session, bool hostingHere)
 {
     const std::vector<net::LobbyRoomEntry>& rooms = session.lobby.rooms;
@@ -82,6 +108,7 @@ bool DrawRoomBrowser(ui::Context& ctx, GameSession& session, bool hostingHere)
         // "IN GAME" at the full size is wider than its button.
         if (ctx.Button(kFirstJoinId + static_cast<uint32_t>(i), px + 518.0f, y + 6.0f, 110.0f, 32.0f,
                        room.open ? "JOIN" : "IN GAME", room.open && idle, kStandardFill, room.open ? 2.0f : 1.5f)) {
+            RoomBrowserPickedRoom() = room.id;
             session.QueueLobbyAction(net::LobbyAction::JoinRoom, room.id);
         }
     }
@@ -89,10 +116,18 @@ bool DrawRoomBrowser(ui::Context& ctx, GameSession& session, bool hostingHere)
     const float belowList = py + kListTop + listHeight;
     ctx.LabelCentered(cx, belowList + 8.0f, "password, for a locked room", 1.15f, kGrey);
     std::string password = session.roomPassword;
-    ctx.TextField(6, px + 180.0f, belowList + 26.0f, 300.0f, 34.0f, password, "none", true,
-                  static_cast<int32_t>(net::kMaxPasswordLength));
+    const bool entered = ctx.TextField(6, px + 180.0f, belowList + 26.0f, 300.0f, 34.0f, password, "none", true,
+                                       static_cast<int32_t>(net::kMaxPasswordLength));
     if (password != session.roomPassword) {
         session.SetRoomPassword(password.c_str());
+    }
+    // Enter joins as that room's JOIN would; the field gives the typing up, so that the keys
+    // after it leave the password the request carries as it was.
+    const net::LobbyRoomEntry* room = entered ? RoomForPassword(rooms) : nullptr;
+    if (room != nullptr && room->open && idle) {
+        RoomBrowserPickedRoom() = room->id;
+        session.QueueLobbyAction(net::LobbyAction::JoinRoom, room->id);
+        ctx.focusedId = 0;
     }
 
     return ctx.Button(4, px + 230.0f, belowList + 72.0f, 200.0f, 40.0f, "MAIN MENU", true, kStandardFill, 2.0f);

@@ -16,6 +16,10 @@ namespace menu {
 // between frames (and between visits, cut back whenever the list is shorter).
 int32_t& RoomBrowserFirstRow();
 
+// The room the player picked: the one whose JOIN was pressed last (0 for none). Enter in the
+// password field joins it, or, with none picked, the list's only locked room.
+uint16_t& RoomBrowserPickedRoom();
+
 // Acts on the session only through its lobby requests. hostingHere: this client also runs the
 // server (only the subtitle says so). True when MAIN MENU was clicked.
 bool DrawRoomBrowser(ui::Context& ctx, GameSession& session, bool hostingHere);

@@ -65,6 +65,7 @@ void Context::BeginFrame(int32_t width, int32_t height, const Input& frameInput)
     firstFieldId = 0;
     focusNext = 0;
     editsTaken = 0;
+    editsHeld = 0;
     shownForm = drawnForm;
     drawnForm = 0;
     focusFirstEmpty = 0;
@@ -83,6 +84,7 @@ void Context::EndFrame() {
         focusNext = 0;
         if (editsTaken < input.text.size()) carriedEdits = input.text.substr(editsTaken);
     }
+    if (editsHeld && editsTaken < input.text.size()) carriedEdits = input.text.substr(editsTaken);
     batch.Render();
 }
 
@@ -209,7 +211,7 @@ bool Context::TextField(uint32_t id, float x, float y, float w, float h, std::st
     // A Tab with no field focused enters a form (a view that asks for typing): its first field
     // takes the focus and what follows the Tab. Elsewhere a field takes typing only once clicked:
     // there Tab is the scores' key, and letters are a match's keys still pressed as a screen opens.
-    if (focusedId == 0 && drawnForm != 0 && editsTaken < input.text.size()) {
+    if (focusedId == 0 && drawnForm != 0 && !editsHeld && editsTaken < input.text.size()) {
         const size_t tab = input.text.find(kTabEdit, editsTaken);
         if (tab != std::string::npos) {
             focusedId = id;
@@ -231,12 +233,19 @@ bool Context::TextField(uint32_t id, float x, float y, float w, float h, std::st
     bool entered = false;
     if (focusedId == id) {
         bool emptied = false;
-        // This field's part of the typing: up to the next Tab, which passes the rest on.
-        while (editsTaken < input.text.size()) {
+        // This field's part of the typing: up to the next Tab, which passes the rest on, or up to
+        // the next Enter, which submits what came before it and holds the rest for the next frame.
+        const bool enterEdits = input.text.find(kEnterEdit) != std::string::npos;
+        while (!editsHeld && editsTaken < input.text.size()) {
             const char c = input.text[editsTaken++];
             if (c == kTabEdit) {
                 focusedId = 0;
                 focusNext = 1;
+                break;
+            }
+            if (c == kEnterEdit) {
+                entered = true;
+                editsHeld = 1;
                 break;
             }
             if (c == kEraseEdit) {
@@ -254,7 +263,7 @@ bool Context::TextField(uint32_t id, float x, float y, float w, float h, std::st
         } else if (emptied && refusedFieldId == id) {
             refusedFieldId = 0;
         }
-        entered = input.enter != 0;
+        if (!enterEdits && input.enter != 0) entered = true;
     }
     const bool focused = focusedId == id;
 

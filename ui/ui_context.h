@@ -23,6 +23,9 @@ namespace ui {
 constexpr char kEraseEdit = '\b';
 // In a frame's typed text, one Tab: the typing after it goes to the next field.
 constexpr char kTabEdit = '\t';
+// In a frame's typed text, one Enter: the field that has the typing is submitted with what came
+// before it; what follows is for what is open after it, and waits for the next frame.
+constexpr char kEnterEdit = '\r';
 
 // Window pixels, origin top-left; byte flags for keys pressed during this frame.
 struct Input {
@@ -30,9 +33,11 @@ struct Input {
     uint8_t mouseDown = 0;
     uint8_t mousePressed = 0;
     // The frame's edits in the order they were made: each byte typed, kEraseEdit for each
-    // Backspace (held, once per repeat) and kTabEdit for each Tab.
+    // Backspace (held, once per repeat), kTabEdit for each Tab and kEnterEdit for each Enter.
     std::string text;
     uint8_t unshown = 0;  // a character was typed that the font cannot show (outside 32..126): not in `text`
+    // Enter was pressed this frame. A text holding no kEnterEdit reads it as an Enter after all
+    // of its edits.
     uint8_t enter = 0;
     float wheel = 0.0f;
     uint8_t shift = 0;
@@ -78,7 +83,10 @@ struct Context {
     // Tab, the next field the part after it.
     size_t editsTaken = 0;
     // What follows a Tab on the last field of a frame: the first field takes it in the next frame.
+    // What follows an Enter that submitted a field, likewise: the next frame shows what is open
+    // after the submission.
     std::string carriedEdits;
+    uint8_t editsHeld = 0;  // an Enter submitted a field: no field takes more of this frame's edits
     // The form (a view with fields) drawn in the previous frame and in this one; the first empty
     // field of a form just opened takes the focus.
     uint32_t shownForm = 0;

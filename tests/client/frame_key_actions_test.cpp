@@ -5,11 +5,19 @@
 #include <cctype>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <GLFW/glfw3.h>
 
+#include "client/client_app.h"
 #include "client/frame_key_actions.h"
+#include "client/front_end_pass.h"
+#include "client/input_sampler.h"
 #include "client/screen_focus.h"
+#include "game/input_command.h"
+#include "net/chat_messages.h"
+#include "gl_window_fixture.h"
+#include "session_test_server.h"
 #include "ui/vault_screen.h"
 
 namespace framekeyactionstest {
@@ -96,7 +104,7 @@ TEST(FrameKeys, EscapeClosesAnOpenDialogBeforeTheScreenBehindIt)
         if (c.open == Open::Confirmation) app->vaultConfirmation = menu::kConfirmDestroyAll;
         app->loop.shownScreen = CurrentShownScreen(*app);  // the field belongs to the screen shown
         if (c.open == Open::Field) app->ui.focusedId = 308;
-        app->sampler.pressed[tune::g_tuning.keyBindings[tune::kKeyMenu]] = 1;
+        app->sampler.keys.push_back(KeyStroke{tune::g_tuning.keyBindings[tune::kKeyMenu], 0});
         TakeFrameKeyActions(*app);
         EXPECT_FALSE(app->store.open) << c.name;
         EXPECT_EQ(app->vaultConfirmation, menu::kConfirmNone) << c.name;
@@ -127,8 +135,8 @@ TEST(FrameKeys, OnTheFrontEndLettersAreNeverGameKeys)
         app->loadout.secondary = 8;
         app->loop.selectedWeapon = 8;
         app->loop.selectedSlot = 1;
-        app->sampler.pressed[tuning.keyBindings[tune::kKeyWireframe]] = 1;
-        app->sampler.pressed[tuning.keyBindings[tune::kKeyPrimary]] = 1;
+        app->sampler.keys.push_back(KeyStroke{tuning.keyBindings[tune::kKeyWireframe], 0});
+        app->sampler.keys.push_back(KeyStroke{tuning.keyBindings[tune::kKeyPrimary], 0});
         TakeFrameKeyActions(*app);
         EXPECT_EQ(app->loop.wireframe, playing);
         EXPECT_EQ(app->loop.selectedWeapon, playing ? 2 : 8);
@@ -155,13 +163,13 @@ TEST(FrameKeys, EscapeClosesTheUpgradesPanelBeforeTheMatchIsLeft)
     const int escape = tune::g_tuning.keyBindings[tune::kKeyMenu];
     const int upgrades = tune::g_tuning.keyBindings[tune::kKeyUpgrades];
 
-    app->sampler.pressed[upgrades] = 1;
+    app->sampler.keys.push_back(KeyStroke{upgrades, 0});
     TakeFrameKeyActions(*app);
-    app->sampler.pressed[upgrades] = 0;
+    app->sampler.keys.clear();
     ASSERT_TRUE(app->loop.upgradesOpen);
     EXPECT_FALSE(app->window.cursorCaptured);
 
-    app->sampler.pressed[escape] = 1;
+    app->sampler.keys.push_back(KeyStroke{escape, 0});
     TakeFrameKeyActions(*app);
     EXPECT_FALSE(app->loop.upgradesOpen);
     EXPECT_TRUE(app->window.cursorCaptured);
@@ -185,7 +193,7 @@ TEST(FrameKeys, TheUpgradesPanelClosesWhenTheMatchEnds)
     app->session.lobby.winningSide = 0;
     TakeFrameKeyActions(*app);
     EXPECT_FALSE(app->loop.upgradesOpen);
-    app->sampler.pressed[tune::g_tuning.keyBindings[tune::kKeyUpgrades]] = 1;
+    app->sampler.keys.push_back(KeyStroke{tune::g_tuning.keyBindings[tune::kKeyUpgrades], 0});
     TakeFrameKeyActions(*app);
     EXPECT_FALSE(app->loop.upgradesOpen);
 }
@@ -235,7 +243,7 @@ TEST(FrameKeys, LeavingAScreenTakesTheFocusFromItsFields)
         int32_t& secondary = tune::g_tuning.keyBindings[tune::kKeySecondary];
         const int32_t typed = secondary;
         secondary = 292;
-        app->sampler.pressed[secondary] = 1;
+        app->sampler.keys.push_back(KeyStroke{secondary, 0});
         TakeFrameKeyActions(*app);
         secondary = typed;
         EXPECT_EQ(app->ui.focusedId, 0u) << c.name;
@@ -266,20 +274,266 @@ TEST(FrameKeys, EveryLetterTypedAfterTheEnterThatOpensTheChatReachesTheLine)
             SCOPED_TRACE(std::to_string(first) + " keys, then " + std::to_string(keysPerFrame) + " a frame");
             const auto app = AppPlayingAMatchWithMetal();
             app->sampler.Bind(app->window);
-            std::string typedIntoTheChat;
             for (size_t next = 0; next < strokes.size();) {
                 const size_t end = std::min(next + (next == 0 ? first : keysPerFrame), strokes.size());
                 for (; next < end; ++next) StrikeKey(app->window, strokes[next]);
                 SampleMouseLook(app->sampler, tune::g_tuning.camera, tune::g_tuning.keyBindings, false);
                 TakeFrameKeyActions(*app);
-                // The front end takes the frame's typing, the chat's while it is open.
-                const std::string typed = app->window.TakeTypedText();
-                if (app->loop.chatOpen) typedIntoTheChat += typed;
             }
             EXPECT_TRUE(app->loop.chatOpen);
-            EXPECT_EQ(typedIntoTheChat, line);
+            EXPECT_EQ(app->loop.chatText, line);
         }
     }
 }
 
 }  // namespace framekeyactionstest
+
+namespace framekeystream {
+
+using FrameKeyStream = clienttest::GlWindowTest;
+
+// One key as the window hears it: pressed, then the character it types, then let go. '\n' is
+// Enter, '\t' Tab, '\b' Backspace and '\x1b' Escape, which type nothing.
+void Strike(Window& window, char key)
+{
+    int code = std::toupper(static_cast<unsigned char>(key));
+    bool types = true;
+    switch (key) {
+    case '\n': code = GLFW_KEY_ENTER; types = false; break;
+    case '\t': code = GLFW_KEY_TAB; types = false; break;
+    case '\b': code = GLFW_KEY_BACKSPACE; types = false; break;
+    case '\x1b': code = GLFW_KEY_ESCAPE; types = false; break;
+    default: break;
+    }
+    window.OnKey(code, GLFW_PRESS);
+    if (types) window.OnChar(static_cast<unsigned char>(key));
+    window.OnKey(code, GLFW_RELEASE);
+}
+
+// Every way frames can cut `count` strokes: bit i of a cut set ends a frame after stroke i.
+std::vector<std::vector<size_t>> EveryCut(size_t count)
+{
+    std::vector<std::vector<size_t>> cuts;
+    const uint32_t ways = count > 1 ? 1u << (count - 1) : 1u;
+    for (uint32_t bits = 0; bits < ways; ++bits) {
+        std::vector<size_t> frames(1, 0);
+        for (size_t i = 0; i < count; ++i) {
+            ++frames.back();
+            if (i + 1 < count && (bits >> i & 1u) != 0) frames.push_back(0);
+        }
+        cuts.push_back(frames);
+    }
+    return cuts;
+}
+
+std::string Shown(const std::string& strokes)
+{
+    std::string shown;
+    for (const char c : strokes) {
+        if (c == '\n') shown += "<Enter>";
+        else if (c == '\t') shown += "<Tab>";
+        else if (c == '\b') shown += "<Backspace>";
+        else if (c == '\x1b') shown += "<Escape>";
+        else shown += c;
+    }
+    return shown;
+}
+
+std::string ShownCut(const std::vector<size_t>& frames)
+{
+    std::string shown;
+    for (const size_t n : frames) shown += (shown.empty() ? "" : "+") + std::to_string(n);
+    return shown;
+}
+
+// A player in a team match with metal on (so F opens the upgrades), connected to a stand-in server
+// that reads back what the game sends.
+struct MatchOnAServer {
+    sessiontest::StandInServer server;
+    std::unique_ptr<ClientApp> app = std::make_unique<ClientApp>();
+
+    MatchOnAServer()
+    {
+        sessiontest::ConnectAs(server, app->session, 0, 1.0);
+        app->join.screen = Screen::Joined;
+        app->session.hasLobbyView = true;
+        app->session.lobby.place = net::LobbyPlace::Match;
+        app->session.lobby.settings.metalOn = 1;
+        app->loop.playing = true;
+        app->loop.wasPlaying = true;
+        app->loop.display.health = 100;
+        app->loop.display.maxHealth = 100;
+        app->loop.display.lives = 3;
+        app->loadout.primary = 2;
+        app->loadout.secondary = 8;
+        app->window.framebufferWidth = 1280;
+        app->window.framebufferHeight = 720;
+        app->loop.shownScreen = CurrentShownScreen(*app);
+        app->sampler.Bind(app->window);
+    }
+
+    // The chat lines and commands the game sent since the last call.
+    std::vector<std::string> Sent()
+    {
+        std::vector<std::string> sent;
+        for (const auto& received : server.Drain()) {
+            net::BitReader reader = received.Reader();
+            if (received.type == net::MessageType::Chat) {
+                net::ChatMessage message;
+                if (net::ReadMessage(reader, message)) sent.push_back(message.text);
+            } else if (received.type == net::MessageType::Command) {
+                net::CommandMessage message;
+                if (net::ReadMessage(reader, message)) sent.push_back(message.line);
+            }
+        }
+        return sent;
+    }
+
+    // The strokes in frames of the given sizes, each frame sampled, its keys acted on and its
+    // front end drawn, as the frame loop does.
+    void Play(const std::string& strokes, const std::vector<size_t>& frames)
+    {
+        size_t next = 0;
+        double now = 10.0;
+        for (const size_t count : frames) {
+            for (size_t i = 0; i < count; ++i) Strike(app->window, strokes[next++]);
+            SampleMouseLook(app->sampler, tune::g_tuning.camera, tune::g_tuning.keyBindings, false);
+            TakeFrameKeyActions(*app);
+            RunFrontEndPass(*app, now, 0.25f);
+            now += 0.25;
+        }
+    }
+};
+
+struct ChatCase {
+    const char* strokes;
+    std::vector<std::string> sent;  // the lines the server gets, in order
+    bool upgradesOpen = false;
+    uint8_t weapon = 8;  // the player starts holding the secondary (slot 1)
+    uint8_t taps = 0;    // button keys that reach the next command
+    bool chatOpen = false;
+    bool hidden = false;  // /hidechat ran
+};
+
+// Lines that begin with each key that has a match action, keys of the match before the Enter that
+// opens the chat, and keys after the Enter that sends: at every cut of the frames, the line is what
+// was typed between the two Enters, the keys before the first act on the match, and those after
+// the second are the match's again.
+TEST_F(FrameKeyStream, EveryCutOfTheFramesSendsTheLineAsTypedAndLeavesTheRestToTheMatch)
+{
+    const std::vector<ChatCase> cases = {
+        {"\nfun\n", {"fun"}},
+        {"\n1 a\n", {"1 a"}},
+        {"\n2 a\n", {"2 a"}},
+        {"\n3 a\n", {"3 a"}},
+        {"\nqua\n", {"qua"}},
+        {"\nzap\n", {"zap"}},
+        {"\neat\n", {"eat"}},
+        {"\nrun\n", {"run"}},
+        {"\n\tab\n", {"ab"}},
+        {"\nx\bok\n", {"ok"}},
+        {"\n/hidec\t\n", {}, false, 8, 0, false, true},
+        {"f1e\nok\n", {"ok"}, true, 0, kButtonPower},
+        {"\nab\nwasd", {"ab"}},
+        {"\nab\nf", {"ab"}, true},
+        {"\nab\n\ncd\n", {"ab", "cd"}},
+        {"\nab\x1bq", {}, false, 2},
+        {"\nab\nre", {"ab"}, false, 8, kButtonReload | kButtonPower},
+        {"\nab\n\nx", {"ab"}, false, 8, 0, true},
+    };
+    MatchOnAServer match;
+    ClientApp& app = *match.app;
+    ASSERT_TRUE(app.ui.batch.Init());
+    for (const ChatCase& c : cases) {
+        const std::string strokes = c.strokes;
+        for (const std::vector<size_t>& frames : EveryCut(strokes.size())) {
+            SCOPED_TRACE(Shown(strokes) + " in frames of " + ShownCut(frames));
+            app.loop.chatOpen = false;
+            app.loop.chatText.clear();
+            app.loop.upgradesOpen = false;
+            app.loop.hideChat = false;
+            app.loop.selectedWeapon = 8;
+            app.loop.selectedSlot = 1;
+            app.sampler.latchedButtons = 0;
+            match.Play(strokes, frames);
+            EXPECT_EQ(match.Sent(), c.sent);
+            EXPECT_EQ(app.loop.upgradesOpen, c.upgradesOpen);
+            EXPECT_EQ(app.loop.selectedWeapon, c.weapon);
+            EXPECT_EQ(app.sampler.latchedButtons, c.taps);
+            EXPECT_EQ(app.loop.chatOpen, c.chatOpen);
+            EXPECT_EQ(app.loop.hideChat, c.hidden);
+        }
+    }
+    app.ui.batch.Shutdown();
+}
+
+// The fields Enter submits in a server's rooms, typed into in their clicked field with W A S D
+// right after the Enter: at every cut of the frames the submission carries what came before the
+// Enter, and the letters after it change nothing of it. In the room list Enter joins the picked
+// room (here the only locked one); in the host's room it locks the room.
+TEST_F(FrameKeyStream, EnterInARoomsPasswordSubmitsWhatCameBeforeIt)
+{
+    struct FieldCase {
+        const char* name;
+        net::LobbyPlace place;
+        uint32_t field;
+        net::LobbyAction queued;
+        uint16_t roomId;
+    };
+    const FieldCase cases[] = {
+        {"the room list's password", net::LobbyPlace::NoRoom, 6, net::LobbyAction::JoinRoom, 7},
+        {"the host's password", net::LobbyPlace::RoomLobby, 308, net::LobbyAction::ChangeRoomSettings, 0},
+    };
+    const std::string strokes = "pw\nwasd";
+    sessiontest::StandInServer server;
+    const std::unique_ptr<ClientApp> owned = std::make_unique<ClientApp>();
+    ClientApp& app = *owned;
+    ASSERT_TRUE(app.ui.batch.Init());
+    sessiontest::ConnectAs(server, app.session, 0, 1.0);
+    app.join.screen = Screen::Joined;
+    app.session.hasLobbyView = true;
+    net::LobbyRoomEntry open;
+    open.id = 3;
+    open.name = "open room";
+    open.open = true;
+    net::LobbyRoomEntry locked = open;
+    locked.id = 7;
+    locked.name = "locked room";
+    locked.hasPassword = true;
+    app.session.lobby.rooms = {open, locked};
+    app.session.lobby.isHost = true;
+    app.session.lobby.roomName = "mine";
+    app.window.framebufferWidth = 1280;
+    app.window.framebufferHeight = 720;
+    app.sampler.Bind(app.window);
+    for (const FieldCase& c : cases) {
+        app.session.lobby.place = c.place;
+        app.loop.shownScreen = CurrentShownScreen(app);
+        for (const std::vector<size_t>& frames : EveryCut(strokes.size())) {
+            SCOPED_TRACE(std::string(c.name) + ": " + Shown(strokes) + " in frames of " + ShownCut(frames));
+            app.session.SetRoomPassword("");
+            app.session.pendingAction = net::LobbyAction::KeepAlive;
+            app.session.pendingRoomId = 0;
+            app.ui.focusedId = 0;
+            double now = 10.0;
+            RunFrontEndPass(app, now, 0.25f);  // the field shows the password in force
+            app.ui.focusedId = c.field;        // and is clicked
+            size_t next = 0;
+            for (const size_t count : frames) {
+                for (size_t i = 0; i < count; ++i) Strike(app.window, strokes[next++]);
+                SampleMouseLook(app.sampler, tune::g_tuning.camera, tune::g_tuning.keyBindings, false);
+                TakeFrameKeyActions(app);
+                RunFrontEndPass(app, now, 0.25f);
+                now += 0.25;
+            }
+            SampleMouseLook(app.sampler, tune::g_tuning.camera, tune::g_tuning.keyBindings, false);
+            RunFrontEndPass(app, now, 0.25f);  // a frame more, for what was held back
+            EXPECT_EQ(app.session.roomPassword, "pw");
+            EXPECT_EQ(app.session.pendingAction, c.queued);
+            EXPECT_EQ(app.session.pendingRoomId, c.roomId);
+        }
+    }
+    app.ui.batch.Shutdown();
+}
+
+}  // namespace framekeystream

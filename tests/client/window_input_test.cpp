@@ -2,6 +2,8 @@
 // window under the X server (Xvfb in CI): its context, the captured mouse turning the view.
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <GLFW/glfw3.h>
 #include <gmock/gmock.h>
@@ -53,7 +55,7 @@ TEST(WindowKeys, EdgesAreTakenOnceAndHeldBackspaceRepeats)
     window.OnChar(0xE9);  // é
     EXPECT_TRUE(window.TakeUnshownTyping());
     EXPECT_EQ(window.TakeTypedText().size(), kMaxTypedText);
-    EXPECT_TRUE(window.typedText.empty());
+    EXPECT_TRUE(window.strokes.empty());
 }
 
 // Characters and Backspaces of one frame reach the text fields as one stream, in the order of the
@@ -87,27 +89,34 @@ TEST(WindowKeys, TabsKeepTheirPlaceAmongTheTypedCharacters)
     EXPECT_TRUE(window.pressed[GLFW_KEY_TAB]) << "still a key for the chat's completion";
 }
 
-// The typing before the first Enter of a frame can be dropped and what follows kept, Backspaces
-// and a second Enter's letters with it; once the text is taken its Enter is forgotten.
-TEST(WindowKeys, WhatWasTypedBeforeTheFirstEnterCanBeDropped)
+// Every key pressed and every character typed takes its place in one stream, as they came: the
+// keys that type nothing (Enter, F) among the characters, Backspace at each repeat, Tab and Enter
+// once a press. Taken, the stream starts again empty.
+TEST(WindowKeys, PressesAndCharactersMakeOneStreamInTheirOrder)
 {
     Window window;
-    window.OnChar('w');
-    window.OnKey(kKeyBackspace, GLFW_PRESS);
+    window.OnKey(GLFW_KEY_F, GLFW_PRESS);
+    window.OnChar('f');
+    window.OnKey(GLFW_KEY_F, GLFW_RELEASE);
     window.OnKey(kKeyEnter, GLFW_PRESS);
+    window.OnKey(kKeyEnter, GLFW_REPEAT);
     window.OnKey(kKeyEnter, GLFW_RELEASE);
     window.OnChar('h');
     window.OnKey(kKeyBackspace, GLFW_PRESS);
-    window.OnKey(kKeyEnter, GLFW_PRESS);
+    window.OnKey(kKeyBackspace, GLFW_REPEAT);
+    window.OnKey(GLFW_KEY_TAB, GLFW_PRESS);
     window.OnChar('i');
-    window.DropTypedBeforeEnter();
-    EXPECT_EQ(window.TakeTypedText(), "h\bi");
-
-    window.OnKey(kKeyEnter, GLFW_PRESS);
-    EXPECT_EQ(window.TakeTypedText(), "");
-    window.OnChar('x');
-    window.DropTypedBeforeEnter();
-    EXPECT_EQ(window.TakeTypedText(), "") << "no Enter since the text was taken: all of it was before";
+    const std::vector<KeyStroke> strokes = window.TakeKeyStrokes();
+    const std::vector<std::pair<int32_t, char>> expected = {
+        {GLFW_KEY_F, 0},   {kTypedCharacter, 'f'}, {kKeyEnter, 0}, {kTypedCharacter, 'h'},
+        {kKeyBackspace, 0}, {kKeyBackspace, 0},    {GLFW_KEY_TAB, 0}, {kTypedCharacter, 'i'}};
+    ASSERT_EQ(strokes.size(), expected.size());
+    for (size_t i = 0; i < strokes.size(); ++i) {
+        EXPECT_EQ(strokes[i].key, expected[i].first) << i;
+        EXPECT_EQ(strokes[i].character, expected[i].second) << i;
+    }
+    EXPECT_EQ(TypedEdits(strokes), "f\rh\b\b\ti") << "the text fields read the same stream";
+    EXPECT_TRUE(window.TakeKeyStrokes().empty());
 }
 
 TEST(InputSampler, KeysBecomeCommandsAndATapReachesTheNextOne)

@@ -194,6 +194,47 @@ TEST(WindowedClient, EscapeClosesTheTitleAndTakesTwoPressesToLeaveAMatch)
     match.Signal(SIGTERM);
 }
 
+// At a few frames a second each frame holds several keys: the Enter that opens the chat with the
+// first letters of the line, the Enter that sends it with the keys after it. Typed fast into the
+// window of a match with fifteen bots (about 4 frames a second without a GPU), every line reaches
+// the server exactly as typed: those with F (the upgrades key) first or second, and those followed
+// at once by W A S D.
+TEST(WindowedClient, ChatLinesTypedFastOnSlowFramesReachTheServerAsTyped)
+{
+    SKIP_WITHOUT_DISPLAY();
+    std::vector<std::string> environment = kWindowEnvironment;
+    environment.push_back("ZW_PRINT_UPGRADES=1");
+    ChildProgram client;
+    ASSERT_TRUE(client.Launch(TestBuildPath(), {"--autohost", "--add-bots", "15", "--size", "1280x720", "--seconds",
+                                                kGuardSeconds}, environment));
+    ASSERT_TRUE(client.WaitForOutput(" started with 16 players ", kStartSeconds)) << client.Out() << client.Err();
+    ASSERT_TRUE(client.WaitForOutput("[upgrades] the panel is closed\n", 60.0)) << client.Out();
+    struct Line {
+        const char* text;
+        int letterGapMs;
+        const char* keysAfter;  // struck at the same pace right after the Enter that sends the line
+    };
+    // Three lines: the server's chat allowance holds three at once, however fast they come.
+    const Line lines[] = {{"fifty ms apart", 50, ""}, {"line1", 30, "w a s d"}, {"after lunch", 40, "w a s d"}};
+    for (const Line& line : lines) {
+        const std::string gap = std::to_string(line.letterGapMs);
+        // One `key` command for all of it: xdotool's `type` would take the rest as its text.
+        std::string commands = "key --delay " + gap + " Return";
+        for (const char* c = line.text; *c != '\0'; ++c) {
+            commands += *c == ' ' ? std::string(" space") : std::string(" ") + *c;
+        }
+        commands += std::string(" Return ") + line.keysAfter;
+        std::printf("[test] typing \"%s\" at %s ms a key; the window says: %s\n", line.text, gap.c_str(),
+                    GameWindowTitle().c_str());
+        ASSERT_TRUE(testsupport::TypeIn(commands));
+        EXPECT_TRUE(client.WaitForOutput(std::string("[chat] GUEST: ") + line.text + "\n", 60.0)) << client.Out();
+    }
+    // F typed into the chat is a letter of the line, never the upgrades key.
+    EXPECT_THAT(client.Out(), Not(HasSubstr("[upgrades] the panel is open")));
+    client.Signal(SIGTERM);
+    EXPECT_EQ(client.WaitForExit(60.0), 0) << client.Out() << client.Err();
+}
+
 // From the title to a match by the mouse alone: MULTIPLAYER hosts a server here and joins it,
 // CREATE ROOM opens a room, and its host's START MATCH starts it. At 1280 x 720 the three buttons'
 // centres are (640, 343) on the title, (640, 309) in the empty room list and (508, 648) in the room.

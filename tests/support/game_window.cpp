@@ -48,6 +48,11 @@ bool PressKey(const std::string& key)
     return Run(std::string(kFindWindow) + "windowfocus --sync key " + key + kQuiet);
 }
 
+bool TypeIn(const std::string& commands)
+{
+    return Run(std::string(kFindWindow) + "windowfocus --sync " + commands + kQuiet);
+}
+
 bool MoveTo(int x, int y)
 {
     return Run(std::string(kFindWindow) + "mousemove --window %1 " + std::to_string(x) + " " + std::to_string(y) +

@@ -19,6 +19,10 @@ std::string GameWindowTitle();
 
 // Focuses the game's window and presses and releases a key in it (xdotool's key names).
 bool PressKey(const std::string& key);
+// Focuses the game's window and runs xdotool's typing commands (`key`, `type`, with their
+// --delay) in it in one go, so that the keys come as fast as the commands say, however slowly the
+// game draws.
+bool TypeIn(const std::string& commands);
 // Moves the pointer to (x, y) in the game's window and leaves it there.
 bool MoveTo(int x, int y);
 // Moves the pointer to (x, y) and clicks the left button there: a widget takes a click as a press

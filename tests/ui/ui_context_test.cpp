@@ -262,6 +262,50 @@ TEST(UiTextField, EnterIsReportedOnlyByTheFocusedField) {
     EXPECT_FALSE(fields.enteredB);
 }
 
+// An Enter among the frame's edits submits the field with what came before it; what came after it
+// waits for the next frame, where it goes to what is open then: the same field here, or no field
+// once the screen has taken the focus away on the submission. Every cut of the frames gives the
+// field the same text at each Enter.
+TEST(UiTextField, EnterSubmitsWhatCameBeforeItAndTheRestWaitsForTheNextFrame) {
+    const std::string enter(1, ui::kEnterEdit);
+    const std::string edits = "pw" + enter + "wasd" + enter + "x";
+    for (const bool dropFocusOnEnter : {false, true}) {
+        for (uint32_t bits = 0; bits < (1u << (edits.size() - 1)); ++bits) {
+            ui::Context ctx;
+            Fields fields;
+            FocusA(ctx, fields);
+            std::vector<std::string> submitted;
+            std::string frame;
+            for (size_t i = 0; i <= edits.size(); ++i) {
+                if (i < edits.size()) frame.push_back(edits[i]);
+                const bool cut = i + 1 < edits.size() ? (bits >> i & 1u) != 0 : true;
+                if (!cut) continue;
+                // Frames with nothing new typed follow until nothing is held back.
+                do {
+                    FieldsFrame(ctx, Typing(frame.c_str()), fields);
+                    frame.clear();
+                    if (fields.enteredA) {
+                        submitted.push_back(fields.a);
+                        if (dropFocusOnEnter) ctx.focusedId = 0;
+                    }
+                    EXPECT_FALSE(fields.enteredB);
+                    uitest::EndFrameWithoutDrawing(ctx);
+                } while (!ctx.carriedEdits.empty());
+                if (i == edits.size()) break;
+            }
+            SCOPED_TRACE(testing::PrintToString(bits));
+            if (dropFocusOnEnter) {
+                EXPECT_EQ(submitted, std::vector<std::string>{"pw"});
+                EXPECT_EQ(fields.a, "pw");
+            } else {
+                EXPECT_EQ(submitted, (std::vector<std::string>{"pw", "pwwasd"}));
+                EXPECT_EQ(fields.a, "pwwasdx");
+            }
+            EXPECT_EQ(fields.b, "");
+        }
+    }
+}
+
 TEST(UiTextField, AClickFocusesTheFieldUnderItAndAClickElsewhereDropsTheFocus) {
     ui::Context ctx;
     Fields fields;
