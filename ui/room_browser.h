@@ -16,6 +16,10 @@ namespace menu {
 // between frames (and between visits, cut back whenever the list is shorter).
 int32_t& RoomBrowserFirstRow();
 
+// The locked room whose JOIN waits for a password typed in the field (its id; -1 for none). Kept
+// between frames.
+int32_t& RoomBrowserLockedRoomAsked();
+
 // Acts on the session only through its lobby requests. hostingHere: this client also runs the
 // server (only the subtitle says so). True when MAIN MENU was clicked.
 bool DrawRoomBrowser(ui::Context& ctx, GameSession& session, bool hostingHere);
