@@ -86,6 +86,8 @@ ui::Input MenuInput(ClientApp& app, double now, float pixelsPerUnit)
     input.text = TypedEdits(app.sampler.keys);
     input.unshown = app.window.TakeUnshownTyping() ? 1 : 0;
     input.enter = app.sampler.WasPressed(kKeyEnter) ? 1 : 0;
+    // Shift+click in the vault adds to what is picked.
+    input.shift = app.sampler.IsKeyDown(kKeyLeftShift) || app.sampler.IsKeyDown(kKeyRightShift) ? 1 : 0;
     input.wheel = app.window.scroll;
     app.window.scroll = 0.0f;
     return input;

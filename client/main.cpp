@@ -11,6 +11,7 @@
 #include "client/options.h"
 #include "client/startup_overrides.h"
 #include "client/stranded_build_restart.h"
+#include "client/test_hooks.h"
 #include "game/asset_paths.h"
 #include "game/tuning.h"
 #include "net/server.h"
@@ -18,6 +19,7 @@
 
 int main(int argc, char** argv)
 {
+    NoteProgramStartForTest();
     const Options options = ParseCommandLine(argc, argv);
     if (!options.unknownOption.empty()) {
         std::fputs(UnknownOptionLine(options.unknownOption).c_str(), stderr);

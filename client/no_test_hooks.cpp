@@ -2,6 +2,8 @@
 
 // The game players run: nothing of the tests' hooks.
 
+void NoteProgramStartForTest() {}
+
 void InstallTestHooks(ClientApp&) {}
 
 bool AimCommandForTest(ClientApp&, InputCommand&, const tune::Tuning&)

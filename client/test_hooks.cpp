@@ -99,6 +99,23 @@ net::NameResolver LocalAnswers(const std::string& path)
 
 }  // namespace
 
+void NoteProgramStartForTest()
+{
+    // The lines of /proc/self/status as they stand now, in this process's only thread: what the
+    // process was started with, whatever an audio library blocks in the main thread later.
+    const char* path = std::getenv("ZW_START_SIGNALS");
+    if (path == nullptr) return;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    std::string blocked;
+    std::string ignored;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigBlk:", 0) == 0) blocked = line;
+        if (line.rfind("SigIgn:", 0) == 0) ignored = line;
+    }
+    std::ofstream(path, std::ios::app) << blocked << ' ' << ignored << '\n';
+}
+
 void InstallTestHooks(ClientApp& app)
 {
     TestHookState& hooks = g_hooks;

@@ -16,6 +16,10 @@
 #include "game/tuning.h"
 #include "net/world_messages.h"
 
+// First in `main`: notes the signals this process started with, blocked and ignored, before any
+// library can change them. Each start adds a line, a start by exec as well.
+void NoteProgramStartForTest();
+
 // Reads the environment once at start-up, before the first screen is chosen.
 void InstallTestHooks(ClientApp& app);
 

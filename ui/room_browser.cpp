@@ -59,6 +59,12 @@ const net::LobbyRoomEntry* RoomForPassword(const std::vector<net::LobbyRoomEntry
 
 }  // namespace
 
+int32_t& RoomBrowserLockedRoomAsked()
+{
+    static int32_t room = -1;
+    return room;
+}
+
 bool DrawRoomBrowser(ui::Context& ctx, GameSession& session, bool hostingHere)
 {
     const std::vector<net::LobbyRoomEntry>& rooms = session.lobby.rooms;
@@ -82,6 +88,7 @@ bool DrawRoomBrowser(ui::Context& ctx, GameSession& session, bool hostingHere)
     if (ctx.Button(1, px + 200.0f, py + 94.0f, 260.0f, 44.0f, "CREATE ROOM", idle, kGreen, 2.0f)) {
         // A new room starts open: the password typed for joining locked rooms is not carried into it.
         session.SetRoomPassword("");
+        RoomBrowserLockedRoomAsked() = -1;
         session.QueueLobbyAction(net::LobbyAction::CreateRoom, 0);
     }
 
@@ -109,12 +116,17 @@ bool DrawRoomBrowser(ui::Context& ctx, GameSession& session, bool hostingHere)
         if (ctx.Button(kFirstJoinId + static_cast<uint32_t>(i), px + 518.0f, y + 6.0f, 110.0f, 32.0f,
                        room.open ? "JOIN" : "IN GAME", room.open && idle, kStandardFill, room.open ? 2.0f : 1.5f)) {
             RoomBrowserPickedRoom() = room.id;
-            session.QueueLobbyAction(net::LobbyAction::JoinRoom, room.id);
+            // No password typed, no try: the server would only refuse it as a wrong one.
+            if (room.hasPassword && session.roomPassword.empty()) {
+                RoomBrowserLockedRoomAsked() = room.id;
+            } else {
+                RoomBrowserLockedRoomAsked() = -1;
+                session.QueueLobbyAction(net::LobbyAction::JoinRoom, room.id);
+            }
         }
     }
 
     const float belowList = py + kListTop + listHeight;
-    ctx.LabelCentered(cx, belowList + 8.0f, "password, for a locked room", 1.15f, kGrey);
     std::string password = session.roomPassword;
     const bool entered = ctx.TextField(6, px + 180.0f, belowList + 26.0f, 300.0f, 34.0f, password, "none", true,
                                        static_cast<int32_t>(net::kMaxPasswordLength));
@@ -123,11 +135,27 @@ bool DrawRoomBrowser(ui::Context& ctx, GameSession& session, bool hostingHere)
     }
     // Enter joins as that room's JOIN would; the field gives the typing up, so that the keys
     // after it leave the password the request carries as it was.
-    const net::LobbyRoomEntry* room = entered ? RoomForPassword(rooms) : nullptr;
-    if (room != nullptr && room->open && idle) {
-        RoomBrowserPickedRoom() = room->id;
-        session.QueueLobbyAction(net::LobbyAction::JoinRoom, room->id);
-        ctx.focusedId = 0;
+    const net::LobbyRoomEntry* enteredRoom = entered ? RoomForPassword(rooms) : nullptr;
+    if (enteredRoom != nullptr && enteredRoom->open && idle) {
+        RoomBrowserPickedRoom() = enteredRoom->id;
+        if (enteredRoom->hasPassword && session.roomPassword.empty()) {
+            RoomBrowserLockedRoomAsked() = enteredRoom->id;
+        } else {
+            RoomBrowserLockedRoomAsked() = -1;
+            session.QueueLobbyAction(net::LobbyAction::JoinRoom, enteredRoom->id);
+            ctx.focusedId = 0;
+        }
+    }
+    // Over the field, drawn after it so that it says what the field holds now.
+    bool askPassword = false;
+    for (const net::LobbyRoomEntry& room : rooms) {
+        askPassword = askPassword || (room.id == RoomBrowserLockedRoomAsked() && room.hasPassword);
+    }
+    if (askPassword && session.roomPassword.empty()) {
+        ctx.LabelCentered(cx, belowList + 8.0f, "that room is locked - click the field below and type its password",
+                          1.15f, kAmber);
+    } else {
+        ctx.LabelCentered(cx, belowList + 8.0f, "password, for a locked room", 1.15f, kGrey);
     }
 
     return ctx.Button(4, px + 230.0f, belowList + 72.0f, 200.0f, 40.0f, "MAIN MENU", true, kStandardFill, 2.0f);

@@ -19,6 +19,9 @@ int32_t& RoomBrowserFirstRow();
 // The room the player picked: the one whose JOIN was pressed last (0 for none). Enter in the
 // password field joins it, or, with none picked, the list's only locked room.
 uint16_t& RoomBrowserPickedRoom();
+// The locked room whose JOIN waits for a password typed in the field (its id; -1 for none). Kept
+// between frames.
+int32_t& RoomBrowserLockedRoomAsked();
 
 // Acts on the session only through its lobby requests. hostingHere: this client also runs the
 // server (only the subtitle says so). True when MAIN MENU was clicked.

@@ -41,6 +41,7 @@ constexpr int kUnlimitedLives = 100;
 constexpr int kVisibleSettingRows = 5;
 constexpr float kSettingRowPitch = 76.0f;
 constexpr float kSettingRowWidth = 752.0f;
+constexpr uint32_t kPasswordFieldId = 308;
 
 // What every part of one frame of the screen reads, and the settings it would send.
 struct LobbyFrame {
@@ -146,6 +147,18 @@ void DrawMode(LobbyFrame& f)
     }
 }
 
+// A room without a password keeps no password text (one typed in the room list for a locked room,
+// say), unless a change of the host's is on its way: the next settings the host sends, from either
+// page, would lock the room with it.
+void ForgetPasswordOfAnotherRoom(const LobbyFrame& f)
+{
+    const bool changing = f.session.pendingAction != net::LobbyAction::KeepAlive ||
+                          f.session.followingAction != net::LobbyAction::KeepAlive;
+    if (!f.lobby.hasPassword && !changing && f.ctx.focusedId != kPasswordFieldId && !f.session.roomPassword.empty()) {
+        f.session.SetRoomPassword("");
+    }
+}
+
 struct PasswordNote {
     const char* text = nullptr;
     uint32_t colour = kWhite;
@@ -161,7 +174,9 @@ PasswordNote NoteUnderPassword(const LobbyFrame& f, const RoomLobbyState& state,
     if (state.password == f.session.roomPassword && (!state.password.empty() || !f.lobby.hasPassword)) {
         return {"TYPE A PASSWORD, THEN PRESS ENTER"};
     }
-    return {state.password.empty() ? "PRESS ENTER TO OPEN THE ROOM" : "PRESS ENTER TO LOCK THE ROOM"};
+    if (state.password.empty()) return {"PRESS ENTER TO OPEN THE ROOM"};
+    // A locked room keeps its lock: Enter puts the typed password in place of the one in force.
+    return {f.lobby.hasPassword ? "PRESS ENTER TO CHANGE THE PASSWORD" : "PRESS ENTER TO LOCK THE ROOM"};
 }
 
 // True when the host's password should go to the server now. The field edits a draft; the room's
@@ -173,15 +188,7 @@ bool DrawPassword(LobbyFrame& f, RoomLobbyState& state)
     const float px = f.px;
     const float py = f.py;
     ctx.Label(px + 24.0f, py + 444.0f, "PASSWORD", 1.25f, kGrey);
-    // A room without a password keeps no password text (one typed in the room list for a locked
-    // room, say), unless a change of the host's is on its way: the next settings the host sends
-    // would lock the room with it.
-    const bool changing = f.session.pendingAction != net::LobbyAction::KeepAlive ||
-                          f.session.followingAction != net::LobbyAction::KeepAlive;
-    constexpr uint32_t kFieldId = 308;
-    if (!f.lobby.hasPassword && !changing && ctx.focusedId != kFieldId && !f.session.roomPassword.empty()) {
-        f.session.SetRoomPassword("");
-    }
+    constexpr uint32_t kFieldId = kPasswordFieldId;
     if (!f.host) {
         ctx.batch.FillRect(px + 24.0f, py + 466.0f, 330.0f, 34.0f, kValueBox);
         ctx.LabelCentered(px + 189.0f, py + 477.0f, f.lobby.hasPassword ? "this room is locked" : "open to anybody",
@@ -587,6 +594,7 @@ void DrawRoomLobby(ui::Context& ctx, GameSession& session, std::span<const Sheet
         page = kLobbyPageAdvanced;
     }
 
+    ForgetPasswordOfAnotherRoom(f);
     if (state.page == kLobbyPageAdvanced) {
         DrawAdvancedPage(f, state);
     } else {

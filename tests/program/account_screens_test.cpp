@@ -160,6 +160,24 @@ SavedFrame Snapshot(ChildProgram& game, AccountWorld& world, const std::string& 
     }
 }
 
+// Has the game save frames of `shown`, as Snapshot does, until one shows what `needs` looks for
+// (`what` names it), and returns that frame: a step goes on only once the frame shows what the step
+// before it did, since a click or a key that comes before it is drawn meets the screen before.
+template <typename Needs>
+SavedFrame SnapshotShowing(ChildProgram& game, AccountWorld& world, const std::string& shown, const char* what,
+                           Needs needs)
+{
+    const double deadline = testsupport::MonotonicSeconds() + 120.0;
+    for (;;) {
+        SavedFrame frame = Snapshot(game, world, shown);
+        if (frame.rgb.empty() || needs(frame)) return frame;
+        if (testsupport::MonotonicSeconds() > deadline) {
+            ADD_FAILURE() << "no frame showed " << what << "\n" << game.Out();
+            return frame;
+        }
+    }
+}
+
 // A first start with the service configured and no session kept: the update check finds nothing
 // newer and the sign-in screen (state 3) follows, its panel of 460 x 450 pixels centred, from
 // (410, 135), "SIGN IN" in white at scale 2 across (584..696, 161..177).
@@ -367,25 +385,46 @@ TEST(AccountScreens, SignedInTheLoadoutShowsTheLockerAndSkinsAndTheStoreItsBundl
     ASSERT_TRUE(world.Launch(game, {"--loadout"}));
     ASSERT_TRUE(game.WaitForOutput("click to recapture\n", kStartSeconds)) << game.Out() << game.Err();
     ASSERT_TRUE(game.WaitForOutput("[locker] 3 item(s), playing loadout 1\n", 60.0)) << game.Out() << game.Err();
-    const SavedFrame skins = Snapshot(game, world, "screen 2");
+    const SavedFrame skins = SnapshotShowing(game, world, "screen 2", "gold's price tag", [](const SavedFrame& frame) {
+        return frame.Share(182, 210, 248, 233, kStardustPurple) > 0.4;
+    });
 
+    // Each click waits for the frame that shows what the one before it did.
+    const auto outlineTop = [](const SavedFrame& frame, int x, int y) {
+        return frame.Share(x + 4, y - 1, x + 44, y + 3, kGreen);
+    };
     ASSERT_TRUE(ClickAt(1160, 164));  // ACCESSORIES
-    ASSERT_TRUE(ClickAt(720, 276));   // the top hat
-    ASSERT_TRUE(ClickAt(720, 369));   // the jetpack
-    const SavedFrame locker = Snapshot(game, world, "screen 2");
+    SnapshotShowing(game, world, "screen 2", "the ACCESSORIES tab's green bar", [](const SavedFrame& frame) {
+        return frame.Share(1130, 182, 1190, 185, kGreen) > 0.8;
+    });
+    ASSERT_TRUE(ClickAt(720, 276));  // the top hat
+    SnapshotShowing(game, world, "screen 2", "the top hat worn",
+                    [&](const SavedFrame& frame) { return outlineTop(frame, 696, 252) > 0.4; });
+    ASSERT_TRUE(ClickAt(720, 369));  // the jetpack
+    const SavedFrame locker = SnapshotShowing(game, world, "screen 2", "the jetpack worn",
+                                              [&](const SavedFrame& frame) { return outlineTop(frame, 696, 346) > 0.4; });
 
     ASSERT_TRUE(ClickAt(147, 221));  // GOLD, priced
+    Snapshot(game, world, "screen 2 under the store");
     ASSERT_TRUE(ClickAt(762, 507));  // ALL BUNDLES
-    ASSERT_TRUE(MoveTo(20, 700));  // off the cards, which light up under the mouse
-    const SavedFrame bundles = Snapshot(game, world, "screen 2 under the store");
+    ASSERT_TRUE(MoveTo(20, 700));    // off the cards, which light up under the mouse
+    const auto priceButton = [](const SavedFrame& frame, int card) {
+        const int x = 371 + 184 * card;
+        return frame.Share(x + 14, 446, x + 156, 486, kStardustPurple);
+    };
+    const SavedFrame bundles = SnapshotShowing(game, world, "screen 2 under the store", "the bundles' prices",
+                                               [&](const SavedFrame& frame) { return priceButton(frame, 0) > 0.5; });
 
     ASSERT_TRUE(ClickAt(456, 466));  // the first bundle's price
-    const double deadline = testsupport::MonotonicSeconds() + 20.0;
+    const double deadline = testsupport::MonotonicSeconds() + 60.0;
     while (!world.Served("POST", "/api/store/checkout") && testsupport::MonotonicSeconds() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    const SavedFrame waiting = Snapshot(game, world, "screen 2 under the store");
+    const SavedFrame waiting =
+        SnapshotShowing(game, world, "screen 2 under the store", "the store waiting for the payment",
+                        [&](const SavedFrame& frame) {
+                            return frame.Share(340, 209, 940, 213, kStoreOutline) > 0.4 && priceButton(frame, 0) < 0.05;
+                        });
 
     // Escape closes the store first, then leaves the loadout for the title, then closes the game;
     // each press waits for the frame that shows what the last one did.
@@ -423,9 +462,6 @@ TEST(AccountScreens, SignedInTheLoadoutShowsTheLockerAndSkinsAndTheStoreItsBundl
 
     // 2. The worn tiles' green outlines: the top edges of the top hat and the jetpack, and the
     // left edge of the top hat; the halo beside it has none.
-    const auto outlineTop = [](const SavedFrame& frame, int x, int y) {
-        return frame.Share(x + 4, y - 1, x + 44, y + 3, kGreen);
-    };
     EXPECT_GT(outlineTop(locker, 696, 252), 0.4);
     EXPECT_GT(outlineTop(locker, 696, 346), 0.4);
     EXPECT_GT(locker.Share(695, 256, 699, 296, kGreen), 0.4);
@@ -477,17 +513,37 @@ TEST(AccountScreens, TheStandInsPrintedCodeFinishesANewAccount)
     ASSERT_TRUE(world.Launch(game, {}));
     ASSERT_TRUE(game.WaitForOutput("click to recapture\n", kStartSeconds)) << game.Out() << game.Err();
     ASSERT_TRUE(game.WaitForOutput("[updater] the service offers build ", 60.0)) << game.Out() << game.Err();
-    Snapshot(game, world, "screen 3");
+    // Each step waits for the frame that shows what the one before it did: the form that the next
+    // click needs, the whole of the text typed before the next field is clicked.
+    SnapshotShowing(game, world, "screen 3", "the sign-in form", [](const SavedFrame& frame) {
+        return frame.Share(584, 161, 696, 177, kWhiteText) > 0.2;
+    });
     ASSERT_TRUE(ClickAt(556, 489));  // CREATE ACCOUNT
-    Snapshot(game, world, "screen 3");
-    ASSERT_TRUE(ClickAt(640, 190));
-    ASSERT_TRUE(TypeText("grace@example.com"));
-    ASSERT_TRUE(ClickAt(640, 266));
-    ASSERT_TRUE(TypeText("grace"));
-    ASSERT_TRUE(ClickAt(640, 342));
-    ASSERT_TRUE(TypeText("Grace_Brewster_Hopper_06"));
-    ASSERT_TRUE(ClickAt(640, 418));
-    ASSERT_TRUE(TypeText("hopper-1906"));
+    SnapshotShowing(game, world, "screen 3", "the creation form", [](const SavedFrame& frame) {
+        return frame.Share(508, 118, 772, 130, kWhiteText) > 0.2 && frame.Share(584, 161, 696, 177, kWhiteText) < 0.05;
+    });
+    // The last glyph of `length` typed in the field from (434, y): 16 pixels a glyph from x 442,
+    // on the line 12 below the field's top.
+    const auto typedInto = [&](int y, size_t length, const char* what) {
+        const int last = 442 + 16 * int(length - 1);
+        SnapshotShowing(game, world, "screen 3", what, [&](const SavedFrame& frame) {
+            return frame.Share(last, y + 12, last + 15, y + 27, kWhiteText) > 0.05;
+        });
+    };
+    const struct {
+        int y;
+        const char* text;
+    } fields[] = {
+        {170, "grace@example.com"},
+        {246, "grace"},
+        {322, "Grace_Brewster_Hopper_06"},
+        {398, "hopper-1906"},  // shown as one "*" a letter
+    };
+    for (const auto& field : fields) {
+        ASSERT_TRUE(ClickAt(640, field.y + 20));
+        ASSERT_TRUE(TypeText(field.text));
+        typedInto(field.y, std::string(field.text).size(), field.text);
+    }
     ASSERT_TRUE(PressKey("Return"));
 
     const std::string mailed = "[double] mail to grace@example.com: verification code ";
@@ -497,9 +553,13 @@ TEST(AccountScreens, TheStandInsPrintedCodeFinishesANewAccount)
     const std::string code = standIn.Out().substr(at, standIn.Out().find('\n', at) - at);
     std::string typed;
     for (const char c : code) typed += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    Snapshot(game, world, "screen 3");  // CHECK YOUR EMAIL
+    // CHECK YOUR EMAIL, in white across (512..768, 226..242), over the code's field from y 330.
+    SnapshotShowing(game, world, "screen 3", "the code screen", [](const SavedFrame& frame) {
+        return frame.Share(512, 226, 768, 242, kWhiteText) > 0.2;
+    });
     ASSERT_TRUE(ClickAt(640, 350));
     ASSERT_TRUE(TypeText(typed));
+    typedInto(330, typed.size(), "the code");
     ASSERT_TRUE(PressKey("Return"));
 
     const std::string session = world.dataFolder + "/ZellWar/session";
@@ -508,7 +568,10 @@ TEST(AccountScreens, TheStandInsPrintedCodeFinishesANewAccount)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     EXPECT_TRUE(std::filesystem::exists(session)) << standIn.Out() << game.Out();
-    const SavedFrame signedIn = Snapshot(game, world, "screen 3");
+    const SavedFrame signedIn = SnapshotShowing(game, world, "screen 3", "the signed-in panel",
+                                                [](const SavedFrame& frame) {
+                                                    return frame.Share(584, 256, 696, 272, kGreen) > 0.2;
+                                                });
     ASSERT_TRUE(ClickAt(640, 415));     // CONTINUE
     Snapshot(game, world, "screen 1");  // the start goes on to the title
     ASSERT_TRUE(PressKey("Escape"));

@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -23,6 +24,7 @@
 #include "support/child_program.h"
 #include "support/game_window.h"
 #include "support/saved_frame.h"
+#include "support/signal_report.h"
 #include "support/temp_folder.h"
 
 namespace installstarttest {
@@ -151,6 +153,8 @@ TEST(InstallStart, AGameWaitingForAnInstallerThatWasKilledMendsAndStarts)
     std::vector<std::string> environment = GameEnvironment();
     environment.push_back("LOCALAPPDATA=" + folder.Path() + "/data");
     environment.push_back("ZW_CAPTURE_ON_SIGNAL=" + framePrefix);
+    const std::string starts = folder.Path() + "/starts.txt";
+    environment.push_back("ZW_START_SIGNALS=" + starts);
     // The installer at work: the new build half put together, its lock held, and saying in it that
     // it has not finished.
     testsupport::WriteTextFile(install + ".incoming/zellwar", "the new build, half copied");
@@ -180,8 +184,15 @@ TEST(InstallStart, AGameWaitingForAnInstallerThatWasKilledMendsAndStarts)
                                install + " and started from there.\n"));
     EXPECT_THAT(out, Not(HasSubstr("the installer is done")));
     EXPECT_FALSE(fs::exists(install + ".incoming"));
-    // The game started again is the same process.
-    EXPECT_EQ(BlockedSignals(game.Pid()), "0000000000000000");
+    // The game started again is the same process, started with nothing blocked or ignored (what a
+    // library blocks in its main thread afterwards, an audio server's client say, is not the start's).
+    const std::string started = testsupport::ReadTextFile(starts);
+    const size_t firstEnd = started.find('\n');
+    ASSERT_NE(firstEnd, std::string::npos) << started;
+    EXPECT_THAT(started.substr(0, firstEnd), HasSubstr("SigBlk:\t0000000000001000 ")) << "the waiting game's start";
+    const std::string again = started.substr(firstEnd + 1);
+    ASSERT_EQ(std::count(again.begin(), again.end(), '\n'), 1) << started;
+    EXPECT_EQ(testsupport::SignalReportProblem(again), "") << again;
 
     ASSERT_TRUE(game.WaitForOutput("[updater] the service offers build " + std::to_string(net::kBuildNumber + 1),
                                    kStartSeconds))

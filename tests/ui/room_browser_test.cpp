@@ -161,6 +161,50 @@ TEST(RoomBrowser, ThePasswordFieldTakesTypingOnceClickedNotOnTab)
     EXPECT_EQ(session.roomPassword, "wasd");
 }
 
+// JOIN on a locked room with no password typed asks nothing of the server: the line over the field
+// says to click it and type the room's password, and once one is typed JOIN goes. An open room is
+// joined at once.
+TEST(RoomBrowser, JoinOnALockedRoomWithNoPasswordSaysToTypeItInTheField)
+{
+    const char* kAsk = "that room is locked - click the field below and type its password";
+    GameSession session;
+    net::LobbyRoomEntry locked = lobbytest::Room(31, "den", 2);
+    locked.hasPassword = true;
+    lobbytest::PutInLobby(session, {locked, lobbytest::Room(32, "open", 1)});
+    menu::RoomBrowserFirstRow() = 0;
+    menu::RoomBrowserLockedRoomAsked() = -1;
+    ScreenDriver d;
+    const auto draw = DrawBrowser(d, session);
+    d.Idle(draw);
+    EXPECT_TRUE(d.Has("password, for a locked room"));
+    EXPECT_FALSE(d.Has(kAsk));
+
+    d.ClickText("JOIN", draw, 0);
+    EXPECT_EQ(session.pendingAction, net::LobbyAction::KeepAlive) << "no join that must fail";
+    d.Idle(draw);
+    const auto ask = d.Find(kAsk);
+    ASSERT_TRUE(ask);
+    EXPECT_EQ(ask->colour, menu::kAmber);
+    EXPECT_LE(ask->Width(), 612.0f) << "within the panel";
+    EXPECT_FALSE(d.Has("password, for a locked room"));
+
+    d.ClickText("none", draw);
+    d.Type("secret", draw);
+    EXPECT_FALSE(d.Has(kAsk));
+    d.ClickText("JOIN", draw, 0);
+    EXPECT_EQ(session.pendingAction, net::LobbyAction::JoinRoom);
+    EXPECT_EQ(session.pendingRoomId, 31);
+    EXPECT_EQ(session.roomPassword, "secret");
+
+    session.pendingAction = net::LobbyAction::KeepAlive;
+    session.SetRoomPassword("");
+    d.Idle(draw);
+    EXPECT_FALSE(d.Has(kAsk)) << "asked once, for that one JOIN";
+    d.ClickText("JOIN", draw, 1);
+    EXPECT_EQ(session.pendingAction, net::LobbyAction::JoinRoom);
+    EXPECT_EQ(session.pendingRoomId, 32);
+}
+
 TEST(RoomBrowser, MainMenuIsTheResult)
 {
     GameSession session;

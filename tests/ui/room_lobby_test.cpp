@@ -483,14 +483,24 @@ TEST_F(RoomLobby, TheLockIsSaidPlainlyUnderThePassword)
     EXPECT_LE(lineUnderField()->Width(), 330.0f) << "within the field's column";
     EXPECT_TRUE(d.Has("abc"));
 
+    // In a locked room Enter changes the password, or with the field cleared opens the room.
     ClickText("abc");
-    d.Type(std::string(3, ui::kEraseEdit), Draw());
+    d.Type("d", Draw());
+    EXPECT_EQ(lineUnderField()->text, "PRESS ENTER TO CHANGE THE PASSWORD");
+    d.Type(std::string(4, ui::kEraseEdit), Draw());
     EXPECT_EQ(lineUnderField()->text, "PRESS ENTER TO OPEN THE ROOM");
 
     // A locked room whose password this host never typed.
     session.SetRoomPassword("");
     Click(5.0f, 5.0f);
     EXPECT_TRUE(d.Has("(set)"));
+    EXPECT_EQ(lineUnderField()->text, "LOCKED - JOINING TAKES THE PASSWORD");
+    ClickText("(set)");
+    EXPECT_EQ(lineUnderField()->text, "PRESS ENTER TO OPEN THE ROOM");
+    d.Type("xyz", Draw());
+    EXPECT_EQ(lineUnderField()->text, "PRESS ENTER TO CHANGE THE PASSWORD");
+    EXPECT_LE(lineUnderField()->Width(), 330.0f) << "within the field's column";
+    Click(5.0f, 5.0f);
     EXPECT_EQ(lineUnderField()->text, "LOCKED - JOINING TAKES THE PASSWORD");
 
     session.lobby.ownSlot = 2;
@@ -503,26 +513,42 @@ TEST_F(RoomLobby, TheLockIsSaidPlainlyUnderThePassword)
 }
 
 // A password typed in the room list to try a locked room is not the password of the open room the
-// player went into: when he hosts it, his first change of a setting leaves the room open.
+// player went into: when he hosts it, his first change of a setting leaves the room open, on the
+// page he last used in any room as on the ROOM page.
 TEST_F(RoomLobby, APasswordTypedForAnotherRoomDoesNotLockTheOneHosted)
 {
-    sessiontest::StandInServer server;
-    sessiontest::ConnectAs(server, session, 1, 1.0);
-    session.SetRoomPassword("other");
-    lobbytest::PutInRoom(session, 2, {Member(1, 0), Member(2, 1, false, "guest")});
-    session.lobby.ownSlot = 2;
-    session.lobby.isHost = false;
-    Idle();
-    lobbytest::PutInRoom(session, 2, {Member(2, 1, false, "guest")});  // the host left
-    Idle();
-    EXPECT_TRUE(d.Has("anybody can join"));
-    ClickText(">", 1);  // the other mode
-    session.PumpLobbyAction(2.0);
-    const std::vector<net::LobbyRequestMessage> sent = lobbytest::SentRequests(server);
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].action, net::LobbyAction::ChangeRoomSettings);
-    EXPECT_EQ(sent[0].password, "");
-    EXPECT_FALSE(sent[0].setsPassword);
+    const struct {
+        int32_t page;
+        const char* change;  // a button that changes a setting on that page
+        size_t index;
+    } cases[] = {
+        {menu::kLobbyPageRoom, ">", 1},      // the other mode
+        {menu::kLobbyPageAdvanced, ">", 0},  // more damage
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        sessiontest::StandInServer server;
+        StartAfresh(server);
+        menu::RoomLobbyScreenState().page = c.page;
+        session.SetRoomPassword("other");
+        lobbytest::PutInRoom(session, 2, {Member(1, 0), Member(2, 1, false, "guest")});
+        session.lobby.ownSlot = 2;
+        session.lobby.isHost = false;
+        Idle();
+        lobbytest::PutInRoom(session, 2, {Member(2, 1, false, "guest")});  // the host left
+        Idle();
+        if (c.page == menu::kLobbyPageRoom) {
+            EXPECT_TRUE(d.Has("anybody can join"));
+        }
+        ClickText(c.change, c.index);
+        session.PumpLobbyAction(2.0);
+        const std::vector<net::LobbyRequestMessage> sent = lobbytest::SentRequests(server);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].action, net::LobbyAction::ChangeRoomSettings);
+        EXPECT_NE(sent[0].settings, session.lobby.settings);
+        EXPECT_EQ(sent[0].password, "");
+        EXPECT_FALSE(sent[0].setsPassword);
+    }
 }
 
 // The click on START MATCH straight after Enter in the password field both sends the password and
