@@ -24,8 +24,10 @@ constexpr float kSweepMargin = 0.001f;
 constexpr float kLevelDepthSearch = 1000.0f;
 constexpr float kCentrePathRadius = 0.001f;
 // The push-out's ways: against the velocity, the six axes, and those of the faces the body reaches
-// into, alone and in pairs.
-constexpr int kMaxPushFaces = 4;
+// into, alone and in pairs. Every face the body reaches into counts: a floor cut into several
+// tilted faces under a wall must not crowd the wall's way out of the list. The collision world
+// lists faces apart by more than about 2.5 degrees; a body meets far fewer than this many.
+constexpr int kMaxPushFaces = 32;
 constexpr int kMaxPushWays = 1 + 6 + kMaxPushFaces + kMaxPushFaces * (kMaxPushFaces - 1) / 2;
 
 float Dot(const glm::vec3& a, const glm::vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
