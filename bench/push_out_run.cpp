@@ -6,11 +6,13 @@
 //     into it for 1 s: how many stay inside for good, how many had their centre carried across a
 //     surface, and how many fell more than 1 m (through the floor or out of the level);
 //   - grazing: bodies set 5 to 200 micrometres into the upright walls beside every standing point
-//     (1.5 m apart, 8 ways) where a body a millimetre out of the wall stands clear, standing and
+//     (0.5 m apart, 8 ways) where a body a millimetre out of the wall stands clear, standing and
 //     crouched, still and sliding along the wall; and corners: bodies touching such a wall swept
 //     along it, both ways and down, and from the floor so met along it both ways, into the next
-//     face they meet and set 5 to 200 micrometres into it: how many were inside, held, freed farther than 1 mm and than
-//     0.5 m, and the farthest push-out;
+//     face they meet, and bodies 40 to 200 micrometres into the wall swept down onto the floor,
+//     each set 5 to 200 micrometres into the face met: how many were inside, held, freed
+//     farther than 1 mm and than 0.5 m, the farthest push-out and the most faces (apart by more
+//     than 2.5 degrees) one body touched or reached into;
 //   - the first few of each that failed.
 // Run from the folder that holds "assets" (the build's bin folder).
 #include <algorithm>
@@ -73,6 +75,7 @@ struct GrazeTally {
   long over1mm = 0;
   long thrown = 0;
   float farthest = 0.0f;
+  int mostFaces = 0;
   int shown = 0;
 
   void Add(const char* name, const char* kind, const CollisionWorld& world, const glm::vec3& feet, float height,
@@ -80,6 +83,8 @@ struct GrazeTally {
     ++cases;
     if (!BodyInsideLevel(world, feet, radius, height)) return;
     ++inside;
+    glm::vec3 ways[64];
+    mostFaces = std::max(mostFaces, world.OverlappedFaceWays(MakeBodyBox(feet, radius, height), ways, 64));
     glm::vec3 position = feet;
     const PushOut pushOut = PushOutOfLevel(world, position, velocity, radius, height);
     const glm::vec3 d = position - feet;
@@ -89,15 +94,15 @@ struct GrazeTally {
     if (moved > 0.5f) ++thrown;
     farthest = std::max(farthest, moved);
     if ((pushOut == PushOut::kStuck || moved > 0.001f) && shown++ < kShown) {
-      std::printf("%s: %s body at (%.5f, %.5f, %.5f) height %.1f %s\n", name, kind, double(feet.x), double(feet.y),
-                  double(feet.z), double(height),
+      std::printf("%s: %s body at (%.9g, %.9g, %.9g) height %.1f moving (%.1f, %.1f, %.1f) %s\n", name, kind, double(feet.x), double(feet.y),
+                  double(feet.z), double(height), double(velocity.x), double(velocity.y), double(velocity.z),
                   pushOut == PushOut::kStuck ? "held" : ("freed by " + std::to_string(moved) + " m").c_str());
     }
   }
   void Print(const char* name, const char* kind) const {
     std::printf("%s: %s %ld cases, %ld inside, %ld held, %ld freed by over 1 mm, %ld by over 0.5 m, farthest "
-                "%.6f m\n",
-                name, kind, cases, inside, held, over1mm, thrown, double(farthest));
+                "%.6f m; at most %d faces apart touched at once\n",
+                name, kind, cases, inside, held, over1mm, thrown, double(farthest), mostFaces);
   }
 };
 
@@ -105,7 +110,7 @@ void MeasureGrazing(const char* name, const GeneratedMap& map, const tune::Tunin
   const float radius = tuning.movement.bodyRadius;
   const float depths[] = {0.000005f, 0.00001f, 0.00002f, 0.00005f, 0.0001f, 0.0002f};
   GrazeTally grazing, corners;
-  for (const glm::vec3& feet : StandingPoints(map, tuning, 1.5f)) {
+  for (const glm::vec3& feet : StandingPoints(map, tuning, 0.5f)) {
     const glm::vec3 centre = Centre(feet, tuning.movement.standingHeight);
     for (int way = 0; way < 8; ++way) {
       const float angle = 0.7853982f * static_cast<float>(way);
@@ -152,6 +157,10 @@ void MeasureGrazing(const char* name, const GeneratedMap& map, const tune::Tunin
         if (onFloor.y > -1e8f && !BodyInsideLevel(map.world, onFloor, radius, height)) {
           sweepInto(onFloor, along, nullptr);
           sweepInto(onFloor, -along, nullptr);
+        }
+        // Already in the wall, swept down along it onto the floor and set into the floor too.
+        for (const float wallDepth : {0.00004f, 0.0001f, 0.0002f}) {
+          sweepInto(into(wallDepth), glm::vec3(0.0f, -1.0f, 0.0f), nullptr);
         }
       }
     }

@@ -213,6 +213,65 @@ TEST(PushOutOfLevel, AWallOverAFloorCutIntoManyFacesFreesTheBodyInPlace) {
   }
 }
 
+TEST(PushOutOfLevel, AWallOverAFloorRisingFromItFreesABodyThatOnlyTouchesTheFloor) {
+  // A floor rising 5 or 10 degrees away from a tall wall turned off the axes: a body 40 to 200
+  // micrometres into the wall touches the floor, 10 to 19 micrometres into it, less than a sweep
+  // takes for touching. The way out of the wall alone leads up the floor, deeper into it, and up
+  // alone stays in the wall; out of both at once frees the body by a fraction of a millimetre.
+  const tune::Tuning tuning;
+  const float radius = tuning.movement.bodyRadius;
+  const glm::vec3 onFace(1.0f, 0.0f, 1.0f);  // a point of the wall's foot
+  for (const float slope : {5.0f, 10.0f}) {
+    for (const float yaw : {35.0f, -20.0f}) {
+      const float c = std::cos(yaw * 0.017453292f);
+      const float s = std::sin(yaw * 0.017453292f);
+      const glm::vec3 out(-c, 0.0f, s);  // the wall's face toward the body, and the way out of it
+      const float rise = std::tan(slope * 0.017453292f);
+      // The floor's height at p: it rises with the distance from the wall's face.
+      auto floorAt = [&](const glm::vec3& p) { return rise * (out.x * (p.x - onFace.x) + out.z * (p.z - onFace.z)); };
+      std::vector<Triangle> triangles;
+      const glm::vec3 along(-out.z, 0.0f, out.x);
+      glm::vec3 corner[4];
+      for (int i = 0; i < 4; ++i) {
+        const glm::vec3 p = onFace + out * ((i & 1) != 0 ? 6.0f : -1.0f) + along * ((i & 2) != 0 ? 5.0f : -5.0f);
+        corner[i] = glm::vec3(p.x, floorAt(p), p.z);
+      }
+      triangles.push_back({{corner[0], corner[1], corner[3]}});
+      triangles.push_back({{corner[0], corner[3], corner[2]}});
+      const float halfThickness = 0.25f;
+      AddTurnedBox(triangles, onFace - out * halfThickness + glm::vec3(0.0f, 1.0f, 0.0f),
+                   glm::vec3(halfThickness, 3.0f, 4.0f), yaw);
+      CollisionWorld world;
+      ASSERT_TRUE(world.SetTriangles(std::move(triangles)));
+      const float across = radius * (std::fabs(out.x) + std::fabs(out.z));
+      for (const float height : {tuning.movement.standingHeight, tuning.movement.crouchHeight}) {
+        for (const float depth : {0.00004f, 0.0001f, 0.0002f}) {
+          for (const float floorDepth : {0.00001f, 0.000019f}) {
+            glm::vec3 feet = onFace + out * (across - depth);
+            // The box's corner farthest from the wall stands highest on the floor.
+            feet.y = floorAt(feet + out * across) - floorDepth;
+            const std::string where = "floor rising " + std::to_string(slope) + " degrees, wall turned " +
+                                      std::to_string(yaw) + ", height " + std::to_string(height) + ", " +
+                                      std::to_string(depth * 1e6f) + " micrometres into the wall, " +
+                                      std::to_string(floorDepth * 1e6f) + " into the floor";
+            ASSERT_TRUE(BodyInsideLevel(world, feet, radius, height)) << where;
+            ASSERT_FALSE(BodyInsideLevel(world, feet + glm::vec3(0.0f, 0.0001f, 0.0f) + out * (depth + 0.0001f),
+                                         radius, height))
+                << where << ": clear a tenth of a millimetre out of both";
+            for (const glm::vec3& velocity : {glm::vec3(0.0f), along * 7.2f, glm::vec3(0.0f, -4.0f, 0.0f)}) {
+              glm::vec3 position = feet;
+              EXPECT_EQ(PushOutOfLevel(world, position, velocity, radius, height), PushOut::kMoved) << where;
+              EXPECT_FALSE(BodyInsideLevel(world, position, radius, height)) << where;
+              EXPECT_LT(glm::length(position - feet), 0.001f)
+                  << where << ": freed at (" << position.x << ", " << position.y << ", " << position.z << ")";
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(PushOutOfLevel, TheBodyAtMesasWallOverACreasedFloorIsFreedInPlace) {
   // On MESA, west of the middle, a wall turned 35 degrees stands over a floor of four faces tilted
   // about 5 degrees, with a ledge 1.83 m up beside it. A body 44 micrometres into the floor and
