@@ -94,8 +94,9 @@ struct GrazeTally {
     if (moved > 0.5f) ++thrown;
     farthest = std::max(farthest, moved);
     if ((pushOut == PushOut::kStuck || moved > 0.001f) && shown++ < kShown) {
-      std::printf("%s: %s body at (%.9g, %.9g, %.9g) height %.1f moving (%.1f, %.1f, %.1f) %s\n", name, kind, double(feet.x), double(feet.y),
-                  double(feet.z), double(height), double(velocity.x), double(velocity.y), double(velocity.z),
+      std::printf("%s: %s body at (%.9g, %.9g, %.9g) height %.1f moving (%.1f, %.1f, %.1f) %s\n", name, kind,
+                  double(feet.x), double(feet.y), double(feet.z), double(height), double(velocity.x),
+                  double(velocity.y), double(velocity.z),
                   pushOut == PushOut::kStuck ? "held" : ("freed by " + std::to_string(moved) + " m").c_str());
     }
   }
