@@ -5,8 +5,17 @@
 //   - deep: bodies 0.35 to 0.6 m into a wall (the centre at or past its face), still and walking on
 //     into it for 1 s: how many stay inside for good, how many had their centre carried across a
 //     surface, and how many fell more than 1 m (through the floor or out of the level);
+//   - grazing: bodies set 5 to 200 micrometres into the upright walls beside every standing point
+//     (0.5 m apart, 8 ways) where a body a millimetre out of the wall stands clear, standing and
+//     crouched, still and sliding along the wall; and corners: bodies touching such a wall swept
+//     along it, both ways and down, and from the floor so met along it both ways, into the next
+//     face they meet, and bodies 40 to 200 micrometres into the wall swept down onto the floor,
+//     each set 5 to 200 micrometres into the face met: how many were inside, held, freed
+//     farther than 1 mm and than 0.5 m, the farthest push-out and the most faces (apart by more
+//     than 2.5 degrees) one body touched or reached into;
 //   - the first few of each that failed.
 // Run from the folder that holds "assets" (the build's bin folder).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -57,6 +66,108 @@ Outcome Run(const GeneratedMap& map, const tune::Tuning& tuning, const BodyInLev
   outcome.insideAtEnd = InsideLevel(map.world, state.position, radius, state.height);
   outcome.under = state.position.y < body.feet.y - 1.0f;
   return outcome;
+}
+
+struct GrazeTally {
+  long cases = 0;
+  long inside = 0;
+  long held = 0;
+  long over1mm = 0;
+  long thrown = 0;
+  float farthest = 0.0f;
+  int mostFaces = 0;
+  int shown = 0;
+
+  void Add(const char* name, const char* kind, const CollisionWorld& world, const glm::vec3& feet, float height,
+           const glm::vec3& velocity, float radius) {
+    ++cases;
+    if (!BodyInsideLevel(world, feet, radius, height)) return;
+    ++inside;
+    glm::vec3 ways[64];
+    mostFaces = std::max(mostFaces, world.OverlappedFaceWays(MakeBodyBox(feet, radius, height), ways, 64));
+    glm::vec3 position = feet;
+    const PushOut pushOut = PushOutOfLevel(world, position, velocity, radius, height);
+    const glm::vec3 d = position - feet;
+    const float moved = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    if (pushOut == PushOut::kStuck) ++held;
+    if (moved > 0.001f) ++over1mm;
+    if (moved > 0.5f) ++thrown;
+    farthest = std::max(farthest, moved);
+    if ((pushOut == PushOut::kStuck || moved > 0.001f) && shown++ < kShown) {
+      std::printf("%s: %s body at (%.9g, %.9g, %.9g) height %.1f moving (%.1f, %.1f, %.1f) %s\n", name, kind,
+                  double(feet.x), double(feet.y), double(feet.z), double(height), double(velocity.x),
+                  double(velocity.y), double(velocity.z),
+                  pushOut == PushOut::kStuck ? "held" : ("freed by " + std::to_string(moved) + " m").c_str());
+    }
+  }
+  void Print(const char* name, const char* kind) const {
+    std::printf("%s: %s %ld cases, %ld inside, %ld held, %ld freed by over 1 mm, %ld by over 0.5 m, farthest "
+                "%.6f m; at most %d faces apart touched at once\n",
+                name, kind, cases, inside, held, over1mm, thrown, double(farthest), mostFaces);
+  }
+};
+
+void MeasureGrazing(const char* name, const GeneratedMap& map, const tune::Tuning& tuning) {
+  const float radius = tuning.movement.bodyRadius;
+  const float depths[] = {0.000005f, 0.00001f, 0.00002f, 0.00005f, 0.0001f, 0.0002f};
+  GrazeTally grazing, corners;
+  for (const glm::vec3& feet : StandingPoints(map, tuning, 0.5f)) {
+    const glm::vec3 centre = Centre(feet, tuning.movement.standingHeight);
+    for (int way = 0; way < 8; ++way) {
+      const float angle = 0.7853982f * static_cast<float>(way);
+      const SweepHit wall =
+          map.world.SweepSphere(centre, centre + glm::vec3(std::sin(angle), 0.0f, std::cos(angle)) * 2.0f, 0.0f);
+      if (!wall.hit || std::fabs(wall.normal.y) > 0.02f) continue;
+      const float flat = std::hypot(wall.normal.x, wall.normal.z);
+      const glm::vec3 n(wall.normal.x / flat, 0.0f, wall.normal.z / flat);
+      const float across = radius * (std::fabs(n.x) + std::fabs(n.z));
+      // The feet moved along the wall's way so that the box's nearest corner is `depth` into it.
+      auto into = [&](float depth) {
+        const float now = n.x * (feet.x - wall.point.x) + n.z * (feet.z - wall.point.z);
+        return feet + n * (across - depth - now);
+      };
+      const glm::vec3 along(-n.z, 0.0f, n.x);
+      for (const float height : {tuning.movement.standingHeight, tuning.movement.crouchHeight}) {
+        // Only where the body, a millimetre out of the wall, stands clear: into that wall alone.
+        if (BodyInsideLevel(map.world, into(-0.001f), radius, height)) continue;
+        for (const float depth : depths) {
+          for (const glm::vec3& velocity : {glm::vec3(0.0f), along * 7.2f}) {
+            grazing.Add(name, "grazing", map.world, into(depth), height, velocity, radius);
+          }
+        }
+        // Touching the wall, swept along it (both ways, and down) into the next face met.
+        const glm::vec3 touching = into(-0.00001f);
+        if (BodyInsideLevel(map.world, touching, radius, height)) continue;
+        // And from there on the floor (touching it too), along the wall into the next face met.
+        auto sweepInto = [&](const glm::vec3& from, const glm::vec3& way, glm::vec3* contact) {
+          const glm::vec3 motion = way * 3.0f;
+          const SweepHit next = map.world.SweepShape(MakeBodyBox(from, radius, height), motion);
+          if (!next.hit) return;
+          const float facing = -(next.normal.x * way.x + next.normal.y * way.y + next.normal.z * way.z);
+          if (facing < 0.05f) return;
+          const glm::vec3 at = from + motion * next.fraction;
+          if (contact != nullptr) *contact = at;
+          for (const float depth : depths) {
+            corners.Add(name, "corner", map.world, at + way * (depth / facing), height, way * 7.2f, radius);
+          }
+        };
+        sweepInto(touching, along, nullptr);
+        sweepInto(touching, -along, nullptr);
+        glm::vec3 onFloor(0.0f, -1e9f, 0.0f);
+        sweepInto(touching, glm::vec3(0.0f, -1.0f, 0.0f), &onFloor);
+        if (onFloor.y > -1e8f && !BodyInsideLevel(map.world, onFloor, radius, height)) {
+          sweepInto(onFloor, along, nullptr);
+          sweepInto(onFloor, -along, nullptr);
+        }
+        // Already in the wall, swept down along it onto the floor and set into the floor too.
+        for (const float wallDepth : {0.00004f, 0.0001f, 0.0002f}) {
+          sweepInto(into(wallDepth), glm::vec3(0.0f, -1.0f, 0.0f), nullptr);
+        }
+      }
+    }
+  }
+  grazing.Print(name, "grazing");
+  corners.Print(name, "corners");
 }
 
 void Measure(const char* name, const char* path, const tune::Tuning& tuning) {
@@ -115,6 +226,7 @@ void Measure(const char* name, const char* path, const tune::Tuning& tuning) {
   }
   std::printf("%s: deep %d cases, %d inside for good, %d crossed a surface, %d fell\n", name, deepCases,
               stuck, crossed, under);
+  MeasureGrazing(name, map, tuning);
 }
 
 }  // namespace

@@ -24,8 +24,10 @@ constexpr float kSweepMargin = 0.001f;
 constexpr float kLevelDepthSearch = 1000.0f;
 constexpr float kCentrePathRadius = 0.001f;
 // The push-out's ways: against the velocity, the six axes, and those of the faces the body reaches
-// into, alone and in pairs.
-constexpr int kMaxPushFaces = 4;
+// into or touches, alone and in pairs. Every such face counts: a floor cut into several tilted
+// faces under a wall must not crowd the wall's way out of the list. The collision world lists
+// faces apart by more than about 2.5 degrees; a body in a level meets a handful at once.
+constexpr int kMaxPushFaces = 32;
 constexpr int kMaxPushWays = 1 + 6 + kMaxPushFaces + kMaxPushFaces * (kMaxPushFaces - 1) / 2;
 
 float Dot(const glm::vec3& a, const glm::vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
@@ -267,8 +269,10 @@ PushOut PushOutOfLevel(const CollisionWorld& world, glm::vec3& position, const g
   const glm::vec3 axes[6] = {glm::vec3(0.0f, 1.0f, 0.0f),  glm::vec3(1.0f, 0.0f, 0.0f),  glm::vec3(-1.0f, 0.0f, 0.0f),
                              glm::vec3(0.0f, 0.0f, 1.0f),  glm::vec3(0.0f, 0.0f, -1.0f), glm::vec3(0.0f, -1.0f, 0.0f)};
   for (const glm::vec3& axis : axes) ways[wayCount++] = axis;
+  // The faces the body only touches count too: the way out of one face may lead deeper into a
+  // face beside it, a floor that rises away from a wall, that the body touched by a hair.
   glm::vec3 faces[kMaxPushFaces];
-  const int faceCount = world.OverlappedFaceWays(inner, faces, kMaxPushFaces);
+  const int faceCount = world.OverlappedFaceWays(MakeBodyBox(position, radius, height), faces, kMaxPushFaces);
   for (int i = 0; i < faceCount; ++i) AddPushWay(ways, wayCount, faces[i]);
   for (int i = 0; i < faceCount; ++i) {
     for (int j = i + 1; j < faceCount; ++j) {

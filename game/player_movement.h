@@ -74,10 +74,11 @@ bool BodyInsideLevel(const CollisionWorld& world, const glm::vec3& position, flo
 
 // When the body reaches into the level by more than a touch (deeper than a sweep takes for
 // touching), moves it to the nearest of the spots found by going out against its velocity, up,
-// sideways, down, along the faces it reaches into and along each two of those at once (0.05 to 2 m,
-// then back to the surface gone through; a body no deeper in than the margin a sweep keeps, which
-// only grazes a face, first 0.05 to 2 mm; the first reach that finds one ends the search) that is
-// clear (touching allowed), that its centre (a ball of a millimetre) reaches in a straight line
-// without crossing a surface, and that has the level under it. Where none is, the body stays.
+// sideways, down, along every face it reaches into or touches and along each two of those at once
+// (0.05 to 2 m, then back to the surface gone through; a body no deeper in than the margin a sweep
+// keeps, which only grazes a face, first 0.05 to 2 mm; the first reach that finds one ends the
+// search) that is clear (touching allowed), that its centre (a ball of a millimetre) reaches in a
+// straight line without crossing a surface, and that has the level under it. Where none is, the
+// body stays.
 PushOut PushOutOfLevel(const CollisionWorld& world, glm::vec3& position, const glm::vec3& velocity, float radius,
                     float height);

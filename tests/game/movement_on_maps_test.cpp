@@ -46,38 +46,73 @@ TEST(MovementOnMaps, EverySpawnIsStandable) {
   }
 }
 
-TEST(MovementOnMaps, BodiesNeverEndAStepInsideOrBelowTheLevel) {
+TEST(MovementOnMaps, BodiesNeverEndAStepDeeperInThanAGrazeOrBelowTheLevel) {
+  // A step's sweeps stop a millimetre short of a surface, but a position tens of metres from the
+  // origin rounds by micrometres, so a step may end a body a few hundredths of a millimetre into a
+  // face: grazing it, never deeper than that margin. The next step's push-out frees such a body in
+  // place. Run, turn, hop and crouch for 12 seconds from every spawn; and walk on MESA where a
+  // crouched sprint past a slanted wall ends steps grazing it.
   const tune::Tuning tuning;
+  const float radius = tuning.movement.bodyRadius;
+  struct Walk {
+    glm::vec3 feet;
+    float facing;
+    bool wanders;  // from a spawn: turning, strafing, hopping and crouching
+    uint16_t yaw;
+    uint8_t buttons;
+  };
+  int grazingEnds = 0;
   for (const char* path : kMovementMaps) {
     const GeneratedMap map = LoadGeneratedMap(path);
     ASSERT_TRUE(map.loaded) << path;
     const float lowest = map.bounds.min.y;
+    std::vector<Walk> walks;
+    for (const GeneratedMapSpawn& spawn : map.spawns) walks.push_back({spawn.feet, spawn.facing, true, 0, 0});
+    if (std::string(path) == "maps/Map Two/Map_Two.glb") {
+      walks.push_back({{33.750f, 1.880f, 24.750f}, 0.0f, false, 57625, kButtonCrouch | kButtonSprint});
+    }
     int steps = 0;
-    for (size_t s = 0; s < map.spawns.size(); ++s) {
-      const GeneratedMapSpawn& spawn = map.spawns[s];
-      PlayerState state = SpawnedPlayer(spawn.feet, 1, tuning);
-      // Run, turn, hop and crouch for 12 seconds from every spawn.
+    for (size_t s = 0; s < walks.size(); ++s) {
+      const Walk& walk = walks[s];
+      PlayerState state = SpawnedPlayer(walk.feet, walk.wanders ? 1 : 0, tuning);
       for (int i = 0; i < 64 * 12; ++i) {
-        InputCommand cmd = Command(spawn.facing + float(i) * (s % 2 == 0 ? 0.7f : -0.9f), 127, 0, 1);
-        cmd.side = static_cast<int8_t>((i / 50) % 3 == 0 ? 90 : 0);
-        if (i % 90 < 4) cmd.buttons |= kButtonJump;
-        if (i % 200 > 180) cmd.buttons |= kButtonCrouch;
-        if (i % 128 < 64) cmd.buttons |= kButtonSprint;
+        InputCommand cmd;
+        if (walk.wanders) {
+          cmd = Command(walk.facing + float(i) * (s % 2 == 0 ? 0.7f : -0.9f), 127, 0, 1);
+          cmd.side = static_cast<int8_t>((i / 50) % 3 == 0 ? 90 : 0);
+          if (i % 90 < 4) cmd.buttons |= kButtonJump;
+          if (i % 200 > 180) cmd.buttons |= kButtonCrouch;
+          if (i % 128 < 64) cmd.buttons |= kButtonSprint;
+        } else {
+          cmd.yaw = walk.yaw;
+          cmd.forward = 127;
+          cmd.buttons = walk.buttons;
+          if ((i + 1) % 90 == 30) cmd.buttons |= kButtonJump;
+        }
         cmd.tick = uint32_t(i + 1);
         const PlayerState before = state;
         const PushOut pushOut = MovePlayer(state, cmd, testsim::kDt, tuning, map.world);
         ++steps;
-        ASSERT_GE(state.position.y, lowest - 0.01f) << path << " fell through at step " << i;
-        ASSERT_NE(pushOut, PushOut::kStuck) << path << " held at step " << i;
+        const std::string where = std::string(path) + " walk " + std::to_string(s) + " step " + std::to_string(i) +
+                                  " at (" + std::to_string(state.position.x) + ", " +
+                                  std::to_string(state.position.y) + ", " + std::to_string(state.position.z) + ")";
+        ASSERT_GE(state.position.y, lowest - 0.01f) << where << ": fell through";
+        ASSERT_NE(pushOut, PushOut::kStuck) << where << ": held";
         ASSERT_LE(glm::length(state.position - before.position), testsim::FarthestStep(before, state, tuning.movement))
-            << path << " thrown at step " << i;
-        ASSERT_FALSE(BodyInsideLevel(map.world, state.position, tuning.movement.bodyRadius, state.height))
-            << path << " inside the level at step " << i << " (" << state.position.x << ", " << state.position.y
-            << ", " << state.position.z << ")";
+            << where << ": thrown";
+        if (!BodyInsideLevel(map.world, state.position, radius, state.height)) continue;
+        ++grazingEnds;
+        const glm::vec3 margin(0.0f, 0.001f, 0.0f);
+        ASSERT_FALSE(BodyOverlaps(map.world, state.position + margin, radius - 0.001f, state.height - 0.002f))
+            << where << ": deeper in than a graze";
+        glm::vec3 freed = state.position;
+        ASSERT_EQ(PushOutOfLevel(map.world, freed, state.velocity, radius, state.height), PushOut::kMoved) << where;
+        ASSERT_LT(glm::length(freed - state.position), 0.001f) << where << ": not freed in place";
       }
     }
     EXPECT_GT(steps, 0) << path;
   }
+  EXPECT_GT(grazingEnds, 0) << "no step ended grazing a face: the walks no longer meet what this test is about";
 }
 
 TEST(MovementOnMaps, CornersWhereFacesMeetHoldNoBodyInTheAir) {

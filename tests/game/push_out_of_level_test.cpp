@@ -160,6 +160,147 @@ TEST(PushOutOfLevel, ABodyGrazingASlantedWallIsFreedInPlace) {
   }
 }
 
+TEST(PushOutOfLevel, AWallOverAFloorCutIntoManyFacesFreesTheBodyInPlace) {
+  // A floor cut into 4 to 8 faces, each tilted 5 degrees down from a peak, and a wall beside the
+  // peak turned off the axes: a body standing on the peak reaches 44 micrometres into every face of
+  // the floor and 40 to 200 micrometres into the wall. The floor's faces come first in the level,
+  // so they are met before the wall; the way out of the wall and those out of the wall and the
+  // floor at once must still be tried, and a move of a fraction of a millimetre frees the body.
+  const tune::Tuning tuning;
+  const float radius = tuning.movement.bodyRadius;
+  const float height = tuning.movement.standingHeight;
+  const glm::vec3 peak(1.0f, 0.0f, 1.0f);
+  const float drop = std::tan(5.0f * 0.017453292f);
+  for (const int faces : {4, 5, 8}) {
+    for (const float yaw : {35.0f, 0.0f, -20.0f}) {
+      const float c = std::cos(yaw * 0.017453292f);
+      const float s = std::sin(yaw * 0.017453292f);
+      const glm::vec3 out(-c, 0.0f, s);  // the wall's face toward the body, and the way out of it
+      for (const float depth : {0.00004f, 0.0001f, 0.0002f}) {
+        std::vector<Triangle> triangles;
+        for (int i = 0; i < faces; ++i) {
+          const float a0 = 6.2831853f * static_cast<float>(i) / static_cast<float>(faces) + 0.3f;
+          const float a1 = 6.2831853f * static_cast<float>(i + 1) / static_cast<float>(faces) + 0.3f;
+          const float reach = 5.0f;
+          triangles.push_back({{peak, peak + glm::vec3(std::cos(a0) * reach, -drop * reach, std::sin(a0) * reach),
+                                peak + glm::vec3(std::cos(a1) * reach, -drop * reach, std::sin(a1) * reach)}});
+        }
+        const float inset = radius * (std::fabs(out.x) + std::fabs(out.z)) - depth;
+        const float halfThickness = 0.25f;
+        AddTurnedBox(triangles, peak - out * (inset + halfThickness) + glm::vec3(0.0f, 1.0f, 0.0f),
+                     glm::vec3(halfThickness, 2.0f, 2.0f), yaw);
+        CollisionWorld world;
+        ASSERT_TRUE(world.SetTriangles(std::move(triangles)));
+        const glm::vec3 feet(peak.x, peak.y - 0.000044f, peak.z);
+        const std::string where = std::to_string(faces) + " floor faces, wall turned " + std::to_string(yaw) + ", " +
+                                  std::to_string(depth * 1e6f) + " micrometres into it";
+        ASSERT_TRUE(BodyInsideLevel(world, feet, radius, height)) << where;
+        glm::vec3 ways[16];
+        ASSERT_EQ(world.OverlappedFaceWays(MakeBodyBox(feet + glm::vec3(0.0f, 0.00002f, 0.0f), radius - 0.00002f,
+                                                       height - 0.00004f),
+                                           ways, 16),
+                  faces + 1)
+            << where << ": every face of the floor and the wall reached into";
+        for (const glm::vec3& velocity : {glm::vec3(0.0f), glm::vec3(-out.z, -1.0f, out.x) * 4.0f}) {
+          glm::vec3 position = feet;
+          EXPECT_EQ(PushOutOfLevel(world, position, velocity, radius, height), PushOut::kMoved) << where;
+          EXPECT_FALSE(BodyInsideLevel(world, position, radius, height)) << where;
+          EXPECT_LT(glm::length(position - feet), 0.001f)
+              << where << ": freed at (" << position.x << ", " << position.y << ", " << position.z << ")";
+        }
+      }
+    }
+  }
+}
+
+TEST(PushOutOfLevel, AWallOverAFloorRisingFromItFreesABodyThatOnlyTouchesTheFloor) {
+  // A floor rising 5 or 10 degrees away from a tall wall turned off the axes: a body 40 to 200
+  // micrometres into the wall touches the floor, 10 to 19 micrometres into it, less than a sweep
+  // takes for touching. The way out of the wall alone leads up the floor, deeper into it, and up
+  // alone stays in the wall; out of both at once frees the body by a fraction of a millimetre.
+  const tune::Tuning tuning;
+  const float radius = tuning.movement.bodyRadius;
+  const glm::vec3 onFace(1.0f, 0.0f, 1.0f);  // a point of the wall's foot
+  for (const float slope : {5.0f, 10.0f}) {
+    for (const float yaw : {35.0f, -20.0f}) {
+      const float c = std::cos(yaw * 0.017453292f);
+      const float s = std::sin(yaw * 0.017453292f);
+      const glm::vec3 out(-c, 0.0f, s);  // the wall's face toward the body, and the way out of it
+      const float rise = std::tan(slope * 0.017453292f);
+      // The floor's height at p: it rises with the distance from the wall's face.
+      auto floorAt = [&](const glm::vec3& p) { return rise * (out.x * (p.x - onFace.x) + out.z * (p.z - onFace.z)); };
+      std::vector<Triangle> triangles;
+      const glm::vec3 along(-out.z, 0.0f, out.x);
+      glm::vec3 corner[4];
+      for (int i = 0; i < 4; ++i) {
+        const glm::vec3 p = onFace + out * ((i & 1) != 0 ? 6.0f : -1.0f) + along * ((i & 2) != 0 ? 5.0f : -5.0f);
+        corner[i] = glm::vec3(p.x, floorAt(p), p.z);
+      }
+      triangles.push_back({{corner[0], corner[1], corner[3]}});
+      triangles.push_back({{corner[0], corner[3], corner[2]}});
+      const float halfThickness = 0.25f;
+      AddTurnedBox(triangles, onFace - out * halfThickness + glm::vec3(0.0f, 1.0f, 0.0f),
+                   glm::vec3(halfThickness, 3.0f, 4.0f), yaw);
+      CollisionWorld world;
+      ASSERT_TRUE(world.SetTriangles(std::move(triangles)));
+      const float across = radius * (std::fabs(out.x) + std::fabs(out.z));
+      for (const float height : {tuning.movement.standingHeight, tuning.movement.crouchHeight}) {
+        for (const float depth : {0.00004f, 0.0001f, 0.0002f}) {
+          for (const float floorDepth : {0.00001f, 0.000019f}) {
+            glm::vec3 feet = onFace + out * (across - depth);
+            // The box's corner farthest from the wall stands highest on the floor.
+            feet.y = floorAt(feet + out * across) - floorDepth;
+            const std::string where = "floor rising " + std::to_string(slope) + " degrees, wall turned " +
+                                      std::to_string(yaw) + ", height " + std::to_string(height) + ", " +
+                                      std::to_string(depth * 1e6f) + " micrometres into the wall, " +
+                                      std::to_string(floorDepth * 1e6f) + " into the floor";
+            ASSERT_TRUE(BodyInsideLevel(world, feet, radius, height)) << where;
+            ASSERT_FALSE(BodyInsideLevel(world, feet + glm::vec3(0.0f, 0.0001f, 0.0f) + out * (depth + 0.0001f),
+                                         radius, height))
+                << where << ": clear a tenth of a millimetre out of both";
+            for (const glm::vec3& velocity : {glm::vec3(0.0f), along * 7.2f, glm::vec3(0.0f, -4.0f, 0.0f)}) {
+              glm::vec3 position = feet;
+              EXPECT_EQ(PushOutOfLevel(world, position, velocity, radius, height), PushOut::kMoved) << where;
+              EXPECT_FALSE(BodyInsideLevel(world, position, radius, height)) << where;
+              EXPECT_LT(glm::length(position - feet), 0.001f)
+                  << where << ": freed at (" << position.x << ", " << position.y << ", " << position.z << ")";
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(PushOutOfLevel, TheBodyAtMesasWallOverACreasedFloorIsFreedInPlace) {
+  // On MESA, west of the middle, a wall turned 35 degrees stands over a floor of four faces tilted
+  // about 5 degrees, with a ledge 1.83 m up beside it. A body 44 micrometres into the floor and
+  // 37 to 197 micrometres into the wall used to be put on the ledge, 1.909 m up.
+  const tune::Tuning tuning;
+  const float radius = tuning.movement.bodyRadius;
+  const GeneratedMap map = LoadGeneratedMap("maps/Map Two/Map_Two.glb");
+  ASSERT_TRUE(map.loaded);
+  const glm::vec3 out(-0.573578f, 0.0f, -0.819151f);  // the way out of the wall
+  for (const float deeper : {0.0f, 0.00006f, 0.00016f}) {
+    const glm::vec3 feet = glm::vec3(-35.98869f, -0.07817f, 15.86761f) - out * deeper;
+    for (const bool crouched : {false, true}) {
+      const float height = crouched ? tuning.movement.crouchHeight : tuning.movement.standingHeight;
+      for (const glm::vec3& velocity : {glm::vec3(0.0f), glm::vec3(-out.z, 0.0f, out.x) * 7.2f}) {
+        const std::string where = std::to_string(deeper * 1e6f) + " micrometres deeper, height " +
+                                  std::to_string(height) + ", moving at (" + std::to_string(velocity.x) + ", " +
+                                  std::to_string(velocity.z) + ")";
+        ASSERT_TRUE(BodyInsideLevel(map.world, feet, radius, height)) << where;
+        glm::vec3 position = feet;
+        EXPECT_EQ(PushOutOfLevel(map.world, position, velocity, radius, height), PushOut::kMoved) << where;
+        EXPECT_FALSE(BodyInsideLevel(map.world, position, radius, height)) << where;
+        EXPECT_LT(glm::length(position - feet), 0.001f)
+            << where << ": freed at (" << position.x << ", " << position.y << ", " << position.z << "), "
+            << glm::length(position - feet) << " m away";
+      }
+    }
+  }
+}
+
 TEST(PushOutOfLevel, ACornerOfTwoWallsFreesTheBodyAtEveryDepthAndTurn) {
   // The body's box reaches `depth` into each of the two walls of the corner (along the walls' own
   // axes); for walls turned off the world's axes, that is the depth of the box's nearest corner.
