@@ -305,6 +305,13 @@ TEST(FrontEndPictures, EveryScreenAtEverySize)
                                      {}, {}, {});
          }},
         {"room_browser", [&](ui::Context& ctx) { menu::DrawRoomBrowser(ctx, browserSession, false); }},
+        // JOIN was pressed on a locked room with no password typed: the line over the field asks for it.
+        {"room_browser_password_asked",
+         [&](ui::Context& ctx) {
+             menu::RoomBrowserLockedRoomAsked() = browserSession.lobby.rooms[2].id;
+             menu::DrawRoomBrowser(ctx, browserSession, false);
+             menu::RoomBrowserLockedRoomAsked() = -1;
+         }},
         {"room_lobby",
          [&](ui::Context& ctx) {
              menu::RoomLobbyScreenState().page = menu::kLobbyPageRoom;
