@@ -4,6 +4,7 @@
 
 #include "client/chat_completion.h"
 #include "client/chat_submission.h"
+#include "client/input_sampler.h"
 #include "client/screen_focus.h"
 #include "game/input_command.h"
 #include "render/sky_settings.h"
@@ -92,14 +93,8 @@ void ReloadShadersKey(ClientApp& app)
 // The command's button bit of a key bound to one (jump, sprint, crouch, reload, power); 0 for others.
 uint8_t ButtonBitOfKey(const tune::Tuning& tuning, int32_t code)
 {
-    const struct {
-        tune::KeyBinding binding;
-        uint8_t bit;
-    } keyed[] = {{tune::kKeyJump, kButtonJump},     {tune::kKeySprint, kButtonSprint},
-                 {tune::kKeyCrouch, kButtonCrouch}, {tune::kKeyReload, kButtonReload},
-                 {tune::kKeyPower, kButtonPower}};
     uint8_t bits = 0;
-    for (const auto& k : keyed) {
+    for (const ButtonKey& k : kButtonKeys) {
         if (code != kTypedCharacter && tuning.keyBindings[k.binding] == code) bits |= k.bit;
     }
     return bits;

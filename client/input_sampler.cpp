@@ -114,15 +114,9 @@ void SampleMouseLook(InputSampler& sampler, const tune::CameraTuning& look,
 
     // Held keys give their bits to every command of the frame; a key tapped between two frames
     // still reaches the next command through the latch.
-    const struct {
-        tune::KeyBinding binding;
-        uint8_t bit;
-    } keyed[] = {{tune::kKeyJump, kButtonJump},     {tune::kKeySprint, kButtonSprint},
-                 {tune::kKeyCrouch, kButtonCrouch}, {tune::kKeyReload, kButtonReload},
-                 {tune::kKeyPower, kButtonPower}};
     uint8_t held = 0;
     uint8_t tapped = 0;
-    for (const auto& k : keyed) {
+    for (const ButtonKey& k : kButtonKeys) {
         const int code = bindings[k.binding];
         held |= window.IsKeyDown(code) ? k.bit : 0;
         tapped |= sampler.WasPressed(code) ? k.bit : 0;

@@ -13,6 +13,17 @@ struct GameSession;
 
 constexpr int kSampledMouseButtons = kWindowMouseButtons;
 
+// The keys that set a command's button bits, each with its bit.
+struct ButtonKey {
+    tune::KeyBinding binding;
+    uint8_t bit;
+};
+constexpr ButtonKey kButtonKeys[] = {{tune::kKeyJump, kButtonJump},
+                                     {tune::kKeySprint, kButtonSprint},
+                                     {tune::kKeyCrouch, kButtonCrouch},
+                                     {tune::kKeyReload, kButtonReload},
+                                     {tune::kKeyPower, kButtonPower}};
+
 struct InputSampler {
     Window* window = nullptr;
     bool firstSample = true;
