@@ -15,18 +15,9 @@
 #include "game/tuning.h"
 #include "net/server.h"
 #include "support/net/scripted_client.h"
+#include "support/net/small_server_tuning.h"
 
 namespace {
-
-tune::Tuning MapPickTuning()
-{
-    tune::Tuning tuning = tune::Tuning::CopyForServer(tune::g_tuning);
-    tuning.network.port = 0;
-    tuning.network.maxClients = 4;
-    tuning.network.serverStatistics = 0;
-    tuning.loop.workerThreads = -1;
-    return tuning;
-}
 
 // The server's start-up and map lines would bury the benchmark's table.
 class QuietStdout {
@@ -63,7 +54,7 @@ double MapPickSeconds(std::chrono::steady_clock::time_point from)
 
 void BM_ServerStartUp(benchmark::State& state)
 {
-    const tune::Tuning tuning = MapPickTuning();
+    const tune::Tuning tuning = testnet::SmallServerTuning();
     for (auto _ : state) {
         auto server = std::make_unique<net::Server>();
         QuietStdout quiet;
@@ -83,7 +74,7 @@ BENCHMARK(BM_ServerStartUp)->Iterations(5)->UseManualTime()->Unit(benchmark::kMi
 // server's start until it runs on a thread of its own.
 void BM_InProcessServerStartOnTheGamesThread(benchmark::State& state)
 {
-    const tune::Tuning tuning = MapPickTuning();
+    const tune::Tuning tuning = testnet::SmallServerTuning();
     for (auto _ : state) {
         net::ServerHost host;
         QuietStdout quiet;
@@ -103,7 +94,7 @@ BENCHMARK(BM_InProcessServerStartOnTheGamesThread)->Iterations(5)->UseManualTime
 void BM_TickOfAHostsFirstPickOfAMap(benchmark::State& state)
 {
     const int mapIndex = static_cast<int>(state.range(0));
-    const tune::Tuning tuning = MapPickTuning();
+    const tune::Tuning tuning = testnet::SmallServerTuning();
     for (auto _ : state) {
         auto server = std::make_unique<net::Server>();
         testnet::ScriptedClient host;

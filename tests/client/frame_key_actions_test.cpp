@@ -16,6 +16,7 @@
 #include "client/screen_focus.h"
 #include "game/input_command.h"
 #include "net/chat_messages.h"
+#include "app_in_match.h"
 #include "gl_window_fixture.h"
 #include "session_test_server.h"
 #include "ui/vault_screen.h"
@@ -355,15 +356,7 @@ struct MatchOnAServer {
     MatchOnAServer()
     {
         sessiontest::ConnectAs(server, app->session, 0, 1.0);
-        app->join.screen = Screen::Joined;
-        app->session.hasLobbyView = true;
-        app->session.lobby.place = net::LobbyPlace::Match;
-        app->session.lobby.settings.metalOn = 1;
-        app->loop.playing = true;
-        app->loop.wasPlaying = true;
-        app->loop.display.health = 100;
-        app->loop.display.maxHealth = 100;
-        app->loop.display.lives = 3;
+        clienttest::PutInAMatch(*app);
         app->loadout.primary = 2;
         app->loadout.secondary = 8;
         app->window.framebufferWidth = 1280;

@@ -12,6 +12,7 @@
 #include "client/frame_loop.h"
 #include "client/front_end_pass.h"
 #include "client/match_hud.h"
+#include "app_in_match.h"
 #include "gl_window_fixture.h"
 #include "support/ui_box_checks.h"
 #include "ui/hud_popups.h"
@@ -20,21 +21,7 @@ namespace matchhudtest {
 
 using MatchHud = clienttest::GlWindowTest;
 
-// A player in a team match with metal on, as the frame loop holds him after his first steps.
-std::unique_ptr<ClientApp> AppInAMatch()
-{
-    auto app = std::make_unique<ClientApp>();
-    app->join.screen = Screen::Joined;
-    app->session.hasLobbyView = true;
-    app->session.lobby.place = net::LobbyPlace::Match;
-    app->session.lobby.settings.metalOn = 1;
-    app->loop.playing = true;
-    app->loop.wasPlaying = true;
-    app->loop.display.health = 100;
-    app->loop.display.maxHealth = 100;
-    app->loop.display.lives = 3;
-    return app;
-}
+using clienttest::AppInAMatch;
 
 // The boxes of one HUD frame at the given size (the batch draws on the fixture's GL context).
 render::UiBoxRecord DrawHud(ClientApp& app, int32_t width, int32_t height, double now)

@@ -17,18 +17,9 @@
 #include "net/server.h"
 #include "platform/stop_signal.h"
 #include "support/net/scripted_client.h"
+#include "support/net/small_server_tuning.h"
 
 namespace {
-
-tune::Tuning LoopTestTuning()
-{
-    tune::Tuning tuning = tune::Tuning::CopyForServer(tune::g_tuning);
-    tuning.network.port = 0;
-    tuning.network.maxClients = 4;
-    tuning.network.serverStatistics = 0;
-    tuning.loop.workerThreads = -1;
-    return tuning;
-}
 
 // Sends Connect until an Accept comes back from a server that runs on another thread (or
 // process); gives up after about a minute.
@@ -66,7 +57,7 @@ TEST(ServerStart, ClampsTheSlotsAndSizesTheGrid)
         {300, 140.0f, 256, 140.0f, 15},
     };
     for (const auto& c : cases) {
-        tune::Tuning tuning = LoopTestTuning();
+        tune::Tuning tuning = testnet::SmallServerTuning();
         tuning.network.maxClients = c.slots;
         tuning.network.interestRadius = c.radius;
         auto server = std::make_unique<net::Server>();
@@ -105,7 +96,7 @@ TEST(ServerStart, AsksForALargerReceiveQueueAndSaysWhatItGot)
     const int usual = plain.ReceiveQueueBytes();
     auto server = std::make_unique<net::Server>();
     testing::internal::CaptureStdout();
-    ASSERT_TRUE(server->Start(LoopTestTuning()));
+    ASSERT_TRUE(server->Start(testnet::SmallServerTuning()));
     const std::string log = testing::internal::GetCapturedStdout();
     const int got = server->socket.ReceiveQueueBytes();
     EXPECT_GE(got, usual);
@@ -132,7 +123,7 @@ TEST(ServerStart, RanksWithoutIdentityAreSaidToTakeNoEffect)
     ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
     ASSERT_EQ(chdir(folder), 0);
     for (const bool identity : {false, true}) {
-        tune::Tuning tuning = LoopTestTuning();
+        tune::Tuning tuning = testnet::SmallServerTuning();
         tuning.account.enabled = identity ? 1 : 0;
         auto server = std::make_unique<net::Server>();
         testing::internal::CaptureStdout();
@@ -155,7 +146,7 @@ TEST(ServerStart, APortInUseFailsStartUp)
 {
     net::UdpSocket holder;
     ASSERT_TRUE(holder.Open(0));
-    tune::Tuning tuning = LoopTestTuning();
+    tune::Tuning tuning = testnet::SmallServerTuning();
     tuning.network.port = holder.Port();
     auto server = std::make_unique<net::Server>();
     testing::internal::CaptureStdout();
@@ -203,7 +194,7 @@ TEST(ServerObject, CountClientsLeavesBotsOut)
 TEST(ServerObject, SendDatagramCountsTheBytesThatWentOut)
 {
     auto server = std::make_unique<net::Server>();
-    ASSERT_TRUE(server->Start(LoopTestTuning()));
+    ASSERT_TRUE(server->Start(testnet::SmallServerTuning()));
     net::UdpSocket peer;
     ASSERT_TRUE(peer.Open(0));
     const uint32_t words[3] = {1, 2, 3};
@@ -220,7 +211,7 @@ TEST(ServerObject, SendDatagramCountsTheBytesThatWentOut)
 TEST(ServerObject, UpdateStoresItsTimeAndCountsTheTick)
 {
     auto server = std::make_unique<net::Server>();
-    ASSERT_TRUE(server->Start(LoopTestTuning()));
+    ASSERT_TRUE(server->Start(testnet::SmallServerTuning()));
     server->Update(42.5);
     EXPECT_EQ(server->now, 42.5);
     EXPECT_EQ(server->statsTicks, 1);
@@ -243,7 +234,7 @@ TEST(ServerStatistics, LineEveryIntervalWithBehindWhenTicksFallShort)
         {1.0 / 64.0, 129, "64.5/64 ticks/s"},  // 129 ticks in 2 s
     };
     for (const auto& c : cases) {
-        tune::Tuning tuning = LoopTestTuning();
+        tune::Tuning tuning = testnet::SmallServerTuning();
         tuning.network.serverStatistics = 1;
         tuning.network.statisticsInterval = 2.0f;
         auto server = std::make_unique<net::Server>();
@@ -295,7 +286,7 @@ TEST(ServerStatistics, LineEveryIntervalWithBehindWhenTicksFallShort)
 TEST(ServerStatistics, BotsAreCountedBesideThePlayers)
 {
     auto server = std::make_unique<net::Server>();
-    server->tuning = LoopTestTuning();
+    server->tuning = testnet::SmallServerTuning();
     server->tuning.network.serverStatistics = 1;
     server->tuning.network.statisticsInterval = 2.0f;
     server->slots.resize(6);
@@ -313,7 +304,7 @@ TEST(ServerStatistics, BotsAreCountedBesideThePlayers)
 TEST(ServerStatistics, SwitchedOffPrintsNothingAndTheCountersGrow)
 {
     auto server = std::make_unique<net::Server>();
-    ASSERT_TRUE(server->Start(LoopTestTuning()));
+    ASSERT_TRUE(server->Start(testnet::SmallServerTuning()));
     testnet::ScriptedClient client;
     ASSERT_TRUE(client.Open(server->socket.Port()));
     client.SendConnect();
@@ -333,7 +324,7 @@ TEST(ServerStatistics, SwitchedOffPrintsNothingAndTheCountersGrow)
 TEST(ServerLoopThreaded, RunServesUntilTheRunningFlagIsCleared)
 {
     auto server = std::make_unique<net::Server>();
-    ASSERT_TRUE(server->Start(LoopTestTuning()));
+    ASSERT_TRUE(server->Start(testnet::SmallServerTuning()));
     const uint16_t port = server->socket.Port();
     std::thread loop([&server] { server->Run(); });
 
@@ -375,7 +366,7 @@ long LoopTestReceiveQueueBytes(uint16_t port)
 // so a player's request that arrives behind it is still there for the next tick.
 TEST(ServerLoopThreaded, APlayersDatagramSurvivesABurstLargerThanTheSocketBetweenTicks)
 {
-    tune::Tuning tuning = LoopTestTuning();
+    tune::Tuning tuning = testnet::SmallServerTuning();
     tuning.loop.tickRate = 1;  // a long wait between two ticks
     net::ServerHost host;
     testnet::ScriptedClient player;
@@ -436,12 +427,12 @@ TEST(ServerLoopThreaded, LocalServerStartsOnceAndStops)
 {
     net::ServerHost host;
     net::LocalServer::Stop(host);  // nothing runs: nothing happens
-    ASSERT_TRUE(net::LocalServer::Start(host, LoopTestTuning()));
+    ASSERT_TRUE(net::LocalServer::Start(host, testnet::SmallServerTuning()));
     ASSERT_NE(host.port, 0);
     EXPECT_TRUE(host.thread.joinable());
     const net::Server* first = host.server.get();
     const uint16_t port = host.port;
-    EXPECT_TRUE(net::LocalServer::Start(host, LoopTestTuning()));  // already runs
+    EXPECT_TRUE(net::LocalServer::Start(host, testnet::SmallServerTuning()));  // already runs
     EXPECT_EQ(host.server.get(), first);
     EXPECT_EQ(host.port, port);
 
@@ -461,7 +452,7 @@ TEST(ServerLoopThreaded, LocalServerOnAPortInUseDoesNotStart)
 {
     net::UdpSocket holder;
     ASSERT_TRUE(holder.Open(0));
-    tune::Tuning tuning = LoopTestTuning();
+    tune::Tuning tuning = testnet::SmallServerTuning();
     tuning.network.port = holder.Port();
     net::ServerHost host;
     EXPECT_FALSE(net::LocalServer::Start(host, tuning));
@@ -473,14 +464,14 @@ TEST(ServerLoopThreaded, LocalServerOnAPortInUseDoesNotStart)
 
 TEST(DedicatedServer, RunsForItsSecondsAndReturnsZero)
 {
-    EXPECT_EQ(net::RunDedicatedServer(LoopTestTuning(), 0.05), 0);
+    EXPECT_EQ(net::RunDedicatedServer(testnet::SmallServerTuning(), 0.05), 0);
 }
 
 TEST(DedicatedServer, ASecondServerOnTheSamePortReturnsOne)
 {
     net::UdpSocket holder;
     ASSERT_TRUE(holder.Open(0));
-    tune::Tuning tuning = LoopTestTuning();
+    tune::Tuning tuning = testnet::SmallServerTuning();
     tuning.network.port = holder.Port();
     EXPECT_EQ(net::RunDedicatedServer(tuning, 0.05), 1);
 }
@@ -493,7 +484,7 @@ TEST(DedicatedServerThreaded, StopSignalEndsARunningServerWithExitZero)
     EXPECT_EXIT(
         {
             InstallStopSignalHandlers();
-            tune::Tuning tuning = LoopTestTuning();
+            tune::Tuning tuning = testnet::SmallServerTuning();
             tuning.network.port = LoopTestFreePort();
             std::thread([port = tuning.network.port] {
                 testnet::ScriptedClient client;
@@ -520,7 +511,7 @@ TEST(DedicatedServerThreaded, AStopOnASignalIsSaidBeforeTheServerEnds)
             {
                 dup2(STDERR_FILENO, STDOUT_FILENO);
                 InstallStopSignalHandlers();
-                tune::Tuning tuning = LoopTestTuning();
+                tune::Tuning tuning = testnet::SmallServerTuning();
                 tuning.network.port = LoopTestFreePort();
                 std::thread([port = tuning.network.port, signal = c.signal] {
                     testnet::ScriptedClient client;
@@ -556,7 +547,7 @@ TEST(DedicatedServerThreaded, AStopSignalTellsTheClientsWhyBeforeTheServerEnds)
             {
                 dup2(STDERR_FILENO, STDOUT_FILENO);
                 InstallStopSignalHandlers();
-                tune::Tuning tuning = LoopTestTuning();
+                tune::Tuning tuning = testnet::SmallServerTuning();
                 tuning.network.port = LoopTestFreePort();
                 std::atomic<int> heard{3};
                 std::thread player([port = tuning.network.port, &heard, signals = c.signals] {

@@ -12,18 +12,9 @@
 #include "game/tuning.h"
 #include "net/server.h"
 #include "support/net/scripted_client.h"
+#include "support/net/small_server_tuning.h"
 
 namespace {
-
-tune::Tuning MapsTestTuning()
-{
-    tune::Tuning tuning = tune::Tuning::CopyForServer(tune::g_tuning);
-    tuning.network.port = 0;
-    tuning.network.maxClients = 4;
-    tuning.network.serverStatistics = 0;
-    tuning.loop.workerThreads = -1;
-    return tuning;
-}
 
 std::string MapReadyLine(int index)
 {
@@ -40,7 +31,7 @@ TEST(ServerMaps, StartLoadsEveryMapARoomCanPickBeforeItSaysItListens)
 {
     auto server = std::make_unique<net::Server>();
     testing::internal::CaptureStdout();
-    ASSERT_TRUE(server->Start(MapsTestTuning()));
+    ASSERT_TRUE(server->Start(testnet::SmallServerTuning()));
     const std::string log = testing::internal::GetCapturedStdout();
     const size_t listening = log.find("[server] listening on port ");
     ASSERT_NE(listening, std::string::npos) << log;
@@ -66,7 +57,7 @@ TEST(ServerMaps, StartLoadsEveryMapARoomCanPickBeforeItSaysItListens)
 // first one again; no tick loads a map or prints a line of one.
 TEST(ServerMaps, AHostsFirstPickOfEachMapLoadsNothingOnTheTick)
 {
-    const tune::Tuning tuning = MapsTestTuning();
+    const tune::Tuning tuning = testnet::SmallServerTuning();
     auto server = std::make_unique<net::Server>();
     testing::internal::CaptureStdout();
     const bool started = server->Start(tuning);
@@ -110,7 +101,7 @@ TEST(ServerMaps, AHostsFirstPickOfEachMapLoadsNothingOnTheTick)
 // map; the server's thread loads them all before its loop takes the first player.
 TEST(ServerMapsThreaded, TheInProcessServerLoadsItsMapsOnItsOwnThreadBeforeItTakesAPlayer)
 {
-    const tune::Tuning tuning = MapsTestTuning();
+    const tune::Tuning tuning = testnet::SmallServerTuning();
     {
         auto opened = std::make_unique<net::Server>();
         testing::internal::CaptureStdout();
@@ -154,7 +145,7 @@ TEST(ServerMaps, AServerStoppedBeforeItsMapsLoadLoadsNone)
 {
     auto server = std::make_unique<net::Server>();
     testing::internal::CaptureStdout();
-    const bool open = server->Open(MapsTestTuning());
+    const bool open = server->Open(testnet::SmallServerTuning());
     server->running.exchange(false);
     server->FinishStart();
     const std::string log = testing::internal::GetCapturedStdout();
