@@ -18,12 +18,15 @@ int RunDedicatedServer(const tune::Tuning& tuning, double seconds)
 {
     InstallStopSignalHandlers();
     auto server = std::make_unique<Server>();
-    if (!server->Start(tune::Tuning::CopyForServer(tuning))) {
+    if (!server->Open(tune::Tuning::CopyForServer(tuning))) {
         return 1;
     }
+    // A stop signal while the maps load ends the start-up between two maps: the server never
+    // listens, and stops as it would from its loop.
+    const bool listening = server->FinishStart();
     // The tick thread prints; a slow reader of the output must never hold it up.
     StartOutputRelay(STDOUT_FILENO);
-    if (seconds > 0.0) {
+    if (listening && seconds > 0.0) {
         // The time-limited run keeps its own schedule on the process clock and ignores the
         // running flag; only the limit or a stop signal ends it.
         const double step = 1.0 / static_cast<double>(std::max(server->tuning.loop.tickRate, 1));
@@ -43,7 +46,7 @@ int RunDedicatedServer(const tune::Tuning& tuning, double seconds)
             }
             time = SecondsSinceStart();
         }
-    } else {
+    } else if (listening) {
         server->Run();
     }
     if (StopSignalReceived()) {

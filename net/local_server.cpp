@@ -20,8 +20,9 @@ bool LocalServer::Start(ServerHost& host, const tune::Tuning& tuning)
     // load there, off the game's thread, before the loop takes anybody.
     Server* server = host.server.get();
     host.thread = std::thread([server] {
-        server->FinishStart();
-        server->Run();
+        if (server->FinishStart()) {
+            server->Run();
+        }
     });
     return true;
 }

@@ -83,7 +83,7 @@ struct NavGraph {
     int FindPath(int start, int goal, int32_t* path, int maxLength);
 };
 
-// The 32-bit mixer that picks nodes and drives the bots' random decisions.
+// The 32-bit mixer that picks nodes, drives the bots' random decisions and seeds death drops.
 uint32_t HashMix(uint32_t x);
 // A node chosen by a hash of `seed`; -1 for an empty graph.
 int PickHashed(const NavGraph& graph, uint32_t seed);

@@ -32,11 +32,7 @@ Server::~Server() = default;
 
 bool Server::Start(const tune::Tuning& settings)
 {
-    if (!Open(settings)) {
-        return false;
-    }
-    FinishStart();
-    return true;
+    return Open(settings) && FinishStart();
 }
 
 bool Server::Open(const tune::Tuning& settings)
@@ -110,17 +106,21 @@ bool Server::Open(const tune::Tuning& settings)
     return true;
 }
 
-void Server::FinishStart()
+bool Server::FinishStart()
 {
-    for (int index = 0; index < std::min(GetMapCount(), kMaxMaps); ++index) {
-        if (!running.load()) {
-            return;
-        }
+    // A map and its graph take a good part of a second on a busy machine; a stop asked for meanwhile
+    // is not kept waiting for the rest.
+    const auto stopAsked = [this] { return !running.load() || StopSignalReceived(); };
+    for (int index = 0; index < std::min(GetMapCount(), kMaxMaps) && !stopAsked(); ++index) {
         LoadRoomMap(index);
+    }
+    if (stopAsked()) {
+        return false;
     }
     std::printf("[server] listening on port %u, %d slots, tick %d Hz, snapshots %d Hz, receive queue %d KiB\n",
                 static_cast<unsigned>(socket.Port()), static_cast<int>(slots.size()), tuning.loop.tickRate,
                 tuning.network.snapshotRate, socket.ReceiveQueueBytes() / 1024);
+    return true;
 }
 
 void Server::Run()

@@ -397,7 +397,8 @@ public:
 
     // ---- Object and run loop ----
     // Ready to run when true: Open, then FinishStart, so that every map a room can pick is loaded
-    // before the server takes a player; false after a fatal start-up failure (the line is printed).
+    // before the server takes a player; false after a fatal start-up failure (the line is printed)
+    // or a stop asked for while the maps load.
     bool Start(const tune::Tuning& tuning);
     // The start-up up to the maps: the socket, the lists and catalogues, the worker pool, the rig,
     // the slots; sets the running flag. False after a fatal failure (the line is printed).
@@ -405,8 +406,9 @@ public:
     // The rest of the start-up: loads every map a room can pick (a pick then costs the tick of every
     // room nothing), then prints the listening line. The in-process server runs it on its own
     // thread, so that the game's window goes on drawing; a client that asks meanwhile waits in the
-    // socket's queue. Stops between maps once the running flag is cleared.
-    void FinishStart();
+    // socket's queue. Stops between maps once the running flag is cleared or a stop signal arrives,
+    // and returns false without the listening line; the server is then not to run.
+    bool FinishStart();
     // The fixed-rate loop on Clock(); returns once the running flag is cleared.
     void Run();
     // One server frame, one tick, at server time `now`.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "net/nav_graph.h"
 #include "net/server.h"
 #include "net/world_messages.h"
 
@@ -19,7 +20,9 @@ void Server::DropOnDeath(int room, const glm::vec3& position)
     if (room < 0 || room >= kMaxRooms) {
         return;
     }
-    const uint32_t seed = dropSequence;
+    // The roll's first draw, the count, reads the seed's high bits almost alone: consecutive
+    // numbers of the sequence, as they stand, would roll the same count thousands of times over.
+    const uint32_t seed = HashMix(dropSequence);
     dropSequence += 1;
     std::vector<DeathDrop> spawned;
     RollDeathDrop(roomDrops[static_cast<size_t>(room)], position, seed, tuning.match.drops, spawned);

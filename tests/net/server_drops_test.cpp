@@ -1,5 +1,11 @@
 // Death drops on the server: each lies untouchable for its first moments, then the nearest live
 // player of the room takes it and everyone there hears who did; a stopped room keeps none.
+#include <cmath>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "net/server.h"
@@ -79,6 +85,52 @@ TEST(ServerDrops, EveryDeathRollsFromTheNextSeed)
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out, "[server] room 1: death drop rolled nothing\n");
     EXPECT_EQ(rig.server->dropSequence, first + 1);
+}
+
+// The counts of consecutive deaths, from the server's own sequence of seeds, fall as the drop table
+// gives: every count from the least to the most, each as often as the others, and each no more
+// likely after one count than after another. Each tally may stray six standard deviations from
+// what it expects, which a fair roll exceeds about once in five hundred million; the sequence is
+// fixed, so the outcome is too.
+TEST(ServerDrops, ConsecutiveDeathsRollEveryCountAtItsOdds)
+{
+    Rig rig(0, 3, {0});
+    const tune::DropTuning& table = rig.server->tuning.match.drops;
+    ASSERT_LT(table.minCount, table.maxCount);
+    const int span = table.maxCount - table.minCount + 1;
+    constexpr int kDeaths = 2000;
+
+    std::vector<int> counts;
+    testing::internal::CaptureStdout();
+    for (int death = 0; death < kDeaths; ++death) {
+        rig.server->roomDrops[0].items.clear();
+        rig.server->DropOnDeath(0, glm::vec3(0.0f));
+        counts.push_back(static_cast<int>(rig.server->roomDrops[0].items.size()));
+    }
+    testing::internal::GetCapturedStdout();
+
+    std::map<int, int> singles;
+    std::map<std::pair<int, int>, int> pairs;
+    for (size_t i = 0; i < counts.size(); ++i) {
+        singles[counts[i]] += 1;
+        if (i > 0) {
+            pairs[{counts[i - 1], counts[i]}] += 1;
+        }
+    }
+    const auto expectNearOdds = [](int tally, int trials, double odds, const std::string& what) {
+        const double expected = trials * odds;
+        const double tolerance = 6.0 * std::sqrt(trials * odds * (1.0 - odds));
+        EXPECT_NEAR(tally, expected, tolerance) << what;
+    };
+    for (int count = table.minCount; count <= table.maxCount; ++count) {
+        expectNearOdds(singles[count], kDeaths, 1.0 / span, "deaths dropping " + std::to_string(count));
+        for (int next = table.minCount; next <= table.maxCount; ++next) {
+            expectNearOdds(pairs[{count, next}], kDeaths - 1, 1.0 / (span * span),
+                           "a death dropping " + std::to_string(count) + " followed by one dropping " +
+                               std::to_string(next));
+        }
+    }
+    EXPECT_EQ(singles.size(), static_cast<size_t>(span));  // nothing outside the table
 }
 
 }  // namespace dropstest

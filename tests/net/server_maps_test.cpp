@@ -147,7 +147,7 @@ TEST(ServerMaps, AServerStoppedBeforeItsMapsLoadLoadsNone)
     testing::internal::CaptureStdout();
     const bool open = server->Open(testnet::SmallServerTuning());
     server->running.exchange(false);
-    server->FinishStart();
+    EXPECT_FALSE(server->FinishStart());
     const std::string log = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(open);
     for (int index = 0; index < GetMapCount(); ++index) {

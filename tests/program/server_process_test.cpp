@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "game/asset_paths.h"
+#include "game/match_options.h"
 #include "game/tuning.h"
 #include "support/child_program.h"
 #include "support/net/scripted_client.h"
@@ -250,6 +251,47 @@ TEST(ServerProcess, RunsForItsTimeRefusesASecondServerAndStopsOnSignal)
     EXPECT_EQ(lasting.Out().find(ending), lasting.Out().rfind(ending));
     EXPECT_THAT(lasting.Out(), HasSubstr(" of 4 told); ending\n"));
     EXPECT_THAT(lasting.Out(), HasSubstr(" ms of CPU per session per second over "));
+}
+
+// A stop signal while the server loads its maps ends the start-up there: the map in hand is
+// finished, no other is begun, and the server says its goodbye and exits with code 0 without
+// ever listening. A second signal at once, as `timeout` sends to the program and then its group,
+// is the same stop.
+TEST(ServerProcess, AStopSignalWhileTheMapsLoadEndsTheStartUp)
+{
+    const uint16_t port = tune::Tuning{}.network.port;
+    if (!GamePortIsFree(port)) {
+        GTEST_SKIP() << "UDP port " << port << " is in use by another program";
+    }
+    const std::string program = ProgramPath();
+    ASSERT_TRUE(std::filesystem::exists(program)) << program;
+    ASSERT_GE(GetMapCount(), 2);
+    const std::string firstMap = "[server] map 0 '" + std::string(GetMapInfo(0).displayName) + "' ready\n";
+
+    struct Case {
+        int signal;
+        int times;
+        const char* goodbye;
+    };
+    const Case cases[] = {{SIGINT, 1, "[server] stopping on SIGINT\n"}, {SIGTERM, 2, "[server] stopping on SIGTERM\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.goodbye);
+        ChildProgram server;
+        ASSERT_TRUE(server.Launch(program, {"--server"}));
+        ASSERT_TRUE(server.WaitForOutput(firstMap, kStartSeconds)) << server.Out() << server.Err();
+        for (int i = 0; i < c.times; ++i) {
+            ASSERT_TRUE(server.Signal(c.signal));
+        }
+        EXPECT_EQ(server.WaitForExit(30.0), 0) << server.Out() << server.Err();
+        EXPECT_THAT(server.Out(), HasSubstr(c.goodbye));
+        EXPECT_THAT(server.Out(), Not(HasSubstr("[server] listening")));
+        // The line of every later map, loaded or not, names its number.
+        for (int map = 1; map < GetMapCount(); ++map) {
+            const std::string later = "[server] map " + std::to_string(map) + " ";
+            EXPECT_THAT(server.Out(), Not(HasSubstr(later)));
+            EXPECT_THAT(server.Err(), Not(HasSubstr(later)));
+        }
+    }
 }
 
 TEST(ServerProcess, DataFolderWithoutTheCombatRigStopsStartUp)
