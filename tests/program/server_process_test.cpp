@@ -253,10 +253,11 @@ TEST(ServerProcess, RunsForItsTimeRefusesASecondServerAndStopsOnSignal)
     EXPECT_THAT(lasting.Out(), HasSubstr(" ms of CPU per session per second over "));
 }
 
-// A stop signal while the server loads its maps ends the start-up there: the map in hand is
+// A stop signal while the server loads its rig and maps ends the start-up there: the map in hand is
 // finished, no other is begun, and the server says its goodbye and exits with code 0 without
 // ever listening. A second signal at once, as `timeout` sends to the program and then its group,
-// is the same stop.
+// is the same stop. The signal goes as the catalogues are done, the last line before the rig and
+// the first map load, so that it lands before the last map begins however busy the machine.
 TEST(ServerProcess, AStopSignalWhileTheMapsLoadEndsTheStartUp)
 {
     const uint16_t port = tune::Tuning{}.network.port;
@@ -266,7 +267,6 @@ TEST(ServerProcess, AStopSignalWhileTheMapsLoadEndsTheStartUp)
     const std::string program = ProgramPath();
     ASSERT_TRUE(std::filesystem::exists(program)) << program;
     ASSERT_GE(GetMapCount(), 2);
-    const std::string firstMap = "[server] map 0 '" + std::string(GetMapInfo(0).displayName) + "' ready\n";
 
     struct Case {
         int signal;
@@ -278,14 +278,14 @@ TEST(ServerProcess, AStopSignalWhileTheMapsLoadEndsTheStartUp)
         SCOPED_TRACE(c.goodbye);
         ChildProgram server;
         ASSERT_TRUE(server.Launch(program, {"--server"}));
-        ASSERT_TRUE(server.WaitForOutput(firstMap, kStartSeconds)) << server.Out() << server.Err();
+        ASSERT_TRUE(server.WaitForOutput(" in the catalog\n", kStartSeconds)) << server.Out() << server.Err();
         for (int i = 0; i < c.times; ++i) {
             ASSERT_TRUE(server.Signal(c.signal));
         }
         EXPECT_EQ(server.WaitForExit(30.0), 0) << server.Out() << server.Err();
         EXPECT_THAT(server.Out(), HasSubstr(c.goodbye));
         EXPECT_THAT(server.Out(), Not(HasSubstr("[server] listening")));
-        // The line of every later map, loaded or not, names its number.
+        // The line of every map after the first, loaded or not, names its number.
         for (int map = 1; map < GetMapCount(); ++map) {
             const std::string later = "[server] map " + std::to_string(map) + " ";
             EXPECT_THAT(server.Out(), Not(HasSubstr(later)));
