@@ -79,8 +79,8 @@ struct FrameLoopState {
     uint8_t selectedWeapon = 1;
     uint8_t selectedSlot = 0;  // 0 primary, 1 secondary
     bool chatOpen = false;
-    // The button keys (jump, sprint, crouch, reload, power) this frame's strokes pressed for the
-    // match: those struck before the Enter that opened the chat still reach a command.
+    // The button keys (jump, sprint, crouch, reload, power) struck for the match since the last
+    // step: those struck before the Enter that opened the chat still reach a command.
     uint8_t matchTaps = 0;
     std::string chatText;
     std::vector<hud::ChatEntry> chatHistory;

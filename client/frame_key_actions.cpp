@@ -220,7 +220,6 @@ void TakeFrameKeyActions(ClientApp& app)
     uint8_t typedTaps = 0;  // button keys pressed while typing into the chat
 
     ForgetFocusOfLeftScreen(app);
-    loop.matchTaps = 0;
     if (loop.playing) BuildCompletionContext(loop.completionContext, app.session.lobby, app.session.ownSlot);
     // One stroke at a time, in the order they came: what is open when a stroke comes decides what
     // it does, so a frame that holds many of them does what the same keys do a frame apiece.

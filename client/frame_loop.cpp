@@ -129,6 +129,15 @@ void OnPlayingChanged(ClientApp& app, const tune::Tuning& tuning)
 {
     FrameLoopState& loop = app.loop;
     loop.upgradesOpen = false;
+    // A line being typed belongs to its match: it is dropped with its completion, so that neither
+    // the lobby's keys nor the next match's go to it, and it is never sent.
+    loop.chatOpen = false;
+    loop.chatText.clear();
+    loop.completion = CompletionState{};
+    // The button keys struck for the match, and those the sampler latched in the lobby (where no
+    // command spends them), reach no command of another match.
+    loop.matchTaps = 0;
+    app.sampler.latchedButtons = 0;
     loop.currencyGains.entries.clear();  // a match's "+N" gains do not outlive it
     app.window.SetCursorCaptured(loop.playing);
     if (!loop.playing) return;
@@ -139,6 +148,27 @@ void OnPlayingChanged(ClientApp& app, const tune::Tuning& tuning)
     loop.selectedSlot = 0;
     loop.accumulator = 0.0;
     Camera::Snap(app.camera, loop.current.position + glm::vec3(0.0f, tuning.camera.viewPivotHeight, 0.0f));
+    // The view starts at the hip: no scope or zoom held at the end of the last match.
+    app.camera.scopeBlend = 0.0f;
+    app.camera.fieldOfView = tuning.camera.fieldOfView;
+}
+
+InputCommand BuildStepCommand(ClientApp& app, bool demo, uint32_t tick, float step)
+{
+    FrameLoopState& loop = app.loop;
+    InputCommand command = demo ? DemoInputCommand(tick, step, 0.0f) : SampleMoveInput(app.sampler, tick);
+    command.weapon = loop.selectedWeapon;
+    command.power = app.loadout.power;
+    if (loop.chatOpen) {
+        // Typing stands the player still, and the letters held are no buttons; a button key struck
+        // for the match before the Enter that opened the chat still counts, once.
+        command.forward = 0;
+        command.side = 0;
+        command.buttons = loop.matchTaps;
+    }
+    // Spent here rather than at the next frame's keys: a frame without a step keeps them.
+    loop.matchTaps = 0;
+    return command;
 }
 
 namespace {
@@ -151,18 +181,7 @@ void RunFixedSteps(ClientApp& app, const Options& options, const tune::Tuning& t
     const int steps = TakeFixedSteps(loop.accumulator, frameTime, step, tuning.loop.maxStepsPerFrame);
     for (int i = 0; i < steps; ++i) {
         ++loop.tick;
-        InputCommand command = options.demo ? DemoInputCommand(loop.tick, float(step), 0.0f)
-                                            : SampleMoveInput(app.sampler, loop.tick);
-        command.weapon = loop.selectedWeapon;
-        command.power = app.loadout.power;
-        if (loop.chatOpen) {
-            // Typing stands the player still; a button key struck before the Enter that opened
-            // the chat still counts, once.
-            command.forward = 0;
-            command.side = 0;
-            command.buttons = loop.matchTaps;
-            loop.matchTaps = 0;
-        }
+        InputCommand command = BuildStepCommand(app, options.demo, loop.tick, float(step));
         const bool aimed = AimCommandForTest(app, command, tuning);
         if (options.demo || aimed) {
             app.sampler.yaw = CommandYawDegrees(command);

@@ -11,6 +11,7 @@
 
 #include "client/client_app.h"
 #include "client/frame_key_actions.h"
+#include "client/frame_loop.h"
 #include "client/front_end_pass.h"
 #include "client/input_sampler.h"
 #include "client/screen_focus.h"
@@ -287,6 +288,45 @@ TEST(FrameKeys, EveryLetterTypedAfterTheEnterThatOpensTheChatReachesTheLine)
     }
 }
 
+// The button keys struck for the match reach the commands of the fixed steps, each once: also those
+// struck before the Enter that opens the chat, in its frame or an earlier one, and when the frame
+// that held them ran no step (a frame drawn faster than the steps); the letters of the line never.
+TEST(FrameKeys, ButtonKeysStruckBeforeTheChatOpensReachOneCommand)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> frames;  // the strokes of each frame
+        std::vector<int> steps;           // the fixed steps run after each frame
+        std::vector<uint8_t> buttons;     // the buttons of each command, in order
+    };
+    const uint8_t power = kButtonPower;
+    const uint8_t reloadJump = kButtonReload | kButtonJump;
+    const Case cases[] = {
+        {"power, then the chat, one frame", {"e\nok"}, {2}, {power, 0}},
+        {"reload and jump, then the chat, one frame", {"r \nok"}, {2}, {reloadJump, 0}},
+        {"power in a frame without a step", {"e", "\nok"}, {0, 2}, {power, 0}},
+        {"power and Enter in a frame without a step", {"e\n", "ok"}, {0, 2}, {power, 0}},
+        {"the letters of the line", {"\nre ok"}, {2}, {0, 0}},
+        {"the line sent, then power", {"\nok\ne"}, {2}, {power, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto app = AppPlayingAMatchWithMetal();
+        app->sampler.Bind(app->window);
+        std::vector<uint8_t> buttons;
+        uint32_t tick = 0;
+        for (size_t frame = 0; frame < c.frames.size(); ++frame) {
+            for (const char key : c.frames[frame]) StrikeKey(app->window, key);
+            SampleMouseLook(app->sampler, tune::g_tuning.camera, tune::g_tuning.keyBindings, false);
+            TakeFrameKeyActions(*app);
+            for (int step = 0; step < c.steps[frame]; ++step) {
+                buttons.push_back(BuildStepCommand(*app, false, ++tick, 1.0f / 60.0f).buttons);
+            }
+        }
+        EXPECT_EQ(buttons, c.buttons);
+    }
+}
+
 }  // namespace framekeyactionstest
 
 namespace framekeystream {
@@ -363,6 +403,16 @@ struct MatchOnAServer {
         app->window.framebufferHeight = 720;
         app->loop.shownScreen = CurrentShownScreen(*app);
         app->sampler.Bind(app->window);
+    }
+
+    // The room's place as the server's lobby state moves the player, and what the frame loop does
+    // when playing changes with it.
+    void MoveTo(net::LobbyPlace place)
+    {
+        app->session.lobby.place = place;
+        app->loop.playing = place == net::LobbyPlace::Match;
+        if (app->loop.playing != app->loop.wasPlaying) OnPlayingChanged(*app, tune::g_tuning);
+        app->loop.wasPlaying = app->loop.playing;
     }
 
     // The chat lines and commands the game sent since the last call.
@@ -447,7 +497,7 @@ TEST_F(FrameKeyStream, EveryCutOfTheFramesSendsTheLineAsTypedAndLeavesTheRestToT
             app.loop.hideChat = false;
             app.loop.selectedWeapon = 8;
             app.loop.selectedSlot = 1;
-            app.sampler.latchedButtons = 0;
+            BuildStepCommand(app, false, 0, 1.0f / 60.0f);  // a step spends the buttons struck before
             match.Play(strokes, frames);
             EXPECT_EQ(match.Sent(), c.sent);
             EXPECT_EQ(app.loop.upgradesOpen, c.upgradesOpen);
@@ -455,6 +505,56 @@ TEST_F(FrameKeyStream, EveryCutOfTheFramesSendsTheLineAsTypedAndLeavesTheRestToT
             EXPECT_EQ(app.sampler.latchedButtons, c.taps);
             EXPECT_EQ(app.loop.chatOpen, c.chatOpen);
             EXPECT_EQ(app.loop.hideChat, c.hidden);
+        }
+    }
+    app.ui.batch.Shutdown();
+}
+
+// A player typing when his match ends ("gg"), whatever else is open, or striking a key for the
+// match: the line goes with the match. In the room's lobby one Escape leaves the room; in the next
+// match the chat starts closed, the keys move the player and open a new line, the draft is never
+// sent, and neither the keys struck in the lobby nor the last match's scope act on the new match.
+TEST_F(FrameKeyStream, ALineBeingTypedWhenTheMatchEndsGoesWithIt)
+{
+    const struct {
+        const char* strokes;
+        bool chatOpen;
+    } atTheEnd[] = {{"\ngg", true}, {"f\ngg", true}, {"e\ngg", true}, {"\n/hi\t", true}, {"e", false}};
+    MatchOnAServer match;
+    ClientApp& app = *match.app;
+    ASSERT_TRUE(app.ui.batch.Init());
+    for (const auto& end : atTheEnd) {
+        for (const bool nextMatch : {false, true}) {
+            SCOPED_TRACE(Shown(end.strokes) + (nextMatch ? ", then the next match" : ", then Escape in the lobby"));
+            match.MoveTo(net::LobbyPlace::Match);
+            app.loop.chatOpen = false;
+            app.loop.chatText.clear();
+            app.loop.upgradesOpen = false;
+            app.session.pendingAction = net::LobbyAction::KeepAlive;
+            match.Play(end.strokes, {std::string(end.strokes).size()});
+            ASSERT_EQ(app.loop.chatOpen, end.chatOpen);
+            app.camera.scopeBlend = 1.0f;  // the sniper's scope held to the end
+
+            match.MoveTo(net::LobbyPlace::RoomLobby);
+            EXPECT_FALSE(app.loop.chatOpen);
+            EXPECT_EQ(app.loop.chatText, "");
+            if (!nextMatch) {
+                match.Play("\x1b", {1});
+                EXPECT_EQ(app.session.pendingAction, net::LobbyAction::LeaveRoom) << "one Escape leaves the room";
+                EXPECT_EQ(match.Sent(), std::vector<std::string>{});
+                continue;
+            }
+            match.Play("re ", {3});  // keys struck in the lobby, where no field has the typing
+            match.MoveTo(net::LobbyPlace::Match);
+            EXPECT_FALSE(app.loop.chatOpen);
+            EXPECT_EQ(app.camera.scopeBlend, 0.0f);
+            EXPECT_EQ(BuildStepCommand(app, false, 1, 1.0f / 60.0f).buttons, 0) << "no lobby key reaches the match";
+            match.Play("wd\n", {3});
+            EXPECT_TRUE(app.loop.chatOpen);
+            EXPECT_EQ(app.loop.chatText, "") << "the movement keys typed nothing";
+            match.Play("hi\n", {3});
+            EXPECT_EQ(match.Sent(), std::vector<std::string>{"hi"}) << "only the new line is sent";
+            EXPECT_EQ(app.session.pendingAction, net::LobbyAction::KeepAlive);
         }
     }
     app.ui.batch.Shutdown();

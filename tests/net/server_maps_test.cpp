@@ -2,6 +2,7 @@
 // a player, so that a host's pick never holds up the tick of every room; the in-process server
 // loads them on its own thread.
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -137,6 +138,37 @@ TEST(ServerMapsThreaded, TheInProcessServerLoadsItsMapsOnItsOwnThreadBeforeItTak
         EXPECT_TRUE(host.server->maps[static_cast<size_t>(index)].loaded) << index;
         EXPECT_LT(log.find(MapReadyLine(index)), listening) << log;
     }
+}
+
+// The game's thread goes on as soon as the in-process server is started, before any map is loaded.
+// Seen without a race: the test's thread holds the console while it starts the server and writes a
+// line of its own, and the server's thread, which reports each map it loads, waits for the console
+// meanwhile; had the thread that starts the server loaded the maps itself, their lines would come
+// before the test's.
+TEST(ServerMapsThreaded, StartingTheInProcessServerReturnsBeforeItsMapsLoad)
+{
+    const char* const goesOn = "[test] the game's thread goes on\n";
+    net::ServerHost host;
+    testing::internal::CaptureStdout();
+    flockfile(stdout);
+    const bool started = net::LocalServer::Start(host, testnet::SmallServerTuning());
+    std::fputs(goesOn, stdout);
+    funlockfile(stdout);
+    testnet::ScriptedClient client;
+    bool opened = started && client.Open(host.port);
+    // The server takes a player once its maps are loaded.
+    for (int attempt = 0; opened && attempt < 12000 && !client.accepted; ++attempt) {
+        client.SendConnect();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        client.Poll();
+    }
+    net::LocalServer::Stop(host);
+    const std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(client.accepted);
+    const size_t firstMap = log.find("[server] map ");
+    ASSERT_NE(firstMap, std::string::npos) << log;
+    EXPECT_LT(log.find(goesOn), firstMap) << log;
 }
 
 // A server stopped while it starts, as a host who leaves at once stops his, loads no more maps:
