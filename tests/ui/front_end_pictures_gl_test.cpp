@@ -154,7 +154,7 @@ TEST(FrontEndPictures, EveryScreenAtEverySize)
     GameSession evenSession;
     lobbytest::PutInRoom(evenSession, 1, {lobbytest::Member(1, 0, false, "SOMEBODY"), lobbytest::Member(2, 1, true, "BOT")});
     evenSession.lobby.hasPassword = true;
-    evenSession.SetRoomPassword("friday");
+    evenSession.ChangeRoomPassword("friday");
     // The same on the blue side.
     GameSession blueSession;
     lobbytest::PutInRoom(blueSession, 1, {lobbytest::Member(1, 1, false, "SOMEBODY"), lobbytest::Member(2, 0, true, "BOT")});
@@ -331,6 +331,17 @@ TEST(FrontEndPictures, EveryScreenAtEverySize)
          [&](ui::Context& ctx) {
              menu::RoomLobbyScreenState().page = menu::kLobbyPageAdvanced;
              menu::DrawRoomLobby(ctx, roomSession, {}, {});
+         }},
+        // The host has typed DAMAGE's field full: the note says so.
+        {"room_lobby_advanced_field_full",
+         [&](ui::Context& ctx) {
+             menu::RoomLobbyState& state = menu::RoomLobbyScreenState();
+             state.page = menu::kLobbyPageAdvanced;
+             state.damage.text = "12345678";
+             ctx.focusedId = 312;  // DAMAGE's field
+             menu::DrawRoomLobby(ctx, roomSession, {}, {});
+             ctx.focusedId = 0;
+             state.damage = {};
          }},
     };
 
