@@ -312,6 +312,15 @@ TEST(FrontEndPictures, EveryScreenAtEverySize)
              menu::DrawRoomBrowser(ctx, browserSession, false);
              menu::RoomBrowserLockedRoomAsked() = -1;
          }},
+        // Enter pressed in the password field with several rooms locked and none picked: the line
+        // over the field says what to do.
+        {"room_browser_enter_joins_nothing",
+         [&](ui::Context& ctx) {
+             ctx.focusedId = 6;  // the password field
+             ctx.input.enter = 1;
+             menu::DrawRoomBrowser(ctx, browserSession, false);
+             menu::RoomBrowserScreenState().enterNote = nullptr;
+         }},
         {"room_lobby",
          [&](ui::Context& ctx) {
              menu::RoomLobbyScreenState().page = menu::kLobbyPageRoom;

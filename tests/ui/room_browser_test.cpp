@@ -279,6 +279,15 @@ TEST(RoomBrowser, EnterInThePasswordFieldJoinsOnlyALockedRoomPickedOnTheListShow
          62},
         {"JOIN on a locked room with no password typed", {LockedRoom(71), LockedRoom(72)},
          [](ScreenDriver& d, GameSession&, const auto& draw) { d.ClickText("JOIN", draw, 1); }, 72},
+        {"JOIN on a locked room, then the server left and joined again", {LockedRoom(91), LockedRoom(92)},
+         [](ScreenDriver& d, GameSession& s, const auto& draw) {
+             d.ClickText("JOIN", draw, 1);
+             s.Disconnect();
+             ASSERT_TRUE(s.Connect(tune::Tuning{}, net::LoopbackAddress(9)));
+             s.state = GameSession::State::Connected;  // accepted; its first lobby state follows
+             lobbytest::ShowRoomList(s, {LockedRoom(91), LockedRoom(92)});
+         },
+         0},
         {"no JOIN pressed, one of the two rooms locked", {lobbytest::Room(81, "open", 1), LockedRoom(82)},
          [](ScreenDriver&, GameSession&, const auto&) {}, 82},
     };
