@@ -985,7 +985,8 @@ TEST(SessionAgainstServer, TheRoomListsEnterJoinsOnlyTheLockedRoomMeant)
     d.ClickText("LEAVE", draw);
     waitFor("back on the list", [&] { return listed(2, 1); });
     typePasswordAndEnter();
-    waitFor("Enter answered", [&] { return !InPlace(player, net::LobbyPlace::NoRoom) || !player.lobby.notice.empty(); });
+    waitFor("Enter answered",
+            [&] { return !InPlace(player, net::LobbyPlace::NoRoom) || !player.lobby.notice.empty(); });
     const uint16_t enteredRoom = InPlace(player, net::LobbyPlace::RoomLobby) ? player.lobby.roomId : 0;
 
     // A second locked room; back on the list, nothing picked.
