@@ -207,6 +207,9 @@ struct GameSession {
 
     bool hasLobbyView = false;
     net::LobbyStateMessage lobby;
+    // One more each time the lobby view comes to the room list: from a room or a match, or first on
+    // a connection. What the player picks on the list holds for one visit.
+    uint32_t roomListVisits = 0;
 
     // Messages are read into these and swapped in, so that their lists and texts keep their
     // storage from one message to the next.
@@ -244,6 +247,12 @@ struct GameSession {
     // The host gave `roomPassword` as his room's new password: the settings requests carry it as
     // such until the room shows it. Otherwise the room keeps whatever password it has.
     bool passwordToSet = false;
+    // Settings requests that have carried it so far: the lobby state tells only whether the room is
+    // locked, not with which password, so the change goes out until a few lost cannot stop it.
+    uint32_t passwordCopiesSent = 0;
+    // The host typed `roomPassword` for the room he is in: it is the room's, as far as he knows. A
+    // password he joined with, or typed for another room, may not be the room's by now.
+    bool passwordTypedForRoom = false;
     // Lobby states read so far, and how many had been read when the pending action first went out:
     // a new password may look in force (the room was locked already) before it has reached it.
     uint32_t lobbyStatesRead = 0;
@@ -332,9 +341,10 @@ struct GameSession {
     void RequestRemoveBot(int id);
     void RequestSide(uint8_t side);
     void RequestRoomSettings(const net::RoomSettings& settings);
+    // The password sent with every lobby request (a join's, say); not one typed for the room.
     void SetRoomPassword(const char* text);
     // The host's new password for his room (empty opens it): kept as the room password, and the
-    // next settings request gives it to the room.
+    // next settings requests give it to the room.
     void ChangeRoomPassword(const char* text);
     void SetLoadout(uint8_t armourRow, uint8_t primary, uint8_t secondary, uint8_t powerRow);
     void SetAppearance(const uint8_t values[4]);

@@ -209,6 +209,12 @@ void GameSession::OnLobbyState(net::BitReader& reader)
     if (!(message.place == net::LobbyPlace::Match && message.roomId == oldRoom)) {
         shotEvents.clear();
     }
+    if (message.place == net::LobbyPlace::NoRoom && (!hasLobbyView || oldPlace != net::LobbyPlace::NoRoom)) {
+        ++roomListVisits;
+    }
+    if (!inRoom || oldPlace == net::LobbyPlace::NoRoom || message.roomId != oldRoom) {
+        passwordTypedForRoom = false;
+    }
     std::swap(lobby, message);
     hasLobbyView = true;
     ++lobbyStatesRead;

@@ -10,6 +10,10 @@
 
 namespace {
 
+// A new password goes out in at least this many settings requests, 0.1 s apart: any two of them
+// lost, one reaches the room.
+constexpr uint32_t kPasswordCopies = 3;
+
 // At most `limit` characters of `text`, stopping at its end (a null text is empty).
 std::string Bounded(const char* text, size_t limit)
 {
@@ -72,6 +76,7 @@ void GameSession::SendLobbyRequest(net::LobbyAction action, uint16_t roomId)
     message.wantedSide = wantedSide == 1 ? 1 : 0;
     message.setsPassword = action == net::LobbyAction::ChangeRoomSettings && passwordToSet;
     message.password = roomPassword;
+    passwordCopiesSent += message.setsPassword ? 1u : 0u;
     message.argument = lobbyArgument < 0 ? 0 : static_cast<uint8_t>(lobbyArgument);
     message.name = playerName;
     message.ticket = gameTicket;
@@ -128,8 +133,9 @@ void GameSession::PumpLobbyAction(double now)
         case net::LobbyAction::StartMatch: done = lobby.place == net::LobbyPlace::Match; break;
         case net::LobbyAction::ChangeRoomSettings:
             done = lobby.settings == requestedSettings &&
-                   (!passwordToSet || (pendingLastSent != 0.0 && lobbyStatesRead != lobbyStatesAtFirstSend &&
-                                       lobby.hasPassword == !roomPassword.empty()));
+                   (!passwordToSet ||
+                    (passwordCopiesSent >= kPasswordCopies && lobbyStatesRead != lobbyStatesAtFirstSend &&
+                     lobby.hasPassword == !roomPassword.empty()));
             break;
         case net::LobbyAction::SwitchSide: {
             const net::LobbyMember* self = net::FindLobbyMember(lobby, lobby.ownSlot);
@@ -254,12 +260,15 @@ void GameSession::RequestRoomSettings(const net::RoomSettings& settings)
 void GameSession::SetRoomPassword(const char* text)
 {
     roomPassword = Bounded(text, net::kMaxPasswordLength);
+    passwordTypedForRoom = false;
 }
 
 void GameSession::ChangeRoomPassword(const char* text)
 {
     SetRoomPassword(text);
     passwordToSet = true;
+    passwordCopiesSent = 0;
+    passwordTypedForRoom = true;
 }
 
 void GameSession::SetLoadout(uint8_t armourRow, uint8_t primary, uint8_t secondary, uint8_t powerRow)

@@ -46,8 +46,9 @@ void EditField(ui::Context& ctx, uint32_t id, float x, float y, float w, Setting
     if (ctx.focusedId != id) {
         refresh();
     }
-    const bool entered =
-        ctx.TextField(id, x, y, w, kControlSize, editState.text, placeholder, false, kFieldLength);
+    // The row's arrow and unit stand right of the field: its notes go under it.
+    const bool entered = ctx.TextField(id, x, y, w, kControlSize, editState.text, placeholder, false, kFieldLength,
+                                       ui::FieldNotes::Under);
     const bool focused = ctx.focusedId == id;
     if (entered || (editState.wasFocused && !focused)) {
         apply();

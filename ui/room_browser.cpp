@@ -27,43 +27,81 @@ constexpr float kBelowList = 282.0f;
 
 }  // namespace
 
-int32_t& RoomBrowserFirstRow()
+RoomBrowserState& RoomBrowserScreenState()
 {
-    static int32_t first = 0;
-    return first;
+    static RoomBrowserState state;
+    return state;
 }
 
-uint16_t& RoomBrowserPickedRoom()
-{
-    static uint16_t picked = 0;
-    return picked;
-}
+int32_t& RoomBrowserFirstRow() { return RoomBrowserScreenState().firstRow; }
+uint16_t& RoomBrowserPickedRoom() { return RoomBrowserScreenState().pickedRoom; }
+int32_t& RoomBrowserLockedRoomAsked() { return RoomBrowserScreenState().lockedRoomAsked; }
 
 namespace {
 
-// The room Enter in the password field joins: the one picked, while the list shows it, else the
-// only locked room listed; nullptr when there is none.
-const net::LobbyRoomEntry* RoomForPassword(const std::vector<net::LobbyRoomEntry>& rooms)
+// Said over the password field when Enter in it joins nothing.
+constexpr const char* kPickedRoomGone = "that room has closed - press JOIN on another";
+constexpr const char* kSeveralLocked = "several rooms are locked - press JOIN on yours";
+constexpr const char* kNoneLocked = "no room here is locked - press JOIN to enter one";
+constexpr const char* kMatchRunning = "that room's match is on - press JOIN on another";
+constexpr const char* kAnswerAwaited = "wait for the server's answer, then press Enter again";
+
+// The room Enter in the password field joins, or what to do instead.
+struct PasswordTarget {
+    const net::LobbyRoomEntry* room = nullptr;
+    const char* note = nullptr;
+};
+
+PasswordTarget RoomForPassword(const RoomBrowserState& state, const std::vector<net::LobbyRoomEntry>& rooms)
 {
+    if (state.pickedRoomGone) return {nullptr, kPickedRoomGone};
     const net::LobbyRoomEntry* locked = nullptr;
     int lockedCount = 0;
     for (const net::LobbyRoomEntry& room : rooms) {
-        if (room.id != 0 && room.id == RoomBrowserPickedRoom()) return &room;
-        if (room.hasPassword) {
-            locked = &room;
-            ++lockedCount;
-        }
+        if (!room.hasPassword) continue;
+        if (room.id == state.pickedRoom) return {&room, nullptr};
+        locked = &room;
+        ++lockedCount;
     }
-    return lockedCount == 1 ? locked : nullptr;
+    if (lockedCount == 1) return {locked, nullptr};
+    return {nullptr, lockedCount == 0 ? kNoneLocked : kSeveralLocked};
+}
+
+// As JOIN on `room`: the room is picked, and the join goes; for a locked room with no password
+// typed the password is asked for instead, since the server would only refuse the try.
+void PickAndJoin(RoomBrowserState& state, GameSession& session, const net::LobbyRoomEntry& room)
+{
+    state.pickedRoom = room.id;
+    state.pickedRoomGone = false;
+    state.enterNote = nullptr;
+    if (room.hasPassword && session.roomPassword.empty()) {
+        state.lockedRoomAsked = room.id;
+    } else {
+        state.lockedRoomAsked = -1;
+        session.QueueLobbyAction(net::LobbyAction::JoinRoom, room.id);
+    }
+}
+
+// A new visit of the list forgets the last one's choices; a picked room that has left the list
+// stays gone, whatever room comes with its number later.
+void FollowTheList(RoomBrowserState& state, const GameSession& session)
+{
+    if (state.visit != session.roomListVisits) {
+        state.visit = session.roomListVisits;
+        state.pickedRoom = 0;
+        state.pickedRoomGone = false;
+        state.lockedRoomAsked = -1;
+        state.enterNote = nullptr;
+    }
+    if (state.pickedRoom == 0) return;
+    for (const net::LobbyRoomEntry& room : session.lobby.rooms) {
+        if (room.id == state.pickedRoom) return;
+    }
+    state.pickedRoom = 0;
+    state.pickedRoomGone = true;
 }
 
 }  // namespace
-
-int32_t& RoomBrowserLockedRoomAsked()
-{
-    static int32_t room = -1;
-    return room;
-}
 
 bool DrawRoomBrowser(ui::Context& ctx, GameSession& session, bool hostingHere)
 {
@@ -75,6 +113,8 @@ bool DrawRoomBrowser(ui::Context& ctx, GameSession& session, bool hostingHere)
     const float py = std::max(0.0f, (static_cast<float>(ctx.batch.height) - panelHeight) / 2.0f);
     const float cx = px + kPanelWidth / 2.0f;
     const bool idle = session.pendingAction == net::LobbyAction::KeepAlive;
+    RoomBrowserState& state = RoomBrowserScreenState();
+    FollowTheList(state, session);
 
     ctx.Panel(px, py, kPanelWidth, panelHeight);
     DrawTitleBlock(ctx, px, py + 22.0f, kPanelWidth, "ROOMS",
@@ -88,7 +128,8 @@ bool DrawRoomBrowser(ui::Context& ctx, GameSession& session, bool hostingHere)
     if (ctx.Button(1, px + 200.0f, py + 94.0f, 260.0f, 44.0f, "CREATE ROOM", idle, kGreen, 2.0f)) {
         // A new room starts open: the password typed for joining locked rooms is not carried into it.
         session.SetRoomPassword("");
-        RoomBrowserLockedRoomAsked() = -1;
+        state.lockedRoomAsked = -1;
+        state.enterNote = nullptr;
         session.QueueLobbyAction(net::LobbyAction::CreateRoom, 0);
     }
 
@@ -96,7 +137,7 @@ bool DrawRoomBrowser(ui::Context& ctx, GameSession& session, bool hostingHere)
         ctx.LabelCentered(cx, py + 162.0f, "no rooms yet", 2.0f, kGrey);
     }
     // Every room can be reached: the eight rows are a window on the list.
-    int32_t& first = RoomBrowserFirstRow();
+    int32_t& first = state.firstRow;
     first = ui::ScrollBar(ctx, kScrollBarId, px + 24.0f, py + kListTop, 612.0f, listHeight - 8.0f, px + 640.0f, first,
                           static_cast<int32_t>(rooms.size()), static_cast<int32_t>(kRowsShown));
     for (size_t row = 0; row < shown; ++row) {
@@ -115,14 +156,7 @@ bool DrawRoomBrowser(ui::Context& ctx, GameSession& session, bool hostingHere)
         // "IN GAME" at the full size is wider than its button.
         if (ctx.Button(kFirstJoinId + static_cast<uint32_t>(i), px + 518.0f, y + 6.0f, 110.0f, 32.0f,
                        room.open ? "JOIN" : "IN GAME", room.open && idle, kStandardFill, room.open ? 2.0f : 1.5f)) {
-            RoomBrowserPickedRoom() = room.id;
-            // No password typed, no try: the server would only refuse it as a wrong one.
-            if (room.hasPassword && session.roomPassword.empty()) {
-                RoomBrowserLockedRoomAsked() = room.id;
-            } else {
-                RoomBrowserLockedRoomAsked() = -1;
-                session.QueueLobbyAction(net::LobbyAction::JoinRoom, room.id);
-            }
+            PickAndJoin(state, session, room);
         }
     }
 
@@ -132,26 +166,32 @@ bool DrawRoomBrowser(ui::Context& ctx, GameSession& session, bool hostingHere)
                                        static_cast<int32_t>(net::kMaxPasswordLength));
     if (password != session.roomPassword) {
         session.SetRoomPassword(password.c_str());
+        state.enterNote = nullptr;  // the player has gone on
     }
-    // Enter joins as that room's JOIN would; the field gives the typing up, so that the keys
-    // after it leave the password the request carries as it was.
-    const net::LobbyRoomEntry* enteredRoom = entered ? RoomForPassword(rooms) : nullptr;
-    if (enteredRoom != nullptr && enteredRoom->open && idle) {
-        RoomBrowserPickedRoom() = enteredRoom->id;
-        if (enteredRoom->hasPassword && session.roomPassword.empty()) {
-            RoomBrowserLockedRoomAsked() = enteredRoom->id;
+    // Enter joins as that room's JOIN would, and ends the typing either way, so that the keys
+    // after it leave the password the request carries as it was. When it joins nothing, the line
+    // over the field says what to do.
+    if (entered) {
+        ctx.focusedId = 0;
+        const PasswordTarget target = RoomForPassword(state, rooms);
+        if (target.room == nullptr) {
+            state.enterNote = target.note;
+        } else if (!target.room->open) {
+            state.enterNote = kMatchRunning;
+        } else if (!idle) {
+            state.enterNote = kAnswerAwaited;
         } else {
-            RoomBrowserLockedRoomAsked() = -1;
-            session.QueueLobbyAction(net::LobbyAction::JoinRoom, enteredRoom->id);
-            ctx.focusedId = 0;
+            PickAndJoin(state, session, *target.room);
         }
     }
     // Over the field, drawn after it so that it says what the field holds now.
     bool askPassword = false;
     for (const net::LobbyRoomEntry& room : rooms) {
-        askPassword = askPassword || (room.id == RoomBrowserLockedRoomAsked() && room.hasPassword);
+        askPassword = askPassword || (room.id == state.lockedRoomAsked && room.hasPassword);
     }
-    if (askPassword && session.roomPassword.empty()) {
+    if (state.enterNote != nullptr) {
+        ctx.LabelCentered(cx, belowList + 8.0f, state.enterNote, 1.15f, kAmber);
+    } else if (askPassword && session.roomPassword.empty()) {
         ctx.LabelCentered(cx, belowList + 8.0f, "that room is locked - click the field below and type its password",
                           1.15f, kAmber);
     } else {

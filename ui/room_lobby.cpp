@@ -164,6 +164,32 @@ struct PasswordNote {
     uint32_t colour = kWhite;
 };
 
+// The password the host's field starts from: one he typed for this room, else none (he may have
+// joined with another, or never known it).
+std::string OwnPassword(const LobbyFrame& f)
+{
+    return f.session.passwordTypedForRoom ? f.session.roomPassword : std::string();
+}
+
+// Whether Enter in the field would change the room's password: the draft differs from what the
+// field started from, or, in a locked room whose password the host does not know, he has typed in
+// it (erasing all he typed opens the room).
+bool PasswordDraftChanged(const LobbyFrame& f, const RoomLobbyState& state)
+{
+    const bool known = f.session.passwordTypedForRoom || !f.lobby.hasPassword;
+    return state.password != OwnPassword(f) || (state.passwordEdited && !known);
+}
+
+// Whether the field just drawn took typing in this frame, from `from` on in the frame's edits:
+// characters or erasures, even where they leave the text as it was (Tab and Enter are no typing).
+bool TookTyping(const ui::Context& ctx, size_t from)
+{
+    for (size_t i = from; i < ctx.editsTaken && i < ctx.input.text.size(); ++i) {
+        if (ctx.input.text[i] != ui::kTabEdit && ctx.input.text[i] != ui::kEnterEdit) return true;
+    }
+    return false;
+}
+
 // The line under the host's password field: how to confirm what is being typed, or that the room
 // is locked; nothing for an open room whose field is left alone.
 PasswordNote NoteUnderPassword(const LobbyFrame& f, const RoomLobbyState& state, bool editing)
@@ -171,17 +197,16 @@ PasswordNote NoteUnderPassword(const LobbyFrame& f, const RoomLobbyState& state,
     if (!editing) {
         return {f.lobby.hasPassword ? "LOCKED - JOINING TAKES THE PASSWORD" : nullptr, kAmber};
     }
-    if (state.password == f.session.roomPassword && (!state.password.empty() || !f.lobby.hasPassword)) {
-        return {"TYPE A PASSWORD, THEN PRESS ENTER"};
-    }
+    if (!PasswordDraftChanged(f, state)) return {"TYPE A PASSWORD, THEN PRESS ENTER"};
     if (state.password.empty()) return {"PRESS ENTER TO OPEN THE ROOM"};
     // A locked room keeps its lock: Enter puts the typed password in place of the one in force.
     return {f.lobby.hasPassword ? "PRESS ENTER TO CHANGE THE PASSWORD" : "PRESS ENTER TO LOCK THE ROOM"};
 }
 
-// True when the host's password should go to the server now. The field edits a draft; the room's
-// password changes only when the host presses Enter in it. A draft left otherwise (a click
-// elsewhere, Tab, Escape, another screen) is dropped, and the field shows the password in force.
+// True when the host's password should go to the server now. The field edits a draft, which
+// starts from the password he typed for this room; the room's password changes only when he
+// changes the draft and presses Enter in the field. A draft left otherwise (a click elsewhere,
+// Tab, Escape, another screen) is dropped, and the field shows what it started from again.
 bool DrawPassword(LobbyFrame& f, RoomLobbyState& state)
 {
     ui::Context& ctx = f.ctx;
@@ -197,25 +222,32 @@ bool DrawPassword(LobbyFrame& f, RoomLobbyState& state)
     }
     // A draft left in the previous frame is gone.
     if (ctx.focusedId != kFieldId) {
-        state.password = f.session.roomPassword;
+        state.password = OwnPassword(f);
+        state.passwordEdited = false;
     }
+    const size_t typingBefore = ctx.editsTaken;
     const bool entered =
         ctx.TextField(kFieldId, px + 24.0f, py + 466.0f, 330.0f, 34.0f, state.password,
                       f.lobby.hasPassword ? "(set)" : "anybody can join", false,
                       static_cast<int32_t>(net::kMaxPasswordLength));
-    if (entered) {
+    state.passwordEdited = state.passwordEdited || TookTyping(ctx, typingBefore);
+    const bool send = entered && PasswordDraftChanged(f, state);
+    if (send) {
         f.session.ChangeRoomPassword(state.password.c_str());
+    }
+    if (entered) {
         ctx.focusedId = 0;
     }
     // Tab in the page's only field brings the focus back to it at the frame's end, draft and all.
     const bool editing = ctx.focusedId == kFieldId || ctx.focusNext != 0;
     if (!editing) {
-        state.password = f.session.roomPassword;
+        state.password = OwnPassword(f);
+        state.passwordEdited = false;
     }
     if (const PasswordNote note = NoteUnderPassword(f, state, editing); note.text != nullptr) {
         ctx.Label(px + 24.0f, py + 510.0f, note.text, 1.15f, note.colour);
     }
-    return entered;
+    return send;
 }
 
 // A member's name in the row at rowY, in `room` pixels: smaller when it does not fit at full size,

@@ -34,7 +34,8 @@ struct RoomLobbyState {
     SettingEditState health;
     SettingEditState lives;
     SettingEditState metalRate;
-    std::string password;  // the host's field: being typed, a draft; else the session's password
+    std::string password;  // the host's field: being typed, a draft; else the password he gave the room
+    bool passwordEdited = false;  // the draft was typed in since the field took the focus
 };
 
 RoomLobbyState& RoomLobbyScreenState();

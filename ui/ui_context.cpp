@@ -196,7 +196,7 @@ bool Context::Button(uint32_t id, float x, float y, float w, float h, const char
 }
 
 bool Context::TextField(uint32_t id, float x, float y, float w, float h, std::string& value, const char* placeholder,
-                        bool masked, int32_t maxLength) {
+                        bool masked, int32_t maxLength, FieldNotes notes) {
     if (firstFieldId == 0) firstFieldId = id;
     if (focusNext) {
         focusedId = id;
@@ -303,7 +303,10 @@ bool Context::TextField(uint32_t id, float x, float y, float w, float h, std::st
         // plate, so that it reads over a bright world as well as over a panel.
         const float noteWidth = render::UiRenderer::MeasureText(note, 1.0f);
         float noteX = x + w + kNoteGap, noteY = y + (h - 8.0f) / 2.0f;
-        if (noteX + noteWidth > float(batch.width) - kNoteGap) {
+        if (notes == FieldNotes::Under) {
+            noteX = std::max(kNotePad, std::min(x, x + w - noteWidth));
+            noteY = y + h + 4.0f + kNotePad;
+        } else if (noteX + noteWidth > float(batch.width) - kNoteGap) {
             noteX = std::max(kNotePad, std::min(x, float(batch.width) - noteWidth - kNotePad));
             noteY = y + h + 4.0f + kNotePad;
         }

@@ -44,6 +44,9 @@ struct Input {
     double time = 0.0;  // the frame's clock in seconds: tells the second press of a double-click
 };
 
+// Where a text field's notes stand.
+enum class FieldNotes : uint8_t { Beside, Under };
+
 // Two presses this close in time and place make a double-click.
 constexpr double kDoubleClickSeconds = 0.5;
 constexpr float kDoubleClickDistance = 8.0f;
@@ -144,8 +147,11 @@ struct Context {
     // pressed in it. While focused, a note beside the field says when it is full, or that a
     // character typed into it could not be shown (it is not added: the text is what the field
     // shows, a masked one too); that note stays until the field loses the focus or is emptied.
+    // `notes` places it: right of the field where the window has room, else (or with Under, for a
+    // field with controls at its right) just under it, ending no further right than the field
+    // when it is wider than the field.
     bool TextField(uint32_t id, float x, float y, float w, float h, std::string& value, const char* placeholder,
-                   bool masked, int32_t maxLength);
+                   bool masked, int32_t maxLength, FieldNotes notes = FieldNotes::Beside);
 };
 
 }  // namespace ui

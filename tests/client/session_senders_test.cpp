@@ -209,8 +209,9 @@ TEST(SessionLobby, AnActionRepeatsUntilTheLobbyShowsItOrThreeSecondsPass)
 
 // In a locked room whose password the session does not hold, a settings change says nothing of
 // the password and is done once the room shows the settings; a password the host enters goes out
-// as the room's new one even where the room already looks locked, until a lobby state read after
-// it shows the room locked; an action that replaces the change gives the password up.
+// as the room's new one even where the room already looks locked, in three requests 0.1 s apart
+// (any two lost, one arrives) and until a lobby state read after the first shows the room locked;
+// an action that replaces the change gives the password up.
 TEST(SessionLobby, ASettingsChangeGivesThePasswordOnlyWhenTheHostEnteredOne)
 {
     StandInServer server;
@@ -247,10 +248,14 @@ TEST(SessionLobby, ASettingsChangeGivesThePasswordOnlyWhenTheHostEnteredOne)
     server.SendTo(session, lobby);
     session.PollNetwork(1.4, nullptr);
     session.PumpLobbyAction(1.45);
+    EXPECT_EQ(session.pendingAction, net::LobbyAction::ChangeRoomSettings) << "ended after one request";
+    for (const double now : {1.5, 1.55, 1.6, 1.65}) session.PumpLobbyAction(now);
     requests = LobbyRequests(server);
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_TRUE(requests[0].setsPassword);
-    EXPECT_EQ(requests[0].password, "bolt");
+    ASSERT_EQ(requests.size(), 3u);
+    for (const net::LobbyRequestMessage& request : requests) {
+        EXPECT_TRUE(request.setsPassword);
+        EXPECT_EQ(request.password, "bolt");
+    }
     EXPECT_EQ(session.pendingAction, net::LobbyAction::KeepAlive);
     EXPECT_FALSE(session.passwordToSet);
 

@@ -37,6 +37,7 @@
 #include "ui/room_browser.h"
 #include "ui/room_lobby.h"
 #include "ui/screen_driver.h"
+#include "lossy_link.h"
 #include "session_test_server.h"
 
 namespace sessionservertest {
@@ -784,103 +785,294 @@ TEST(SessionAgainstServer, TabAndLettersLeaveTheHostsRoomOpenAndEnterInItsPasswo
 }
 
 // A room locked by its first host, its password then changed by him, stays locked with that
-// password when he leaves and the player who takes the room over (who joined before the lock and
-// never had the password) turns its map over in his lobby: a third player gets in with the
-// password in force only.
-TEST(SessionAgainstServer, ALockedRoomStaysLockedWhenItsNextHostChangesASetting)
+// password when he leaves and the player who takes the room over acts in his lobby: a third player
+// gets in with the password in force only. The new host may have joined before the lock, never
+// having had the password, and turn the map over; or have joined with the old password, and click
+// his password field and press Enter with nothing typed.
+TEST(SessionAgainstServer, ALockedRoomKeepsItsPasswordWhenItsNextHostActs)
+{
+    const struct {
+        const char* name;
+        bool joinsLocked;  // the second player joins once the room is locked, with "lock"
+        bool entersField;  // the new host presses Enter in his field; else turns the map over
+    } cases[] = {
+        {"joined before the lock, turns the map over", false, false},
+        {"joined with the old password, Enter in his field", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrivenServer driven;
+        GameSession first;
+        GameSession second;
+        GameSession third;
+        for (GameSession* session : {&first, &second, &third}) {
+            ASSERT_TRUE(session->Connect(driven.tuning, driven.Address()));
+        }
+        first.SetPlayerName("FIRST");
+        second.SetPlayerName("SECOND");
+        third.SetPlayerName("THIRD");
+        testing::internal::CaptureStdout();
+        std::vector<std::string> missed;
+        const auto waitFor = [&](const char* what, const std::function<bool()>& done) {
+            for (int i = 0; i < 64 * 5 && !done(); ++i) driven.Step({&first, &second, &third}, nullptr);
+            if (!done()) missed.push_back(what);
+        };
+        const auto settled = [](const GameSession& session) {
+            return session.pendingAction == net::LobbyAction::KeepAlive;
+        };
+        waitFor("all in the lobby", [&] {
+            return InPlace(first, net::LobbyPlace::NoRoom) && InPlace(second, net::LobbyPlace::NoRoom) &&
+                   InPlace(third, net::LobbyPlace::NoRoom);
+        });
+        first.QueueLobbyAction(net::LobbyAction::CreateRoom, 0);
+        waitFor("the room made and listed", [&] {
+            return InPlace(first, net::LobbyPlace::RoomLobby) && second.lobby.rooms.size() == 1;
+        });
+        const uint16_t room = first.lobby.roomId;
+        const auto secondJoins = [&] {
+            second.QueueLobbyAction(net::LobbyAction::JoinRoom, room);
+            waitFor("the second in the room", [&] { return InPlace(second, net::LobbyPlace::RoomLobby); });
+        };
+        if (!c.joinsLocked) secondJoins();
+
+        // The first host locks the room in his lobby, then gives it another password.
+        uitest::ScreenDriver firstScreen;
+        menu::RoomLobbyScreenState() = {};
+        const auto drawFirst = [&] { menu::DrawRoomLobby(firstScreen.ctx, first, {}, {}); };
+        firstScreen.Idle(drawFirst);
+        firstScreen.ClickText("anybody can join", drawFirst);
+        firstScreen.Type("lock", drawFirst);
+        firstScreen.PressKey(&ui::Input::enter, drawFirst);
+        waitFor("the room locked", [&] {
+            return settled(first) && second.hasLobbyView &&
+                   (second.lobby.place == net::LobbyPlace::NoRoom
+                        ? second.lobby.rooms.size() == 1 && second.lobby.rooms[0].hasPassword
+                        : second.lobby.hasPassword);
+        });
+        if (c.joinsLocked) {
+            second.SetRoomPassword("lock");
+            secondJoins();
+        }
+        firstScreen.Idle(drawFirst);
+        firstScreen.ClickText("lock", drawFirst);
+        firstScreen.Type("\b\b\b\bbolt", drawFirst);
+        firstScreen.PressKey(&ui::Input::enter, drawFirst);
+        const std::string firstSent = first.roomPassword;
+        waitFor("the password changed", [&] { return settled(first); });
+        for (int i = 0; i < 32; ++i) driven.Step({&first, &second, &third}, nullptr);
+        const int roomIndex = driven.server->slots[static_cast<size_t>(first.ownSlot)].room;
+        ASSERT_GE(roomIndex, 0);
+        const std::string changedTo = driven.server->rooms[static_cast<size_t>(roomIndex)].password;
+
+        first.QueueLobbyAction(net::LobbyAction::LeaveRoom, 0);
+        waitFor("the second host of the room",
+                [&] { return InPlace(first, net::LobbyPlace::NoRoom) && second.lobby.isHost; });
+        EXPECT_EQ(second.roomPassword, c.joinsLocked ? "lock" : "");
+        EXPECT_TRUE(second.lobby.hasPassword);
+
+        uitest::ScreenDriver secondScreen;
+        menu::RoomLobbyScreenState() = {};
+        const auto drawSecond = [&] { menu::DrawRoomLobby(secondScreen.ctx, second, {}, {}); };
+        secondScreen.Idle(drawSecond);
+        bool showsOldPassword = false;
+        if (c.entersField) {
+            showsOldPassword = secondScreen.Has("lock");
+            // The field's middle: it may show a placeholder, or nothing.
+            secondScreen.Click(secondScreen.Panel().x + 189.0f, secondScreen.Panel().y + 483.0f, drawSecond);
+            EXPECT_NE(secondScreen.ctx.focusedId, 0u);
+            secondScreen.PressKey(&ui::Input::enter, drawSecond);
+            waitFor("whatever Enter did settled", [&] { return settled(second); });
+        } else {
+            const uint8_t map = second.lobby.settings.mapIndex;
+            secondScreen.ClickText(">", drawSecond);
+            EXPECT_EQ(second.pendingAction, net::LobbyAction::ChangeRoomSettings);
+            waitFor("the map turned over", [&] { return settled(second) && second.lobby.settings.mapIndex != map; });
+        }
+        for (int i = 0; i < 32; ++i) driven.Step({&first, &second, &third}, nullptr);
+        secondScreen.Idle(drawSecond);
+        const bool stillLocked = second.lobby.hasPassword;
+        const bool saysLocked = secondScreen.Has("LOCKED - JOINING TAKES THE PASSWORD");
+
+        // A third player: refused without the password and with the old one, let in with the new.
+        std::vector<std::string> notices;
+        for (const char* password : {"", "lock", "bolt"}) {
+            third.SetRoomPassword(password);
+            third.QueueLobbyAction(net::LobbyAction::JoinRoom, room);
+            waitFor("the join answered", [&] {
+                return InPlace(third, net::LobbyPlace::RoomLobby) || !third.lobby.notice.empty();
+            });
+            notices.push_back(InPlace(third, net::LobbyPlace::RoomLobby) ? "in" : third.lobby.notice);
+            // A refused join is asked again for 3 s, and each refusal's notice stands 6 s: the next
+            // answer is told from them once both have gone.
+            for (int i = 0; i < 64 * 12 && !(settled(third) && third.lobby.notice.empty()); ++i) {
+                driven.Step({&first, &second, &third}, nullptr);
+            }
+        }
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(missed.empty()) << testing::PrintToString(missed) << "\n" << log;
+        EXPECT_EQ(firstSent, "bolt");
+        EXPECT_EQ(changedTo, "bolt") << "the first host's new password never reached the room";
+        EXPECT_FALSE(showsOldPassword) << "the new host's field shows a password he did not type for the room";
+        EXPECT_TRUE(stillLocked) << log;
+        EXPECT_TRUE(saysLocked);
+        EXPECT_THAT(notices, testing::ElementsAre("wrong password", "wrong password", "in")) << log;
+    }
+}
+
+// The room list's Enter on the real server: after JOIN on an open room and LEAVE, a password typed
+// and Enter go to the only locked room, not back to the open one; once a second room is locked,
+// Enter with none picked joins neither, and the line over the field changes.
+TEST(SessionAgainstServer, TheRoomListsEnterJoinsOnlyTheLockedRoomMeant)
 {
     DrivenServer driven;
-    GameSession first;
-    GameSession second;
-    GameSession third;
-    for (GameSession* session : {&first, &second, &third}) {
+    GameSession openHost;
+    GameSession lockedHost;
+    GameSession otherHost;
+    GameSession player;
+    const auto all = {&openHost, &lockedHost, &otherHost, &player};
+    for (GameSession* session : all) {
         ASSERT_TRUE(session->Connect(driven.tuning, driven.Address()));
     }
-    first.SetPlayerName("FIRST");
-    second.SetPlayerName("SECOND");
-    third.SetPlayerName("THIRD");
     testing::internal::CaptureStdout();
     std::vector<std::string> missed;
+    const auto step = [&] { driven.Step({&openHost, &lockedHost, &otherHost, &player}, nullptr); };
     const auto waitFor = [&](const char* what, const std::function<bool()>& done) {
-        for (int i = 0; i < 64 * 5 && !done(); ++i) driven.Step({&first, &second, &third}, nullptr);
+        for (int i = 0; i < 64 * 5 && !done(); ++i) step();
         if (!done()) missed.push_back(what);
     };
-    const auto settled = [](const GameSession& session) {
-        return session.pendingAction == net::LobbyAction::KeepAlive;
+    const auto hostLockedRoom = [&](GameSession& host, const char* password) {
+        host.QueueLobbyAction(net::LobbyAction::CreateRoom, 0);
+        waitFor("a room made", [&] { return InPlace(host, net::LobbyPlace::RoomLobby); });
+        host.ChangeRoomPassword(password);
+        host.RequestRoomSettings(host.lobby.settings);
+        waitFor("the room locked",
+                [&] { return host.pendingAction == net::LobbyAction::KeepAlive && host.lobby.hasPassword; });
+    };
+    const auto listed = [&](size_t rooms, size_t locked) {
+        if (!InPlace(player, net::LobbyPlace::NoRoom) || player.lobby.rooms.size() != rooms) return false;
+        size_t count = 0;
+        for (const net::LobbyRoomEntry& room : player.lobby.rooms) count += room.hasPassword ? 1 : 0;
+        return count == locked;
     };
     waitFor("all in the lobby", [&] {
-        return InPlace(first, net::LobbyPlace::NoRoom) && InPlace(second, net::LobbyPlace::NoRoom) &&
-               InPlace(third, net::LobbyPlace::NoRoom);
+        return std::all_of(all.begin(), all.end(), [](GameSession* s) { return InPlace(*s, net::LobbyPlace::NoRoom); });
     });
-    first.QueueLobbyAction(net::LobbyAction::CreateRoom, 0);
-    waitFor("the room made and listed", [&] {
-        return InPlace(first, net::LobbyPlace::RoomLobby) && second.lobby.rooms.size() == 1;
-    });
-    const uint16_t room = first.lobby.roomId;
-    second.QueueLobbyAction(net::LobbyAction::JoinRoom, room);
-    waitFor("the second in the open room", [&] { return InPlace(second, net::LobbyPlace::RoomLobby); });
+    openHost.QueueLobbyAction(net::LobbyAction::CreateRoom, 0);
+    waitFor("the open room made", [&] { return InPlace(openHost, net::LobbyPlace::RoomLobby); });
+    hostLockedRoom(lockedHost, "key");
+    waitFor("two rooms listed, one locked", [&] { return listed(2, 1); });
 
-    // The first host locks the room in his lobby, then gives it another password.
-    uitest::ScreenDriver firstScreen;
+    uitest::ScreenDriver d;
+    menu::RoomBrowserScreenState() = {};
     menu::RoomLobbyScreenState() = {};
-    const auto drawFirst = [&] { menu::DrawRoomLobby(firstScreen.ctx, first, {}, {}); };
-    firstScreen.Idle(drawFirst);
-    firstScreen.ClickText("anybody can join", drawFirst);
-    firstScreen.Type("lock", drawFirst);
-    firstScreen.PressKey(&ui::Input::enter, drawFirst);
-    waitFor("the room locked", [&] { return settled(first) && second.lobby.hasPassword; });
-    firstScreen.Idle(drawFirst);
-    firstScreen.ClickText("lock", drawFirst);
-    firstScreen.Type("\b\b\b\bbolt", drawFirst);
-    firstScreen.PressKey(&ui::Input::enter, drawFirst);
-    const std::string firstSent = first.roomPassword;
-    waitFor("the password changed", [&] { return settled(first); });
-    for (int i = 0; i < 32; ++i) driven.Step({&first, &second, &third}, nullptr);
-    const int roomIndex = driven.server->slots[static_cast<size_t>(first.ownSlot)].room;
-    ASSERT_GE(roomIndex, 0);
-    const std::string changedTo = driven.server->rooms[static_cast<size_t>(roomIndex)].password;
+    const std::function<bool()> draw = [&] {
+        if (player.lobby.place == net::LobbyPlace::RoomLobby) menu::DrawRoomLobby(d.ctx, player, {}, {});
+        return player.lobby.place == net::LobbyPlace::NoRoom && menu::DrawRoomBrowser(d.ctx, player, false);
+    };
+    const auto typePasswordAndEnter = [&] {
+        player.SetRoomPassword("");
+        d.Idle(draw);
+        d.ClickText("none", draw);
+        d.Type("key", draw);
+        d.PressKey(&ui::Input::enter, draw);
+    };
+    d.Idle(draw);
+    const size_t openRow = player.lobby.rooms.size() == 2 && player.lobby.rooms[1].id == openHost.lobby.roomId ? 1 : 0;
+    d.ClickText("JOIN", draw, openRow);
+    waitFor("in the open room", [&] { return InPlace(player, net::LobbyPlace::RoomLobby); });
+    const uint16_t firstJoined = player.lobby.roomId;
+    d.Idle(draw);
+    d.ClickText("LEAVE", draw);
+    waitFor("back on the list", [&] { return listed(2, 1); });
+    typePasswordAndEnter();
+    waitFor("Enter answered",
+            [&] { return !InPlace(player, net::LobbyPlace::NoRoom) || !player.lobby.notice.empty(); });
+    const uint16_t enteredRoom = InPlace(player, net::LobbyPlace::RoomLobby) ? player.lobby.roomId : 0;
 
-    first.QueueLobbyAction(net::LobbyAction::LeaveRoom, 0);
-    waitFor("the second host of the room", [&] { return InPlace(first, net::LobbyPlace::NoRoom) && second.lobby.isHost; });
-    EXPECT_EQ(second.roomPassword, "");
-    EXPECT_TRUE(second.lobby.hasPassword);
+    // A second locked room; back on the list, nothing picked.
+    player.QueueLobbyAction(net::LobbyAction::LeaveRoom, 0);
+    hostLockedRoom(otherHost, "key");
+    waitFor("three rooms listed, two locked", [&] { return listed(3, 2); });
+    d.Idle(draw);
+    const bool askedBefore = d.Has("password, for a locked room");
+    typePasswordAndEnter();
+    const bool pendingAfterEnter = player.pendingAction != net::LobbyAction::KeepAlive;
+    for (int i = 0; i < 64; ++i) step();
+    d.Idle(draw);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(missed.empty()) << testing::PrintToString(missed) << "\n" << log;
+    EXPECT_EQ(firstJoined, openHost.lobby.roomId);
+    EXPECT_EQ(enteredRoom, lockedHost.lobby.roomId) << "the open room is " << openHost.lobby.roomId << "\n" << log;
+    EXPECT_TRUE(askedBefore);
+    EXPECT_FALSE(pendingAfterEnter) << "asked to join room " << player.pendingRoomId;
+    EXPECT_TRUE(InPlace(player, net::LobbyPlace::NoRoom));
+    EXPECT_FALSE(d.Has("password, for a locked room")) << "the line over the field says what to do";
+}
 
-    // The new host turns the map over.
-    uitest::ScreenDriver secondScreen;
-    menu::RoomLobbyScreenState() = {};
-    const auto drawSecond = [&] { menu::DrawRoomLobby(secondScreen.ctx, second, {}, {}); };
-    secondScreen.Idle(drawSecond);
-    const uint8_t map = second.lobby.settings.mapIndex;
-    secondScreen.ClickText(">", drawSecond);
-    EXPECT_EQ(second.pendingAction, net::LobbyAction::ChangeRoomSettings);
-    waitFor("the map turned over", [&] { return settled(second) && second.lobby.settings.mapIndex != map; });
-    for (int i = 0; i < 32; ++i) driven.Step({&first, &second, &third}, nullptr);
-    secondScreen.Idle(drawSecond);
-    const bool stillLocked = second.lobby.hasPassword;
-    const bool saysLocked = secondScreen.Has("LOCKED - JOINING TAKES THE PASSWORD");
+// A host's new password for his locked room reaches it though the first datagram that carries it,
+// or the first two, are lost on the way: the lobby state says only that the room is locked, not
+// with which password. Each change is made at another point of the server's lobby-state period.
+TEST(SessionAgainstServer, AHostsNewPasswordReachesHisLockedRoomThoughItsFirstDatagramsAreLost)
+{
+    DrivenServer driven;
+    GameSession host;
+    sessiontest::LossyLink link(driven.Address());
+    std::string dropped;  // the password whose datagrams are being dropped
+    int dropsLeft = 0;
+    link.dropFromClient = [&](net::OpenedDatagram& opened) {
+        net::LobbyRequestMessage request;
+        if (opened.type != net::MessageType::LobbyRequest || !net::ReadMessage(opened.reader, request) ||
+            !request.setsPassword || request.password != dropped || dropsLeft == 0) {
+            return false;
+        }
+        --dropsLeft;
+        return true;
+    };
+    ASSERT_TRUE(host.Connect(driven.tuning, link.Address()));
+    testing::internal::CaptureStdout();
+    const auto step = [&] {
+        driven.now += kStep;
+        host.PollNetwork(driven.now, nullptr);
+        link.Carry();
+        driven.server->Update(driven.now);
+        link.Carry();
+    };
+    std::vector<std::string> missed;
+    const auto waitFor = [&](const std::string& what, const std::function<bool()>& done) {
+        for (int i = 0; i < 64 * 5 && !done(); ++i) step();
+        if (!done()) missed.push_back(what);
+    };
+    const auto roomPassword = [&]() -> std::string {
+        const int room = driven.server->slots[static_cast<size_t>(host.ownSlot)].room;
+        return room < 0 ? "(no room)" : driven.server->rooms[static_cast<size_t>(room)].password;
+    };
+    waitFor("in the lobby", [&] { return InPlace(host, net::LobbyPlace::NoRoom); });
+    host.QueueLobbyAction(net::LobbyAction::CreateRoom, 0);
+    waitFor("in his room", [&] { return InPlace(host, net::LobbyPlace::RoomLobby); });
 
-    // A third player: refused without the password and with the old one, let in with the new.
-    std::vector<std::string> notices;
-    for (const char* password : {"", "lock", "bolt"}) {
-        third.SetRoomPassword(password);
-        third.QueueLobbyAction(net::LobbyAction::JoinRoom, room);
-        waitFor("the join answered", [&] {
-            return InPlace(third, net::LobbyPlace::RoomLobby) || !third.lobby.notice.empty();
-        });
-        notices.push_back(InPlace(third, net::LobbyPlace::RoomLobby) ? "in" : third.lobby.notice);
-        // A refused join is asked again for 3 s, and each refusal's notice stands 6 s: the next
-        // answer is told from them once both have gone.
-        for (int i = 0; i < 64 * 12 && !(settled(third) && third.lobby.notice.empty()); ++i) {
-            driven.Step({&first, &second, &third}, nullptr);
+    std::vector<std::string> kept;  // "lost n, tick t: the room kept x for y"
+    int change = 0;
+    for (const int lost : {0, 1, 2}) {
+        for (int tick = 0; tick < 13; ++tick) {  // a lobby state goes out every 12.8 ticks
+            for (int i = 0; i < tick; ++i) step();
+            const std::string before = roomPassword();
+            const std::string wanted = "pw" + std::to_string(++change);
+            dropped = wanted;
+            dropsLeft = lost;
+            host.ChangeRoomPassword(wanted.c_str());
+            host.RequestRoomSettings(host.lobby.settings);
+            waitFor(wanted + " settled", [&] { return host.pendingAction == net::LobbyAction::KeepAlive; });
+            for (int i = 0; i < 32; ++i) step();  // anything still on its way arrives
+            if (roomPassword() != wanted) {
+                kept.push_back("lost " + std::to_string(lost) + ", tick " + std::to_string(tick) + ": the room kept " +
+                               roomPassword() + " for " + wanted);
+            }
+            if (lost > 0 && before.empty()) missed.push_back("the room was open before " + wanted);
         }
     }
     const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(missed.empty()) << testing::PrintToString(missed) << "\n" << log;
-    EXPECT_EQ(firstSent, "bolt");
-    EXPECT_EQ(changedTo, "bolt") << "the first host's new password never reached the room";
-    EXPECT_TRUE(stillLocked) << log;
-    EXPECT_TRUE(saysLocked);
-    EXPECT_THAT(notices, testing::ElementsAre("wrong password", "wrong password", "in")) << log;
+    EXPECT_TRUE(kept.empty()) << kept.size() << " of 39 changes lost: " << testing::PrintToString(kept);
 }
 
 TEST(Joining, HostingStartsALocalServerAndLeavingStopsIt)

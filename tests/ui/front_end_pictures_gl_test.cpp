@@ -154,7 +154,7 @@ TEST(FrontEndPictures, EveryScreenAtEverySize)
     GameSession evenSession;
     lobbytest::PutInRoom(evenSession, 1, {lobbytest::Member(1, 0, false, "SOMEBODY"), lobbytest::Member(2, 1, true, "BOT")});
     evenSession.lobby.hasPassword = true;
-    evenSession.SetRoomPassword("friday");
+    evenSession.ChangeRoomPassword("friday");
     // The same on the blue side.
     GameSession blueSession;
     lobbytest::PutInRoom(blueSession, 1, {lobbytest::Member(1, 1, false, "SOMEBODY"), lobbytest::Member(2, 0, true, "BOT")});
@@ -312,6 +312,15 @@ TEST(FrontEndPictures, EveryScreenAtEverySize)
              menu::DrawRoomBrowser(ctx, browserSession, false);
              menu::RoomBrowserLockedRoomAsked() = -1;
          }},
+        // Enter pressed in the password field with several rooms locked and none picked: the line
+        // over the field says what to do.
+        {"room_browser_enter_joins_nothing",
+         [&](ui::Context& ctx) {
+             ctx.focusedId = 6;  // the password field
+             ctx.input.enter = 1;
+             menu::DrawRoomBrowser(ctx, browserSession, false);
+             menu::RoomBrowserScreenState().enterNote = nullptr;
+         }},
         {"room_lobby",
          [&](ui::Context& ctx) {
              menu::RoomLobbyScreenState().page = menu::kLobbyPageRoom;
@@ -331,6 +340,17 @@ TEST(FrontEndPictures, EveryScreenAtEverySize)
          [&](ui::Context& ctx) {
              menu::RoomLobbyScreenState().page = menu::kLobbyPageAdvanced;
              menu::DrawRoomLobby(ctx, roomSession, {}, {});
+         }},
+        // The host has typed DAMAGE's field full: the note says so.
+        {"room_lobby_advanced_field_full",
+         [&](ui::Context& ctx) {
+             menu::RoomLobbyState& state = menu::RoomLobbyScreenState();
+             state.page = menu::kLobbyPageAdvanced;
+             state.damage.text = "12345678";
+             ctx.focusedId = 312;  // DAMAGE's field
+             menu::DrawRoomLobby(ctx, roomSession, {}, {});
+             ctx.focusedId = 0;
+             state.damage = {};
          }},
     };
 

@@ -63,6 +63,38 @@ inline net::LobbyMember Member(uint8_t slot, uint8_t side, bool bot = false, con
     return member;
 }
 
+// `view` as the server's next lobby state, read by the session as any other: the session notes
+// what it tells, as where the player now is.
+inline void ShowLobbyState(GameSession& session, const net::LobbyStateMessage& view)
+{
+    net::MessageBuffer<net::LobbyStateMessage> words{};
+    const int length = net::EncodeMessage(view, words);
+    ASSERT_GT(length, 0);
+    net::BitReader reader(words.data(), static_cast<int>(words.size()), length * 8);
+    reader.Read(net::kHeaderBits);
+    session.OnLobbyState(reader);
+}
+
+// The room list as the server shows it, read by the session.
+inline void ShowRoomList(GameSession& session, std::vector<net::LobbyRoomEntry> rooms, const char* notice = "")
+{
+    net::LobbyStateMessage view;
+    view.place = net::LobbyPlace::NoRoom;
+    view.notice = notice;
+    view.rooms = std::move(rooms);
+    ShowLobbyState(session, view);
+}
+
+// The player in the room `roomId`'s lobby, as the server shows it, read by the session.
+inline void ShowInRoom(GameSession& session, uint16_t roomId)
+{
+    net::LobbyStateMessage view;
+    view.place = net::LobbyPlace::RoomLobby;
+    view.roomId = roomId;
+    view.roomName = "ROOM";
+    ShowLobbyState(session, view);
+}
+
 // In room 7 as `ownSlot`; the first member is the room's host.
 inline void PutInRoom(GameSession& session, uint8_t ownSlot, std::vector<net::LobbyMember> members,
                       const net::RoomSettings& settings = {})

@@ -1,5 +1,7 @@
 // The room browser: rows and their lines, the overflow line, buttons while a lobby action is
 // pending, the password field and what the buttons queue.
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -203,6 +205,129 @@ TEST(RoomBrowser, JoinOnALockedRoomWithNoPasswordSaysToTypeItInTheField)
     d.ClickText("JOIN", draw, 1);
     EXPECT_EQ(session.pendingAction, net::LobbyAction::JoinRoom);
     EXPECT_EQ(session.pendingRoomId, 32);
+}
+
+net::LobbyRoomEntry LockedRoom(uint16_t id)
+{
+    net::LobbyRoomEntry room = lobbytest::Room(id, "den", 2);
+    room.hasPassword = true;
+    return room;
+}
+
+// Enter in the password field joins a locked room whose JOIN the player pressed on the list as it
+// is shown now, or else the only locked room listed, and nothing else: not a room picked before
+// the player was last in a room, not one picked and since closed (its number may come back), not
+// an open one. When it joins nothing the line over the field says what to do, and the typing ends
+// there: keys struck next do not lengthen the password.
+TEST(RoomBrowser, EnterInThePasswordFieldJoinsOnlyALockedRoomPickedOnTheListShownOrTheOnlyOne)
+{
+    using Steps = std::function<void(ScreenDriver&, GameSession&, const std::function<bool()>&)>;
+    // A JOIN that went to the server, and its answer: the player in that room.
+    const auto joinedAndAnswered = [](GameSession& s) {
+        ASSERT_EQ(s.pendingAction, net::LobbyAction::JoinRoom);
+        s.pendingAction = net::LobbyAction::KeepAlive;
+        lobbytest::ShowInRoom(s, s.pendingRoomId);
+    };
+    const struct {
+        const char* name;
+        std::vector<net::LobbyRoomEntry> rooms;
+        Steps before;     // what the player did before he typed the password and pressed Enter
+        uint16_t joined;  // the room Enter asks to join; 0 for none
+    } cases[] = {
+        {"JOIN on the open room, in it, LEAVE: the only locked room",
+         {lobbytest::Room(21, "open", 1), LockedRoom(22)},
+         [&](ScreenDriver& d, GameSession& s, const auto& draw) {
+             d.ClickText("JOIN", draw, 0);
+             joinedAndAnswered(s);
+             lobbytest::ShowRoomList(s, {lobbytest::Room(21, "open", 2), LockedRoom(22)});
+         },
+         22},
+        {"JOIN on a locked room, which then closed: not the other locked room",
+         {LockedRoom(31), LockedRoom(32)},
+         [](ScreenDriver& d, GameSession& s, const auto& draw) {
+             d.ClickText("JOIN", draw, 0);  // no password typed: it is asked for
+             lobbytest::ShowRoomList(s, {LockedRoom(32)});
+         },
+         0},
+        {"JOIN on a locked room, which closed, and its number came back", {LockedRoom(33)},
+         [](ScreenDriver& d, GameSession& s, const auto& draw) {
+             d.ClickText("JOIN", draw, 0);
+             lobbytest::ShowRoomList(s, {});
+             d.Idle(draw);
+             lobbytest::ShowRoomList(s, {lobbytest::Room(34, "open", 1), LockedRoom(33)});
+         },
+         0},
+        {"two locked rooms, no JOIN pressed", {LockedRoom(41), LockedRoom(42)},
+         [](ScreenDriver&, GameSession&, const auto&) {}, 0},
+        {"JOIN on a locked room before the player was last in a room",
+         {LockedRoom(51), LockedRoom(52)},
+         [&](ScreenDriver& d, GameSession& s, const auto& draw) {
+             s.SetRoomPassword("old");
+             d.ClickText("JOIN", draw, 1);
+             joinedAndAnswered(s);
+             lobbytest::ShowRoomList(s, {LockedRoom(51), LockedRoom(52)});
+         },
+         0},
+        {"JOIN on a locked room refused for a wrong password, the list still shown",
+         {LockedRoom(61), LockedRoom(62)},
+         [](ScreenDriver& d, GameSession& s, const auto& draw) {
+             s.SetRoomPassword("bad");
+             d.ClickText("JOIN", draw, 1);
+             s.pendingAction = net::LobbyAction::KeepAlive;
+             lobbytest::ShowRoomList(s, {LockedRoom(61), LockedRoom(62)}, "wrong password");
+         },
+         62},
+        {"JOIN on a locked room with no password typed", {LockedRoom(71), LockedRoom(72)},
+         [](ScreenDriver& d, GameSession&, const auto& draw) { d.ClickText("JOIN", draw, 1); }, 72},
+        {"JOIN on a locked room, then the server left and joined again", {LockedRoom(91), LockedRoom(92)},
+         [](ScreenDriver& d, GameSession& s, const auto& draw) {
+             d.ClickText("JOIN", draw, 1);
+             s.Disconnect();
+             ASSERT_TRUE(s.Connect(tune::Tuning{}, net::LoopbackAddress(9)));
+             s.state = GameSession::State::Connected;  // accepted; its first lobby state follows
+             lobbytest::ShowRoomList(s, {LockedRoom(91), LockedRoom(92)});
+         },
+         0},
+        {"no JOIN pressed, one of the two rooms locked", {lobbytest::Room(81, "open", 1), LockedRoom(82)},
+         [](ScreenDriver&, GameSession&, const auto&) {}, 82},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        menu::RoomBrowserScreenState() = {};
+        GameSession session;
+        lobbytest::MarkConnected(session);
+        lobbytest::ShowRoomList(session, c.rooms);
+        ScreenDriver d;
+        const std::function<bool()> draw = DrawBrowser(d, session);
+        d.Idle(draw);
+        c.before(d, session, draw);
+        session.SetRoomPassword("");
+        d.Idle(draw);
+        d.ClickText("none", draw);
+        d.Type("pw", draw);
+        d.PressKey(&ui::Input::enter, draw);
+        EXPECT_EQ(d.ctx.focusedId, 0u) << "the typing ends with Enter";
+        d.Type("xyz", draw);
+        EXPECT_EQ(session.roomPassword, "pw");
+        if (c.joined != 0) {
+            EXPECT_EQ(session.pendingAction, net::LobbyAction::JoinRoom);
+            EXPECT_EQ(session.pendingRoomId, c.joined);
+            continue;
+        }
+        EXPECT_EQ(session.pendingAction, net::LobbyAction::KeepAlive)
+            << "asked to join room " << session.pendingRoomId;
+        // The line over the field: no longer what the field is for, but what to do.
+        EXPECT_FALSE(d.Has("password, for a locked room"));
+        std::vector<std::string> said;
+        for (const uitest::TextRun& run : d.Texts()) {
+            if (run.colour == menu::kAmber && std::fabs(run.scale - 1.15f) < 0.01f) said.push_back(run.text);
+        }
+        EXPECT_EQ(said.size(), 1u) << testing::PrintToString(said);
+        for (const std::string& line : said) {
+            EXPECT_NE(line.find("JOIN"), std::string::npos) << line;
+            EXPECT_LE(render::UiRenderer::MeasureText(line.c_str(), 1.15f), 612.0f) << line;
+        }
+    }
 }
 
 TEST(RoomBrowser, MainMenuIsTheResult)

@@ -496,6 +496,8 @@ TEST_F(RoomLobby, TheLockIsSaidPlainlyUnderThePassword)
     EXPECT_TRUE(d.Has("(set)"));
     EXPECT_EQ(lineUnderField()->text, "LOCKED - JOINING TAKES THE PASSWORD");
     ClickText("(set)");
+    EXPECT_EQ(lineUnderField()->text, "TYPE A PASSWORD, THEN PRESS ENTER");
+    d.Type("x" + std::string(1, ui::kEraseEdit), Draw());
     EXPECT_EQ(lineUnderField()->text, "PRESS ENTER TO OPEN THE ROOM");
     d.Type("xyz", Draw());
     EXPECT_EQ(lineUnderField()->text, "PRESS ENTER TO CHANGE THE PASSWORD");
@@ -510,6 +512,52 @@ TEST_F(RoomLobby, TheLockIsSaidPlainlyUnderThePassword)
     session.lobby.hasPassword = false;
     Idle();
     EXPECT_TRUE(d.Has("open to anybody"));
+}
+
+// A player who joined a locked room with its password and became its host may find another in
+// force by then: his field shows none, an Enter in it untouched changes nothing, and what he types
+// there, even all erased again (the room opened), is what goes.
+TEST_F(RoomLobby, ANewHostsFieldSendsOnlyWhatHeTypedInIt)
+{
+    const std::string erase(1, ui::kEraseEdit);
+    const struct {
+        const char* name;
+        std::string typed;
+        const char* sent;  // null: nothing is sent
+    } cases[] = {
+        {"nothing typed", "", nullptr},
+        {"typed and erased", "x" + erase, ""},
+        {"typed", "new", "new"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sessiontest::StandInServer server;
+        StartAfresh(server);
+        session.SetRoomPassword("lock");  // what he joined with
+        lobbytest::PutInRoom(session, 2, {Member(1, 0), Member(2, 1, false, "guest")});
+        session.lobby.hasPassword = true;
+        Idle();
+        lobbytest::PutInRoom(session, 2, {Member(2, 1, false, "guest")});  // the host left
+        session.lobby.hasPassword = true;
+        Idle();
+        EXPECT_FALSE(d.Has("lock"));
+        EXPECT_TRUE(d.Has("(set)"));
+        Click(Px() + 189.0f, Py() + 483.0f);
+        ASSERT_NE(d.ctx.focusedId, 0u);
+        d.Type(c.typed, Draw());
+        d.PressKey(&ui::Input::enter, Draw());
+        session.PumpLobbyAction(2.0);
+        const std::vector<net::LobbyRequestMessage> sent = lobbytest::SentRequests(server);
+        if (c.sent == nullptr) {
+            EXPECT_TRUE(sent.empty());
+            EXPECT_TRUE(Pending(net::LobbyAction::KeepAlive));
+            continue;
+        }
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].action, net::LobbyAction::ChangeRoomSettings);
+        EXPECT_TRUE(sent[0].setsPassword);
+        EXPECT_EQ(sent[0].password, c.sent);
+    }
 }
 
 // A password typed in the room list to try a locked room is not the password of the open room the
@@ -585,8 +633,8 @@ TEST_F(RoomLobby, StartMatchPressedStraightAfterTypingInAFieldStartsTheMatch)
         shown.hasPassword = true;  // the room's next state shows the change
         server.SendTo(session, shown);
         session.PollNetwork(2.02, nullptr);
-        session.PumpLobbyAction(2.05);
-        session.PumpLobbyAction(2.1);
+        // The password goes out three times before the change is done.
+        for (int step = 1; step <= 8; ++step) session.PumpLobbyAction(2.0 + 0.05 * step);
         sent = lobbytest::SentRequests(server);
         ASSERT_FALSE(sent.empty());
         EXPECT_EQ(sent.back().action, net::LobbyAction::StartMatch);
@@ -771,6 +819,56 @@ TEST_F(RoomLobby, TypedMultipliersApplyOnEnterOrTabAndJunkKeepsTheValue)
     EXPECT_TRUE(Pending(net::LobbyAction::ChangeRoomSettings));
     EXPECT_EQ(session.requestedSettings.damagePercent, 0);
     EXPECT_EQ(d.ctx.focusedId, 322u);  // SPEED's field
+}
+
+// A settings row's field that is full, or refused a character, says so next to itself and clear
+// of everything else in its row: not over the arrow and the "x" right of it.
+TEST_F(RoomLobby, ASettingFieldsNoteStandsClearOfTheRowsArrows)
+{
+    const struct {
+        const char* note;
+        bool refused;
+    } cases[] = {{"FULL: 8 CHARACTERS", false}, {"ONLY LETTERS A-Z, DIGITS AND SYMBOLS", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note);
+        menu::RoomLobbyScreenState() = {};
+        lobbytest::PutInRoom(session, 1, {Member(1, 0)});
+        OpenAdvanced();
+        ClickRowField(0);  // DAMAGE, "1"
+        ui::Input typing = ScreenDriver::Away();
+        typing.text = c.refused ? "2" : "2345678";
+        typing.unshown = c.refused ? 1 : 0;
+        d.Frame(typing, Draw());
+        const std::optional<uitest::TextRun> note = d.Find(c.note);
+        ASSERT_TRUE(note);
+        const float rowX = Px() + 64.0f;
+        const float rowY = Py() + 164.0f;
+        const float fieldX = rowX + 752.0f - 168.0f;
+        struct Box {
+            const char* what;
+            float x, y, w, h;
+        };
+        const Box noteBox{"note", note->x - 4.0f, note->y - 4.0f, note->Width() + 8.0f, 16.0f};
+        std::vector<Box> others = {
+            {"<", rowX + 752.0f - 216.0f, rowY, 38.0f, 38.0f},
+            {">", rowX + 752.0f - 38.0f, rowY, 38.0f, 38.0f},
+            {"field", fieldX, rowY, 98.0f, 38.0f},
+            {"bar", rowX, rowY + 59.0f, 752.0f, 3.0f},
+        };
+        for (const uitest::TextRun& run : d.Texts()) {
+            if (run.text != c.note) others.push_back({"a text", run.x, run.y, run.Width(), 8.0f * run.scale});
+        }
+        for (const Box& other : others) {
+            const bool apart = noteBox.x + noteBox.w <= other.x || other.x + other.w <= noteBox.x ||
+                               noteBox.y + noteBox.h <= other.y || other.y + other.h <= noteBox.y;
+            EXPECT_TRUE(apart) << "over " << other.what << " at " << other.x << "," << other.y;
+        }
+        // Next to the field, within the row.
+        EXPECT_GE(noteBox.x, rowX);
+        EXPECT_LE(noteBox.x + noteBox.w, rowX + 752.0f);
+        EXPECT_LE(std::fabs(noteBox.y - rowY), 60.0f);
+        d.Type(std::string(1, ui::kTabEdit), Draw());
+    }
 }
 
 TEST_F(RoomLobby, UnlimitedLivesShowTheSign)
