@@ -1155,41 +1155,42 @@ TEST_F(StrangerIntake, ReturnsThatShareTheirPlacesGiveWayOldestFirst)
 }
 
 // Anyone may run a server of his own and find there addresses whose returns take a player's
-// places among the admissions given back. On the server they were found on, they push his return
-// out; on another they are scattered, and the player who played a while comes back ahead of an
-// address admitted before him, long after the table of admissions let them both go.
+// places among the admissions given back. On the server they were found on, returns of theirs
+// given back before and after his push his out; on another they are scattered, and the player
+// who played a while comes back ahead of an address admitted before him, long after the table of
+// admissions let them both go.
 TEST_F(StrangerIntake, AddressesThatTakeAReturnsPlacesOnOneServerTakeThemOnNoOther)
 {
     const uint32_t before = 0x0A000001u;
     const uint32_t player = 0x0A000002u;
+    const auto giveBack = [](net::StrangerIntake& server, double& at, const std::vector<uint32_t>& ips) {
+        AdmitEach(server, at, ips);
+        at += 3.0;
+        for (const uint32_t ip : ips) {
+            net::NoteSlotFreed(server, ip, 3.0, at);
+        }
+    };
     net::StrangerIntake own;
     own.draw = 7;
     net::RenewHandshakeSecrets(own.secrets, now);
     double ownNow = now;
-    AdmitEach(own, ownNow, {player});
+    AdmitEach(own, ownNow, {before});
+    const size_t places = net::kGivenBackPlacesPerAddress;
     const std::vector<uint32_t> pushers =
-        AddressesGivenBackFrom(own, 0x0B000000u, net::GivenBackHome(own, player), 2 * net::kGivenBackPlacesPerAddress);
-    ASSERT_EQ(pushers.size(), 2 * net::kGivenBackPlacesPerAddress);
-    // On their own server they push his return out.
-    ownNow += 3.0;
-    net::NoteSlotFreed(own, player, 3.0, ownNow);
-    AdmitEach(own, ownNow, pushers);
-    ownNow += 3.0;
-    for (const uint32_t ip : pushers) {
-        net::NoteSlotFreed(own, ip, 3.0, ownNow);
-    }
-    ASSERT_FALSE(GivenBackHolds(own, player));
+        AddressesGivenBackFrom(own, 0x0B000000u, net::GivenBackHome(own, player), 2 * places);
+    ASSERT_EQ(pushers.size(), 2 * places);
+    const std::vector<uint32_t> first(pushers.begin(), pushers.begin() + static_cast<long>(places));
+    const std::vector<uint32_t> then(pushers.begin() + static_cast<long>(places), pushers.end());
+    giveBack(own, ownNow, first);
+    giveBack(own, ownNow, {player});
+    giveBack(own, ownNow, then);
+    ASSERT_FALSE(GivenBackHolds(own, player)) << "his return was pushed out where they were found";
 
     AdmitEach(intake, now, {before});
     AdmitOthers(intake, now, 0x20000000u, static_cast<uint32_t>(net::kAdmissionsPerGeneration));
-    AdmitEach(intake, now, {player});
-    now += 3.0;
-    net::NoteSlotFreed(intake, player, 3.0, now);
-    AdmitEach(intake, now, pushers);
-    now += 3.0;
-    for (const uint32_t ip : pushers) {
-        net::NoteSlotFreed(intake, ip, 3.0, now);
-    }
+    giveBack(intake, now, first);
+    giveBack(intake, now, {player});
+    giveBack(intake, now, then);
     AdmitOthers(intake, now, 0x30000000u, static_cast<uint32_t>(4 * net::kAdmittedAddressTableSize));
     ASSERT_FALSE(TableHolds(intake, player));
     EXPECT_TRUE(ComesBefore(intake, now, player, before));
