@@ -132,9 +132,17 @@ void Server::ReceivePackets(double time)
     const double tickSeconds = 1.0 / static_cast<double>(std::max(tuning.loop.tickRate, 1));
     RenewHandshakeSecrets(strangers.secrets, time);
     DrainSocket(time, began + tickSeconds * kPassReadShareOfTick);
+    strangers.freeSlots = static_cast<int>(
+        std::count_if(slots.begin(), slots.end(), [](const ClientSlot& slot) { return !slot.inUse; }));
     const StrangerPass pass = CloseStrangerPass(strangers, time);
     for (const StrangerConnect& echo : pass.admit) {
         AdmitClient(echo.from, echo.localIp, echo.value, time);
+    }
+    for (const StrangerConnect& echo : pass.refuseFull) {
+        RefuseMessage refuse;
+        refuse.reason = static_cast<uint8_t>(RefuseReason::ServerFull);
+        SendMessage(echo.from, echo.localIp, refuse);
+        ++intakeCounts.refusedFull;
     }
     for (size_t i = 0; i < receiveQueued; ++i) {
         const QueuedDatagram& entry = receiveQueue[i];
@@ -301,7 +309,8 @@ void Server::AdmitClient(const Address& from, uint32_t localIp, uint64_t cookie,
         SendMessage(from, localIp, accept);
         return;
     }
-    // The intake admits no address past its limit of slots: only a full server refuses here.
+    // The intake admits no address past its limit of slots, nor more addresses than the slots free
+    // as it closed its pass (it refuses the rest itself): this refusal is only a last guard.
     int index = -1;
     for (size_t i = 0; i < slots.size(); ++i) {
         if (!slots[i].inUse) {

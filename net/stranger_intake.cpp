@@ -190,7 +190,7 @@ uint64_t RecentAdmission(const StrangerIntake& intake, uint32_t ip)
 // was last admitted (or its place gave way).
 StrangerIntake::GivenBack* FindGivenBack(StrangerIntake& intake, uint32_t ip)
 {
-    const size_t home = static_cast<size_t>(KeyedHash(intake, 'G', ip) % kGivenBackTableSize);
+    const size_t home = GivenBackHome(intake, ip);
     for (size_t probe = 0; probe < kGivenBackPlacesPerAddress; ++probe) {
         StrangerIntake::GivenBack& place = intake.givenBack[(home + probe) % kGivenBackTableSize];
         if (place.at != 0 && place.ip == ip) {
@@ -207,7 +207,7 @@ void NoteGivenBack(StrangerIntake& intake, uint32_t ip)
     intake.returns = intake.returns + 1 != 0 ? intake.returns + 1 : 1;
     StrangerIntake::GivenBack* place = FindGivenBack(intake, ip);
     if (place == nullptr) {
-        const size_t home = static_cast<size_t>(KeyedHash(intake, 'G', ip) % kGivenBackTableSize);
+        const size_t home = GivenBackHome(intake, ip);
         uint32_t oldest = 0;
         for (size_t probe = 0; probe < kGivenBackPlacesPerAddress; ++probe) {
             StrangerIntake::GivenBack& candidate = intake.givenBack[(home + probe) % kGivenBackTableSize];
@@ -367,8 +367,13 @@ void KeepEcho(StrangerIntake& intake, const StrangerConnect& connect, int held)
 // The pass's places, shared in rounds: every address's first echo, then every address's second,
 // so that no address takes more than its share while another waits, each round led by the
 // addresses admitted longest ago; an address never takes more than its limit leaves it, nor more
-// than its allowance of admissions.
-int PickEchoes(StrangerIntake& intake, double now)
+// than its allowance of admissions. Places past the free slots are refusals, noted nowhere.
+struct Picked {
+    int admitted = 0;
+    int refused = 0;
+};
+
+Picked PickEchoes(StrangerIntake& intake, double now)
 {
     std::array<int, kEchoCandidatesPerPass> takenOfAddress{};  // by candidate
     std::array<bool, kEchoCandidatesPerPass> taken{};
@@ -377,8 +382,8 @@ int PickEchoes(StrangerIntake& intake, double now)
         const size_t at = static_cast<size_t>(i);
         allowance[at] = AdmissionsLeft(intake, intake.echoes[at].connect.from.ip, now);
     }
-    int picked = 0;
-    while (picked < kMaxConnectsPerPass) {
+    Picked picked;
+    while (picked.admitted + picked.refused < kMaxConnectsPerPass) {
         int best = -1;
         for (int i = 0; i < intake.echoCount; ++i) {
             const size_t at = static_cast<size_t>(i);
@@ -402,14 +407,19 @@ int PickEchoes(StrangerIntake& intake, double now)
         }
         const StrangerIntake::Candidate& chosen = intake.echoes[static_cast<size_t>(best)];
         taken[static_cast<size_t>(best)] = true;
-        if (!NoteAdmission(intake, chosen.connect.from.ip, now)) {
+        const bool slotFree = picked.admitted < intake.freeSlots;
+        if (slotFree && !NoteAdmission(intake, chosen.connect.from.ip, now)) {
             continue;  // no place to count it in: its address's next echo may find one
         }
         for (int i = 0; i < intake.echoCount; ++i) {
             const size_t at = static_cast<size_t>(i);
             takenOfAddress[at] += intake.echoes[at].connect.from.ip == chosen.connect.from.ip ? 1 : 0;
         }
-        intake.admitted[static_cast<size_t>(picked++)] = chosen.connect;
+        if (slotFree) {
+            intake.admitted[static_cast<size_t>(picked.admitted++)] = chosen.connect;
+        } else {
+            intake.refusedFull[static_cast<size_t>(picked.refused++)] = chosen.connect;
+        }
     }
     return picked;
 }
@@ -479,7 +489,7 @@ void QueueStranger(StrangerIntake& intake, const StrangerConnect& connect, int h
 
 StrangerPass CloseStrangerPass(StrangerIntake& intake, double now)
 {
-    const int admitCount = PickEchoes(intake, now);
+    const Picked picked = PickEchoes(intake, now);
     int answerCount = 0;
     const auto answer = [&intake, &answerCount](StrangerConnect connect) {
         if (connect.kind == StrangerConnect::Kind::ValueRequest) {
@@ -505,7 +515,8 @@ StrangerPass CloseStrangerPass(StrangerIntake& intake, double now)
     repeats.count = 0;
     repeats.seen = 0;
     intake.pass = intake.pass + 1 != 0 ? intake.pass + 1 : 1;
-    return {std::span<const StrangerConnect>(intake.admitted.data(), static_cast<size_t>(admitCount)),
+    return {std::span<const StrangerConnect>(intake.admitted.data(), static_cast<size_t>(picked.admitted)),
+            std::span<const StrangerConnect>(intake.refusedFull.data(), static_cast<size_t>(picked.refused)),
             std::span<const StrangerConnect>(intake.answers.data(), static_cast<size_t>(answerCount))};
 }
 
@@ -515,6 +526,14 @@ size_t AdmissionsHome(const StrangerIntake& intake, uint32_t ip)
         return 0;
     }
     return static_cast<size_t>(KeyedHash(intake, 'A', ip) % kAdmittedAddressTableSize);
+}
+
+size_t GivenBackHome(const StrangerIntake& intake, uint32_t ip)
+{
+    if (!intake.placesKeyed) {
+        return 0;
+    }
+    return static_cast<size_t>(KeyedHash(intake, 'G', ip) % kGivenBackTableSize);
 }
 
 void NoteSlotFreed(StrangerIntake& intake, uint32_t ip, double heldSeconds, double now)

@@ -111,10 +111,11 @@ struct StrangerConnect {
 };
 
 // What a closed pass asks of the server, valid until the next pass closes: the echoes to admit,
-// in order, and the strangers to answer (a value, or a refusal of their protocol or of their
-// address's count).
+// in order, those to refuse because no slot is free, and the strangers to answer (a value, or a
+// refusal of their protocol or of their address's count).
 struct StrangerPass {
     std::span<const StrangerConnect> admit;
+    std::span<const StrangerConnect> refuseFull;
     std::span<const StrangerConnect> answer;
 };
 
@@ -124,6 +125,12 @@ struct StrangerIntake {
     int perAddressLimit = 0;
     int slotCount = 0;
     uint32_t exemptIp = 0x7F000001u;
+    // Set by the server as it closes a pass: its slots free then. The echoes that come first for
+    // the pass's places are admitted up to them; the rest of those places are refusals of a full
+    // server, which are no admissions: nothing of their addresses is noted, so a player back after
+    // playing, or a newcomer, who finds the server full keeps his place ahead of those admitted
+    // lately for when a slot frees.
+    int freeSlots = kMaxConnectsPerPass;
     HandshakeSecrets secrets;
     // The echoes kept for this pass, each with the slots its address held when it came, how many
     // of its address's were kept before it, the number of its address's last admission (0: none
@@ -203,6 +210,7 @@ struct StrangerIntake {
     uint64_t draw = 0;
     // The closed pass's lists.
     std::array<StrangerConnect, kMaxConnectsPerPass> admitted{};
+    std::array<StrangerConnect, kMaxConnectsPerPass> refusedFull{};
     std::array<StrangerConnect, kStrangerAnswersPerPass> answers{};
     // Counted for the server's summary line, and cleared by it.
     uint64_t refusedProtocol = 0;
@@ -220,12 +228,17 @@ StrangerConnect SortStranger(StrangerIntake& intake, const Address& from, const 
 // second per port. One from an address admitted as often as it may lately takes no place either
 // and gets no answer: its client asks again.
 void QueueStranger(StrangerIntake& intake, const StrangerConnect& connect, int held, double now);
-// Ends the pass at `now`: whom to admit (each an admission of its address) and what to answer
-// (value requests carry their value under the current secret); and opens the next pass.
+// Ends the pass at `now`: whom to admit (each an admission of its address, no more than
+// `freeSlots`), whom to refuse for want of a free slot (no admission: nothing is noted of them)
+// and what to answer (value requests carry their value under the current secret); and opens the
+// next pass.
 StrangerPass CloseStrangerPass(StrangerIntake& intake, double now);
 // Where the table of admissions begins to look for the places of the network address `ip`: a
 // keyed hash of it (0 before anyone was admitted).
 size_t AdmissionsHome(const StrangerIntake& intake, uint32_t ip);
+// Where the admissions given back begin to look for the places of the network address `ip`: a
+// keyed hash of it (0 before anyone was admitted).
+size_t GivenBackHome(const StrangerIntake& intake, uint32_t ip);
 // A slot of the network address `ip`, held `heldSeconds`, was freed at `now`: when it was held
 // kSlotHeldForItsAdmissionSeconds or longer, its admission no longer counts against the address,
 // neither in its allowance nor in the order of the places (a player who played a while and lost

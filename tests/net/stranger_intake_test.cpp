@@ -1007,4 +1007,193 @@ TEST_F(StrangerIntake, OfTwoAddressesTheTableLetGoTheOneAdmittedMoreLatelyComesL
     }
 }
 
+// Admits each address of `ips`, four a pass, a tick apart.
+void AdmitEach(net::StrangerIntake& intake, double& now, const std::vector<uint32_t>& ips)
+{
+    for (size_t n = 0; n < ips.size(); n += net::kMaxConnectsPerPass) {
+        const size_t end = std::min(ips.size(), n + net::kMaxConnectsPerPass);
+        for (size_t i = n; i < end; ++i) {
+            net::StrangerConnect echo;
+            echo.kind = Kind::Echo;
+            echo.from = {ips[i], 1};
+            net::QueueStranger(intake, echo, 0, now);
+        }
+        ASSERT_EQ(net::CloseStrangerPass(intake, now).admit.size(), end - n);
+        now += 1.0 / 64.0;
+    }
+}
+
+// `count` addresses from `first` on, each admitted once.
+void AdmitOthers(net::StrangerIntake& intake, double& now, uint32_t first, uint32_t count)
+{
+    std::vector<uint32_t> ips(count);
+    std::iota(ips.begin(), ips.end(), first);
+    AdmitEach(intake, now, ips);
+}
+
+// Whether `first` takes the first place when it echoes in the same pass as `second`, both admitted.
+bool ComesBefore(net::StrangerIntake& intake, double& now, uint32_t first, uint32_t second)
+{
+    for (const uint32_t ip : {second, first}) {
+        net::StrangerConnect echo;
+        echo.kind = Kind::Echo;
+        echo.from = {ip, 2};
+        net::QueueStranger(intake, echo, 0, now);
+    }
+    const net::StrangerPass pass = net::CloseStrangerPass(intake, now);
+    now += 1.0 / 64.0;
+    EXPECT_EQ(pass.admit.size(), 2u);
+    return !pass.admit.empty() && pass.admit[0].from.ip == first;
+}
+
+// Up to `count` addresses from `first` on (of 2^20) whose returns `intake` places from `home` on.
+std::vector<uint32_t> AddressesGivenBackFrom(const net::StrangerIntake& intake, uint32_t first, size_t home,
+                                             size_t count)
+{
+    std::vector<uint32_t> out;
+    for (uint32_t n = 0; n < (1u << 20) && out.size() < count; ++n) {
+        if (net::GivenBackHome(intake, first + n) == home) {
+            out.push_back(first + n);
+        }
+    }
+    return out;
+}
+
+bool GivenBackHolds(const net::StrangerIntake& intake, uint32_t ip)
+{
+    return std::any_of(intake.givenBack.begin(), intake.givenBack.end(),
+                       [ip](const auto& place) { return place.at != 0 && place.ip == ip; });
+}
+
+// A pass admits no more echoes than the server has slots free; the rest of its places are
+// refusals of a full server, which count as no admission: an address refused keeps its place
+// ahead of one admitted before it, and a player back after playing (his slot held a while) keeps
+// his, however often they are refused.
+TEST_F(StrangerIntake, ARefusalOfAFullServerIsNoAdmission)
+{
+    for (const int free : {0, 1, 3}) {
+        SCOPED_TRACE(testing::Message() << free << " slots free");
+        intake = net::StrangerIntake{};
+        SetUp();
+        const uint32_t before = 0x0A000001u;
+        const uint32_t player = 0x0A000002u;
+        AdmitEach(intake, now, {player, before});
+        now += 3.0;
+        net::NoteSlotFreed(intake, player, 3.0, now);
+        // Those admitted hold their slots; the others echo on, refused while none is free.
+        std::vector<uint32_t> refused = {0x0A000010u, 0x0A000011u, 0x0A000012u, player};
+        for (int pass = 0; pass < 64; ++pass) {
+            intake.freeSlots = pass == 0 ? free : 0;
+            for (const uint32_t ip : refused) {
+                QueueEcho({ip, static_cast<uint16_t>(pass)});
+            }
+            const net::StrangerPass closed = net::CloseStrangerPass(intake, now);
+            ASSERT_EQ(closed.admit.size(), static_cast<size_t>(intake.freeSlots));
+            ASSERT_EQ(closed.refuseFull.size(), refused.size() - closed.admit.size());
+            for (const net::StrangerConnect& in : closed.admit) {
+                refused.erase(std::remove(refused.begin(), refused.end(), in.from.ip), refused.end());
+            }
+            now += 1.0 / 64.0;
+        }
+        intake.freeSlots = net::kMaxConnectsPerPass;
+        ASSERT_EQ(refused.size(), 4u - static_cast<size_t>(free));
+        for (const uint32_t ip : refused) {
+            EXPECT_TRUE(ComesBefore(intake, now, ip, before)) << "address " << (ip & 0xFF);
+        }
+    }
+}
+
+// The admissions given back, where only they tell how lately an address was admitted: each address
+// below gives its admission back after the table of admissions let it go. It is compared with an
+// address admitted a generation of the record before it, which comes first unless the return
+// still counts.
+// A return counts only for a slot held kSlotHeldForItsAdmissionSeconds or longer: one that left
+// sooner comes after the address admitted before it.
+TEST_F(StrangerIntake, OnlyASlotHeldAWhileIsGivenBack)
+{
+    const uint32_t before = 0x0A000001u;
+    const uint32_t player = 0x0A000002u;
+    for (const double held : {0.0, 1.0, net::kSlotHeldForItsAdmissionSeconds - 0.05,
+                              net::kSlotHeldForItsAdmissionSeconds, 3.0}) {
+        SCOPED_TRACE(testing::Message() << "held " << held << " s");
+        intake = net::StrangerIntake{};
+        SetUp();
+        AdmitEach(intake, now, {before});
+        AdmitOthers(intake, now, 0x20000000u, static_cast<uint32_t>(net::kAdmissionsPerGeneration));
+        AdmitEach(intake, now, {player});
+        now += held;
+        net::NoteSlotFreed(intake, player, held, now);
+        AdmitOthers(intake, now, 0x30000000u, static_cast<uint32_t>(4 * net::kAdmittedAddressTableSize));
+        ASSERT_FALSE(TableHolds(intake, player));
+        EXPECT_EQ(ComesBefore(intake, now, player, before), held >= net::kSlotHeldForItsAdmissionSeconds);
+    }
+}
+
+// Nine addresses whose returns share their places: the eight latest keep theirs and come before
+// addresses admitted before them; the first to be given back gave way, and comes after.
+TEST_F(StrangerIntake, ReturnsThatShareTheirPlacesGiveWayOldestFirst)
+{
+    std::vector<uint32_t> before(9);
+    std::iota(before.begin(), before.end(), 0x0A000001u);
+    AdmitEach(intake, now, before);
+    AdmitOthers(intake, now, 0x20000000u, static_cast<uint32_t>(net::kAdmissionsPerGeneration));
+    const std::vector<uint32_t> returning =
+        AddressesGivenBackFrom(intake, 0x0B000000u, net::GivenBackHome(intake, 0x0B000000u), 9);
+    ASSERT_EQ(returning.size(), 9u);
+    AdmitEach(intake, now, returning);
+    now += 3.0;
+    for (const uint32_t ip : returning) {
+        net::NoteSlotFreed(intake, ip, 3.0, now);
+        now += 1.0 / 64.0;
+    }
+    AdmitOthers(intake, now, 0x30000000u, static_cast<uint32_t>(4 * net::kAdmittedAddressTableSize));
+    for (size_t i = 0; i < returning.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "given back " << i + 1 << " of 9");
+        ASSERT_FALSE(TableHolds(intake, returning[i]));
+        EXPECT_EQ(ComesBefore(intake, now, returning[i], before[i]), i > 0);
+    }
+}
+
+// Anyone may run a server of his own and find there addresses whose returns take a player's
+// places among the admissions given back. On the server they were found on, returns of theirs
+// given back before and after his push his out; on another they are scattered, and the player
+// who played a while comes back ahead of an address admitted before him, long after the table of
+// admissions let them both go.
+TEST_F(StrangerIntake, AddressesThatTakeAReturnsPlacesOnOneServerTakeThemOnNoOther)
+{
+    const uint32_t before = 0x0A000001u;
+    const uint32_t player = 0x0A000002u;
+    const auto giveBack = [](net::StrangerIntake& server, double& at, const std::vector<uint32_t>& ips) {
+        AdmitEach(server, at, ips);
+        at += 3.0;
+        for (const uint32_t ip : ips) {
+            net::NoteSlotFreed(server, ip, 3.0, at);
+        }
+    };
+    net::StrangerIntake own;
+    own.draw = 7;
+    net::RenewHandshakeSecrets(own.secrets, now);
+    double ownNow = now;
+    AdmitEach(own, ownNow, {before});
+    const size_t places = net::kGivenBackPlacesPerAddress;
+    const std::vector<uint32_t> pushers =
+        AddressesGivenBackFrom(own, 0x0B000000u, net::GivenBackHome(own, player), 2 * places);
+    ASSERT_EQ(pushers.size(), 2 * places);
+    const std::vector<uint32_t> first(pushers.begin(), pushers.begin() + static_cast<long>(places));
+    const std::vector<uint32_t> then(pushers.begin() + static_cast<long>(places), pushers.end());
+    giveBack(own, ownNow, first);
+    giveBack(own, ownNow, {player});
+    giveBack(own, ownNow, then);
+    ASSERT_FALSE(GivenBackHolds(own, player)) << "his return was pushed out where they were found";
+
+    AdmitEach(intake, now, {before});
+    AdmitOthers(intake, now, 0x20000000u, static_cast<uint32_t>(net::kAdmissionsPerGeneration));
+    giveBack(intake, now, first);
+    giveBack(intake, now, {player});
+    giveBack(intake, now, then);
+    AdmitOthers(intake, now, 0x30000000u, static_cast<uint32_t>(4 * net::kAdmittedAddressTableSize));
+    ASSERT_FALSE(TableHolds(intake, player));
+    EXPECT_TRUE(ComesBefore(intake, now, player, before));
+}
+
 }  // namespace
