@@ -228,7 +228,7 @@ void TakeFrameKeyActions(ClientApp& app)
         if (loop.chatOpen && loop.playing) {
             typedTaps |= ButtonBitOfKey(tuning, stroke.key);
             ChatStroke(app, stroke);
-        } else if (stroke.key != kTypedCharacter) {
+        } else if (stroke.key != kTypedCharacter && stroke.key != kPointerPress) {
             KeyOutsideTheChat(app, stroke.key);
         }
     }

@@ -286,6 +286,7 @@ std::string TypedEdits(const std::vector<KeyStroke>& strokes)
         case kKeyBackspace: edits.push_back(ui::kEraseEdit); break;
         case kKeyTab: edits.push_back(ui::kTabEdit); break;
         case kKeyEnter: edits.push_back(ui::kEnterEdit); break;
+        case kPointerPress: edits.push_back(ui::kPressEdit); break;
         default: break;
         }
     }
@@ -325,6 +326,9 @@ void Window::OnMouseButton(int button, int action)
 {
     if (button >= 0 && button < kWindowMouseButtons && action == GLFW_PRESS) {
         buttonPressed[static_cast<size_t>(button)] = 1;
+        if (button == GLFW_MOUSE_BUTTON_LEFT && strokes.size() < kMaxKeyStrokes) {
+            strokes.push_back(KeyStroke{kPointerPress, 0});
+        }
     }
 }
 

@@ -18,16 +18,19 @@ constexpr int kKeyTab = 258;        // GLFW_KEY_TAB
 constexpr int kWindowMouseButtons = 8;
 
 // One thing the keyboard did: a key pressed (Backspace also each time it repeats), or a printable
-// character typed. A frame's strokes are read in the order they came, so that what the keys do
-// does not depend on how many of them one frame holds.
+// character typed; and, among them, each press of the mouse's left button, which decides which
+// text field the keys after it go to. A frame's strokes are read in the order they came, so that
+// what the keys do does not depend on how many of them one frame holds.
 constexpr int32_t kTypedCharacter = -1;
+constexpr int32_t kPointerPress = -2;
 struct KeyStroke {
-    int32_t key = kTypedCharacter;  // a GLFW key code, or kTypedCharacter
+    int32_t key = kTypedCharacter;  // a GLFW key code, kTypedCharacter or kPointerPress
     char character = 0;             // 32..126, for a typed character
 };
 
 // The strokes as the text fields read them: each character, ui::kEraseEdit for each Backspace,
-// ui::kTabEdit for each Tab and ui::kEnterEdit for each Enter, in order; other keys leave no mark.
+// ui::kTabEdit for each Tab, ui::kEnterEdit for each Enter and ui::kPressEdit for each press of the
+// left button, in order; other keys leave no mark.
 std::string TypedEdits(const std::vector<KeyStroke>& strokes);
 
 struct Window {

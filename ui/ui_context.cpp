@@ -60,6 +60,22 @@ void Context::BeginFrame(int32_t width, int32_t height, const Input& frameInput)
         input.text.insert(0, carriedEdits);
         carriedEdits.clear();
     }
+    // A press at the head of the edits is this frame's; one after some edits waits, with what
+    // follows it, for the next frame: the edits before it go to the field that has the typing now.
+    bool pressFirst = false;
+    while (!input.text.empty() && input.text[0] == kPressEdit) {
+        input.text.erase(0, 1);
+        pressFirst = true;
+    }
+    const size_t laterPress = input.text.find(kPressEdit);
+    if (laterPress != std::string::npos) {
+        carriedEdits = input.text.substr(laterPress);
+        input.text.resize(laterPress);
+        input.mousePressed = pressFirst ? 1 : 0;
+        if (carriedEdits.find(kEnterEdit) != std::string::npos) input.enter = 0;
+    } else if (pressFirst) {
+        input.mousePressed = 1;
+    }
     ++frameCounter;
     hotId = 0;
     firstFieldId = 0;
@@ -82,9 +98,9 @@ void Context::EndFrame() {
     if (focusNext) {
         focusedId = firstFieldId;
         focusNext = 0;
-        if (editsTaken < input.text.size()) carriedEdits = input.text.substr(editsTaken);
+        if (editsTaken < input.text.size()) carriedEdits.insert(0, input.text.substr(editsTaken));
     }
-    if (editsHeld && editsTaken < input.text.size()) carriedEdits = input.text.substr(editsTaken);
+    if (editsHeld && editsTaken < input.text.size()) carriedEdits.insert(0, input.text.substr(editsTaken));
     batch.Render();
 }
 

@@ -26,6 +26,10 @@ constexpr char kTabEdit = '\t';
 // In a frame's typed text, one Enter: the field that has the typing is submitted with what came
 // before it; what follows is for what is open after it, and waits for the next frame.
 constexpr char kEnterEdit = '\r';
+// In a frame's typed text, one press of the mouse's button, where it came among the keys: what was
+// typed before it goes to the field that had the typing then, the press and what follows it wait for
+// the next frame, where the field the press gave the typing to takes them.
+constexpr char kPressEdit = '\x01';
 
 // Window pixels, origin top-left; byte flags for keys pressed during this frame.
 struct Input {

@@ -106,16 +106,22 @@ TEST(WindowKeys, PressesAndCharactersMakeOneStreamInTheirOrder)
     window.OnKey(kKeyBackspace, GLFW_REPEAT);
     window.OnKey(GLFW_KEY_TAB, GLFW_PRESS);
     window.OnChar('i');
+    // The left button's press takes its place among the keys; its release and other buttons none.
+    window.OnMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS);
+    window.OnMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE);
+    window.OnMouseButton(GLFW_MOUSE_BUTTON_RIGHT, GLFW_PRESS);
+    window.OnChar('j');
     const std::vector<KeyStroke> strokes = window.TakeKeyStrokes();
     const std::vector<std::pair<int32_t, char>> expected = {
-        {GLFW_KEY_F, 0},   {kTypedCharacter, 'f'}, {kKeyEnter, 0}, {kTypedCharacter, 'h'},
-        {kKeyBackspace, 0}, {kKeyBackspace, 0},    {GLFW_KEY_TAB, 0}, {kTypedCharacter, 'i'}};
+        {GLFW_KEY_F, 0},    {kTypedCharacter, 'f'}, {kKeyEnter, 0},      {kTypedCharacter, 'h'},
+        {kKeyBackspace, 0}, {kKeyBackspace, 0},     {GLFW_KEY_TAB, 0},   {kTypedCharacter, 'i'},
+        {kPointerPress, 0}, {kTypedCharacter, 'j'}};
     ASSERT_EQ(strokes.size(), expected.size());
     for (size_t i = 0; i < strokes.size(); ++i) {
         EXPECT_EQ(strokes[i].key, expected[i].first) << i;
         EXPECT_EQ(strokes[i].character, expected[i].second) << i;
     }
-    EXPECT_EQ(TypedEdits(strokes), "f\rh\b\b\ti") << "the text fields read the same stream";
+    EXPECT_EQ(TypedEdits(strokes), "f\rh\b\b\ti\x01j") << "the text fields read the same stream";
     EXPECT_TRUE(window.TakeKeyStrokes().empty());
 }
 

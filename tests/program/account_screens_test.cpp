@@ -178,6 +178,51 @@ SavedFrame SnapshotShowing(ChildProgram& game, AccountWorld& world, const std::s
     }
 }
 
+// The rest of the first line of `program`'s output that starts with `start`, once that line's end
+// has come (a line is never read before the whole of it is written); nullopt when none comes
+// within `seconds`.
+std::optional<std::string> LineAfter(ChildProgram& program, const std::string& start, double seconds)
+{
+    if (!program.WaitForOutput(start, seconds)) return std::nullopt;
+    size_t at = program.Out().find(start);
+    while (at != 0 && program.Out()[at - 1] != '\n') {
+        at = program.Out().find(start, at + 1);
+        if (at == std::string::npos) return std::nullopt;
+    }
+    const int linesBefore = int(std::count(program.Out().begin(), program.Out().begin() + long(at), '\n'));
+    if (!program.WaitForOutput("\n", seconds, linesBefore + 1)) return std::nullopt;
+    const size_t end = program.Out().find('\n', at);
+    return program.Out().substr(at + start.size(), end - at - start.size());
+}
+
+// Waits, up to `seconds`, for `state` to hold.
+template <typename State>
+bool WaitUntil(State state, double seconds)
+{
+    const double deadline = testsupport::MonotonicSeconds() + seconds;
+    while (!state()) {
+        if (testsupport::MonotonicSeconds() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return true;
+}
+
+// A text field of the account screens (412 x 40 from x 434, its top at `y`) holding `length`
+// characters: 16 pixels a glyph from x 442 on the line 12 below the field's top, the last one
+// drawn in white and none after it (the caret there is green).
+bool FieldHolds(const SavedFrame& frame, int y, size_t length)
+{
+    const int last = 442 + 16 * int(length - 1);
+    return frame.Share(last, y + 12, last + 15, y + 27, kWhiteText) > 0.05 &&
+           frame.Share(last + 16, y + 12, last + 31, y + 27, kWhiteText) < 0.01;
+}
+
+// The field's outline is lit green while it has the typing: its top edge.
+bool FieldFocused(const SavedFrame& frame, int y)
+{
+    return frame.Share(440, y, 840, y + 1, kGreen) > 0.5;
+}
+
 // A first start with the service configured and no session kept: the update check finds nothing
 // newer and the sign-in screen (state 3) follows, its panel of 460 x 450 pixels centred, from
 // (410, 135), "SIGN IN" in white at scale 2 across (584..696, 161..177).
@@ -236,6 +281,8 @@ TEST(AccountScreens, AStartWithTheServiceAwayKeepsTheSessionAndSaysSoOnTheTitle)
     ASSERT_TRUE(world.Launch(game, {}));
     ASSERT_TRUE(game.WaitForOutput("click to recapture\n", kStartSeconds)) << game.Out() << game.Err();
     ASSERT_TRUE(game.WaitForOutput("[account] could not check the saved sign-in", 60.0)) << game.Out() << game.Err();
+    // PLAY ANYWAY is there once the update check has failed: until then the screen says it checks.
+    ASSERT_TRUE(game.WaitForOutput("[updater] check failed: ", 60.0)) << game.Out() << game.Err();
     Snapshot(game, world, "screen 0");  // CANNOT CHECK
     ASSERT_TRUE(ClickAt(640, 385));     // PLAY ANYWAY
     const SavedFrame title = Snapshot(game, world, "screen 1");
@@ -300,39 +347,53 @@ TEST(AccountScreens, ASessionNotKeptIsSaidAndASignOutThatWaitsSaysSo)
     ASSERT_TRUE(world.Launch(game, {}));
     ASSERT_TRUE(game.WaitForOutput("click to recapture\n", kStartSeconds)) << game.Out() << game.Err();
     ASSERT_TRUE(game.WaitForOutput("[updater] the service offers build 0\n", 60.0)) << game.Out() << game.Err();
-    Snapshot(game, world, "screen 3");  // the form is up
-    ASSERT_TRUE(ClickAt(540, 235));  // USERNAME OR EMAIL
-    ASSERT_TRUE(TypeText("demo"));
-    ASSERT_TRUE(ClickAt(540, 311));  // PASSWORD
-    ASSERT_TRUE(TypeText("demo-password-1"));
+    // Each field is clicked once the form is up and the next one once the frame shows the whole of
+    // the typing: the fields from y 215 (USERNAME OR EMAIL) and 291 (PASSWORD).
+    SnapshotShowing(game, world, "screen 3", "the sign-in form", [](const SavedFrame& frame) {
+        return frame.Share(584, 161, 696, 177, kWhiteText) > 0.2;
+    });
+    const struct {
+        int y;
+        const char* text;
+    } fields[] = {{215, "demo"}, {291, "demo-password-1"}};
+    for (const auto& field : fields) {
+        ASSERT_TRUE(ClickAt(540, field.y + 20));
+        ASSERT_TRUE(TypeText(field.text));
+        SnapshotShowing(game, world, "screen 3", field.text, [&](const SavedFrame& frame) {
+            return FieldHolds(frame, field.y, std::string(field.text).size());
+        });
+    }
     ASSERT_TRUE(PressKey("Return"));
     ASSERT_TRUE(game.WaitForOutput("[account] could not save the session", 60.0)) << game.Out() << game.Err();
-    const SavedFrame unsaved = Snapshot(game, world, "screen 3");
     const std::string sentence = "Signed in, but the session could not be saved: " + world.dataFolder +
                                  "/ZellWar/session.new is in the way (Is a directory). The next start will ask you "
                                  "to sign in again.";
     const int lines = int(menu::WrapText(sentence, 1.5f, 412.0f).size());
     const int extra = lines * 18 + 8;
     const int top = 360 - (260 + extra) / 2;
+    const SavedFrame unsaved = SnapshotShowing(game, world, "screen 3", "the signed-in panel", [&](const SavedFrame& frame) {
+        return frame.Share(584, top + 26, 696, top + 42, kGreen) > 0.2;
+    });
 
     testsupport::DoubleFaults stall;
     stall.stall = true;
     world.server.SetFaults(stall);
     ASSERT_TRUE(ClickAt(640, top + 237 + extra));  // SIGN OUT
-    const double deadline = testsupport::MonotonicSeconds() + 60.0;
-    while (!world.Served("POST", "/api/auth/logout") && testsupport::MonotonicSeconds() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    ASSERT_TRUE(world.Served("POST", "/api/auth/logout"));
-    const SavedFrame signingOut = Snapshot(game, world, "screen 3");
+    ASSERT_TRUE(WaitUntil([&] { return world.Served("POST", "/api/auth/logout"); }, 60.0));
+    const SavedFrame signingOut = SnapshotShowing(game, world, "screen 3", "the panel signing out",
+                                                  [](const SavedFrame& frame) {
+                                                      return frame.Share(552, 256, 728, 272, kAmber) > 0.2;
+                                                  });
     world.server.ClearFaults();
     // The answer comes, and the sign-in form follows ("SIGN IN" in white, as on a first start).
-    bool form = false;
-    for (int tries = 0; tries < 20 && !form; ++tries) {
-        form = Snapshot(game, world, "screen 3").Share(584, 161, 696, 177, kWhiteText) > 0.2;
-    }
-    EXPECT_TRUE(form);
-    ASSERT_TRUE(ClickAt(415, 300));  // the panel's margin: the password field lets its typing go
+    SnapshotShowing(game, world, "screen 3", "the sign-in form after the sign-out", [](const SavedFrame& frame) {
+        return frame.Share(584, 161, 696, 177, kWhiteText) > 0.2;
+    });
+    // A click in the panel's margin: no field has the typing, so Escape is the screen's (QUIT).
+    ASSERT_TRUE(ClickAt(415, 300));
+    SnapshotShowing(game, world, "screen 3", "no field with the typing", [](const SavedFrame& frame) {
+        return !FieldFocused(frame, 215) && !FieldFocused(frame, 291);
+    });
     ASSERT_TRUE(PressKey("Escape"));
     EXPECT_EQ(game.WaitForExit(60.0), 0) << game.Out() << game.Err();
     EXPECT_FALSE(std::filesystem::exists(world.dataFolder + "/ZellWar/session"));
@@ -416,15 +477,28 @@ TEST(AccountScreens, SignedInTheLoadoutShowsTheLockerAndSkinsAndTheStoreItsBundl
                                                [&](const SavedFrame& frame) { return priceButton(frame, 0) > 0.5; });
 
     ASSERT_TRUE(ClickAt(456, 466));  // the first bundle's price
-    const double deadline = testsupport::MonotonicSeconds() + 60.0;
-    while (!world.Served("POST", "/api/store/checkout") && testsupport::MonotonicSeconds() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
+    ASSERT_TRUE(WaitUntil([&] { return world.Served("POST", "/api/store/checkout"); }, 60.0));
     const SavedFrame waiting =
         SnapshotShowing(game, world, "screen 2 under the store", "the store waiting for the payment",
                         [&](const SavedFrame& frame) {
                             return frame.Share(340, 209, 940, 213, kStoreOutline) > 0.4 && priceButton(frame, 0) < 0.05;
                         });
+
+    // What was worn is saved to the account as the first loadout, in the background: the game is
+    // closed once the service holds it.
+    const auto wornSaved = [&world] {
+        const std::optional<testsupport::ServiceAccount> account = world.service.FindAccount("pilot");
+        if (!account.has_value() || !account->loadouts[0].has_value()) return false;
+        const testsupport::ServiceLoadout& saved = *account->loadouts[0];
+        bool hat = false;
+        bool jetpack = false;
+        for (const testsupport::ServiceItem& item : account->items) {
+            hat = hat || (item.def == "top_hat" && saved.head.value_or("") == item.id);
+            jetpack = jetpack || (item.def == "jetpack" && saved.back.value_or("") == item.id);
+        }
+        return hat && jetpack;
+    };
+    EXPECT_TRUE(WaitUntil(wornSaved, 60.0)) << game.Out();
 
     // Escape closes the store first, then leaves the loadout for the title, then closes the game;
     // each press waits for the frame that shows what the last one did.
@@ -498,14 +572,12 @@ TEST(AccountScreens, TheStandInsPrintedCodeFinishesANewAccount)
     if (!HaveDisplay()) GTEST_SKIP() << "no X display for the game window";
     ChildProgram standIn;
     ASSERT_TRUE(standIn.Launch(JoinPath(ExeDir(), "zw_account_double"), {}));
-    ASSERT_TRUE(standIn.WaitForOutput("\naccount_key = ", 60.0)) << standIn.Out() << standIn.Err();
-    ASSERT_TRUE(standIn.WaitForOutput("\n", 10.0));
+    // The lines for "config.txt", up to the end of the key's line.
+    ASSERT_TRUE(LineAfter(standIn, "account_key = ", 60.0).has_value()) << standIn.Out() << standIn.Err();
     const std::string printed = standIn.Out();
     const size_t config = printed.find("# config.txt\n");
     ASSERT_NE(config, std::string::npos) << printed;
-    size_t end = printed.find("\naccount_key = ", config);
-    end = printed.find('\n', end + 1);
-    ASSERT_NE(end, std::string::npos) << printed;
+    const size_t end = printed.find('\n', printed.find("\naccount_key = ", config) + 1);
     AccountWorld world;
     world.UseConfig(printed.substr(config, end + 1 - config));
 
@@ -522,13 +594,10 @@ TEST(AccountScreens, TheStandInsPrintedCodeFinishesANewAccount)
     SnapshotShowing(game, world, "screen 3", "the creation form", [](const SavedFrame& frame) {
         return frame.Share(508, 118, 772, 130, kWhiteText) > 0.2 && frame.Share(584, 161, 696, 177, kWhiteText) < 0.05;
     });
-    // The last glyph of `length` typed in the field from (434, y): 16 pixels a glyph from x 442,
-    // on the line 12 below the field's top.
+    // The whole of what was typed into the field from (434, y), and no more.
     const auto typedInto = [&](int y, size_t length, const char* what) {
-        const int last = 442 + 16 * int(length - 1);
-        SnapshotShowing(game, world, "screen 3", what, [&](const SavedFrame& frame) {
-            return frame.Share(last, y + 12, last + 15, y + 27, kWhiteText) > 0.05;
-        });
+        SnapshotShowing(game, world, "screen 3", what,
+                        [&](const SavedFrame& frame) { return FieldHolds(frame, y, length); });
     };
     const struct {
         int y;
@@ -546,11 +615,11 @@ TEST(AccountScreens, TheStandInsPrintedCodeFinishesANewAccount)
     }
     ASSERT_TRUE(PressKey("Return"));
 
-    const std::string mailed = "[double] mail to grace@example.com: verification code ";
-    ASSERT_TRUE(standIn.WaitForOutput(mailed, 60.0)) << standIn.Out() << game.Out();
-    ASSERT_TRUE(standIn.WaitForOutput("\n", 10.0));
-    const size_t at = standIn.Out().find(mailed) + mailed.size();
-    const std::string code = standIn.Out().substr(at, standIn.Out().find('\n', at) - at);
+    // The code is read once the whole of its line has come.
+    const std::optional<std::string> mailed =
+        LineAfter(standIn, "[double] mail to grace@example.com: verification code ", 60.0);
+    ASSERT_TRUE(mailed.has_value()) << standIn.Out() << game.Out();
+    const std::string code = *mailed;
     std::string typed;
     for (const char c : code) typed += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     // CHECK YOUR EMAIL, in white across (512..768, 226..242), over the code's field from y 330.
@@ -563,11 +632,7 @@ TEST(AccountScreens, TheStandInsPrintedCodeFinishesANewAccount)
     ASSERT_TRUE(PressKey("Return"));
 
     const std::string session = world.dataFolder + "/ZellWar/session";
-    const double deadline = testsupport::MonotonicSeconds() + 60.0;
-    while (!std::filesystem::exists(session) && testsupport::MonotonicSeconds() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    EXPECT_TRUE(std::filesystem::exists(session)) << standIn.Out() << game.Out();
+    EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(session); }, 60.0)) << standIn.Out() << game.Out();
     const SavedFrame signedIn = SnapshotShowing(game, world, "screen 3", "the signed-in panel",
                                                 [](const SavedFrame& frame) {
                                                     return frame.Share(584, 256, 696, 272, kGreen) > 0.2;

@@ -318,6 +318,60 @@ TEST(UiTextField, AClickFocusesTheFieldUnderItAndAClickElsewhereDropsTheFocus) {
     EXPECT_EQ(ctx.focusedId, 0u);
 }
 
+// A click on another field among the frame's keys takes its place in their order: what was typed
+// before it stays in the field it was typed in, what follows goes to the field clicked, and a frame
+// that holds both shows the first part at once and the rest in the next frame, however the keys
+// and the click are cut into frames.
+TEST(UiTextField, TypingBeforeAClickOnAnotherFieldStaysInItsField) {
+    const std::string press(1, ui::kPressEdit);
+    const std::string enter(1, ui::kEnterEdit);
+    struct Case {
+        std::string edits;
+        float clickY;  // the field clicked: A at kFy, B 60 below
+        const char* a;
+        const char* b;
+        bool enteredB;
+    };
+    const Case cases[] = {
+        {"demo" + press + "pw", kFy + 70, "demo", "pw", false},
+        {"de" + press + "mo" + press + "x", kFy + 70, "de", "mox", false},  // two clicks on B
+        {"demo" + press + "pw" + enter, kFy + 70, "demo", "pw", true},
+        {"d" + press, kFy + 70, "d", "", false},
+        {press + "pw", kFy + 70, "", "pw", false},
+    };
+    for (const Case& c : cases) {
+        for (uint32_t bits = 0; bits < (1u << (c.edits.size() - 1)); ++bits) {
+            ui::Context ctx;
+            Fields fields;
+            FocusA(ctx, fields);
+            bool enteredB = false;
+            std::string frame;
+            for (size_t i = 0; i < c.edits.size(); ++i) {
+                frame.push_back(c.edits[i]);
+                if (i + 1 < c.edits.size() && (bits >> i & 1u) == 0) continue;
+                // Frames with nothing new follow until nothing is held back.
+                do {
+                    ui::Input input = Typing(frame.c_str());
+                    input.mouseX = kFx + 10;
+                    input.mouseY = c.clickY;
+                    input.mousePressed = frame.find(ui::kPressEdit) != std::string::npos ? 1 : 0;
+                    input.mouseDown = input.mousePressed;
+                    FieldsFrame(ctx, input, fields);
+                    enteredB = enteredB || fields.enteredB;
+                    EXPECT_FALSE(fields.enteredA);
+                    frame.clear();
+                    uitest::EndFrameWithoutDrawing(ctx);
+                } while (!ctx.carriedEdits.empty());
+            }
+            SCOPED_TRACE(testing::PrintToString(c.edits) + " cut " + testing::PrintToString(bits));
+            EXPECT_EQ(fields.a, c.a);
+            EXPECT_EQ(fields.b, c.b);
+            EXPECT_EQ(enteredB, c.enteredB);
+            EXPECT_EQ(ctx.focusedId, kFieldB);
+        }
+    }
+}
+
 // In a form, a Tab with no field focused enters it: the first field drawn takes the focus and what
 // was typed after the Tab. Elsewhere a field takes typing only once clicked: the Tab and the
 // letters after it reach no field (a match's keys still pressed as a screen with a field opens).
