@@ -23,6 +23,7 @@
 #include "game/tuning.h"
 #include "ui/hud_name_tags.h"
 #include "ui/hud_popups.h"
+#include "ui/room_lobby.h"
 
 #include <arpa/inet.h>
 
@@ -41,6 +42,9 @@ struct TestHookState {
     int signalCaptures = 0;
     bool aimAtEnemies = false;            // the own player turns to enemies in sight and fires
     bool meetEnemies = false;             // the same without firing, to be found and beaten
+    bool firstHitTakenReported = false;   // with meetEnemies: the first hit the own player took
+    bool reportRoom = false;              // the room's page and lives are printed as drawn
+    std::string reportedRoom;
     std::string nameTagCapture;           // where the first frame with a team-mate's name tag goes
     bool nameTagPending = false;
     glm::vec3 nameTagAnchor{0.0f};
@@ -132,6 +136,9 @@ void InstallTestHooks(ClientApp& app)
     // Or walks to meet them and stands in their sight without firing, so that a match the enemies
     // must win ends as soon as they can, not when they happen to come by.
     hooks.meetEnemies = std::getenv("ZW_MEET_ENEMIES") != nullptr;
+    // The room's page and lives, each time a drawn frame shows them changed, so that a test clicks
+    // its next button once the screen shows what the last click did.
+    hooks.reportRoom = std::getenv("ZW_PRINT_ROOM") != nullptr;
     // The first frame with a team-mate's name tag near and well inside the window is saved here;
     // until then the own player turns to the nearest team-mate and walks near it.
     if (const char* path = std::getenv("ZW_CAPTURE_NAME_TAG")) hooks.nameTagCapture = path;
@@ -272,6 +279,20 @@ void CaptureFramesForTest(ClientApp& app, double now)
                         app.store.open ? " under the store" : "", path.c_str());
         }
     }
+    const net::LobbyStateMessage& lobby = app.session.lobby;
+    if (hooks.reportRoom && app.join.screen == Screen::Joined && !loop.playing && app.session.lobbyStatesRead > 0) {
+        const bool advanced = menu::RoomLobbyScreenState().page == menu::kLobbyPageAdvanced;
+        const std::string shown =
+            lobby.place == net::LobbyPlace::RoomLobby
+                ? "[room] room " + std::to_string(lobby.roomId) + " on the " + (advanced ? "ADVANCED" : "ROOM") +
+                      " page, lives " + std::to_string(lobby.settings.lives) + "\n"
+                : lobby.place == net::LobbyPlace::NoRoom ? std::string("[room] the room list\n") : hooks.reportedRoom;
+        if (shown != hooks.reportedRoom) {
+            hooks.reportedRoom = shown;
+            std::fputs(shown.c_str(), stdout);
+            std::fflush(stdout);
+        }
+    }
     if (hooks.captureAfterClick && hooks.clickStage < 2) {
         const bool down = app.sampler.IsMouseButtonDown(0);
         if (hooks.clickStage == 0 && down) hooks.clickStage = 1;
@@ -283,6 +304,15 @@ void CaptureFramesForTest(ClientApp& app, double now)
 void NoteHitsForTest(ClientApp& app, const std::vector<net::HitEventMessage>& hits)
 {
     TestHookState& hooks = g_hooks;
+    // The player the hook leads to meet the enemies says when the first of them hit him.
+    for (const net::HitEventMessage& hit : hits) {
+        if (!hooks.meetEnemies || hooks.firstHitTakenReported) break;
+        if (int(hit.victim) == app.session.ownSlot && hit.amount > 0 && !hit.healing) {
+            hooks.firstHitTakenReported = true;
+            std::printf("[aim] first hit taken: %d from player %d\n", hit.amount, hit.attacker);
+            std::fflush(stdout);
+        }
+    }
     if (hooks.firstHitCapture.empty() || hooks.firstHitPending) return;
     for (const net::HitEventMessage& hit : hits) {
         if (hit.attacker == app.session.ownSlot && hit.amount > 0 && !hit.healing) {

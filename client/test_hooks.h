@@ -1,6 +1,7 @@
 #pragma once
 // What the program tests need in order to drive or watch the game: frames saved at chosen moments,
-// the own levels printed, the own player aimed at enemies, server names answered from a file. Only
+// the own levels and the room's screen printed, the own player aimed at enemies (and the first hit
+// he takes printed), server names answered from a file. Only
 // the test build of the client (the executable "zellwar_with_test_hooks") links test_hooks.cpp,
 // which reads the ZW_* variables and keeps all the hooks' state in its own object; the game players
 // run links no_test_hooks.cpp instead, where each of these does nothing, so no variable can make it

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/deterministic_math.h"
+#include "game/shot_geometry.h"
 
 namespace net {
 namespace Bot {
@@ -24,7 +25,7 @@ constexpr float kChaseRange = 32.0f;
 constexpr double kPathRequestPause = 0.3;
 constexpr double kChaseRepath = 1.5;
 constexpr double kWanderRepath = 30.0;
-constexpr float kStuckDistance = 0.05f;
+constexpr float kStuckDistance = 0.35f;  // in kStuckTime: a bot creeping along a wall is stuck too
 constexpr double kStuckTime = 0.7;
 constexpr double kUnstuckTime = 0.8;
 constexpr float kUnstuckSpread = 140.0f;
@@ -312,8 +313,11 @@ void Think(InputCommand& command, BotBrain& brain, const PlayerState& state, con
         hasAim = true;
         aimPoint = brain.lastSeenPoint;
     }
-    float desiredYaw = hasAim ? YawTo(eye, aimPoint) : brain.yaw;
-    float desiredPitch = hasAim ? PitchTo(eye, aimPoint) : brain.pitch;
+    // Shots leave from the view point over the shoulder, not from the eye, along the view: the aim
+    // is taken from there, or every shot would pass the target a shoulder's width to its side.
+    const glm::vec3 sight = context.world != nullptr ? ViewOrigin(state, tuning, *context.world) : eye;
+    float desiredYaw = hasAim ? YawTo(sight, aimPoint) : brain.yaw;
+    float desiredPitch = hasAim ? PitchTo(sight, aimPoint) : brain.pitch;
 
     if (brain.wobbleTime < 0.0 || now - brain.wobbleTime > me.wobbleInterval) {
         const uint32_t h = HashMix(Truncated(now * 1000.0) ^ brain.seed);
@@ -335,13 +339,14 @@ void Think(InputCommand& command, BotBrain& brain, const PlayerState& state, con
     bool fire = false;
     bool inCone = false;
     if (brain.reacted && chosen != nullptr) {
-        const float yawError = std::fabs(WrapAngle(YawTo(eye, chosen->aimPoint) - brain.yaw));
+        const float yawError = std::fabs(WrapAngle(YawTo(sight, chosen->aimPoint) - brain.yaw));
         const bool inRange = range.minimum * 0.6f <= chosen->distance && chosen->distance <= range.maximum;
         inCone = yawError < me.fireCone && inRange;
     }
     if (inCone) {
         if (!tuning.weapons[row].automatic) {
-            fire = true;
+            // A single-shot row fires once per press: the trigger is let go on every other tick.
+            fire = state.fireHeld == 0;
         } else {
             if (now >= brain.nextBurstSwitchTime) {
                 brain.firing = brain.firing ? 0 : 1;

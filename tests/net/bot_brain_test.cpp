@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/shot_geometry.h"
+
 namespace {
 
 constexpr float kTick = 1.0f / 64.0f;
@@ -16,6 +18,7 @@ struct BotRig {
     PlayerState state;
     std::vector<net::BotTarget> targets;
     const net::NavGraph* graph = nullptr;
+    const CollisionWorld* world = nullptr;
     uint8_t primary = kWeaponM4;
     uint8_t secondary = kWeaponPistol;
     uint8_t power = kPowerGrenade;
@@ -51,6 +54,7 @@ struct BotRig {
     {
         net::BotContext context;
         context.graph = graph;
+        context.world = world;
         context.tuning = &tuning;
         context.targets = targets.data();
         context.targetCount = static_cast<int32_t>(targets.size());
@@ -237,14 +241,60 @@ TEST(BotBrainTest, AutomaticWeaponsFireInBurstsAndOthersEveryTick)
     EXPECT_GE(switches, 4);
     EXPECT_GT(fired, 64);
 
+    // A single-shot row fires once per press, so the trigger is let go on the tick after each press
+    // (the movement notes it held) and pressed again on the next: a shot every other tick at most.
     BotRig single;
     single.primary = kWeaponPistol;
     single.secondary = kWeaponPistol;
     single.EnemyAhead(1, 15.0f);
     ASSERT_GE(single.SecondsUntilFire(1.0), 0.0);
+    single.state.fireHeld = 1;
+    int presses = 0;
     for (int i = 0; i < 64; ++i) {
+        const bool held = single.state.fireHeld != 0;
         single.Step();
-        EXPECT_TRUE(single.command.buttons & kButtonFire) << i;
+        const bool pressed = (single.command.buttons & kButtonFire) != 0;
+        EXPECT_NE(pressed, held) << i;
+        presses += pressed && !held ? 1 : 0;
+        single.state.fireHeld = pressed ? 1 : 0;
+    }
+    EXPECT_EQ(presses, 32);
+}
+
+// The shot leaves from the view point over the right shoulder, behind the body, along the view;
+// the bot aims from there, so that the line of its shots passes through the target and not a
+// shoulder's width beside it. The view follows the commands as the movement turns it.
+TEST(BotBrainTest, AimsTheLineOfItsShotsFromTheViewPointAtTheTarget)
+{
+    const CollisionWorld open;
+    for (const float side : {-6.0f, 0.0f, 6.0f}) {
+        SCOPED_TRACE(side);
+        BotRig bot;
+        bot.world = &open;
+        bot.skill = 2;
+        bot.state.viewDistance = bot.tuning.camera.hipViewDistance;
+        bot.state.shoulderOffset = bot.tuning.camera.hipShoulderOffset;
+        bot.EnemyAhead(1, 12.0f, true, side);
+        const glm::vec3 target = bot.targets[0].aimPoint;
+        double sideways = 0.0;
+        int samples = 0;
+        for (int i = 0; i < 64 * 3; ++i) {
+            bot.Step();
+            bot.state.yaw = CommandYawDegrees(bot.command);
+            bot.state.pitch = CommandPitchDegrees(bot.command);
+            if (i < 64) {
+                continue;  // turned to it and reacted
+            }
+            const glm::vec3 origin = ViewOrigin(bot.state, bot.tuning, open);
+            const glm::vec3 along = AimDirection(bot.state);
+            const glm::vec3 toTarget = target - origin;
+            const glm::vec3 miss = toTarget - along * (toTarget.x * along.x + toTarget.y * along.y + toTarget.z * along.z);
+            sideways += std::sqrt(miss.x * miss.x + miss.z * miss.z);
+            ++samples;
+        }
+        // Its aim error sways the line a little either way; a line taken from the eye would pass the
+        // target by the shoulder's 1 m.
+        EXPECT_LT(sideways / samples, 0.3) << "metres beside the target, on average";
     }
 }
 
@@ -357,33 +407,37 @@ TEST(BotBrainTest, RequestsPathsFollowsThemAndAdvancesAtEachNode)
 
 TEST(BotBrainTest, AStuckBotWalksAsideAndDropsItsPath)
 {
-    FloorGraph floor;
-    BotRig bot;
-    bot.graph = &floor.graph;
-    bot.Step();
-    bot.brain.pathRequestPending = 0;
-    bot.brain.path[0] = floor.graph.Nearest(glm::vec3(0.0f, 0.0f, -12.0f));
-    bot.brain.pathLength = 1;
-    bot.brain.pathIndex = 0;
-    bot.brain.repathTime = bot.now + 30.0;
-    // It means to move but never does.
-    double unstuckAt = -1.0;
-    for (int i = 0; i < 64 && unstuckAt < 0.0; ++i) {
+    // It means to move but never does, or creeps along a wall a few centimetres a second.
+    for (const float creep : {0.0f, 0.1f}) {
+        SCOPED_TRACE(creep);
+        FloorGraph floor;
+        BotRig bot;
+        bot.graph = &floor.graph;
         bot.Step();
-        if (bot.brain.unstuckUntil > 0.0) {
-            unstuckAt = bot.now - kTick;
+        bot.brain.pathRequestPending = 0;
+        bot.brain.path[0] = floor.graph.Nearest(glm::vec3(0.0f, 0.0f, -12.0f));
+        bot.brain.pathLength = 1;
+        bot.brain.pathIndex = 0;
+        bot.brain.repathTime = bot.now + 30.0;
+        double unstuckAt = -1.0;
+        for (int i = 0; i < 64 && unstuckAt < 0.0; ++i) {
+            bot.Step();
+            bot.state.position.x += creep * kTick;
+            if (bot.brain.unstuckUntil > 0.0) {
+                unstuckAt = bot.now - kTick;
+            }
         }
+        ASSERT_GT(unstuckAt, 0.0);
+        EXPECT_GT(unstuckAt - 10.0, 0.7);
+        EXPECT_EQ(bot.brain.pathLength, 0);
+        EXPECT_EQ(bot.brain.pathGoal, -1);
+        EXPECT_DOUBLE_EQ(bot.brain.unstuckUntil, unstuckAt + 0.8);
+        EXPECT_GE(bot.brain.unstuckAngle, -140.0f);
+        EXPECT_LE(bot.brain.unstuckAngle, 140.0f);
+        const float angle = bot.brain.unstuckAngle * 0.017453292f;
+        EXPECT_NEAR(bot.command.forward, static_cast<int>(std::cos(angle) * 127.0f), 1);
+        EXPECT_NEAR(bot.command.side, static_cast<int>(std::sin(angle) * 127.0f), 1);
     }
-    ASSERT_GT(unstuckAt, 0.0);
-    EXPECT_GT(unstuckAt - 10.0, 0.7);
-    EXPECT_EQ(bot.brain.pathLength, 0);
-    EXPECT_EQ(bot.brain.pathGoal, -1);
-    EXPECT_DOUBLE_EQ(bot.brain.unstuckUntil, unstuckAt + 0.8);
-    EXPECT_GE(bot.brain.unstuckAngle, -140.0f);
-    EXPECT_LE(bot.brain.unstuckAngle, 140.0f);
-    const float angle = bot.brain.unstuckAngle * 0.017453292f;
-    EXPECT_NEAR(bot.command.forward, static_cast<int>(std::cos(angle) * 127.0f), 1);
-    EXPECT_NEAR(bot.command.side, static_cast<int>(std::sin(angle) * 127.0f), 1);
 }
 
 TEST(BotBrainTest, SameInputsGiveTheSameCommands)

@@ -2,9 +2,11 @@
 // generated maps driven through Update(now).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -379,6 +381,99 @@ TEST(ServerBotsThreaded, SameSeedsGiveTheSameKillsWithAndWithoutWorkers)
     EXPECT_EQ(alone.killsBySide, pooled.killsBySide);
     EXPECT_EQ(alone.travelled, pooled.travelled);
     EXPECT_EQ(alone.levelsBought, pooled.levelsBought);
+}
+
+// A player who stands still in the open, never firing, 10 m from a bot of each weapon row (both
+// its weapons that row): in 20 s the bot fires again and again, single-shot rows too, and a good
+// share of what it fires lands. The bot aims from the view point its shots leave from.
+TEST(ServerBotsTest, ABotOfEveryWeaponRowHitsAStillPlayerAgainAndAgain)
+{
+    for (uint8_t row = kWeaponM4; row <= kWeaponPistol; ++row) {
+        SCOPED_TRACE(testing::Message() << "row " << int(row));
+        auto server = baresrv::MakeBareServer(3);
+        baresrv::UseGreybox(*server, {SpawnPoint{}});
+        Captured([&] { EXPECT_TRUE(net::Server::LoadCombatRig(server->combatRig, server->tuning)); });
+        net::Room& room = baresrv::OpenRoom(*server, 0, false, 0, 100, 0);
+        room.host = kHost;
+        baresrv::Occupy(*server, kHost, 0, 0);
+        Captured([&] { server->AddBot(kHost, true); });
+        net::ClientSlot& bot = server->slots[1];
+        bot.primaryWeapon = row;
+        bot.secondaryWeapon = row;
+        bot.power = kPowerInvisible;  // only below 45 health: none of the damage is the power's
+        Captured([&] { server->StartMatch(kHost); });
+        // Away from the greybox's blocks, on its endless floor.
+        net::ClientSlot& player = server->slots[kHost];
+        const glm::vec3 spot(100.0f, 0.0f, 0.0f);
+        bot.state.position = spot + glm::vec3(0.0f, 0.0f, 10.0f);
+        int hits = 0;
+        double now = server->now;
+        testing::internal::CaptureStdout();
+        for (int t = 0; t < 20 * 64; ++t) {
+            now += 1.0 / 64.0;
+            player.lastHeard = now;
+            player.state.position = spot;
+            player.state.velocity = glm::vec3(0.0f);
+            const uint16_t before = player.state.health;
+            server->Update(now);
+            hits += player.state.health < before ? 1 : 0;
+            player.state.health = player.state.maxHealth;  // never killed: the count goes on
+        }
+        testing::internal::GetCapturedStdout();
+        const uint32_t shots = bot.state.shotsFired;
+        EXPECT_GE(shots, 6u);
+        EXPECT_GE(hits * 4, static_cast<int>(shots)) << hits << " of " << shots;
+    }
+}
+
+// Two bots on blue, each pair with other loadouts, find a red player who stands still anywhere on
+// SUBLEVEL (a spread of the standing points a player walks to from his base: bases, hall, corridors,
+// galleries, stairs) and hit him well within two minutes. Nobody fires at them: they must come, see
+// and shoot.
+TEST(ServerBotsTest, TwoBotsFindAndHitAStillPlayerWhereverHeStands)
+{
+    auto probe = HostedLobby(5, -1, 0);
+    net::NavGraph& graph = probe->maps[0].nav;
+    ASSERT_GT(graph.nodeCount, 100);
+    const int base = graph.Nearest(glm::vec3(-12.0f, 0.0f, -27.0f));
+    std::array<int32_t, net::kBotPathCapacity> path{};
+    constexpr int kSpots = 24;
+    double longest = 0.0;
+    for (int spot = 0; spot < kSpots; ++spot) {
+        // A node of the graph can lie where no one walks to (inside a ramp's solid end, say).
+        int node = (spot * graph.nodeCount) / kSpots + spot % 7;
+        while (node != base && graph.FindPath(base, node, path.data(), net::kBotPathCapacity) == 0) {
+            node = (node + 1) % graph.nodeCount;
+        }
+        auto server = HostedLobby(5, -1, 0);
+        server->rooms[0].settings.lives = 1;
+        server->tick = static_cast<uint32_t>(spot) * 7919u;  // the bots' seeds, and so their loadouts
+        Captured([&] {
+            server->AddBot(kHost, true);
+            server->AddBot(kHost, true);
+            server->StartMatch(kHost);
+        });
+        const net::NavNode& n = server->maps[0].nav.nodes[static_cast<size_t>(node)];
+        net::ClientSlot& player = server->slots[kHost];
+        player.state.position = glm::vec3(n.x, n.y, n.z);
+        player.state.velocity = glm::vec3(0.0f);
+        const uint16_t full = player.state.health;
+        const double start = server->now;
+        double now = start;
+        testing::internal::CaptureStdout();
+        while (player.state.health == full && now - start < 120.0) {
+            now += 1.0 / 64.0;
+            player.lastHeard = now;
+            server->Update(now);
+        }
+        testing::internal::GetCapturedStdout();
+        EXPECT_LT(player.state.health, full)
+            << "nobody hit the player at (" << n.x << ", " << n.y << ", " << n.z << ") in 120 s; bots with rows "
+            << int(server->slots[1].primaryWeapon) << "/" << int(server->slots[1].secondaryWeapon) << " and "
+            << int(server->slots[2].primaryWeapon) << "/" << int(server->slots[2].secondaryWeapon);
+        longest = std::max(longest, now - start);
+    }
+    std::printf("[ bots ] the longest wait for the first hit on a still player: %.1f s\n", longest);
 }
 
 // However a room's last bot goes (kicked, removed by the host, its room closed), the server

@@ -49,6 +49,9 @@ const std::string kGuardSeconds = "600";
 // A game that saves a frame on its cue and closes: its start, and room for the way to the cue on a
 // machine that draws a frame or two a second.
 constexpr double kCueSeconds = kStartSeconds + 180.0;
+// Two bots on a machine that draws a frame or two a second find a player who stands in their way
+// and shoot him within a minute; four times that.
+constexpr double kMeetSeconds = 240.0;
 
 std::string ProgramPath()
 {
@@ -68,6 +71,9 @@ std::string TestBuildPath()
 // ours: that check is left to the suites that keep the driver loaded.
 const std::vector<std::string> kWindowEnvironment = {"LP_NUM_THREADS=2",
                                                      "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"};
+
+// Asks for frames until one shows `screen`; false when none did within the time.
+bool ReachesScreen(ChildProgram& game, const std::string& prefix, int& frames, int screen, double seconds);
 
 #define SKIP_WITHOUT_DISPLAY()                                             \
     if (!HaveDisplay()) GTEST_SKIP() << "no X display for the game window"
@@ -158,10 +164,16 @@ TEST(WindowedClient, EscapeClosesTheTitleAndTakesTwoPressesToLeaveAMatch)
 {
     SKIP_WITHOUT_DISPLAY();
     {
+        // The key once the title is drawn (the test build saves a frame on SIGUSR1 and says which
+        // screen it shows).
+        testsupport::TempFolder folder;
+        const std::string prefix = (std::filesystem::path(folder.Path()) / "title").string();
         ChildProgram title;
-        ASSERT_TRUE(title.Launch(ProgramPath(), {"--size", "640x360", "--seconds", kGuardSeconds}, kWindowEnvironment));
+        ASSERT_TRUE(title.Launch(TestBuildPath(), {"--size", "640x360", "--seconds", kGuardSeconds},
+                                 {kWindowEnvironment[0], kWindowEnvironment[1], "ZW_CAPTURE_ON_SIGNAL=" + prefix}));
         ASSERT_TRUE(title.WaitForOutput("click to recapture\n", kStartSeconds)) << title.Out() << title.Err();
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        int frames = 0;
+        ASSERT_TRUE(ReachesScreen(title, prefix, frames, 1, 60.0)) << title.Out();
         ASSERT_TRUE(PressKey("Escape"));
         // Closed by the key, long before the game's own stop.
         const double start = MonotonicSeconds();
@@ -241,15 +253,18 @@ TEST(WindowedClient, ChatLinesTypedFastOnSlowFramesReachTheServerAsTyped)
 TEST(WindowedClient, TheMenusTakeAPlayerFromTheTitleIntoAMatch)
 {
     SKIP_WITHOUT_DISPLAY();
+    // The test build says which room screen it drew, so that each click waits for the screen it is for.
+    std::vector<std::string> environment = kWindowEnvironment;
+    environment.push_back("ZW_PRINT_ROOM=1");
     ChildProgram client;
-    ASSERT_TRUE(client.Launch(ProgramPath(), {"--size", "1280x720", "--seconds", kGuardSeconds}, kWindowEnvironment));
+    ASSERT_TRUE(client.Launch(TestBuildPath(), {"--size", "1280x720", "--seconds", kGuardSeconds}, environment));
     ASSERT_TRUE(client.WaitForOutput("click to recapture\n", kStartSeconds)) << client.Out() << client.Err();
     ASSERT_TRUE(ClickAt(640, 343));
     ASSERT_TRUE(client.WaitForOutput("[client] connected as player 0\n", kStartSeconds)) << client.Out();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(client.WaitForOutput("[room] the room list\n", kStartSeconds)) << client.Out();
     ASSERT_TRUE(ClickAt(640, 309));
     ASSERT_TRUE(client.WaitForOutput("[server] client 0 created room 1 ", 60.0)) << client.Out();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(client.WaitForOutput("[room] room 1 on the ROOM page, lives 3\n", 60.0)) << client.Out();
     ASSERT_TRUE(ClickAt(508, 648));
     EXPECT_TRUE(client.WaitForOutput("[server] room 1 started with 1 players ", 60.0)) << client.Out();
     client.Signal(SIGTERM);
@@ -473,31 +488,29 @@ TEST(WindowedClient, ARoomOfOneLifeSetUpByTheMouseEndsWithTheWinnersBanner)
     std::vector<std::string> environment = kWindowEnvironment;
     environment.push_back("ZW_CAPTURE_MATCH_END=" + frame);
     environment.push_back("ZW_MEET_ENEMIES=1");
+    environment.push_back("ZW_PRINT_ROOM=1");
     ChildProgram client;
     ASSERT_TRUE(client.Launch(TestBuildPath(), {"--size", "1280x720", "--seconds", kGuardSeconds}, environment));
     ASSERT_TRUE(client.WaitForOutput("click to recapture\n", kStartSeconds)) << client.Out() << client.Err();
-    ASSERT_TRUE(ClickAt(640, 343));  // MULTIPLAYER
-    ASSERT_TRUE(client.WaitForOutput("[client] connected as player 0\n", kStartSeconds)) << client.Out();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    ASSERT_TRUE(ClickAt(640, 309));  // CREATE ROOM
-    ASSERT_TRUE(client.WaitForOutput("[server] client 0 created room 1 ", 60.0)) << client.Out();
-    // Each press waits for the screen to show what the last one changed.
-    const auto press = [](int x, int y) {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        return ClickAt(x, y);
+    // Each click waits for a frame that shows what the one before it did.
+    const auto press = [&client](int x, int y, const std::string& shown, int occurrence = 1) {
+        return ClickAt(x, y) && client.WaitForOutput(shown, kStartSeconds, occurrence);
     };
-    ASSERT_TRUE(press(740, 125));  // ADVANCED
-    ASSERT_TRUE(press(819, 431));  // LIVES <
-    ASSERT_TRUE(press(819, 431));  // LIVES <
-    ASSERT_TRUE(press(540, 125));  // ROOM, where ADVANCED was
-    ASSERT_TRUE(press(923, 413));  // + BOT on blue
-    ASSERT_TRUE(press(923, 413));
-    ASSERT_TRUE(client.WaitForOutput(" added to room 1 on blue\n", 60.0)) << client.Out();
-    ASSERT_TRUE(press(508, 648));  // START MATCH
-    ASSERT_TRUE(client.WaitForOutput("[server] room 1 started with 3 players ", 60.0)) << client.Out();
-    ASSERT_TRUE(client.WaitForOutput("[capture] the match's end\n", 300.0)) << client.Out();
-    EXPECT_THAT(client.Out(), HasSubstr("(RED, 0 lives left)\n"));
-    EXPECT_THAT(client.Out(), HasSubstr("[server] room 1: BLUE wins\n"));
+    ASSERT_TRUE(press(640, 343, "[room] the room list\n")) << client.Out();  // MULTIPLAYER
+    ASSERT_TRUE(press(640, 309, "[room] room 1 on the ROOM page, lives 3\n")) << client.Out();  // CREATE ROOM
+    ASSERT_TRUE(press(740, 125, "[room] room 1 on the ADVANCED page, lives 3\n")) << client.Out();
+    ASSERT_TRUE(press(819, 431, "[room] room 1 on the ADVANCED page, lives 2\n")) << client.Out();  // LIVES <
+    ASSERT_TRUE(press(819, 431, "[room] room 1 on the ADVANCED page, lives 1\n")) << client.Out();
+    ASSERT_TRUE(press(540, 125, "[room] room 1 on the ROOM page, lives 1\n")) << client.Out();  // where ADVANCED was
+    ASSERT_TRUE(press(923, 413, " added to room 1 on blue\n")) << client.Out();  // + BOT on blue
+    ASSERT_TRUE(press(923, 413, " added to room 1 on blue\n", 2)) << client.Out();
+    ASSERT_TRUE(press(508, 648, "[server] room 1 started with 3 players ")) << client.Out();  // START MATCH
+    // What the hook brings about: the bots find the player, hit him, and with his one life the
+    // match is theirs.
+    ASSERT_TRUE(client.WaitForOutput("[aim] first hit taken: ", kMeetSeconds)) << client.Out();
+    ASSERT_TRUE(client.WaitForOutput("(RED, 0 lives left)\n", kMeetSeconds)) << client.Out();
+    ASSERT_TRUE(client.WaitForOutput("[server] room 1: BLUE wins\n", 60.0)) << client.Out();
+    ASSERT_TRUE(client.WaitForOutput("[capture] the match's end\n", 60.0)) << client.Out();
     client.Signal(SIGTERM);
 
     SavedFrame end;
@@ -718,14 +731,18 @@ TEST(WindowedClient, TheLoadoutScreensArmourTabShowsTheSuitsPortraits)
     SKIP_WITHOUT_DISPLAY();
     testsupport::TempFolder folder;
     const std::string frame = (std::filesystem::path(folder.Path()) / "armour.png").string();
+    const std::string prefix = (std::filesystem::path(folder.Path()) / "shown").string();
     std::vector<std::string> environment = kWindowEnvironment;
     environment.push_back("ZW_CAPTURE_AFTER_CLICK=1");
+    environment.push_back("ZW_CAPTURE_ON_SIGNAL=" + prefix);
     ChildProgram client;
     ASSERT_TRUE(client.Launch(TestBuildPath(), {"--loadout", "--size", "1600x900", "--capture", frame, "--frames", "10",
                                               "--seconds", kGuardSeconds},
                               environment));
     ASSERT_TRUE(client.WaitForOutput("click to recapture\n", kStartSeconds)) << client.Out() << client.Err();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // The click once the loadout screen is drawn.
+    int frames = 0;
+    ASSERT_TRUE(ReachesScreen(client, prefix, frames, 2, 60.0)) << client.Out();
     ASSERT_TRUE(ClickAt(1272, 200));
     EXPECT_EQ(client.WaitForExit(180.0), 0) << client.Out() << client.Err();
     SavedFrame picture;
