@@ -185,6 +185,7 @@ struct ClientSlot {
     // from, where a body held inside the level is released to. None since the last spawn.
     glm::vec3 lastClearSpot{0.0f};
     uint8_t hasClearSpot = 0;
+    uint8_t endedClear = 0;  // this tick's step left the body alive and clear of the level
 
     // Input pacing: how far the client's ticks may run ahead of real time.
     uint8_t hasFirstInput = 0;
