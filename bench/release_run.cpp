@@ -2,7 +2,9 @@
 // play leaves them: from a spot a centimetre short of a wall (beside every standing point 2.5 m
 // apart, along the four axes) the player presses into the wall for a few ticks, then his body ends
 // a step 0.4 to 0.6 m into it (its centre past the wall's face, where no push-out frees it) and he
-// lets go until the server releases him. Prints, per map and depth:
+// lets go until the server releases him. Each case is run twice: as the server records where he
+// last stood clear (never the end of the step that left him in the wall), and with that end set as
+// the spot where he last stood clear, as the server once recorded it. Prints, per map and depth:
 //   - bodies held, and of them how many were released beside the wall on the side they came from
 //     (in sight of the spot short of the wall and within 1.5 m of it), elsewhere, or sent back to
 //     the spawn spot (while a clear spot stood a centimetre from the wall);

@@ -240,15 +240,16 @@ void Server::SimulateTick()
             client.lastCommandTick = command.tick;
         }
         counterPairs[static_cast<size_t>(index)] = {client.state.shotsFired, client.state.powerUses};
-        const CollisionWorld& world = MapOfRoom(client.room).world;
-        client.pushOut = MovePlayer(client.state, command, dt, tuning, world);
-        // A step may end a body grazing a face, a few hundredths of a millimetre in: such a spot is
-        // not one where it stood clear, and a body held there later is no guide to its side.
-        client.endedClear = client.pushOut != PushOut::kStuck && IsAlive(client.state) &&
-                                    !BodyInsideLevel(world, client.state.position, tuning.movement.bodyRadius,
-                                                     client.state.height)
-                                ? 1
-                                : 0;
+        const glm::vec3 start = client.state.position;
+        const bool alive = IsAlive(client.state);
+        client.pushOut = MovePlayer(client.state, command, dt, tuning, MapOfRoom(client.room).world);
+        // The push-out found the body clear where the last tick left it (or where the server put
+        // it): a spot where it stood clear. A step may end a body grazing a face, a few hundredths
+        // of a millimetre in; such a spot is not one, and a body held later is no guide to its side.
+        if (alive && client.pushOut == PushOut::kClear) {
+            client.lastClearSpot = start;
+            client.hasClearSpot = 1;
+        }
     };
     RunJob(workers.get(), activeCount, moveJob);
 
@@ -265,10 +266,6 @@ void Server::SimulateTick()
         if (client.pushOut != PushOut::kStuck) {
             client.insideLevelReported = 0;
             client.heldTicks = 0;
-            if (client.endedClear != 0) {
-                client.lastClearSpot = client.state.position;
-                client.hasClearSpot = 1;
-            }
         } else {
             if (client.insideLevelReported == 0) {
                 client.insideLevelReported = 1;

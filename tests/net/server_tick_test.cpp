@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -926,8 +927,9 @@ TEST(ServerTickWalks, WalksGrazingMesasWallsAreNeitherHeldNorThrown)
 }
 
 // A step may end a body grazing a face, a few hundredths of a millimetre in, as the MESA walks do
-// now and then. Where a player last stood clear is where a tick of his last ended with his body
-// clear of the level, never such a spot: a body held later is released in sight of it.
+// now and then. Where a player last stood clear is the latest spot where a tick of his ended with
+// his body clear of the level (known as this tick ends, or as the next begins from it), never a
+// spot where a step left him grazing a face: a body held later is released in sight of it.
 TEST(ServerTickWalks, WhereAPlayerLastStoodClearIsWhereATickEndedWithHimClear)
 {
     int endedInside = 0;
@@ -939,27 +941,33 @@ TEST(ServerTickWalks, WhereAPlayerLastStoodClearIsWhereATickEndedWithHimClear)
         client.state.position = walk.start;
         const CollisionWorld& world = server->maps[1].world;
         const float radius = server->tuning.movement.bodyRadius;
-        bool stoodClear = false;
-        glm::vec3 lastClear(0.0f);
+        // The latest clear spot before this tick's end, and with it.
+        std::optional<glm::vec3> clearBefore;
+        std::optional<glm::vec3> clearNow;
+        if (!BodyInsideLevel(world, client.state.position, radius, client.state.height)) {
+            clearNow = client.state.position;
+        }
         for (int i = 0; i < 64 * 6; ++i) {
             baresrv::Queue(client, MesaWalkCommand(walk, server->tick + 1));
             server->now += 1.0 / 64.0;
             server->SimulateTick();
             const PlayerState& state = client.state;
+            clearBefore = clearNow;
             if (BodyInsideLevel(world, state.position, radius, state.height)) {
                 ++endedInside;
             } else {
-                stoodClear = true;
-                lastClear = state.position;
+                clearNow = state.position;
             }
-            ASSERT_EQ(client.hasClearSpot, stoodClear ? 1 : 0);
-            if (!stoodClear) continue;
+            if (client.hasClearSpot == 0) {
+                ASSERT_FALSE(clearBefore.has_value()) << "tick " << server->tick << ": stood clear, none recorded";
+                continue;
+            }
             const glm::vec3& recorded = client.lastClearSpot;
-            ASSERT_TRUE(recorded == lastClear)
+            ASSERT_TRUE((clearNow && recorded == *clearNow) || (clearBefore && recorded == *clearBefore))
                 << "from (" << walk.start.x << ", " << walk.start.z << "), tick " << server->tick << ": recorded ("
                 << recorded.x << ", " << recorded.y << ", " << recorded.z << "), "
-                << (BodyInsideLevel(world, recorded, radius, state.height) ? "inside the level" : "clear")
-                << "; last clear at (" << lastClear.x << ", " << lastClear.y << ", " << lastClear.z << ")";
+                << (recorded == state.position ? "where the step left the body inside the level"
+                                               : "not the latest spot where it stood clear");
         }
     }
     EXPECT_GT(endedInside, 0) << "no tick ended grazing a face: the walks no longer meet what this test is about";
