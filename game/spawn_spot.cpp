@@ -89,9 +89,9 @@ std::optional<glm::vec3> StandingInColumn(const CollisionWorld& world, float x, 
 }
 
 // The columns a release tries around a held body, nearest first: every grid step near the body,
-// where a body held in a wall or a corner finds its spot, and farther out a grid twice as coarse at
-// each of these reaches, so that a release that finds nothing near tries a few hundred columns at
-// most, not every grid step within the whole search.
+// where a body held in a wall or a corner finds its spot, and farther out a grid twice as coarse
+// each time the reach doubles, so that a release that finds nothing near tries 89 columns, not the
+// 1,800 grid steps within the whole search (some milliseconds on a shipped map).
 struct ReleaseBand {
   float reach;    // out to here
   float spacing;  // a column every this far along x and z

@@ -37,6 +37,6 @@ std::optional<glm::vec3> FindSpawnSpot(const CollisionWorld& world, const glm::v
 // a body standing at `cameFrom` (where it last stood clear; with none, every spot counts as in
 // sight), and in no body at a `taken` spot; nothing where there is none. The spots tried are
 // `cameFrom` brought down onto its ground, and columns on a grid around `held`, a quarter of a
-// metre apart within 1 m and coarser farther out (at most a few hundred columns in all).
+// metre apart within 0.75 m and coarser farther out (89 columns in all).
 std::optional<glm::vec3> FindReleaseSpot(const CollisionWorld& world, const glm::vec3& held, const glm::vec3* cameFrom,
                                          const std::vector<glm::vec3>& taken, const tune::MovementTuning& settings);
