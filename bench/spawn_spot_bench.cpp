@@ -2,7 +2,9 @@
 // out once per map as it is loaded, on each generated map; one free-for-all spawn in a full room,
 // clear of the 31 live players; one team spawn in a full room, at its own spot or, with a live
 // player standing there, near it; and one search that finds nothing in its whole reach, the most a
-// single spot can cost.
+// single spot can cost; and the release of a player held inside the level: beside the wall he
+// walked into, in no wall's sight at all (the most a release's search can cost), and with nothing
+// near.
 
 #include <memory>
 #include <optional>
@@ -18,6 +20,8 @@
 #include "game/tuning.h"
 #include "net/server.h"
 #include "net/server_maps.h"
+#include "support/bodies_in_level.h"
+#include "support/generated_map.h"
 
 namespace {
 
@@ -136,5 +140,54 @@ void BM_SpawnSpotSearchThatFindsNothing(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SpawnSpotSearchThatFindsNothing)->Unit(benchmark::kMillisecond);
+
+void BM_ReleaseSearchThatFindsNothing(benchmark::State& state)
+{
+    const tune::MovementTuning movement;
+    CollisionWorld world;
+    world.Clear();
+    world.AddBox(glm::vec3(0.0f, 5.0f, 0.0f), glm::vec3(10.0f, 5.0f, 10.0f));
+    const std::vector<glm::vec3> taken;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(FindReleaseSpot(world, glm::vec3(0.0f), nullptr, taken, movement).has_value());
+    }
+}
+BENCHMARK(BM_ReleaseSearchThatFindsNothing)->Unit(benchmark::kMicrosecond);
+
+// Bodies 0.5 m into the walls of the generated map (their centres past the wall's face), each
+// release one of them in turn. With the second argument 0 the body last stood clear a centimetre
+// short of the wall; with 1 where it is held, so that no spot is in sight and the search tries all
+// it may.
+void BM_ReleaseSearchFromAWall(benchmark::State& state)
+{
+    const int index = static_cast<int>(state.range(0));
+    const bool nothingInSight = state.range(1) != 0;
+    const tune::Tuning tuning;
+    const GeneratedMap map = LoadGeneratedMap(GetMapInfo(index).mapFile);
+    if (!map.loaded) {
+        state.SkipWithError("generated map did not load");
+        return;
+    }
+    const std::vector<BodyInLevel> bodies = BodiesInWalls(map, tuning, 0.5f);
+    if (bodies.empty()) {
+        state.SkipWithError("no body in a wall");
+        return;
+    }
+    const std::vector<glm::vec3> taken;
+    size_t next = 0;
+    for (auto _ : state) {
+        const BodyInLevel& body = bodies[next];
+        const glm::vec3 cameFrom = nothingInSight ? body.feet : body.feet - body.inward * (body.depth + 0.01f);
+        benchmark::DoNotOptimize(FindReleaseSpot(map.world, body.feet, &cameFrom, taken, tuning.movement).has_value());
+        next = (next + 1) % bodies.size();
+    }
+    state.SetLabel(std::string(GetMapInfo(index).displayName) + (nothingInSight ? ", nothing in sight" : ", beside"));
+}
+BENCHMARK(BM_ReleaseSearchFromAWall)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

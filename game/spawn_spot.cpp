@@ -54,11 +54,13 @@ bool InSight(const CollisionWorld& world, const glm::vec3& fromFeet, const glm::
               .hit;
 }
 
-// The feet of a body standing in the column at (x, z), near `level`: from the level (or a step
-// above it when the body does not fit there), raised by up to a step under any ceiling, then
-// lowered onto walkable ground no more than `drop` below the level.
-std::optional<glm::vec3> StandingInColumn(const CollisionWorld& world, float x, float z, float level, float drop,
-                                          const tune::MovementTuning& settings) {
+// The feet of a body landing in the column at (x, z), near `level`: from the level (or a step above
+// it when the body does not fit there), raised by up to a step under any ceiling, then lowered onto
+// walkable ground no more than `drop` below the level. It is first lowered a step below the level,
+// where the ground is as a rule, and only farther where there is none: a long sweep through the
+// level costs several short ones.
+std::optional<glm::vec3> LandingInColumn(const CollisionWorld& world, float x, float z, float level, float drop,
+                                         const tune::MovementTuning& settings) {
   const float radius = settings.bodyRadius;
   const float height = settings.standingHeight;
   glm::vec3 feet(x, level, z);
@@ -69,11 +71,60 @@ std::optional<glm::vec3> StandingInColumn(const CollisionWorld& world, float x, 
     if (ReachesIntoLevel(world, feet, settings)) return std::nullopt;
   }
   const float down = feet.y - level + drop;
-  if (!IsWalkable(SweepBody(world, feet, glm::vec3(0.0f, -down, 0.0f), radius, height), settings)) {
-    return std::nullopt;
+  const float nearDown = std::min(down, feet.y - level + settings.stepHeight);
+  SweepHit ground = SweepBody(world, feet, glm::vec3(0.0f, -nearDown, 0.0f), radius, height);
+  if (!ground.hit && down > nearDown) {
+    ground = SweepBody(world, feet, glm::vec3(0.0f, nearDown - down, 0.0f), radius, height);
   }
-  if (!StandsClear(world, feet, settings)) return std::nullopt;
+  if (!IsWalkable(ground, settings)) return std::nullopt;
   return feet;
+}
+
+// The feet of a body standing in the column: landed there, and clear of the level.
+std::optional<glm::vec3> StandingInColumn(const CollisionWorld& world, float x, float z, float level, float drop,
+                                          const tune::MovementTuning& settings) {
+  const std::optional<glm::vec3> feet = LandingInColumn(world, x, z, level, drop, settings);
+  if (!feet || !StandsClear(world, *feet, settings)) return std::nullopt;
+  return feet;
+}
+
+// The columns a release tries around a held body, nearest first: every grid step near the body,
+// where a body held in a wall or a corner finds its spot, and farther out a grid twice as coarse
+// each time the reach doubles, so that a release that finds nothing near tries 89 columns, not the
+// 1,800 grid steps within the whole search (some milliseconds on a shipped map).
+struct ReleaseBand {
+  float reach;    // out to here
+  float spacing;  // a column every this far along x and z
+};
+constexpr ReleaseBand kReleaseBands[] = {{0.75f, 0.25f}, {1.5f, 0.5f}, {3.0f, 1.0f}, {6.0f, 2.0f}};
+
+struct ReleaseOffset {
+  float x = 0.0f;
+  float z = 0.0f;
+  float across = 0.0f;  // x * x + z * z
+};
+
+const std::vector<ReleaseOffset>& ReleaseOffsetsNearestFirst() {
+  static const std::vector<ReleaseOffset> offsets = [] {
+    std::vector<ReleaseOffset> list;
+    float innerSquared = -1.0f;  // the reach of the bands before, squared
+    for (const ReleaseBand& band : kReleaseBands) {
+      const int steps = static_cast<int>(band.reach / band.spacing);
+      for (int i = -steps; i <= steps; ++i) {
+        for (int k = -steps; k <= steps; ++k) {
+          const float x = static_cast<float>(i) * band.spacing;
+          const float z = static_cast<float>(k) * band.spacing;
+          const float across = x * x + z * z;
+          if (across <= band.reach * band.reach && across > innerSquared) list.push_back({x, z, across});
+        }
+      }
+      innerSquared = band.reach * band.reach;
+    }
+    std::stable_sort(list.begin(), list.end(),
+                     [](const ReleaseOffset& a, const ReleaseOffset& b) { return a.across < b.across; });
+    return list;
+  }();
+  return offsets;
 }
 
 struct SpotSearch {
@@ -109,19 +160,33 @@ std::optional<glm::vec3> FindReleaseSpot(const CollisionWorld& world, const glm:
                                          const std::vector<glm::vec3>& taken, const tune::MovementTuning& settings) {
   std::optional<glm::vec3> best;
   float bestDistance = 0.0f;
-  for (const GridOffset& offset : OffsetsNearestFirst()) {
-    const float ox = static_cast<float>(offset.x) * kGridStep;
-    const float oz = static_cast<float>(offset.z) * kGridStep;
-    const float across = ox * ox + oz * oz;
-    if (best && !(across < bestDistance)) break;
+  auto distanceTo = [&](const glm::vec3& feet) {
+    const glm::vec3 d(feet.x - held.x, feet.y - held.y, feet.z - held.z);
+    return d.x * d.x + d.y * d.y + d.z * d.z;
+  };
+  // Where the body last stood clear, brought down onto the ground under it, is a spot in sight of
+  // itself: a step or two from the held body as a rule, so that only the few columns nearer than it
+  // are tried.
+  if (cameFrom != nullptr) {
     const std::optional<glm::vec3> feet =
-        StandingInColumn(world, held.x + ox, held.z + oz, held.y, kReleaseDrop, settings);
+        StandingInColumn(world, cameFrom->x, cameFrom->z, cameFrom->y, kReleaseDrop, settings);
+    if (feet && feet->y <= held.y + settings.stepHeight && feet->y >= held.y - kReleaseDrop &&
+        InSight(world, *cameFrom, *feet, settings) && !StandsInTakenSpot(*feet, taken, settings)) {
+      best = feet;
+      bestDistance = distanceTo(*feet);
+    }
+  }
+  // The cheaper tests first: whether the body stands clear where it landed is asked last.
+  for (const ReleaseOffset& offset : ReleaseOffsetsNearestFirst()) {
+    if (best && !(offset.across < bestDistance)) break;
+    const std::optional<glm::vec3> feet =
+        LandingInColumn(world, held.x + offset.x, held.z + offset.z, held.y, kReleaseDrop, settings);
     if (!feet) continue;
-    const float rise = feet->y - held.y;
-    const float distance = across + rise * rise;
+    const float distance = distanceTo(*feet);
     if (best && !(distance < bestDistance)) continue;
-    if (cameFrom != nullptr && !InSight(world, *cameFrom, *feet, settings)) continue;
     if (StandsInTakenSpot(*feet, taken, settings)) continue;
+    if (cameFrom != nullptr && !InSight(world, *cameFrom, *feet, settings)) continue;
+    if (!StandsClear(world, *feet, settings)) continue;
     best = feet;
     bestDistance = distance;
   }

@@ -32,9 +32,11 @@ std::optional<glm::vec3> FindSpawnSpot(const CollisionWorld& world, const glm::v
                                        const std::vector<glm::vec3>& taken, const tune::MovementTuning& settings);
 
 // The spot for a body the movement has held inside the level at `held`, on the side it came from:
-// the nearest spot around `held` (within 6 m, its feet from a step above `held` down to 6 m below)
-// where a body stands clear with walkable ground under it, in sight of a body standing at
-// `cameFrom` (where it last stood clear; with none, every spot counts as in sight), and in no body
-// at a `taken` spot; nothing where there is none.
+// the nearest spot around `held` (within 6 m, its feet from a step above `held` down to 6 m below;
+// nearness counts the height) where a body stands clear with walkable ground under it, in sight of
+// a body standing at `cameFrom` (where it last stood clear; with none, every spot counts as in
+// sight), and in no body at a `taken` spot; nothing where there is none. The spots tried are
+// `cameFrom` brought down onto its ground, and columns on a grid around `held`, a quarter of a
+// metre apart within 0.75 m and coarser farther out (89 columns in all).
 std::optional<glm::vec3> FindReleaseSpot(const CollisionWorld& world, const glm::vec3& held, const glm::vec3* cameFrom,
                                          const std::vector<glm::vec3>& taken, const tune::MovementTuning& settings);

@@ -181,8 +181,10 @@ struct ClientSlot {
     PushOut pushOut = PushOut::kClear;
     uint8_t insideLevelReported = 0;
     uint16_t heldTicks = 0;  // ticks in a row the movement held the body inside the level
-    // Where the body last ended a tick clear of the level, alive: the side of the surfaces it came
-    // from, where a body held inside the level is released to. None since the last spawn.
+    // Where the body last stood clear of the level, alive: the latest spot a tick's movement began
+    // from and found clear (where the tick before ended, or where the server put the body), never
+    // the end of a step that left it even grazing a face. The side of the surfaces it came from,
+    // where a body held inside the level is released to. None since the last spawn.
     glm::vec3 lastClearSpot{0.0f};
     uint8_t hasClearSpot = 0;
 

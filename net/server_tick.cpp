@@ -240,7 +240,16 @@ void Server::SimulateTick()
             client.lastCommandTick = command.tick;
         }
         counterPairs[static_cast<size_t>(index)] = {client.state.shotsFired, client.state.powerUses};
+        const glm::vec3 start = client.state.position;
+        const bool alive = IsAlive(client.state);
         client.pushOut = MovePlayer(client.state, command, dt, tuning, MapOfRoom(client.room).world);
+        // The push-out found the body clear where the last tick left it (or where the server put
+        // it): a spot where it stood clear. A step may end a body grazing a face, a few hundredths
+        // of a millimetre in; such a spot is not one, and a body held later is no guide to its side.
+        if (alive && client.pushOut == PushOut::kClear) {
+            client.lastClearSpot = start;
+            client.hasClearSpot = 1;
+        }
     };
     RunJob(workers.get(), activeCount, moveJob);
 
@@ -257,10 +266,6 @@ void Server::SimulateTick()
         if (client.pushOut != PushOut::kStuck) {
             client.insideLevelReported = 0;
             client.heldTicks = 0;
-            if (IsAlive(client.state)) {
-                client.lastClearSpot = client.state.position;
-                client.hasClearSpot = 1;
-            }
         } else {
             if (client.insideLevelReported == 0) {
                 client.insideLevelReported = 1;
@@ -334,11 +339,15 @@ void Server::ReleaseHeldPlayer(int slot)
     client.insideLevelReported = 0;
     const glm::vec3 held = client.state.position;
     const glm::vec3 away = client.lastClearSpot - held;
-    const bool cameFromNear = client.hasClearSpot != 0 && away.x * away.x + away.y * away.y + away.z * away.z <=
-                                                              kCameFromReach * kCameFromReach;
-    std::optional<glm::vec3> spot =
-        FindReleaseSpot(MapOfRoom(client.room).world, held, cameFromNear ? &client.lastClearSpot : nullptr,
-                        LiveOthersIn(slots, client.room, slot), tuning.movement);
+    const CollisionWorld& world = MapOfRoom(client.room).world;
+    // A spot that is not clear of the level (even crouched) tells nothing of a side: nothing is in
+    // sight of a centre inside a wall.
+    const bool cameFromNear =
+        client.hasClearSpot != 0 &&
+        away.x * away.x + away.y * away.y + away.z * away.z <= kCameFromReach * kCameFromReach &&
+        !BodyInsideLevel(world, client.lastClearSpot, tuning.movement.bodyRadius, tuning.movement.crouchHeight);
+    std::optional<glm::vec3> spot = FindReleaseSpot(world, held, cameFromNear ? &client.lastClearSpot : nullptr,
+                                                    LiveOthersIn(slots, client.room, slot), tuning.movement);
     if (spot) {
         std::printf("[server] player %d was held inside the level; moved to (%.2f, %.2f, %.2f)\n", slot,
                     static_cast<double>(spot->x), static_cast<double>(spot->y), static_cast<double>(spot->z));

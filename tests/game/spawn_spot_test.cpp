@@ -241,3 +241,22 @@ TEST(SpawnSpot, AHeldBodyIsReleasedOnTheSideItCameFrom) {
     }
   }
 }
+
+// Nearness counts the height. A body held in a wall (x -0.35..0.5) at the edge of a platform 2 m
+// high (x 0.5..6): beyond the wall's other face the floor at its foot is nearer across (0.75 m) but
+// 2 m down; the platform's top, 1 m across at his own height, is the nearer spot, and he is put
+// there, not dropped to the floor.
+TEST(SpawnSpot, AReleaseTakesTheNearestSpotCountingItsHeight) {
+  CollisionWorld world = OpenFloor();
+  AddBlock(world, {-0.35f, 0.0f, -5.0f}, {0.5f, 6.0f, 5.0f});
+  AddBlock(world, {0.5f, 0.0f, -5.0f}, {6.0f, 2.0f, 5.0f});
+  const tune::MovementTuning movement = tune::Tuning{}.movement;
+  const glm::vec3 held(0.0f, 2.0f, 0.0f);
+  ASSERT_TRUE(BodyInsideLevel(world, held, movement.bodyRadius, movement.standingHeight));
+  const std::optional<glm::vec3> spot = FindReleaseSpot(world, held, nullptr, {}, movement);
+  ASSERT_TRUE(spot.has_value());
+  EXPECT_NEAR(spot->y, 2.0f, 0.002f) << "released to (" << spot->x << ", " << spot->y << ", " << spot->z << ")";
+  EXPECT_GT(spot->x, 0.5f + movement.bodyRadius - 0.001f);
+  EXPECT_LT(Horizontal(*spot, held), 1.3f);
+  EXPECT_TRUE(StandsClear(world, *spot, movement));
+}

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -870,25 +871,38 @@ TEST_F(ServerTickTest, MovementOnTheGeneratedMapEqualsALocalReplay)
     EXPECT_GT(client.state.shotsFired, 0u);
 }
 
-// Walks on MESA, commands queued into the slot as the intake queues them, a jump on every tick
-// where tick % 90 == 30. Their bodies graze the mesa's walls, turned off the axes, by a few
-// hundredths of a millimetre, where each of them was once held for good or thrown a metre or more
-// in one tick. No tick holds a body or moves it more than half a metre, and each walk gets on its
-// way.
+// Walks on MESA whose bodies graze the mesa's walls, turned off the axes, by a few hundredths of a
+// millimetre: forward along the yaw, a jump on every tick where tick % 90 == 30.
+struct MesaWalk {
+    glm::vec3 start;
+    uint16_t yaw;
+    uint8_t weapon;
+    uint8_t buttons;
+};
+const MesaWalk kMesaGrazingWalks[] = {
+    {{33.750f, 1.880f, 24.750f}, 57625, kWeaponNone, kButtonCrouch | kButtonSprint},
+    {{47.250f, 0.421f, 42.750f}, 57602, kWeaponNone, kButtonCrouch | kButtonSprint},
+    {{-53.250f, 1.127f, 48.750f}, 58916, kWeaponLaser, 0},
+    {{-32.250f, 2.865f, -27.750f}, 25085, kWeaponSniper, kButtonCrouch},
+};
+
+InputCommand MesaWalkCommand(const MesaWalk& walk, uint32_t tick)
+{
+    InputCommand command;
+    command.tick = tick;
+    command.yaw = walk.yaw;
+    command.forward = 127;
+    command.weapon = walk.weapon;
+    command.buttons = static_cast<uint8_t>(walk.buttons | (tick % 90 == 30 ? kButtonJump : 0));
+    return command;
+}
+
+// The MESA walks, commands queued into the slot as the intake queues them: each of them was once
+// held for good or thrown a metre or more in one tick. No tick holds a body or moves it more than
+// half a metre, and each walk gets on its way.
 TEST(ServerTickWalks, WalksGrazingMesasWallsAreNeitherHeldNorThrown)
 {
-    const struct {
-        glm::vec3 start;
-        uint16_t yaw;
-        uint8_t weapon;
-        uint8_t buttons;
-    } walks[] = {
-        {{33.750f, 1.880f, 24.750f}, 57625, kWeaponNone, kButtonCrouch | kButtonSprint},
-        {{47.250f, 0.421f, 42.750f}, 57602, kWeaponNone, kButtonCrouch | kButtonSprint},
-        {{-53.250f, 1.127f, 48.750f}, 58916, kWeaponLaser, 0},
-        {{-32.250f, 2.865f, -27.750f}, 25085, kWeaponSniper, kButtonCrouch},
-    };
-    for (const auto& walk : walks) {
+    for (const MesaWalk& walk : kMesaGrazingWalks) {
         auto server = baresrv::MakeBareServer(4);
         ASSERT_TRUE(baresrv::UseGeneratedMap(*server, 1));
         baresrv::OpenRoom(*server, 0, true, 0, 3, 1);
@@ -896,12 +910,7 @@ TEST(ServerTickWalks, WalksGrazingMesasWallsAreNeitherHeldNorThrown)
         client.state.position = walk.start;
         const std::string from = "from (" + std::to_string(walk.start.x) + ", " + std::to_string(walk.start.z) + ")";
         for (int i = 0; i < 64 * 6; ++i) {
-            InputCommand command;
-            command.tick = server->tick + 1;
-            command.yaw = walk.yaw;
-            command.forward = 127;
-            command.weapon = walk.weapon;
-            command.buttons = static_cast<uint8_t>(walk.buttons | (command.tick % 90 == 30 ? kButtonJump : 0));
+            const InputCommand command = MesaWalkCommand(walk, server->tick + 1);
             baresrv::Queue(client, command);
             const glm::vec3 before = client.state.position;
             server->now += 1.0 / 64.0;
@@ -915,6 +924,53 @@ TEST(ServerTickWalks, WalksGrazingMesasWallsAreNeitherHeldNorThrown)
         EXPECT_GT(std::hypot(client.state.position.x - walk.start.x, client.state.position.z - walk.start.z), 5.0f)
             << from;
     }
+}
+
+// A step may end a body grazing a face, a few hundredths of a millimetre in, as the MESA walks do
+// now and then. Where a player last stood clear is the latest spot where a tick of his ended with
+// his body clear of the level (known as this tick ends, or as the next begins from it), never a
+// spot where a step left him grazing a face: a body held later is released in sight of it.
+TEST(ServerTickWalks, WhereAPlayerLastStoodClearIsWhereATickEndedWithHimClear)
+{
+    int endedInside = 0;
+    for (const MesaWalk& walk : kMesaGrazingWalks) {
+        auto server = baresrv::MakeBareServer(4);
+        ASSERT_TRUE(baresrv::UseGeneratedMap(*server, 1));
+        baresrv::OpenRoom(*server, 0, true, 0, 3, 1);
+        net::ClientSlot& client = baresrv::Occupy(*server, 0, 0, kTeamRed, walk.weapon);
+        client.state.position = walk.start;
+        const CollisionWorld& world = server->maps[1].world;
+        const float radius = server->tuning.movement.bodyRadius;
+        // The latest clear spot before this tick's end, and with it.
+        std::optional<glm::vec3> clearBefore;
+        std::optional<glm::vec3> clearNow;
+        if (!BodyInsideLevel(world, client.state.position, radius, client.state.height)) {
+            clearNow = client.state.position;
+        }
+        for (int i = 0; i < 64 * 6; ++i) {
+            baresrv::Queue(client, MesaWalkCommand(walk, server->tick + 1));
+            server->now += 1.0 / 64.0;
+            server->SimulateTick();
+            const PlayerState& state = client.state;
+            clearBefore = clearNow;
+            if (BodyInsideLevel(world, state.position, radius, state.height)) {
+                ++endedInside;
+            } else {
+                clearNow = state.position;
+            }
+            if (client.hasClearSpot == 0) {
+                ASSERT_FALSE(clearBefore.has_value()) << "tick " << server->tick << ": stood clear, none recorded";
+                continue;
+            }
+            const glm::vec3& recorded = client.lastClearSpot;
+            ASSERT_TRUE((clearNow && recorded == *clearNow) || (clearBefore && recorded == *clearBefore))
+                << "from (" << walk.start.x << ", " << walk.start.z << "), tick " << server->tick << ": recorded ("
+                << recorded.x << ", " << recorded.y << ", " << recorded.z << "), "
+                << (recorded == state.position ? "where the step left the body inside the level"
+                                               : "not the latest spot where it stood clear");
+        }
+    }
+    EXPECT_GT(endedInside, 0) << "no tick ended grazing a face: the walks no longer meet what this test is about";
 }
 
 // Where a standing body at these feet is clear of the level (touching within rounding aside) and
