@@ -28,6 +28,18 @@ std::string MapNavLine(int index, const net::ServerMap& map)
            std::to_string(map.nav.linkCount) + " links, ";
 }
 
+// Asks the in-process server for a place until it gives one, which it does once its maps are
+// loaded (a minute at most).
+void ConnectOnceLoaded(testnet::ScriptedClient& client, bool started, uint16_t port)
+{
+    const bool opened = started && client.Open(port);
+    for (int attempt = 0; opened && attempt < 12000 && !client.accepted; ++attempt) {
+        client.SendConnect();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        client.Poll();
+    }
+}
+
 TEST(ServerMaps, StartLoadsEveryMapARoomCanPickBeforeItSaysItListens)
 {
     auto server = std::make_unique<net::Server>();
@@ -122,12 +134,7 @@ TEST(ServerMapsThreaded, TheInProcessServerLoadsItsMapsOnItsOwnThreadBeforeItTak
     testing::internal::CaptureStdout();
     const bool started = net::LocalServer::Start(host, tuning);
     testnet::ScriptedClient client;
-    bool opened = started && client.Open(host.port);
-    for (int attempt = 0; opened && attempt < 12000 && !client.accepted; ++attempt) {
-        client.SendConnect();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        client.Poll();
-    }
+    ConnectOnceLoaded(client, started, host.port);
     net::LocalServer::Stop(host);
     const std::string log = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(started);
@@ -155,13 +162,7 @@ TEST(ServerMapsThreaded, StartingTheInProcessServerReturnsBeforeItsMapsLoad)
     std::fputs(goesOn, stdout);
     funlockfile(stdout);
     testnet::ScriptedClient client;
-    bool opened = started && client.Open(host.port);
-    // The server takes a player once its maps are loaded.
-    for (int attempt = 0; opened && attempt < 12000 && !client.accepted; ++attempt) {
-        client.SendConnect();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        client.Poll();
-    }
+    ConnectOnceLoaded(client, started, host.port);
     net::LocalServer::Stop(host);
     const std::string log = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(started);
