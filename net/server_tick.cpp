@@ -355,7 +355,9 @@ void Server::ReleaseHeldPlayer(int slot)
         // Back at his side's spawn as he is: the release is no new life, no shot and no power use.
         float yaw = 0.0f;
         spot = ChooseSpawnSpot(slot, client.chosenTeam, yaw);
-        std::printf("[server] player %d was held inside the level with no clear spot near; spawned again\n", slot);
+        std::printf("[server] player %d was held inside the level with no clear spot near; moved to a spawn spot "
+                    "(%.2f, %.2f, %.2f), keeping his life\n",
+                    slot, static_cast<double>(spot->x), static_cast<double>(spot->y), static_cast<double>(spot->z));
     }
     client.state.position = *spot;
     client.state.velocity = glm::vec3(0.0f);

@@ -260,3 +260,96 @@ TEST(SpawnSpot, AReleaseTakesTheNearestSpotCountingItsHeight) {
   EXPECT_LT(Horizontal(*spot, held), 1.3f);
   EXPECT_TRUE(StandsClear(world, *spot, movement));
 }
+
+// A release takes the nearest clear spot its columns find: near a held body the columns stand a
+// quarter of a metre apart, so none of those within 0.75 m that stands clear is nearer than the
+// spot it is put on. Where several stand clear, one farther out never wins over the nearest: the
+// end of a wall (x -0.5..0.5, z -5..0.1) is clear beyond it (z 0.45 on) and beside it (x 0.85 on),
+// and a wall's face (x up to 0.2) clear from x 0.55 on, everything farther out clear as well.
+TEST(SpawnSpot, AReleaseTakesTheNearestOfTheColumnsThatStandClear) {
+  const tune::MovementTuning movement = tune::Tuning{}.movement;
+  CollisionWorld wallEnd = OpenFloor();
+  AddBlock(wallEnd, {-0.5f, 0.0f, -5.0f}, {0.5f, 4.0f, 0.1f});
+  CollisionWorld wallFace = OpenFloor();
+  AddBlock(wallFace, {-5.0f, 0.0f, -5.0f}, {0.2f, 4.0f, 5.0f});
+  const struct {
+    const char* what;
+    const CollisionWorld& world;
+    glm::vec3 held;
+  } cases[] = {
+      {"the end of a wall, held in its middle", wallEnd, {0.0f, 0.0f, 0.0f}},
+      {"the end of a wall, held off its middle", wallEnd, {-0.3f, 0.0f, -0.2f}},
+      {"the end of a wall, held near its corner", wallEnd, {0.4f, 0.0f, 0.05f}},
+      {"the end of a wall, held deeper in", wallEnd, {0.1f, 0.0f, -0.3f}},
+      {"a wall's face", wallFace, {0.0f, 0.0f, 0.0f}},
+      {"a wall's face, held off the grid", wallFace, {-0.1f, 0.0f, 0.3f}},
+  };
+  const float step = 0.25f;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(BodyInsideLevel(c.world, c.held, movement.bodyRadius, movement.standingHeight));
+    // The nearest of the columns within 0.75 m where a body stands clear on the floor.
+    float nearest = -1.0f;
+    glm::vec3 nearestSpot(0.0f);
+    for (int i = -3; i <= 3; ++i) {
+      for (int k = -3; k <= 3; ++k) {
+        const glm::vec3 feet(c.held.x + static_cast<float>(i) * step, 0.0f, c.held.z + static_cast<float>(k) * step);
+        const float across = Horizontal(feet, c.held);
+        if (across > 0.75f + 1e-4f || !StandsClear(c.world, feet, movement)) continue;
+        if (nearest < 0.0f || across < nearest) {
+          nearest = across;
+          nearestSpot = feet;
+        }
+      }
+    }
+    ASSERT_GE(nearest, 0.0f) << "a column near the body stands clear";
+    const std::optional<glm::vec3> spot = FindReleaseSpot(c.world, c.held, nullptr, {}, movement);
+    ASSERT_TRUE(spot.has_value());
+    EXPECT_TRUE(StandsClear(c.world, *spot, movement));
+    EXPECT_NEAR(spot->y, 0.0f, 0.002f);
+    EXPECT_NEAR(Horizontal(*spot, c.held), nearest, 1e-4f)
+        << "released to (" << spot->x << ", " << spot->z << "), the nearest column is (" << nearestSpot.x << ", "
+        << nearestSpot.z << ")";
+  }
+}
+
+// Where the body last stood clear is a spot the release tries besides its columns: off their grid,
+// it is the nearest clear spot when the body was held a few centimetres past it, and the only one
+// in a corridor no wider than the body (x 0.125..0.845 between two walls) whose clear line falls
+// between the columns, which find nothing there.
+TEST(SpawnSpot, AReleaseTakesWhereTheBodyLastStoodClearWhenNoColumnIsNearer) {
+  const tune::MovementTuning movement = tune::Tuning{}.movement;
+  CollisionWorld wall = OpenFloor();
+  AddBlock(wall, {0.0f, 0.0f, -5.0f}, {3.0f, 4.0f, 5.0f});
+  CollisionWorld corridor = OpenFloor();
+  AddBlock(corridor, {-8.0f, 0.0f, -10.0f}, {0.125f, 4.0f, 10.0f});
+  AddBlock(corridor, {0.845f, 0.0f, -10.0f}, {8.0f, 4.0f, 10.0f});
+  const float touching = movement.bodyRadius + 0.01f;
+  const struct {
+    const char* what;
+    const CollisionWorld& world;
+    glm::vec3 cameFrom;
+    glm::vec3 held;
+    bool columnsFindASpot;
+  } cases[] = {
+      {"beside a wall", wall, {-touching, 0.0f, 1.0f}, {0.2f, 0.0f, 1.05f}, true},
+      {"in a corridor as wide as the body", corridor, {0.485f, 0.0f, 2.0f}, {0.785f, 0.0f, 2.1f}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(StandsClear(c.world, c.cameFrom, movement));
+    ASSERT_TRUE(BodyInsideLevel(c.world, c.held, movement.bodyRadius, movement.standingHeight));
+    const std::optional<glm::vec3> spot = FindReleaseSpot(c.world, c.held, &c.cameFrom, {}, movement);
+    ASSERT_TRUE(spot.has_value());
+    EXPECT_EQ(spot->x, c.cameFrom.x) << "released to (" << spot->x << ", " << spot->z << ")";
+    EXPECT_EQ(spot->z, c.cameFrom.z) << "released to (" << spot->x << ", " << spot->z << ")";
+    EXPECT_NEAR(spot->y, c.cameFrom.y, 0.002f);
+    EXPECT_TRUE(StandsClear(c.world, *spot, movement));
+    // What the columns alone find: a spot farther from the held body, or none.
+    const std::optional<glm::vec3> fromColumns = FindReleaseSpot(c.world, c.held, nullptr, {}, movement);
+    EXPECT_EQ(fromColumns.has_value(), c.columnsFindASpot);
+    if (fromColumns) {
+      EXPECT_GT(Horizontal(*fromColumns, c.held), Horizontal(c.cameFrom, c.held) + 0.1f);
+    }
+  }
+}

@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -626,12 +627,14 @@ TEST_F(ServerTickTest, APlayerHeldInsideTheLevelIsMovedOutAfterAFewSeconds)
 {
     // Buried in a block far from the greybox's own: 10 m wide, a clear spot stands 5.35 m from the
     // body (within the search around it); 20 m wide, none does, and he goes back to his side's spot.
+    // Either way the line names the spot he is moved to: he is only moved, as he was.
     const struct {
         float half;
         const char* line;
     } cases[] = {
-        {5.0f, "[server] player 0 was held inside the level; moved to ("},
-        {10.0f, "[server] player 0 was held inside the level with no clear spot near; spawned again\n"},
+        {5.0f, "[server] player 0 was held inside the level; moved to (%.2f, %.2f, %.2f)\n"},
+        {10.0f, "[server] player 0 was held inside the level with no clear spot near; moved to a spawn spot "
+                "(%.2f, %.2f, %.2f), keeping his life\n"},
     };
     const int holdTicks = static_cast<int>(64.0f * net::kHeldInsideSeconds);
     for (const auto& c : cases) {
@@ -649,7 +652,10 @@ TEST_F(ServerTickTest, APlayerHeldInsideTheLevelIsMovedOutAfterAFewSeconds)
         EXPECT_EQ(client.pushOut, PushOut::kStuck) << c.half;
         Tick();
         const std::string log = testing::internal::GetCapturedStdout();
-        EXPECT_NE(log.find(c.line), std::string::npos) << log;
+        char line[200];
+        std::snprintf(line, sizeof line, c.line, static_cast<double>(client.state.position.x),
+                      static_cast<double>(client.state.position.y), static_cast<double>(client.state.position.z));
+        EXPECT_NE(log.find(line), std::string::npos) << log;
         EXPECT_TRUE(StandsClear(server->maps[0].world, client.state.position, server->tuning.movement))
             << c.half << ": at (" << client.state.position.x << ", " << client.state.position.z << ")";
         EXPECT_EQ(client.spawnUnsent, 1) << c.half << ": the client hears of the new spot at once";
