@@ -1145,6 +1145,98 @@ TEST(SessionAgainstServer, AHostsNewPasswordReachesHisLockedRoomThoughItsFirstDa
     EXPECT_TRUE(kept.empty()) << kept.size() << " of 39 changes lost: " << testing::PrintToString(kept);
 }
 
+// A host's new password whose every copy is lost leaves the room with the old one, while his field
+// shows the new one under LOCKED; his retry, a click in the field and Enter, sends it again and the
+// room takes it. Each change is made at another point of the server's lobby-state period.
+TEST(SessionAgainstServer, AHostsRetryInHisFieldGivesTheRoomTheNewPasswordAllOfWhoseCopiesWereLost)
+{
+    DrivenServer driven;
+    GameSession host;
+    sessiontest::LossyLink link(driven.Address());
+    std::string dropped;  // the password whose datagrams are being dropped
+    int dropsLeft = 0;
+    int carried = 0;  // requests giving it that reached the server
+    link.dropFromClient = [&](net::OpenedDatagram& opened) {
+        net::LobbyRequestMessage request;
+        if (opened.type != net::MessageType::LobbyRequest || !net::ReadMessage(opened.reader, request) ||
+            !request.setsPassword || request.password != dropped) {
+            return false;
+        }
+        if (dropsLeft == 0) {
+            ++carried;
+            return false;
+        }
+        --dropsLeft;
+        return true;
+    };
+    ASSERT_TRUE(host.Connect(driven.tuning, link.Address()));
+    host.SetPlayerName("HOST");
+    testing::internal::CaptureStdout();
+    const auto step = [&] {
+        driven.now += kStep;
+        host.PollNetwork(driven.now, nullptr);
+        link.Carry();
+        driven.server->Update(driven.now);
+        link.Carry();
+    };
+    std::vector<std::string> missed;
+    const auto waitFor = [&](const std::string& what, const std::function<bool()>& done) {
+        for (int i = 0; i < 64 * 5 && !done(); ++i) step();
+        if (!done()) missed.push_back(what);
+    };
+    const auto settled = [&] { return host.pendingAction == net::LobbyAction::KeepAlive; };
+    const auto roomPassword = [&]() -> std::string {
+        const int room = driven.server->slots[static_cast<size_t>(host.ownSlot)].room;
+        return room < 0 ? "(no room)" : driven.server->rooms[static_cast<size_t>(room)].password;
+    };
+    waitFor("in the lobby", [&] { return InPlace(host, net::LobbyPlace::NoRoom); });
+    host.QueueLobbyAction(net::LobbyAction::CreateRoom, 0);
+    waitFor("in his room", [&] { return InPlace(host, net::LobbyPlace::RoomLobby); });
+    host.ChangeRoomPassword("pw0");
+    host.RequestRoomSettings(host.lobby.settings);
+    waitFor("the room locked", [&] { return settled() && host.lobby.hasPassword; });
+
+    uitest::ScreenDriver d;
+    menu::RoomLobbyScreenState() = {};
+    const auto draw = [&] { menu::DrawRoomLobby(d.ctx, host, {}, {}); };
+    std::vector<std::string> lost;     // "pwN: lost" when the room kept the password before it
+    std::vector<std::string> retries;  // "pwN: n requests, the room has x"
+    std::string old = "pw0";
+    for (int change = 1; change <= 4; ++change) {
+        for (int i = 0; i < change * 3; ++i) step();  // a lobby state goes out every 12.8 ticks
+        const std::string wanted = "pw" + std::to_string(change);
+        dropped = wanted;
+        dropsLeft = 3;
+        carried = 0;
+        const std::string before = roomPassword();
+        d.Idle(draw);
+        d.ClickText(old, draw);
+        d.Type(std::string(old.size(), ui::kEraseEdit) + wanted, draw);
+        d.PressKey(&ui::Input::enter, draw);
+        waitFor(wanted + " settled", settled);
+        for (int i = 0; i < 32; ++i) step();  // anything still on its way arrives
+        d.Idle(draw);
+        lost.push_back(wanted + (roomPassword() == before ? ": lost" : ": reached the room") +
+                       (d.Has(wanted) && d.Has("LOCKED - JOINING TAKES THE PASSWORD") ? ", the field shows it" : ""));
+
+        d.ClickText(wanted, draw);
+        d.PressKey(&ui::Input::enter, draw);
+        waitFor(wanted + " sent again and settled", settled);
+        for (int i = 0; i < 32; ++i) step();
+        retries.push_back(wanted + ": " + std::to_string(carried) + " requests, the room has " + roomPassword());
+        EXPECT_GE(carried, 3) << wanted << ": as many copies as the change";
+        old = wanted;
+    }
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(missed.empty()) << testing::PrintToString(missed) << "\n" << log;
+    EXPECT_THAT(lost, testing::Each(testing::EndsWith(": lost, the field shows it")));
+    ASSERT_EQ(retries.size(), 4u);
+    for (int change = 1; change <= 4; ++change) {
+        const std::string& retry = retries[static_cast<size_t>(change - 1)];
+        EXPECT_THAT(retry, testing::EndsWith("the room has pw" + std::to_string(change)));
+    }
+}
+
 TEST(Joining, HostingStartsALocalServerAndLeavingStopsIt)
 {
     tune::Tuning tuning;
