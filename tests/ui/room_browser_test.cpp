@@ -228,8 +228,9 @@ constexpr const char* kOpenedSince = "that room has opened - press Enter or its 
 // Enter in the password field joins a locked room whose JOIN the player pressed on the list as it
 // is shown now, though its host may have opened it since, or else the only locked room listed, and
 // nothing else: not a room picked before the player was last in a room, not one picked and since
-// closed (its number may come back), not an open one he never saw locked. When it joins nothing the line over the field says what to do, and the typing ends
-// there: keys struck next do not lengthen the password.
+// closed (its number may come back), not an open one he never saw locked. When it joins nothing
+// the line over the field says what to do, and the typing ends there: keys struck next do not
+// lengthen the password. A picked room opened since is said over the field.
 TEST(RoomBrowser, EnterInThePasswordFieldJoinsOnlyALockedRoomPickedOnTheListShownOrTheOnlyOne)
 {
     using Steps = std::function<void(ScreenDriver&, GameSession&, const std::function<bool()>&)>;
