@@ -58,8 +58,9 @@ PasswordTarget RoomForPassword(const RoomBrowserState& state, const std::vector<
     const net::LobbyRoomEntry* locked = nullptr;
     int lockedCount = 0;
     for (const net::LobbyRoomEntry& room : rooms) {
+        // The password was typed for the locked room picked, which its host may have opened since.
+        if (room.id == state.pickedRoom && (room.hasPassword || state.pickedRoomLocked)) return {&room, nullptr};
         if (!room.hasPassword) continue;
-        if (room.id == state.pickedRoom) return {&room, nullptr};
         locked = &room;
         ++lockedCount;
     }
@@ -71,6 +72,7 @@ PasswordTarget RoomForPassword(const RoomBrowserState& state, const std::vector<
 // typed the password is asked for instead, since the server would only refuse the try.
 void PickAndJoin(RoomBrowserState& state, GameSession& session, const net::LobbyRoomEntry& room)
 {
+    state.pickedRoomLocked = room.hasPassword || (room.id == state.pickedRoom && state.pickedRoomLocked);
     state.pickedRoom = room.id;
     state.pickedRoomGone = false;
     state.enterNote = nullptr;
@@ -89,16 +91,30 @@ void FollowTheList(RoomBrowserState& state, const GameSession& session)
     if (state.visit != session.roomListVisits) {
         state.visit = session.roomListVisits;
         state.pickedRoom = 0;
+        state.pickedRoomLocked = false;
         state.pickedRoomGone = false;
         state.lockedRoomAsked = -1;
         state.enterNote = nullptr;
     }
     if (state.pickedRoom == 0) return;
     for (const net::LobbyRoomEntry& room : session.lobby.rooms) {
-        if (room.id == state.pickedRoom) return;
+        if (room.id == state.pickedRoom) {
+            state.pickedRoomLocked = state.pickedRoomLocked || room.hasPassword;
+            return;
+        }
     }
     state.pickedRoom = 0;
+    state.pickedRoomLocked = false;
     state.pickedRoomGone = true;
+}
+
+// The picked room, locked when picked or since and open now: Enter or its JOIN goes in.
+bool PickedRoomOpenedSince(const RoomBrowserState& state, const std::vector<net::LobbyRoomEntry>& rooms)
+{
+    for (const net::LobbyRoomEntry& room : rooms) {
+        if (room.id == state.pickedRoom) return state.pickedRoomLocked && !room.hasPassword && room.open;
+    }
+    return false;
 }
 
 }  // namespace
@@ -191,6 +207,9 @@ bool DrawRoomBrowser(ui::Context& ctx, GameSession& session, bool hostingHere)
     }
     if (state.enterNote != nullptr) {
         ctx.LabelCentered(cx, belowList + 8.0f, state.enterNote, 1.15f, kAmber);
+    } else if (PickedRoomOpenedSince(state, rooms)) {
+        ctx.LabelCentered(cx, belowList + 8.0f, "that room has opened - press Enter or its JOIN to go in", 1.15f,
+                          kAmber);
     } else if (askPassword && session.roomPassword.empty()) {
         ctx.LabelCentered(cx, belowList + 8.0f, "that room is locked - click the field below and type its password",
                           1.15f, kAmber);

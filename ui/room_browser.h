@@ -21,6 +21,9 @@ struct RoomBrowserState {
     // The room whose JOIN was pressed last (0 for none); gone: it has left the list since, and a
     // room that comes with its number later is another.
     uint16_t pickedRoom = 0;
+    // The picked room was locked when picked, or has been since: a password typed is for it, and
+    // Enter goes on joining it once its host has opened it.
+    bool pickedRoomLocked = false;
     bool pickedRoomGone = false;
     int32_t lockedRoomAsked = -1;
     // What to do, said over the field after an Enter in it that joined nothing (null for nothing).
@@ -34,8 +37,8 @@ RoomBrowserState& RoomBrowserScreenState();
 int32_t& RoomBrowserFirstRow();
 
 // The room the player picked in this visit: the one whose JOIN was pressed last (0 for none). Enter
-// in the password field joins it while it is listed and locked; with no locked room picked, the
-// list's only locked room; with the picked room gone, none.
+// in the password field joins it while it is listed and locked, or opened since it was seen locked;
+// with no locked room picked, the list's only locked room; with the picked room gone, none.
 uint16_t& RoomBrowserPickedRoom();
 // The locked room whose JOIN waits for a password typed in the field (its id; -1 for none).
 int32_t& RoomBrowserLockedRoomAsked();

@@ -190,6 +190,14 @@ bool TookTyping(const ui::Context& ctx, size_t from)
     return false;
 }
 
+// Whether Enter in the field sends the draft: a changed one, or the password the host typed for
+// this room again (its every copy may have been lost on the way; the lobby state says only whether
+// the room is locked, not with which password).
+bool EnterSendsPassword(const LobbyFrame& f, const RoomLobbyState& state)
+{
+    return PasswordDraftChanged(f, state) || f.session.passwordTypedForRoom;
+}
+
 // The line under the host's password field: how to confirm what is being typed, or that the room
 // is locked; nothing for an open room whose field is left alone.
 PasswordNote NoteUnderPassword(const LobbyFrame& f, const RoomLobbyState& state, bool editing)
@@ -197,16 +205,21 @@ PasswordNote NoteUnderPassword(const LobbyFrame& f, const RoomLobbyState& state,
     if (!editing) {
         return {f.lobby.hasPassword ? "LOCKED - JOINING TAKES THE PASSWORD" : nullptr, kAmber};
     }
-    if (!PasswordDraftChanged(f, state)) return {"TYPE A PASSWORD, THEN PRESS ENTER"};
+    const bool changed = PasswordDraftChanged(f, state);
+    if (!EnterSendsPassword(f, state) || (!changed && state.password.empty() && !f.lobby.hasPassword)) {
+        return {"TYPE A PASSWORD, THEN PRESS ENTER"};
+    }
     if (state.password.empty()) return {"PRESS ENTER TO OPEN THE ROOM"};
+    if (!f.lobby.hasPassword) return {"PRESS ENTER TO LOCK THE ROOM"};
     // A locked room keeps its lock: Enter puts the typed password in place of the one in force.
-    return {f.lobby.hasPassword ? "PRESS ENTER TO CHANGE THE PASSWORD" : "PRESS ENTER TO LOCK THE ROOM"};
+    return {changed ? "PRESS ENTER TO CHANGE THE PASSWORD" : "PRESS ENTER TO SEND IT AGAIN"};
 }
 
 // True when the host's password should go to the server now. The field edits a draft, which
 // starts from the password he typed for this room; the room's password changes only when he
-// changes the draft and presses Enter in the field. A draft left otherwise (a click elsewhere,
-// Tab, Escape, another screen) is dropped, and the field shows what it started from again.
+// presses Enter in the field, on a changed draft or on the password he typed for this room (sent
+// again). A draft left otherwise (a click elsewhere, Tab, Escape, another screen) is dropped, and
+// the field shows what it started from again.
 bool DrawPassword(LobbyFrame& f, RoomLobbyState& state)
 {
     ui::Context& ctx = f.ctx;
@@ -231,7 +244,7 @@ bool DrawPassword(LobbyFrame& f, RoomLobbyState& state)
                       f.lobby.hasPassword ? "(set)" : "anybody can join", false,
                       static_cast<int32_t>(net::kMaxPasswordLength));
     state.passwordEdited = state.passwordEdited || TookTyping(ctx, typingBefore);
-    const bool send = entered && PasswordDraftChanged(f, state);
+    const bool send = entered && EnterSendsPassword(f, state);
     if (send) {
         f.session.ChangeRoomPassword(state.password.c_str());
     }

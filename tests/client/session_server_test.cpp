@@ -1009,6 +1009,76 @@ TEST(SessionAgainstServer, TheRoomListsEnterJoinsOnlyTheLockedRoomMeant)
     EXPECT_FALSE(d.Has("password, for a locked room")) << "the line over the field says what to do";
 }
 
+// Two locked rooms, ALPHA and GAMMA; JOIN on GAMMA with no password typed asks for it, and GAMMA's
+// host then opens his room. GAMMA's password typed and Enter take the player into GAMMA, not to
+// ALPHA, the only locked room listed by then: no failed password on the server, no notice.
+TEST(SessionAgainstServer, EnterForALockedRoomPickedAndOpenedSinceJoinsThatRoom)
+{
+    DrivenServer driven;
+    GameSession alphaHost;
+    GameSession gammaHost;
+    GameSession player;
+    const auto all = {&alphaHost, &gammaHost, &player};
+    for (GameSession* session : all) {
+        ASSERT_TRUE(session->Connect(driven.tuning, driven.Address()));
+    }
+    alphaHost.SetPlayerName("ALPHA");
+    gammaHost.SetPlayerName("GAMMA");
+    testing::internal::CaptureStdout();
+    std::vector<std::string> missed;
+    const auto step = [&] { driven.Step({&alphaHost, &gammaHost, &player}, nullptr); };
+    const auto waitFor = [&](const char* what, const std::function<bool()>& done) {
+        for (int i = 0; i < 64 * 5 && !done(); ++i) step();
+        if (!done()) missed.push_back(what);
+    };
+    const auto settled = [](const GameSession& s) { return s.pendingAction == net::LobbyAction::KeepAlive; };
+    const auto lockRoom = [&](GameSession& host, const char* password) {
+        host.QueueLobbyAction(net::LobbyAction::CreateRoom, 0);
+        waitFor("a room made", [&] { return InPlace(host, net::LobbyPlace::RoomLobby); });
+        host.ChangeRoomPassword(password);
+        host.RequestRoomSettings(host.lobby.settings);
+        waitFor("the room locked", [&] { return settled(host) && host.lobby.hasPassword == (password[0] != 0); });
+    };
+    const auto lockedListed = [&] {
+        size_t count = 0;
+        for (const net::LobbyRoomEntry& room : player.lobby.rooms) count += room.hasPassword ? 1 : 0;
+        return InPlace(player, net::LobbyPlace::NoRoom) && player.lobby.rooms.size() == 2 ? count : size_t(9);
+    };
+    waitFor("all in the lobby", [&] {
+        return std::all_of(all.begin(), all.end(), [](GameSession* s) { return InPlace(*s, net::LobbyPlace::NoRoom); });
+    });
+    lockRoom(alphaHost, "alpha");
+    lockRoom(gammaHost, "gamma");
+    waitFor("both rooms listed, locked", [&] { return lockedListed() == 2; });
+
+    uitest::ScreenDriver d;
+    menu::RoomBrowserScreenState() = {};
+    const std::function<bool()> draw = [&] {
+        return player.lobby.place == net::LobbyPlace::NoRoom && menu::DrawRoomBrowser(d.ctx, player, false);
+    };
+    d.Idle(draw);
+    const size_t gammaRow = player.lobby.rooms.size() == 2 && player.lobby.rooms[1].id == gammaHost.lobby.roomId;
+    d.ClickText("JOIN", draw, gammaRow);
+    const bool asked = settled(player);
+
+    gammaHost.ChangeRoomPassword("");
+    gammaHost.RequestRoomSettings(gammaHost.lobby.settings);
+    waitFor("GAMMA opened and listed so", [&] { return settled(gammaHost) && lockedListed() == 1; });
+    d.Idle(draw);
+    d.ClickText("none", draw);
+    d.Type("gamma", draw);
+    d.PressKey(&ui::Input::enter, draw);
+    waitFor("Enter answered",
+            [&] { return !InPlace(player, net::LobbyPlace::NoRoom) || !player.lobby.notice.empty(); });
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(missed.empty()) << testing::PrintToString(missed) << "\n" << log;
+    EXPECT_TRUE(asked) << "JOIN on a locked room with no password asks for it";
+    EXPECT_TRUE(InPlace(player, net::LobbyPlace::RoomLobby));
+    EXPECT_EQ(player.lobby.roomId, gammaHost.lobby.roomId) << "ALPHA is " << alphaHost.lobby.roomId;
+    EXPECT_EQ(player.lobby.notice, "");
+    EXPECT_THAT(log, testing::Not(HasSubstr("failed the password"))) << log;
+}
+
 // A host's new password for his locked room reaches it though the first datagram that carries it,
 // or the first two, are lost on the way: the lobby state says only that the room is locked, not
 // with which password. Each change is made at another point of the server's lobby-state period.
@@ -1073,6 +1143,98 @@ TEST(SessionAgainstServer, AHostsNewPasswordReachesHisLockedRoomThoughItsFirstDa
     const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(missed.empty()) << testing::PrintToString(missed) << "\n" << log;
     EXPECT_TRUE(kept.empty()) << kept.size() << " of 39 changes lost: " << testing::PrintToString(kept);
+}
+
+// A host's new password whose every copy is lost leaves the room with the old one, while his field
+// shows the new one under LOCKED; his retry, a click in the field and Enter, sends it again and the
+// room takes it. Each change is made at another point of the server's lobby-state period.
+TEST(SessionAgainstServer, AHostsRetryInHisFieldGivesTheRoomTheNewPasswordAllOfWhoseCopiesWereLost)
+{
+    DrivenServer driven;
+    GameSession host;
+    sessiontest::LossyLink link(driven.Address());
+    std::string dropped;  // the password whose datagrams are being dropped
+    int dropsLeft = 0;
+    int carried = 0;  // requests giving it that reached the server
+    link.dropFromClient = [&](net::OpenedDatagram& opened) {
+        net::LobbyRequestMessage request;
+        if (opened.type != net::MessageType::LobbyRequest || !net::ReadMessage(opened.reader, request) ||
+            !request.setsPassword || request.password != dropped) {
+            return false;
+        }
+        if (dropsLeft == 0) {
+            ++carried;
+            return false;
+        }
+        --dropsLeft;
+        return true;
+    };
+    ASSERT_TRUE(host.Connect(driven.tuning, link.Address()));
+    host.SetPlayerName("HOST");
+    testing::internal::CaptureStdout();
+    const auto step = [&] {
+        driven.now += kStep;
+        host.PollNetwork(driven.now, nullptr);
+        link.Carry();
+        driven.server->Update(driven.now);
+        link.Carry();
+    };
+    std::vector<std::string> missed;
+    const auto waitFor = [&](const std::string& what, const std::function<bool()>& done) {
+        for (int i = 0; i < 64 * 5 && !done(); ++i) step();
+        if (!done()) missed.push_back(what);
+    };
+    const auto settled = [&] { return host.pendingAction == net::LobbyAction::KeepAlive; };
+    const auto roomPassword = [&]() -> std::string {
+        const int room = driven.server->slots[static_cast<size_t>(host.ownSlot)].room;
+        return room < 0 ? "(no room)" : driven.server->rooms[static_cast<size_t>(room)].password;
+    };
+    waitFor("in the lobby", [&] { return InPlace(host, net::LobbyPlace::NoRoom); });
+    host.QueueLobbyAction(net::LobbyAction::CreateRoom, 0);
+    waitFor("in his room", [&] { return InPlace(host, net::LobbyPlace::RoomLobby); });
+    host.ChangeRoomPassword("pw0");
+    host.RequestRoomSettings(host.lobby.settings);
+    waitFor("the room locked", [&] { return settled() && host.lobby.hasPassword; });
+
+    uitest::ScreenDriver d;
+    menu::RoomLobbyScreenState() = {};
+    const auto draw = [&] { menu::DrawRoomLobby(d.ctx, host, {}, {}); };
+    std::vector<std::string> lost;     // "pwN: lost" when the room kept the password before it
+    std::vector<std::string> retries;  // "pwN: n requests, the room has x"
+    std::string old = "pw0";
+    for (int change = 1; change <= 4; ++change) {
+        for (int i = 0; i < change * 3; ++i) step();  // a lobby state goes out every 12.8 ticks
+        const std::string wanted = "pw" + std::to_string(change);
+        dropped = wanted;
+        dropsLeft = 3;
+        carried = 0;
+        const std::string before = roomPassword();
+        d.Idle(draw);
+        d.ClickText(old, draw);
+        d.Type(std::string(old.size(), ui::kEraseEdit) + wanted, draw);
+        d.PressKey(&ui::Input::enter, draw);
+        waitFor(wanted + " settled", settled);
+        for (int i = 0; i < 32; ++i) step();  // anything still on its way arrives
+        d.Idle(draw);
+        lost.push_back(wanted + (roomPassword() == before ? ": lost" : ": reached the room") +
+                       (d.Has(wanted) && d.Has("LOCKED - JOINING TAKES THE PASSWORD") ? ", the field shows it" : ""));
+
+        d.ClickText(wanted, draw);
+        d.PressKey(&ui::Input::enter, draw);
+        waitFor(wanted + " sent again and settled", settled);
+        for (int i = 0; i < 32; ++i) step();
+        retries.push_back(wanted + ": " + std::to_string(carried) + " requests, the room has " + roomPassword());
+        EXPECT_GE(carried, 3) << wanted << ": as many copies as the change";
+        old = wanted;
+    }
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(missed.empty()) << testing::PrintToString(missed) << "\n" << log;
+    EXPECT_THAT(lost, testing::Each(testing::EndsWith(": lost, the field shows it")));
+    ASSERT_EQ(retries.size(), 4u);
+    for (int change = 1; change <= 4; ++change) {
+        const std::string& retry = retries[static_cast<size_t>(change - 1)];
+        EXPECT_THAT(retry, testing::EndsWith("the room has pw" + std::to_string(change)));
+    }
 }
 
 TEST(Joining, HostingStartsALocalServerAndLeavingStopsIt)

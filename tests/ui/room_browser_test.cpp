@@ -2,6 +2,7 @@
 // pending, the password field and what the buttons queue.
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -214,11 +215,22 @@ net::LobbyRoomEntry LockedRoom(uint16_t id)
     return room;
 }
 
+// Twelve locked rooms numbered from `first`: more than the list shows at once.
+std::vector<net::LobbyRoomEntry> TwelveLockedRooms(uint16_t first)
+{
+    std::vector<net::LobbyRoomEntry> rooms;
+    for (uint16_t i = 0; i < 12; ++i) rooms.push_back(LockedRoom(uint16_t(first + i)));
+    return rooms;
+}
+
+constexpr const char* kOpenedSince = "that room has opened - press Enter or its JOIN to go in";
+
 // Enter in the password field joins a locked room whose JOIN the player pressed on the list as it
-// is shown now, or else the only locked room listed, and nothing else: not a room picked before
-// the player was last in a room, not one picked and since closed (its number may come back), not
-// an open one. When it joins nothing the line over the field says what to do, and the typing ends
-// there: keys struck next do not lengthen the password.
+// is shown now, though its host may have opened it since, or else the only locked room listed, and
+// nothing else: not a room picked before the player was last in a room, not one picked and since
+// closed (its number may come back), not an open one he never saw locked. When it joins nothing
+// the line over the field says what to do, and the typing ends there: keys struck next do not
+// lengthen the password. A picked room opened since is said over the field.
 TEST(RoomBrowser, EnterInThePasswordFieldJoinsOnlyALockedRoomPickedOnTheListShownOrTheOnlyOne)
 {
     using Steps = std::function<void(ScreenDriver&, GameSession&, const std::function<bool()>&)>;
@@ -233,6 +245,7 @@ TEST(RoomBrowser, EnterInThePasswordFieldJoinsOnlyALockedRoomPickedOnTheListShow
         std::vector<net::LobbyRoomEntry> rooms;
         Steps before;     // what the player did before he typed the password and pressed Enter
         uint16_t joined;  // the room Enter asks to join; 0 for none
+        const char* over = nullptr;  // the line over the field before the password is typed, if named
     } cases[] = {
         {"JOIN on the open room, in it, LEAVE: the only locked room",
          {lobbytest::Room(21, "open", 1), LockedRoom(22)},
@@ -290,6 +303,75 @@ TEST(RoomBrowser, EnterInThePasswordFieldJoinsOnlyALockedRoomPickedOnTheListShow
          0},
         {"no JOIN pressed, one of the two rooms locked", {lobbytest::Room(81, "open", 1), LockedRoom(82)},
          [](ScreenDriver&, GameSession&, const auto&) {}, 82},
+        {"JOIN on the open room refused as full, the list still shown: the only locked room",
+         {lobbytest::Room(101, "open", 1), LockedRoom(102)},
+         [](ScreenDriver& d, GameSession& s, const auto& draw) {
+             d.ClickText("JOIN", draw, 0);
+             s.pendingAction = net::LobbyAction::KeepAlive;
+             lobbytest::ShowRoomList(s, {lobbytest::Room(101, "open", 1), LockedRoom(102)}, "the room is full");
+         },
+         102},
+        {"JOIN on a locked room with no password typed, which its host then opened: that room",
+         {LockedRoom(111), LockedRoom(112)},
+         [](ScreenDriver& d, GameSession& s, const auto& draw) {
+             d.ClickText("JOIN", draw, 1);
+             lobbytest::ShowRoomList(s, {LockedRoom(111), lobbytest::Room(112, "open", 2)});
+         },
+         112, kOpenedSince},
+        {"JOIN on a locked room refused for a wrong password, which its host then opened: that room",
+         {LockedRoom(121), LockedRoom(122)},
+         [](ScreenDriver& d, GameSession& s, const auto& draw) {
+             s.SetRoomPassword("bad");
+             d.ClickText("JOIN", draw, 0);
+             s.pendingAction = net::LobbyAction::KeepAlive;
+             lobbytest::ShowRoomList(s, {lobbytest::Room(121, "open", 2), LockedRoom(122)}, "wrong password");
+         },
+         121, kOpenedSince},
+        {"JOIN on a locked room far down the list, which its host then opened, the list scrolled back",
+         TwelveLockedRooms(130),
+         [](ScreenDriver& d, GameSession& s, const auto& draw) {
+             menu::RoomBrowserFirstRow() = 4;
+             d.Idle(draw);
+             d.ClickText("JOIN", draw, 7);
+             std::vector<net::LobbyRoomEntry> rooms = TwelveLockedRooms(130);
+             rooms.back().hasPassword = false;
+             lobbytest::ShowRoomList(s, rooms);
+             menu::RoomBrowserFirstRow() = 0;
+         },
+         141},
+        {"JOIN on a locked room, which its host opened and which then closed: none",
+         {LockedRoom(151), LockedRoom(152)},
+         [](ScreenDriver& d, GameSession& s, const auto& draw) {
+             d.ClickText("JOIN", draw, 1);
+             lobbytest::ShowRoomList(s, {LockedRoom(151), lobbytest::Room(152, "open", 2)});
+             d.Idle(draw);
+             lobbytest::ShowRoomList(s, {LockedRoom(151)});
+         },
+         0},
+        {"JOIN on the open room refused as full, which its host then locked and opened again: that room",
+         {lobbytest::Room(161, "open", 1), LockedRoom(162)},
+         [](ScreenDriver& d, GameSession& s, const auto& draw) {
+             d.ClickText("JOIN", draw, 0);
+             s.pendingAction = net::LobbyAction::KeepAlive;
+             lobbytest::ShowRoomList(s, {LockedRoom(161), LockedRoom(162)}, "the room is full");
+             d.Idle(draw);
+             lobbytest::ShowRoomList(s, {lobbytest::Room(161, "open", 1), LockedRoom(162)});
+         },
+         161, kOpenedSince},
+        {"JOIN on a locked room, which its host opened, Enter refused as full: that room still",
+         {LockedRoom(171), LockedRoom(172)},
+         [](ScreenDriver& d, GameSession& s, const auto& draw) {
+             d.ClickText("JOIN", draw, 0);
+             lobbytest::ShowRoomList(s, {lobbytest::Room(171, "open", 2), LockedRoom(172)});
+             d.Idle(draw);
+             d.ClickText("none", draw);
+             d.PressKey(&ui::Input::enter, draw);
+             ASSERT_EQ(s.pendingAction, net::LobbyAction::JoinRoom);
+             ASSERT_EQ(s.pendingRoomId, 171);
+             s.pendingAction = net::LobbyAction::KeepAlive;
+             lobbytest::ShowRoomList(s, {lobbytest::Room(171, "open", 2), LockedRoom(172)}, "the room is full");
+         },
+         171, kOpenedSince},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -303,6 +385,12 @@ TEST(RoomBrowser, EnterInThePasswordFieldJoinsOnlyALockedRoomPickedOnTheListShow
         c.before(d, session, draw);
         session.SetRoomPassword("");
         d.Idle(draw);
+        if (c.over != nullptr) {
+            const std::optional<uitest::TextRun> over = d.Find(c.over);
+            EXPECT_TRUE(over.has_value()) << "the line over the field says what to do";
+            EXPECT_EQ(over.value_or(uitest::TextRun{}).colour, menu::kAmber);
+            EXPECT_LE(over.value_or(uitest::TextRun{}).Width(), 612.0f) << "within the panel";
+        }
         d.ClickText("none", draw);
         d.Type("pw", draw);
         d.PressKey(&ui::Input::enter, draw);

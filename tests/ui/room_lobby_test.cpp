@@ -560,6 +560,64 @@ TEST_F(RoomLobby, ANewHostsFieldSendsOnlyWhatHeTypedInIt)
     }
 }
 
+// A host's new password may never reach his room: with all its copies lost the room keeps the old
+// one, while his field shows the new one under LOCKED. An Enter in his field on a password he typed
+// for this room sends it again, in as many copies, whether he touched it first or not. (On one he
+// did not type, a new host's "(set)", an Enter sends nothing: ANewHostsFieldSendsOnlyWhatHeTypedInIt.)
+TEST_F(RoomLobby, EnterInTheHostsFieldSendsThePasswordHeTypedForTheRoomAgain)
+{
+    const std::string erase(1, ui::kEraseEdit);
+    const struct {
+        const char* name;
+        std::string first;  // typed in the field for the change that was lost
+        const char* given;  // the password that change gave
+        const char* shown;  // what the field shows afterwards
+        std::string again;  // typed in the field before the second Enter
+        const char* note;   // under the field before the second Enter
+    } cases[] = {
+        {"a new password, Enter on it untouched", "bolt", "bolt", "bolt", "", "PRESS ENTER TO SEND IT AGAIN"},
+        {"a new password, erased in part and typed again", "bolt", "bolt", "bolt", erase + erase + "lt",
+         "PRESS ENTER TO SEND IT AGAIN"},
+        {"the room opened, Enter on the empty field", "x" + erase, "", "(set)", "", "PRESS ENTER TO OPEN THE ROOM"},
+    };
+    const auto copiesSent = [&](sessiontest::StandInServer& server, double from) {
+        for (int i = 0; i < 3; ++i) session.PumpLobbyAction(from + 0.25 * i);
+        std::vector<std::string> copies;
+        for (const net::LobbyRequestMessage& request : lobbytest::SentRequests(server)) {
+            copies.push_back(request.action == net::LobbyAction::ChangeRoomSettings && request.setsPassword
+                                 ? "'" + request.password + "'"
+                                 : "another request");
+        }
+        return copies;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sessiontest::StandInServer server;
+        StartAfresh(server);
+        lobbytest::PutInRoom(session, 1, {Member(1, 0), Member(2, 1, false, "guest")});
+        session.lobby.hasPassword = true;  // locked already, with a password given before
+        Idle();
+        ClickText("(set)");
+        d.Type(c.first, Draw());
+        d.PressKey(&ui::Input::enter, Draw());
+        const std::string copy = "'" + std::string(c.given) + "'";
+        EXPECT_EQ(copiesSent(server, 2.0), std::vector<std::string>(3, copy));
+        // Every copy lost: the room, still locked, has its old password, and the change ran out.
+        session.pendingAction = net::LobbyAction::KeepAlive;
+        Idle();
+        EXPECT_TRUE(d.Has("LOCKED - JOINING TAKES THE PASSWORD"));
+        ClickText(c.shown);
+        ASSERT_NE(d.ctx.focusedId, 0u);
+        d.Type(c.again, Draw());
+        const std::optional<uitest::TextRun> note = d.Find(c.note);
+        EXPECT_TRUE(note.has_value()) << "the line under the field says what Enter does";
+        EXPECT_LE(note.value_or(uitest::TextRun{}).Width(), 330.0f) << "within the field's column";
+        d.PressKey(&ui::Input::enter, Draw());
+        EXPECT_EQ(copiesSent(server, 4.0), std::vector<std::string>(3, copy));
+        EXPECT_EQ(session.roomPassword, c.given);
+    }
+}
+
 // A password typed in the room list to try a locked room is not the password of the open room the
 // player went into: when he hosts it, his first change of a setting leaves the room open, on the
 // page he last used in any room as on the ROOM page.
