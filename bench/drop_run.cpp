@@ -1,16 +1,17 @@
 // Death drops rolled out of bodies standing all over each shipped map, stepped with the game's own
-// drop step until they rest. Bodies stand on a 0.5 m grid of columns, on every walkable top where a
-// body stands clear and players go (beside a node of the bots' graph, which holds only what the
-// spawns reach: the tops of the outer walls are left out); each dies four times ("--deaths <n>" for more), each death with a seed of its own (the drop number mixed
-// as the server mixes it). Prints, per map:
+// drop step until they rest. Bodies stand on a 0.5 m grid of columns, on every top a player can
+// stand on (slopes included) where a body stands clear and players go: beside a node of the bots'
+// graph, which holds only what the spawns reach (the tops of the outer walls are left out). Each
+// dies four times ("--deaths <n>" for more), each death with a seed of its own (the drop number
+// mixed as the server mixes it). Prints, per map:
 //   - bodies, deaths, drops rolled;
 //   - fell out: removed below the kill height (the lowest point of the map minus the tuning's depth);
 //   - passed under a surface: a step of the drop moved its centre across a surface (a ray from where
-//     it was to where it is hits the level);
+//     it was to where it is hits the level past its start);
 //   - came to rest, still moving when their lifetime ran out, and the time the stepping took;
 //   - the first few failures (body, seed, drop) to reproduce.
 // With "--save <file>" the rest positions are written; with "--compare <file>" they are compared with
-// an earlier run's: how many moved, by how much.
+// an earlier run's: how many drops ended otherwise, how many rest elsewhere and by how much.
 // Run from the folder that holds "assets" (the build's bin folder).
 #include <algorithm>
 #include <chrono>
@@ -23,7 +24,6 @@
 
 #include "game/collision_world.h"
 #include "game/death_drop.h"
-#include "game/player_movement.h"
 #include "game/tuning.h"
 #include "net/nav_graph.h"
 #include "support/bodies_in_level.h"
@@ -60,33 +60,6 @@ struct Tally {
   int shownFellOut = 0;
   int shownUnder = 0;
 };
-
-// Where a body stands on every top of the level a player can stand on (slopes up to the walkable
-// limit included) on a grid of `spacing`: the body's box let down onto the top from a metre above it.
-std::vector<glm::vec3> StandingColumns(const GeneratedMap& map, const tune::Tuning& tuning, float spacing) {
-  const float radius = tuning.movement.bodyRadius;
-  const float height = tuning.movement.standingHeight;
-  const float walkable = std::cos(tuning.movement.maxWalkableSlope * 0.017453292f);
-  std::vector<glm::vec3> points;
-  for (float x = map.bounds.min.x + 0.25f; x < map.bounds.max.x; x += spacing) {
-    for (float z = map.bounds.min.z + 0.25f; z < map.bounds.max.z; z += spacing) {
-      glm::vec3 from(x, map.bounds.max.y + 1.0f, z);
-      for (;;) {
-        const SweepHit top = map.world.SweepSphere(from, glm::vec3(x, map.bounds.min.y - 1.0f, z), 0.0f);
-        if (!top.hit) break;
-        from = top.point - glm::vec3(0.0f, 0.01f, 0.0f);
-        if (top.normal.y < walkable) continue;
-        const glm::vec3 above = top.point + glm::vec3(0.0f, 1.0f, 0.0f);
-        if (BodyOverlaps(map.world, above, radius, height)) continue;
-        const SweepHit down = map.world.SweepShape(MakeBodyBox(above, radius, height), glm::vec3(0.0f, -1.5f, 0.0f));
-        if (!down.hit) continue;
-        const glm::vec3 feet = above + glm::vec3(0.0f, -1.5f * down.fraction + 0.001f, 0.0f);
-        if (!BodyOverlaps(map.world, feet, radius, height)) points.push_back(feet);
-      }
-    }
-  }
-  return points;
-}
 
 // A standing point within a column of a node of the graph, at about its height.
 bool BesideGraph(const net::NavGraph& graph, const glm::vec3& feet) {
@@ -151,7 +124,7 @@ int main(int argc, char** argv) {
     net::NavGraph graph;
     graph.Build(map.world, tuning, spawns);
     std::vector<glm::vec3> bodies;
-    for (const glm::vec3& feet : StandingColumns(map, tuning, 0.5f)) {
+    for (const glm::vec3& feet : WalkableStandingPoints(map, tuning, 0.5f)) {
       if (BesideGraph(graph, feet)) bodies.push_back(feet);
     }
     Tally tally;
@@ -208,7 +181,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::fclose(file);
-    long bothRested = 0, moved = 0, over1cm = 0, over10cm = 0, over1m = 0, endChanged = 0;
+    long bothRested = 0, moved = 0, over1mm = 0, over1cm = 0, over10cm = 0, over1m = 0, endChanged = 0;
     float farthest = 0.0f;
     for (size_t i = 0; i < all.size(); ++i) {
       if (before[i].end != all[i].end) ++endChanged;
@@ -219,14 +192,15 @@ int main(int argc, char** argv) {
       const glm::vec3 d = all[i].rest - before[i].rest;
       const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
       if (distance > 0.0f) ++moved;
+      if (distance > 0.001f) ++over1mm;
       if (distance > 0.01f) ++over1cm;
       if (distance > 0.1f) ++over10cm;
       if (distance > 1.0f) ++over1m;
       farthest = std::max(farthest, distance);
     }
     std::printf("compared with %s: %ld drops ended otherwise; of %ld resting in both, %ld rest elsewhere, %ld by "
-                "over 1 cm, %ld by over 10 cm, %ld by over 1 m, farthest %.4f m\n",
-                compareWith, endChanged, bothRested, moved, over1cm, over10cm, over1m, double(farthest));
+                "over 1 mm, %ld by over 1 cm, %ld by over 10 cm, %ld by over 1 m, farthest %.4f m\n",
+                compareWith, endChanged, bothRested, moved, over1mm, over1cm, over10cm, over1m, double(farthest));
   }
   return 0;
 }
