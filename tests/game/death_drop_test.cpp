@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <set>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -348,6 +349,54 @@ TEST(AdvanceDrops, DropsFromBodiesAllOverBothMapsRestWithoutCrossingASurface) {
     }
     EXPECT_GT(deaths, 1000u);
     EXPECT_GT(drops, 1000u);
+  }
+}
+
+// Drops thrown at the foot of every wall beside a walkable top of either map, where the wall meets
+// the ground or a slope: aimed from 0.5 mm to 2 cm above the crease, at a drop's own speeds (3.2 m/s
+// across, 1.3 m/s down), each comes to rest in the level without crossing a surface.
+TEST(AdvanceDrops, DropsThrownIntoTheCreasesOfBothMapsRestWithoutCrossingASurface) {
+  const char* const maps[] = {"maps/Map One/map_one.glb", "maps/Map Two/Map_Two.glb"};
+  const tune::Tuning tuning;
+  const glm::vec3 up(0.0f, 1.0f, 0.0f);
+  for (const char* path : maps) {
+    SCOPED_TRACE(path);
+    const GeneratedMap map = LoadGeneratedMap(path);
+    ASSERT_TRUE(map.loaded);
+    size_t thrown = 0, fellOut = 0, crossed = 0, moving = 0;
+    std::string first;
+    for (const glm::vec3& feet : WalkableStandingPoints(map, tuning, 2.5f)) {
+      for (int way = 0; way < 8; ++way) {
+        const float angle = 0.7853982f * static_cast<float>(way) + 0.3f;
+        const glm::vec3 dir(std::sin(angle), 0.0f, std::cos(angle));
+        const glm::vec3 low = feet + up * 0.3f;
+        const SweepHit wall = map.world.SweepSphere(low, low + dir * 2.0f, 0.0f);
+        if (!wall.hit || std::fabs(wall.normal.y) > 0.5f) continue;
+        const glm::vec3 beside = wall.point - dir * 0.05f;
+        const SweepHit foot = map.world.SweepSphere(wall.point - dir * 0.001f, wall.point - dir * 0.001f - up * 2.0f, 0.0f);
+        if (!foot.hit) continue;
+        for (int k = 0; k < 20; ++k) {
+          const glm::vec3 aim = foot.point + up * (0.0005f + 0.001f * static_cast<float>(k)) + dir * 0.011f;
+          const glm::vec3 start = aim - dir * 0.05f + up * 0.02f;
+          // Only from the open air beside the wall.
+          if (map.world.SweepSphere(beside, start, 0.0f).hit) continue;
+          const glm::vec3 velocity = (aim - start) * 64.0f + up * (kDropStep * Drops().gravity);
+          const DropsOutcome outcome = FollowOneDrop(map.world, start, velocity);
+          ++thrown;
+          fellOut += outcome.removed;
+          crossed += outcome.crossings > 0 ? 1 : 0;
+          moving += outcome.stepped - outcome.removed - outcome.rested;
+          if (first.empty() && (outcome.removed != 0 || outcome.crossings != 0 || outcome.rested != 1)) {
+            first = testing::PrintToString(std::vector<float>{start.x, start.y, start.z, velocity.x, velocity.y,
+                                                              velocity.z});
+          }
+        }
+      }
+    }
+    EXPECT_GT(thrown, 1000u);
+    EXPECT_EQ(fellOut, 0u) << "of " << thrown << "; the first failing drop from (position, velocity) " << first;
+    EXPECT_EQ(crossed, 0u) << "of " << thrown << "; the first failing drop from (position, velocity) " << first;
+    EXPECT_EQ(moving, 0u) << "of " << thrown << "; the first failing drop from (position, velocity) " << first;
   }
 }
 
