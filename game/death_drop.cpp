@@ -48,7 +48,7 @@ constexpr float kOffTheFace = 0.02f;
 // slip through it; a surface this near ahead is met in this move instead.
 constexpr float kReachMargin = 0.0001f;
 
-// The end of the segment from `from` to `to` carried kReachMargin further along it.
+// The end of the move from `from` to `to` carried kReachMargin further along it.
 glm::vec3 ReachPast(const glm::vec3& from, const glm::vec3& to) {
   const glm::vec3 d(to.x - from.x, to.y - from.y, to.z - from.z);
   const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
@@ -58,14 +58,14 @@ glm::vec3 ReachPast(const glm::vec3& from, const glm::vec3& to) {
 }
 
 // Where a drop that met a face on its way from `from` toward `reach` is set: kOffTheFace out of the
-// face along its normal, when the drop gets there from where it was without crossing a surface (nor
-// ending within kReachMargin before one). Beside a crease that spot can lie under the neighbouring
-// face; the drop then stops kOffTheFace short of the face along its way, on the stretch the sweep
-// found clear, or stays where it was when it is nearer than that.
+// face along its normal, when the drop gets there from where it was without crossing a surface.
+// Beside a crease that spot can lie under the neighbouring face; the drop then stops kOffTheFace
+// short of the face along its way, on the stretch the sweep found clear, or stays where it was when
+// it is nearer than that.
 glm::vec3 OffTheFace(const CollisionWorld& world, const glm::vec3& from, const glm::vec3& reach, const SweepHit& hit) {
   const glm::vec3 off(hit.point.x + hit.normal.x * kOffTheFace, hit.point.y + hit.normal.y * kOffTheFace,
                       hit.point.z + hit.normal.z * kOffTheFace);
-  if (!world.SweepSphere(from, ReachPast(from, off), 0.0f).hit) return off;
+  if (!world.SweepSphere(from, off, 0.0f).hit) return off;
   const glm::vec3 d(reach.x - from.x, reach.y - from.y, reach.z - from.z);
   const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
   if (!(length > 1e-6f)) return from;
