@@ -40,6 +40,41 @@ void RollDeathDrop(IdList<DeathDrop>& drops, const glm::vec3& body, uint32_t see
   }
 }
 
+namespace {
+
+constexpr float kOffTheFace = 0.02f;
+// How far past the end of a move that met nothing a drop looks for a surface. A move that ends on a
+// face, or a hair before it, leaves the drop where the next move's ray starts on the face and may
+// slip through it; a surface this near ahead is met in this move instead.
+constexpr float kReachMargin = 0.0001f;
+
+// The end of the move from `from` to `to` carried kReachMargin further along it.
+glm::vec3 ReachPast(const glm::vec3& from, const glm::vec3& to) {
+  const glm::vec3 d(to.x - from.x, to.y - from.y, to.z - from.z);
+  const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  if (!(length > 1e-6f)) return to;
+  const float s = (length + kReachMargin) / length;
+  return glm::vec3(d.x * s + from.x, d.y * s + from.y, d.z * s + from.z);
+}
+
+// Where a drop that met a face on its way from `from` toward `reach` is set: kOffTheFace out of the
+// face along its normal, when the drop gets there from where it was without crossing a surface.
+// Beside a crease that spot can lie under the neighbouring face; the drop then stops kOffTheFace
+// short of the face along its way, on the stretch the sweep found clear, or stays where it was when
+// it is nearer than that.
+glm::vec3 OffTheFace(const CollisionWorld& world, const glm::vec3& from, const glm::vec3& reach, const SweepHit& hit) {
+  const glm::vec3 off(hit.point.x + hit.normal.x * kOffTheFace, hit.point.y + hit.normal.y * kOffTheFace,
+                      hit.point.z + hit.normal.z * kOffTheFace);
+  if (!world.SweepSphere(from, off, 0.0f).hit) return off;
+  const glm::vec3 d(reach.x - from.x, reach.y - from.y, reach.z - from.z);
+  const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  if (!(length > 1e-6f)) return from;
+  const float k = std::max(hit.fraction * length - kOffTheFace, 0.0f) / length;
+  return glm::vec3(d.x * k + from.x, d.y * k + from.y, d.z * k + from.z);
+}
+
+}  // namespace
+
 void AdvanceDrops(IdList<DeathDrop>& drops, float dt, const CollisionWorld& world, const tune::DropTuning& tuning,
                   float killHeight) {
   std::vector<DeathDrop>& list = drops.items;
@@ -63,10 +98,14 @@ void AdvanceDrops(IdList<DeathDrop>& drops, float dt, const CollisionWorld& worl
       glm::vec3& v = drop.velocity;
       v.y -= dt * tuning.gravity;
       const glm::vec3 target(dt * v.x + p.x, v.y * dt + p.y, dt * v.z + p.z);
-      const SweepHit hit = world.SweepSphere(p, target, 0.0f);
+      glm::vec3 reach = target;
+      SweepHit hit = world.SweepSphere(p, target, 0.0f);
+      if (!hit.hit) {
+        reach = ReachPast(p, target);
+        hit = world.SweepSphere(p, reach, 0.0f);
+      }
       if (hit.hit) {
-        p = glm::vec3(hit.point.x + hit.normal.x * 0.02f, hit.point.y + hit.normal.y * 0.02f,
-                      hit.point.z + hit.normal.z * 0.02f);
+        p = OffTheFace(world, p, reach, hit);
         if (hit.normal.y > 0.5f) {
           const float bounceY = restitution * v.y;
           v = glm::vec3(restitution * v.x, -bounceY, restitution * v.z);

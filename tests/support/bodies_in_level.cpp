@@ -48,6 +48,31 @@ std::vector<glm::vec3> StandingPoints(const GeneratedMap& map, const tune::Tunin
   return points;
 }
 
+std::vector<glm::vec3> WalkableStandingPoints(const GeneratedMap& map, const tune::Tuning& tuning, float spacing) {
+  const float radius = tuning.movement.bodyRadius;
+  const float height = tuning.movement.standingHeight;
+  const float walkable = std::cos(tuning.movement.maxWalkableSlope * 0.017453292f);
+  std::vector<glm::vec3> points;
+  for (float x = map.bounds.min.x + 0.25f; x < map.bounds.max.x; x += spacing) {
+    for (float z = map.bounds.min.z + 0.25f; z < map.bounds.max.z; z += spacing) {
+      glm::vec3 from(x, map.bounds.max.y + 1.0f, z);
+      for (;;) {
+        const SweepHit top = map.world.SweepSphere(from, glm::vec3(x, map.bounds.min.y - 1.0f, z), 0.0f);
+        if (!top.hit) break;
+        from = top.point - glm::vec3(0.0f, 0.01f, 0.0f);
+        if (top.normal.y < walkable) continue;
+        const glm::vec3 above = top.point + glm::vec3(0.0f, 1.0f, 0.0f);
+        if (BodyOverlaps(map.world, above, radius, height)) continue;
+        const SweepHit down = map.world.SweepShape(MakeBodyBox(above, radius, height), glm::vec3(0.0f, -1.5f, 0.0f));
+        if (!down.hit) continue;
+        const glm::vec3 feet = above + glm::vec3(0.0f, -1.5f * down.fraction + 0.001f, 0.0f);
+        if (!BodyOverlaps(map.world, feet, radius, height)) points.push_back(feet);
+      }
+    }
+  }
+  return points;
+}
+
 std::vector<BodyInLevel> BodiesInWalls(const GeneratedMap& map, const tune::Tuning& tuning, float depth) {
   const float radius = tuning.movement.bodyRadius;
   const float height = tuning.movement.standingHeight;

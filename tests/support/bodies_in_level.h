@@ -21,6 +21,10 @@ struct BodyInLevel {
 // this spacing, where a standing body is clear of the level.
 std::vector<glm::vec3> StandingPoints(const GeneratedMap& map, const tune::Tuning& tuning, float spacing);
 
+// Feet of a body let down onto every top a player can stand on, slopes up to the walkable limit
+// included, on a grid of this spacing (from a metre above the top), where it stands clear.
+std::vector<glm::vec3> WalkableStandingPoints(const GeneratedMap& map, const tune::Tuning& tuning, float spacing);
+
 // Bodies moved from the standing points (2.5 m apart) along the four axes into the wall met there,
 // by `depth` (a ray at the body's centre height finds the wall; a depth above the radius puts the
 // centre past the wall's face).
