@@ -147,7 +147,7 @@ TEST(MenuArtClick, APressBecomesAClickOnlyWhenReleasedOverTheSameButton) {
             input.mouseDown = frame.down;
             input.mousePressed = frame.pressed;
             const int32_t hovered = art.HoveredButton(layout, input.mouseX, input.mouseY);
-            EXPECT_EQ(art.TakeClick(hovered, input), frame.action) << c.name << ", frame " << i;
+            EXPECT_EQ(art.TakeClick(layout, hovered, input), frame.action) << c.name << ", frame " << i;
         }
         EXPECT_EQ(art.pressedButton, -1) << c.name;
     }
@@ -164,7 +164,7 @@ TEST(MenuArtClick, ADisabledButtonIsNeitherHoveredNorClickedAndUncoversTheOneUnd
         input.mouseX = x;
         input.mouseY = 500.0f;
         input.mousePressed = 1;
-        return art.TakeClick(art.HoveredButton(layout, input.mouseX, input.mouseY), input);
+        return art.TakeClick(layout, art.HoveredButton(layout, input.mouseX, input.mouseY), input);
     };
     EXPECT_EQ(click(400.0f), 5);
     art.disabledActions = 1u << 5;
