@@ -66,6 +66,7 @@ ui::Input MatchInput(ClientApp& app, double now)
     const bool unshown = app.window.TakeUnshownTyping();
     app.window.scroll = 0.0f;  // a match's wheel is not the menus' to read afterwards
     app.ui.carriedEdits.clear();  // what the menus' fields held back is no line of the chat
+    app.ui.carriedPresses.clear();
     const FrameLoopState& loop = app.loop;
     if (loop.chatOpen) {
         ui::Input input = PointerInput(app, now);
@@ -84,6 +85,7 @@ ui::Input MenuInput(ClientApp& app, double now, float pixelsPerUnit)
 {
     ui::Input input = PointerInput(app, now, pixelsPerUnit);
     input.text = TypedEdits(app.sampler.keys);
+    input.presses = PressPoints(app.sampler.keys, pixelsPerUnit);
     input.unshown = app.window.TakeUnshownTyping() ? 1 : 0;
     input.enter = app.sampler.WasPressed(kKeyEnter) ? 1 : 0;
     // Shift+click in the vault adds to what is picked.

@@ -40,7 +40,10 @@ void OnCharCallback(GLFWwindow* handle, unsigned int codepoint)
 
 void OnMouseButtonCallback(GLFWwindow* handle, int button, int action, int /*mods*/)
 {
-    RecordOf(handle)->OnMouseButton(button, action);
+    double x = 0.0;
+    double y = 0.0;
+    glfwGetCursorPos(handle, &x, &y);
+    RecordOf(handle)->OnMouseButton(button, action, x, y);
 }
 
 void OnScroll(GLFWwindow* handle, double /*x*/, double y)
@@ -293,6 +296,25 @@ std::string TypedEdits(const std::vector<KeyStroke>& strokes)
     return edits;
 }
 
+std::vector<ui::PressPoint> PressPoints(const std::vector<KeyStroke>& strokes, float pixelsPerUnit)
+{
+    std::vector<ui::PressPoint> points;
+    for (const KeyStroke& stroke : strokes) {
+        if (stroke.key != kPointerPress) {
+            continue;
+        }
+        ui::PressPoint point;
+        point.placed = 1;
+        point.x = stroke.x / pixelsPerUnit;
+        point.y = stroke.y / pixelsPerUnit;
+        point.released = stroke.released ? 1 : 0;
+        point.releaseX = stroke.releaseX / pixelsPerUnit;
+        point.releaseY = stroke.releaseY / pixelsPerUnit;
+        points.push_back(point);
+    }
+    return points;
+}
+
 bool Window::TakeUnshownTyping()
 {
     const bool taken = unshownTyped;
@@ -322,12 +344,29 @@ void Window::OnKey(int code, int action)
     }
 }
 
-void Window::OnMouseButton(int button, int action)
+void Window::OnMouseButton(int button, int action, double x, double y)
 {
     if (button >= 0 && button < kWindowMouseButtons && action == GLFW_PRESS) {
         buttonPressed[static_cast<size_t>(button)] = 1;
         if (button == GLFW_MOUSE_BUTTON_LEFT && strokes.size() < kMaxKeyStrokes) {
-            strokes.push_back(KeyStroke{kPointerPress, 0});
+            KeyStroke press{kPointerPress, 0};
+            press.x = static_cast<float>(x);
+            press.y = static_cast<float>(y);
+            strokes.push_back(press);
+        }
+    }
+    if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_RELEASE) {
+        // The release belongs to the last press, when that is still among the strokes.
+        for (auto stroke = strokes.rbegin(); stroke != strokes.rend(); ++stroke) {
+            if (stroke->key != kPointerPress) {
+                continue;
+            }
+            if (!stroke->released) {
+                stroke->released = true;
+                stroke->releaseX = static_cast<float>(x);
+                stroke->releaseY = static_cast<float>(y);
+            }
+            break;
         }
     }
 }

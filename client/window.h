@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/press_point.h"
+
 struct GLFWwindow;
 
 constexpr int kWindowKeyCount = 512;
@@ -26,12 +28,20 @@ constexpr int32_t kPointerPress = -2;
 struct KeyStroke {
     int32_t key = kTypedCharacter;  // a GLFW key code, kTypedCharacter or kPointerPress
     char character = 0;             // 32..126, for a typed character
+    // For a press: where the pointer was (window coordinates), and where the button was let go when
+    // that came before the strokes were taken; a frame may read the press after the pointer moved.
+    float x = 0.0f, y = 0.0f;
+    bool released = false;
+    float releaseX = 0.0f, releaseY = 0.0f;
 };
 
 // The strokes as the text fields read them: each character, ui::kEraseEdit for each Backspace,
 // ui::kTabEdit for each Tab, ui::kEnterEdit for each Enter and ui::kPressEdit for each press of the
 // left button, in order; other keys leave no mark.
 std::string TypedEdits(const std::vector<KeyStroke>& strokes);
+// Where each press among the strokes was made, in their order, in window coordinates divided by
+// `pixelsPerUnit` (the front end's units).
+std::vector<ui::PressPoint> PressPoints(const std::vector<KeyStroke>& strokes, float pixelsPerUnit);
 
 struct Window {
     GLFWwindow* handle = nullptr;
@@ -76,5 +86,6 @@ struct Window {
 
     void OnKey(int code, int action);
     void OnChar(unsigned int codepoint);
-    void OnMouseButton(int button, int action);
+    // (x, y): the pointer in window coordinates as the button went down or up.
+    void OnMouseButton(int button, int action, double x, double y);
 };

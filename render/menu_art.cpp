@@ -178,11 +178,23 @@ bool MenuArt::Disabled(const Button& button) const {
     return button.action >= 0 && button.action < 32 && (disabledActions >> uint32_t(button.action) & 1u) != 0;
 }
 
-int32_t MenuArt::TakeClick(int32_t hovered, const ui::Input& input) {
-    if (input.mousePressed && hovered >= 0) pressedButton = hovered;
+int32_t MenuArt::TakeClick(const MenuLayout& layout, int32_t hovered, const ui::Input& input) {
+    // A press acts on the button where it was made; one let go before its frame was read is judged
+    // where it was let go.
+    const ui::PressPoint press = ui::PressOf(input);
+    bool letGoWithPress = false;
+    if (input.mousePressed) {
+        const int32_t pressed = HoveredButton(layout, press.x, press.y);
+        if (pressed >= 0) {
+            pressedButton = pressed;
+            letGoWithPress = press.released != 0;
+        }
+    }
     int32_t action = 0;
-    if (pressedButton >= 0 && !input.mouseDown) {
-        if (hovered == pressedButton && size_t(pressedButton) < buttons.size()) {
+    if (pressedButton >= 0 && (letGoWithPress || !input.mouseDown)) {
+        const int32_t releasedOver =
+            letGoWithPress ? HoveredButton(layout, press.releaseX, press.releaseY) : hovered;
+        if (releasedOver == pressedButton && size_t(pressedButton) < buttons.size()) {
             action = buttons[size_t(pressedButton)].action;
         }
         pressedButton = -1;
@@ -284,7 +296,7 @@ int32_t MenuArt::Draw(int32_t width, int32_t height, const ui::Input& input, flo
     const float layoutWidth = float(kMenuLayoutWidth) * s, layoutHeight = float(kMenuLayoutHeight) * s;
 
     const int32_t hovered = HoveredButton(layout, input.mouseX, input.mouseY);
-    const int32_t action = TakeClick(hovered, input);
+    const int32_t action = TakeClick(layout, hovered, input);
 
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);

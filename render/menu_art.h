@@ -114,8 +114,8 @@ struct MenuArt {
     // shapes overlap; disabled buttons are passed over; -1 for none.
     int32_t HoveredButton(const MenuLayout& layout, float mouseX, float mouseY) const;
     // Follows one press through to its release: the action when the mouse is released over the
-    // button it was pressed on, else 0.
-    int32_t TakeClick(int32_t hovered, const ui::Input& input);
+    // button it was pressed on, else 0. `hovered` is the button under the mouse now.
+    int32_t TakeClick(const MenuLayout& layout, int32_t hovered, const ui::Input& input);
     bool Disabled(const Button& button) const;
     // Spawns, ages and moves the sparks for `dt` seconds and queues their quads for the layout
     // placed at (ox, oy) with scale s.

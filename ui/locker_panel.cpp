@@ -293,10 +293,10 @@ void DrawLockerPanel(ui::Context& ctx, float x, float y, float w, float h, const
 
             const uint32_t key = ui::WidgetKey(kTileId, item.name.c_str());
             const bool pressed = real && ctx.PressReaches(key, tx, ty, ts, ts);
-            if (!over) continue;
-            hovered = &item;
-            if (!real) continue;
-            state.previewAccessory = item.index;
+            if (over) {
+                hovered = &item;
+                if (real) state.previewAccessory = item.index;
+            }
             if (!pressed) continue;
             ctx.NoteClick();
             // Clicking a second copy of something worn takes the worn one off.

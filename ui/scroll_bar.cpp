@@ -35,8 +35,9 @@ int32_t ScrollBar(Context& ctx, uint32_t id, float x, float y, float w, float h,
     // The track takes presses by the widgets' rule, as the arrows do.
     if (ctx.PressReaches(WidgetKey(id, kTrackIndex), barX, trackY, side, trackH)) {
         const int32_t before = first;
-        if (ctx.input.mouseY < thumbY) first -= visible;
-        if (ctx.input.mouseY >= thumbY + thumbH) first += visible;
+        const PressPoint press = PressOf(ctx.input);
+        if (press.y < thumbY) first -= visible;
+        if (press.y >= thumbY + thumbH) first += visible;
         if (first != before) ctx.NoteClick();
     }
     return std::clamp(first, 0, last);

@@ -56,20 +56,44 @@ uint32_t WidgetKey(uint32_t id, uint32_t index) {
 
 void Context::BeginFrame(int32_t width, int32_t height, const Input& frameInput) {
     input = frameInput;
+    // Each press edit with where it was made: the carried ones first, then the frame's own; one of
+    // the frame's own whose place is not known was made no later than this frame's pointer reading.
+    std::vector<PressPoint> points;
+    points.swap(carriedPresses);
+    points.resize(size_t(std::count(carriedEdits.begin(), carriedEdits.end(), kPressEdit)));
+    const size_t ownPresses = size_t(std::count(frameInput.text.begin(), frameInput.text.end(), kPressEdit));
+    for (size_t i = 0; i < ownPresses; ++i) {
+        PressPoint point;
+        if (i < frameInput.presses.size() && frameInput.presses[i].placed) {
+            point = frameInput.presses[i];
+        } else {
+            point.placed = 1;
+            point.x = frameInput.mouseX;
+            point.y = frameInput.mouseY;
+        }
+        points.push_back(point);
+    }
+    input.presses.clear();
     if (!carriedEdits.empty()) {
         input.text.insert(0, carriedEdits);
         carriedEdits.clear();
     }
-    // A press at the head of the edits is this frame's; one after some edits waits, with what
-    // follows it, for the next frame: the edits before it go to the field that has the typing now.
+    // A press at the head of the edits is this frame's; any later one waits, with what follows
+    // it, for the next frame: the edits before it go to the field that has the typing now, and
+    // each press is judged where it was made, one a frame.
+    PressPoint press;
     bool pressFirst = false;
-    while (!input.text.empty() && input.text[0] == kPressEdit) {
+    if (!input.text.empty() && input.text[0] == kPressEdit) {
         input.text.erase(0, 1);
         pressFirst = true;
+        press = points.front();
+        points.erase(points.begin());
     }
+    input.press = press;
     const size_t laterPress = input.text.find(kPressEdit);
     if (laterPress != std::string::npos) {
         carriedEdits = input.text.substr(laterPress);
+        carriedPresses = std::move(points);
         input.text.resize(laterPress);
         input.mousePressed = pressFirst ? 1 : 0;
         if (carriedEdits.find(kEnterEdit) != std::string::npos) input.enter = 0;
@@ -131,30 +155,44 @@ bool Context::MouseIn(float x, float y, float w, float h) const {
     return x <= input.mouseX && input.mouseX < x + w && y <= input.mouseY && input.mouseY < y + h;
 }
 
-bool Context::UnderPointerIn(const std::vector<WidgetPlace>& places, uint32_t id) const {
+bool Context::PressIn(float x, float y, float w, float h) const {
+    const PressPoint press = PressOf(input);
+    return input.mousePressed && x <= press.x && press.x < x + w && y <= press.y && press.y < y + h;
+}
+
+bool Context::PlacedAt(const std::vector<WidgetPlace>& places, uint32_t id, float px, float py) {
     for (const WidgetPlace& place : places) {
-        if (place.id == id && MouseIn(place.x, place.y, place.w, place.h)) return true;
+        if (place.id == id && place.x <= px && px < place.x + place.w && place.y <= py && py < place.y + place.h) {
+            return true;
+        }
     }
     return false;
 }
 
 bool Context::PressReaches(uint32_t id, float x, float y, float w, float h) {
     drawnWidgets.push_back(WidgetPlace{id, x, y, w, h});
-    if (!input.mousePressed || !MouseIn(x, y, w, h)) return false;
+    if (!PressIn(x, y, w, h)) return false;
     // On screen where the press began: drawn in the previous frame with the pointer over it.
-    if (!UnderPointerIn(shownWidgets, id)) return false;
+    const PressPoint press = PressOf(input);
+    if (!PlacedAt(shownWidgets, id, press.x, press.y)) return false;
     const double since = input.time - lastClickTime;
     const bool secondPress = clickMade && frameCounter != lastClickFrame && since >= 0.0 &&
                              since <= kDoubleClickSeconds &&
-                             std::hypot(input.mouseX - lastClickX, input.mouseY - lastClickY) <= kDoubleClickDistance;
-    return !secondPress || UnderPointerIn(widgetsAtClick, id);
+                             std::hypot(press.x - lastClickX, press.y - lastClickY) <= kDoubleClickDistance;
+    return !secondPress || PlacedAt(widgetsAtClick, id, press.x, press.y);
 }
 
 void Context::NoteClick() {
     clickMade = true;
     widgetsAtClick = shownWidgets;
+    // Where the click was made: where this frame's press was let go, or made, or else the pointer.
     lastClickX = input.mouseX;
     lastClickY = input.mouseY;
+    if (input.mousePressed) {
+        const PressPoint press = PressOf(input);
+        lastClickX = press.released ? press.releaseX : press.x;
+        lastClickY = press.released ? press.releaseY : press.y;
+    }
     lastClickTime = input.time;
     lastClickFrame = frameCounter;
 }
@@ -189,12 +227,17 @@ bool Context::Button(uint32_t id, float x, float y, float w, float h, const char
     const bool hovered = MouseIn(x, y, w, h);
     if (hovered) hotId = id;
     // A label that changes (a price, a count) leaves the button itself.
-    if (PressReaches(id, x, y, w, h)) activeId = id;
-    // A click is a press on the button followed by a release over it.
+    const bool pressedNow = PressReaches(id, x, y, w, h);
+    if (pressedNow) activeId = id;
+    // A click is a press on the button followed by a release over it: where the press was let go,
+    // when that came with it, else under the pointer once the button is up.
+    const PressPoint press = PressOf(input);
+    const bool letGoWithPress = pressedNow && press.released;
     bool clicked = false;
-    if (activeId == id && !input.mouseDown) {
+    if (activeId == id && (letGoWithPress || !input.mouseDown)) {
         activeId = 0;
-        clicked = hovered;
+        const float rx = press.releaseX, ry = press.releaseY;
+        clicked = letGoWithPress ? x <= rx && rx < x + w && y <= ry && ry < y + h : hovered;
         if (clicked) NoteClick();
     }
     uint32_t colour = hovered && activeId == id ? kButtonPressed : hovered ? kButtonHover : kButtonIdle;
@@ -238,7 +281,7 @@ bool Context::TextField(uint32_t id, float x, float y, float w, float h, std::st
     const bool hovered = MouseIn(x, y, w, h);
     if (hovered) hotId = id;
     if (input.mousePressed) {
-        if (hovered) {
+        if (PressIn(x, y, w, h)) {
             focusedId = id;
             focusFromForm = 0;
         } else if (focusedId == id) {

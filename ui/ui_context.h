@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "render/ui_renderer.h"
+#include "ui/press_point.h"
 
 // The one immediate-mode widget context of the client. Each frame the shell hands it the frame's
 // input and the window size, screens and HUD elements call widgets that draw at once through the
@@ -37,8 +38,13 @@ struct Input {
     uint8_t mouseDown = 0;
     uint8_t mousePressed = 0;
     // The frame's edits in the order they were made: each byte typed, kEraseEdit for each
-    // Backspace (held, once per repeat), kTabEdit for each Tab and kEnterEdit for each Enter.
+    // Backspace (held, once per repeat), kTabEdit for each Tab, kEnterEdit for each Enter and
+    // kPressEdit for each press of the mouse's button.
     std::string text;
+    // Where each kPressEdit of `text` was made, in their order; one not listed is judged at the pointer.
+    std::vector<PressPoint> presses;
+    // This frame's press (BeginFrame sets it); PressOf reads it.
+    PressPoint press;
     uint8_t unshown = 0;  // a character was typed that the font cannot show (outside 32..126): not in `text`
     // Enter was pressed this frame. A text holding no kEnterEdit reads it as an Enter after all
     // of its edits.
@@ -47,6 +53,15 @@ struct Input {
     uint8_t shift = 0;
     double time = 0.0;  // the frame's clock in seconds: tells the second press of a double-click
 };
+
+// Where the input's press was made: at the pointer when that is not known.
+inline PressPoint PressOf(const Input& input) {
+    if (input.press.placed) return input.press;
+    PressPoint atPointer;
+    atPointer.x = input.mouseX;
+    atPointer.y = input.mouseY;
+    return atPointer;
+}
 
 // Where a text field's notes stand.
 enum class FieldNotes : uint8_t { Beside, Under };
@@ -93,6 +108,8 @@ struct Context {
     // What follows an Enter that submitted a field, likewise: the next frame shows what is open
     // after the submission.
     std::string carriedEdits;
+    // Where each press among the carried edits was made, in their order; cleared with them.
+    std::vector<PressPoint> carriedPresses;
     uint8_t editsHeld = 0;  // an Enter submitted a field: no field takes more of this frame's edits
     // The form (a view with fields) drawn in the previous frame and in this one; the first empty
     // field of a form just opened takes the focus.
@@ -128,10 +145,13 @@ struct Context {
     void SetTextEntry(bool on);
 
     bool MouseIn(float x, float y, float w, float h) const;
-    // Whether `id` is among `places` with the mouse over it.
-    bool UnderPointerIn(const std::vector<WidgetPlace>& places, uint32_t id) const;
+    // Whether this frame's press was made inside the box (false in a frame without a press).
+    bool PressIn(float x, float y, float w, float h) const;
+    // Whether `id` is among `places` with the point (px, py) inside it.
+    static bool PlacedAt(const std::vector<WidgetPlace>& places, uint32_t id, float px, float py);
     // Notes the widget `id` as drawn at (x, y, w, h) this frame; true when the mouse went down this
-    // frame inside it and the press may reach it (see above). Widgets that act on a press ask this.
+    // frame inside it and the press may reach it (see above). Widgets that act on a press ask this,
+    // and read where it was made in `input.press`.
     bool PressReaches(uint32_t id, float x, float y, float w, float h);
     // A widget acted on the pointer this frame: a press here within a double-click's time reaches
     // only the widgets the player saw now.

@@ -36,16 +36,21 @@ VaultPointerResult HandleVaultPointer(vault::VaultScene& scene, VaultPointer& po
     const glm::vec2 mouse(input.mouseX, input.mouseY);
     const bool shift = input.shift != 0;
 
-    if (input.mousePressed && Inside(view, mouse.x, mouse.y)) {
+    // A press acts where it was made; one let go before its frame was read is a click there.
+    const ui::PressPoint pressPoint = ui::PressOf(input);
+    const glm::vec2 press(pressPoint.x, pressPoint.y);
+    bool letGoWithPress = false;
+    if (input.mousePressed && Inside(view, press.x, press.y)) {
         pointer = VaultPointer{};
         pointer.held = true;
-        pointer.pressed = scene.PickItem(mouse, view);
-        pointer.pressX = mouse.x;
-        pointer.pressY = mouse.y;
+        pointer.pressed = scene.PickItem(press, view);
+        pointer.pressX = press.x;
+        pointer.pressY = press.y;
+        letGoWithPress = pressPoint.released != 0;
         if (pointer.pressed.empty() && !shift) scene.SelectOnly("");
     }
 
-    if (pointer.held && input.mouseDown) {
+    if (pointer.held && input.mouseDown && !letGoWithPress) {
         const float moved = std::hypot(mouse.x - pointer.pressX, mouse.y - pointer.pressY);
         if (!pointer.dragging && !pointer.pressed.empty() && moved > kVaultDragStart &&
             scene.BeginDrag(pointer.pressed)) {

@@ -78,8 +78,8 @@ struct MenuFrames {
         app.sampler.lastCursorX = at.x;
         app.sampler.lastCursorY = at.y;
         Frame();
-        app.window.OnMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS);
-        app.window.OnMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE);
+        app.window.OnMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, at.x, at.y);
+        app.window.OnMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, at.x, at.y);
         Frame();
         Frame();
         now += 0.5;  // no double-click

@@ -107,9 +107,9 @@ TEST(WindowKeys, PressesAndCharactersMakeOneStreamInTheirOrder)
     window.OnKey(GLFW_KEY_TAB, GLFW_PRESS);
     window.OnChar('i');
     // The left button's press takes its place among the keys; its release and other buttons none.
-    window.OnMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS);
-    window.OnMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE);
-    window.OnMouseButton(GLFW_MOUSE_BUTTON_RIGHT, GLFW_PRESS);
+    window.OnMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0.0, 0.0);
+    window.OnMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0.0, 0.0);
+    window.OnMouseButton(GLFW_MOUSE_BUTTON_RIGHT, GLFW_PRESS, 0.0, 0.0);
     window.OnChar('j');
     const std::vector<KeyStroke> strokes = window.TakeKeyStrokes();
     const std::vector<std::pair<int32_t, char>> expected = {
@@ -123,6 +123,40 @@ TEST(WindowKeys, PressesAndCharactersMakeOneStreamInTheirOrder)
     }
     EXPECT_EQ(TypedEdits(strokes), "f\rh\b\b\ti\x01j") << "the text fields read the same stream";
     EXPECT_TRUE(window.TakeKeyStrokes().empty());
+}
+
+// Each press of the left button keeps where the pointer was, and where it was let go when that
+// came before the strokes were taken; the text fields read both in the front end's units.
+TEST(WindowKeys, APressKeepsWhereItWasMadeAndLetGo)
+{
+    Window window;
+    window.OnMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 100.0, 40.0);
+    window.OnMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 104.0, 42.0);
+    window.OnChar('a');
+    window.OnMouseButton(GLFW_MOUSE_BUTTON_RIGHT, GLFW_PRESS, 300.0, 300.0);
+    window.OnMouseButton(GLFW_MOUSE_BUTTON_RIGHT, GLFW_RELEASE, 310.0, 310.0);
+    window.OnMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 500.0, 200.0);
+    std::vector<KeyStroke> strokes = window.TakeKeyStrokes();
+    ASSERT_EQ(TypedEdits(strokes), "\x01" "a" "\x01");
+    std::vector<ui::PressPoint> points = PressPoints(strokes, 2.0f);
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[0].placed, 1);
+    EXPECT_FLOAT_EQ(points[0].x, 50.0f);
+    EXPECT_FLOAT_EQ(points[0].y, 20.0f);
+    EXPECT_EQ(points[0].released, 1);
+    EXPECT_FLOAT_EQ(points[0].releaseX, 52.0f);
+    EXPECT_FLOAT_EQ(points[0].releaseY, 21.0f);
+    EXPECT_EQ(points[1].placed, 1);
+    EXPECT_FLOAT_EQ(points[1].x, 250.0f);
+    EXPECT_FLOAT_EQ(points[1].y, 100.0f);
+    EXPECT_EQ(points[1].released, 0) << "still held when taken";
+
+    // Let go after its stroke was taken: the frame that read it sees the button up instead.
+    window.OnMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 520.0, 200.0);
+    window.OnChar('b');
+    strokes = window.TakeKeyStrokes();
+    EXPECT_EQ(TypedEdits(strokes), "b");
+    EXPECT_TRUE(PressPoints(strokes, 1.0f).empty());
 }
 
 TEST(InputSampler, KeysBecomeCommandsAndATapReachesTheNextOne)
@@ -171,8 +205,8 @@ TEST(InputSampler, AClickBetweenTwoFramesCountsOnce)
     window.cursorCaptured = true;
     InputSampler sampler;
     sampler.Bind(window);
-    window.OnMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS);
-    window.OnMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE);
+    window.OnMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0.0, 0.0);
+    window.OnMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0.0, 0.0);
     SampleMouseLook(sampler, tuning.camera, tuning.keyBindings, false);
     EXPECT_TRUE(sampler.MouseButtonPressed(GLFW_MOUSE_BUTTON_LEFT));
     EXPECT_TRUE(sampler.IsMouseButtonDown(GLFW_MOUSE_BUTTON_LEFT));

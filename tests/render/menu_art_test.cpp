@@ -147,8 +147,44 @@ TEST(MenuArtClick, APressBecomesAClickOnlyWhenReleasedOverTheSameButton) {
             input.mouseDown = frame.down;
             input.mousePressed = frame.pressed;
             const int32_t hovered = art.HoveredButton(layout, input.mouseX, input.mouseY);
-            EXPECT_EQ(art.TakeClick(hovered, input), frame.action) << c.name << ", frame " << i;
+            EXPECT_EQ(art.TakeClick(layout, hovered, input), frame.action) << c.name << ", frame " << i;
         }
+        EXPECT_EQ(art.pressedButton, -1) << c.name;
+    }
+}
+
+// A press read after the pointer moved acts on the button where it was made, and, let go before
+// its frame was read, is a click when it was let go over that button.
+TEST(MenuArtClick, APressReadAfterThePointerMovedIsJudgedWhereItWasMadeAndLetGo) {
+    constexpr float kOnFirst = 400.0f, kOnSecond = 1500.0f;
+    const render::MenuLayout layout = render::MenuLayoutFor(1920, 1080);
+    struct Case {
+        const char* name;
+        float pressX, releaseX, pointerX;
+        int32_t action;
+    };
+    const Case cases[] = {
+        {"made and let go on the first, read over the second", kOnFirst, kOnFirst, kOnSecond, 1},
+        {"made on the first, let go on the second", kOnFirst, kOnSecond, kOnFirst, 0},
+        {"made and let go on the second, read over the first", kOnSecond, kOnSecond, kOnFirst, 2},
+    };
+    for (const Case& c : cases) {
+        MenuArt art;
+        art.buttons.push_back(ButtonWith(MaskOver(0, 0, 480, 540), 1));
+        art.buttons.push_back(ButtonWith(MaskOver(480, 0, 960, 540), 2));
+        ui::Input input;
+        input.mouseX = c.pointerX;
+        input.mouseY = 500.0f;
+        input.mouseDown = 1;
+        input.mousePressed = 1;
+        input.press.placed = 1;
+        input.press.x = c.pressX;
+        input.press.y = 500.0f;
+        input.press.released = 1;
+        input.press.releaseX = c.releaseX;
+        input.press.releaseY = 500.0f;
+        const int32_t hovered = art.HoveredButton(layout, input.mouseX, input.mouseY);
+        EXPECT_EQ(art.TakeClick(layout, hovered, input), c.action) << c.name;
         EXPECT_EQ(art.pressedButton, -1) << c.name;
     }
 }
@@ -164,7 +200,7 @@ TEST(MenuArtClick, ADisabledButtonIsNeitherHoveredNorClickedAndUncoversTheOneUnd
         input.mouseX = x;
         input.mouseY = 500.0f;
         input.mousePressed = 1;
-        return art.TakeClick(art.HoveredButton(layout, input.mouseX, input.mouseY), input);
+        return art.TakeClick(layout, art.HoveredButton(layout, input.mouseX, input.mouseY), input);
     };
     EXPECT_EQ(click(400.0f), 5);
     art.disabledActions = 1u << 5;

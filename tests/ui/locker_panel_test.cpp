@@ -213,6 +213,20 @@ TEST_F(LockerPanel, ClickingWearsTakesOffAndSwapsTheOlderOne)
     EXPECT_EQ(state.worn, (Positions{"h3", "", "c1", ""}));
 }
 
+// A press that follows some typing is read a frame later: it wears the tile it was made on, though
+// the pointer has left the tile by then.
+TEST_F(LockerPanel, APressReadAFrameLaterWearsTheTileItWasMadeOn)
+{
+    locker.items = {{"h1", 0}, {"h2", 1}, {"h3", 2}, {"c1", 3}};
+    Idle();
+    ui::Input typed = ScreenDriver::At(TileX(1) + 25.0f, TileY(kHeadRow, 1) + 25.0f);
+    typed.text = std::string("x") + ui::kPressEdit;
+    typed.mouseDown = 1;
+    d.Frame(typed, Draw());
+    d.Frame(ScreenDriver::At(10.0f, 10.0f), Draw());
+    EXPECT_EQ(state.worn, (Positions{"h2", "", "", ""}));
+}
+
 TEST_F(LockerPanel, ClickingASecondCopyOfSomethingWornTakesTheWornOneOff)
 {
     locker.items = {{"first", 0}, {"second", 0}};

@@ -47,6 +47,21 @@ TEST(ScrollBar, TwoQuickPressesOnTheTrackPageTwice)
     EXPECT_EQ(list.first, 2 * kVisible);
 }
 
+// A press that follows some typing is read a frame later: it pages by where it was made on the
+// track, though the pointer is on the thumb by then.
+TEST(ScrollBar, APressReadAFrameLaterPagesByWhereItWasMade)
+{
+    List list;
+    list.d.Idle(list.Draw());
+    ui::Input typed = ScreenDriver::At(kTrackX, kLowTrackY);
+    typed.text = std::string("x") + ui::kPressEdit;
+    typed.mouseDown = 1;
+    list.d.Frame(typed, list.Draw());
+    EXPECT_EQ(list.first, 0);
+    list.d.Frame(ScreenDriver::At(kTrackX, kY + 30.0f), list.Draw());  // on the thumb
+    EXPECT_EQ(list.first, kVisible);
+}
+
 TEST(ScrollBar, ATrackFirstDrawnInTheFrameOfThePressTakesNoPress)
 {
     List list;

@@ -372,6 +372,123 @@ TEST(UiTextField, TypingBeforeAClickOnAnotherFieldStaysInItsField) {
     }
 }
 
+// A press acts where it was made, in its place among the frame's strokes, whatever the pointer
+// does before a frame reads it: fields A and B and a button C, A focused; each frame gives its
+// typing with its presses, the pointer as the frame reads it and the button's state then. A press
+// with no place given was made at that frame's pointer; a place given is the window's record of
+// where it was made (and let go). Frames with nothing new follow until nothing is held back.
+TEST(UiTextField, APressActsWhereItWasMadeWhereverThePointerIsWhenItsFrameIsRead) {
+    const std::string press(1, ui::kPressEdit);
+    constexpr uint32_t kButtonC = 31;
+    constexpr float kCx = 300, kCy = kFy + 60, kCw = 120, kCh = 40;
+    struct Point {
+        float x, y;
+    };
+    constexpr Point kOnA{kFx + 10, kFy + 10}, kOnB{kFx + 10, kFy + 70}, kOnC{kCx + 10, kCy + 10}, kOff{700, 500};
+    const auto at = [](Point p) {
+        ui::PressPoint point;
+        point.placed = 1;
+        point.x = p.x;
+        point.y = p.y;
+        return point;
+    };
+    const auto clickAt = [&](Point p, Point release) {
+        ui::PressPoint point = at(p);
+        point.released = 1;
+        point.releaseX = release.x;
+        point.releaseY = release.y;
+        return point;
+    };
+    struct Frame {
+        std::string edits;
+        Point pointer;
+        bool down;
+        std::vector<ui::PressPoint> presses;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Frame> frames;
+        const char* a;
+        const char* b;
+        uint32_t focused;
+        int clicks;  // of C
+    };
+    const Case cases[] = {
+        {"a click on B after typing, the pointer still", {{"demo" + press, kOnB, true, {}}, {"pw", kOnB, false, {}}},
+         "demo", "pw", kFieldB, 0},
+        {"a click on B after typing, the pointer moved off", {{"demo" + press, kOnB, true, {}}, {"pw", kOff, false, {}}},
+         "demo", "pw", kFieldB, 0},
+        {"a click on B after typing, the pointer moved onto C",
+         {{"demo" + press, kOnB, true, {}}, {"pw", kOnC, false, {}}}, "demo", "pw", kFieldB, 0},
+        {"a click on B after typing, the pointer moved onto A",
+         {{"demo" + press, kOnB, true, {}}, {"pw", kOnA, false, {}}}, "demo", "pw", kFieldB, 0},
+        {"made on B, read with the pointer already off",
+         {{"demo" + press + "pw", kOff, false, {clickAt(kOnB, kOnB)}}}, "demo", "pw", kFieldB, 0},
+        {"a press on C after typing, seen up with the pointer off",
+         {{"alpha" + press + "zz", kOnC, true, {}}, {"", kOff, false, {}}}, "alpha", "", 0u, 0},
+        {"a click on C let go there, read with the pointer off",
+         {{"alpha" + press, kOff, true, {clickAt(kOnC, kOnC)}}, {"", kOff, false, {}}}, "alpha", "", 0u, 1},
+        {"a press on C let go off it, the pointer back on C",
+         {{"alpha" + press, kOnC, true, {clickAt(kOnC, kOff)}}, {"", kOnC, false, {}}}, "alpha", "", 0u, 0},
+        {"a press on C after typing, held, let go on C",
+         {{"ab" + press, kOnC, true, {}}, {"", kOff, true, {}}, {"", kOnC, false, {}}}, "ab", "", 0u, 1},
+        {"a press on C after typing, held, let go off it",
+         {{"ab" + press, kOnC, true, {}}, {"", kOnC, true, {}}, {"", kOff, false, {}}}, "ab", "", 0u, 0},
+        {"a press off everything after typing, the pointer moved onto C",
+         {{"ab" + press + "cd", kOff, true, {}}, {"", kOnC, false, {}}}, "ab", "", 0u, 0},
+        {"two clicks in one frame, on B and back on A",
+         {{"de" + press + "mo" + press + "x", kOnA, true, {clickAt(kOnB, kOnB), clickAt(kOnA, kOnA)}},
+          {"", kOff, false, {}}},
+         "dex", "mo", kFieldA, 0},
+        {"two clicks in one frame, on B and on C",
+         {{"de" + press + "mo" + press + "x", kOnC, true, {clickAt(kOnB, kOnB), clickAt(kOnC, kOnC)}},
+          {"", kOff, false, {}}},
+         "de", "mo", 0u, 1},
+        {"two clicks in one frame, on C and on B",
+         {{"de" + press + press + "mo", kOnB, true, {clickAt(kOnC, kOnC), clickAt(kOnB, kOnB)}},
+          {"", kOnC, false, {}}},
+         "de", "mo", kFieldB, 1},
+        {"the field's click then the button's in one frame, the pointer off after",
+         {{press + "alpha" + press + "zz", kOnC, true, {clickAt(kOnB, kOnB), clickAt(kOnC, kOnC)}},
+          {"", kOff, false, {}}},
+         "", "alpha", 0u, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::Context ctx;
+        Fields fields;
+        int clicks = 0;
+        const auto frame = [&](const ui::Input& input) {
+            FieldsFrame(ctx, input, fields);
+            if (ctx.Button(kButtonC, kCx, kCy, kCw, kCh, "JOIN", true, ui::kButtonIdle, 2.0f)) ++clicks;
+            uitest::EndFrameWithoutDrawing(ctx);
+        };
+        frame(MouseAt(kOff.x, kOff.y));
+        frame(MouseAt(kOnA.x, kOnA.y, true, true));
+        frame(MouseAt(kOnA.x, kOnA.y));
+        ASSERT_EQ(ctx.focusedId, kFieldA);
+        Point pointer = kOff;
+        for (const Frame& f : c.frames) {
+            ui::Input input = MouseAt(f.pointer.x, f.pointer.y, f.down);
+            input.text = f.edits;
+            input.presses = f.presses;
+            input.time = 10.0;  // no double-click with the focusing click
+            frame(input);
+            pointer = f.pointer;
+        }
+        for (int i = 0; i < 4 && !ctx.carriedEdits.empty(); ++i) {
+            ui::Input input = MouseAt(pointer.x, pointer.y);
+            input.time = 10.0;
+            frame(input);
+        }
+        EXPECT_TRUE(ctx.carriedEdits.empty());
+        EXPECT_EQ(fields.a, c.a);
+        EXPECT_EQ(fields.b, c.b);
+        EXPECT_EQ(ctx.focusedId, c.focused);
+        EXPECT_EQ(clicks, c.clicks);
+    }
+}
+
 // In a form, a Tab with no field focused enters it: the first field drawn takes the focus and what
 // was typed after the Tab. Elsewhere a field takes typing only once clicked: the Tab and the
 // letters after it reach no field (a match's keys still pressed as a screen with a field opens).

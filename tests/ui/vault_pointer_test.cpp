@@ -95,6 +95,30 @@ TEST_F(VaultPointerTest, HoldingAndMovingDragsAndLettingGoThrows)
     EXPECT_TRUE(scene.selection.empty());  // a throw is not a click
 }
 
+// A press acts on what was under the pointer where it was made, and one let go before its frame
+// was read is a click there, not a drag to where the pointer is by then.
+TEST_F(VaultPointerTest, APressReadAfterThePointerMovedActsWhereItWasMade)
+{
+    const glm::vec2 alpha = PixelOf("alpha");
+    const glm::vec2 floor(float(view.x) + 2.0f, float(view.y) + 2.0f);
+    ui::Input input;
+    input.mouseX = floor.x;
+    input.mouseY = floor.y;
+    input.mouseDown = 1;  // down for the frame that reads the press, as a quick click reads
+    input.mousePressed = 1;
+    input.press.placed = 1;
+    input.press.x = alpha.x;
+    input.press.y = alpha.y;
+    input.press.released = 1;
+    input.press.releaseX = alpha.x;
+    input.press.releaseY = alpha.y;
+    EXPECT_FALSE(menu::HandleVaultPointer(scene, pointer, input, view, true).pickedUp);
+    EXPECT_TRUE(scene.dragged.empty());
+    EXPECT_EQ(scene.selection, std::vector<std::string>{"alpha"});
+    Frame(floor, false, false);
+    EXPECT_EQ(scene.selection, std::vector<std::string>{"alpha"});
+}
+
 TEST_F(VaultPointerTest, AnOpenDialogEndsTheDragAndHidesTheHover)
 {
     const glm::vec2 alpha = PixelOf("alpha");
