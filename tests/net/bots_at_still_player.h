@@ -1,0 +1,110 @@
+#pragma once
+// Blue bots against one red player who stands still on a generated map, on the bare server's own
+// tick: where he stands, the bots' weapon row (both of each bot's loadout weapons), how many bots and
+// the tick they are added at (their seeds) are the case. The run says when he was first hit and
+// what the bots fired. Nothing here prints or captures; the server's own lines go to stdout.
+#include <cstdint>
+#include <memory>
+
+#include <glm/vec3.hpp>
+
+#include "net/server.h"
+#include "server_bare_setup.h"
+
+namespace stillplayer {
+
+constexpr int kPlayer = 0;
+
+// The two shipped maps with their navigation graphs, and the combat rig, loaded once and copied
+// into each run's server.
+struct LoadedMaps {
+    std::unique_ptr<net::Server> source;
+    bool rig = false;
+};
+
+inline LoadedMaps LoadMaps()
+{
+    LoadedMaps loaded;
+    loaded.source = baresrv::MakeBareServer(1);
+    loaded.source->LoadRoomMap(0);
+    loaded.source->LoadRoomMap(1);
+    loaded.rig = net::Server::LoadCombatRig(loaded.source->combatRig, loaded.source->tuning);
+    return loaded;
+}
+
+struct Case {
+    int mapIndex = 0;
+    glm::vec3 spot = glm::vec3(0.0f);  // his feet
+    uint8_t row = kWeaponM4;
+    int bots = 1;
+    uint32_t tick = 11;  // the server's tick as the bots are added: their seeds
+};
+
+struct Outcome {
+    double firstHit = -1.0;          // seconds of server time from the start, -1 when never hit
+    uint32_t shotsBeforeHit = 0;     // rounds the bots fired before the first hit (or in all)
+    uint32_t shots = 0;              // rounds fired in the whole run
+    uint32_t hitTicks = 0;           // ticks on which he lost health
+};
+
+// Plays up to `seconds` of server time. With `untilFirstHit` the run stops at the first hit;
+// otherwise his health is restored after every hit and the run goes on, counting.
+inline Outcome Play(const LoadedMaps& loaded, const Case& c, double seconds, bool untilFirstHit)
+{
+    Outcome outcome;
+    auto server = baresrv::MakeBareServer(1 + c.bots + 2);
+    server->maps[static_cast<size_t>(c.mapIndex)] = loaded.source->maps[static_cast<size_t>(c.mapIndex)];
+    server->combatRig = loaded.source->combatRig;
+    net::Room& room = baresrv::OpenRoom(*server, 0, false, 0, 1, static_cast<uint8_t>(c.mapIndex));
+    room.host = kPlayer;
+    baresrv::Occupy(*server, kPlayer, 0, 0);
+    server->tick = c.tick;
+    for (int i = 0; i < c.bots; ++i) {
+        server->AddBot(kPlayer, true);
+        net::ClientSlot& bot = server->slots[static_cast<size_t>(1 + i)];
+        bot.primaryWeapon = c.row;
+        bot.secondaryWeapon = c.row;
+    }
+    server->StartMatch(kPlayer);
+    net::ClientSlot& player = server->slots[kPlayer];
+    player.state.position = c.spot;
+    player.state.velocity = glm::vec3(0.0f);
+    player.state.spawnProtectionTicks = 0;
+    // Health no round takes whole, so he is never killed and the count goes on.
+    player.state.maxHealth = 5000;
+    player.state.health = 5000;
+    const uint16_t full = player.state.health;
+    auto shotsFired = [&] {
+        uint32_t sum = 0;
+        for (int i = 0; i < c.bots; ++i) {
+            sum += server->slots[static_cast<size_t>(1 + i)].state.shotsFired;
+        }
+        return sum;
+    };
+    const double start = server->now;
+    double now = start;
+    const int ticks = static_cast<int>(seconds * 64.0);
+    for (int t = 0; t < ticks; ++t) {
+        now += 1.0 / 64.0;
+        player.lastHeard = now;
+        server->Update(now);
+        if (player.state.health < full) {
+            ++outcome.hitTicks;
+            if (outcome.firstHit < 0.0) {
+                outcome.firstHit = now - start;
+                outcome.shotsBeforeHit = shotsFired();
+            }
+            if (untilFirstHit) {
+                break;
+            }
+            player.state.health = full;
+        }
+    }
+    outcome.shots = shotsFired();
+    if (outcome.firstHit < 0.0) {
+        outcome.shotsBeforeHit = outcome.shots;
+    }
+    return outcome;
+}
+
+}  // namespace stillplayer
