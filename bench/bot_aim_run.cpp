@@ -1,7 +1,8 @@
 // Bots against a player who stands still on the shipped maps, with the server's own tick, and whole
 // matches of 16 bots. Prints:
-//   - per map, for standing points at a ledge's edge (raised: a drop link leaves them) and on level
-//     ground (low: no drop link, every neighbour within a step), reachable from the blue base, with
+//   - per map, for standing points above the floor beside them (raised: another lies 2 m or more
+//     below within 6 m across) and on level ground (low: every neighbour within a step), all
+//     reachable from the blue base, with
 //     one and two blue bots of each weapon row (both loadout weapons that row) added at three ticks:
 //     runs, runs in which he is never hit, the slowest first hit, and hits per shot (ticks on which
 //     he lost health over rounds fired, his health restored after each hit);
@@ -10,6 +11,7 @@
 // match limit in seconds [600], threads [3]. Run from the folder that holds "assets" (the build's bin).
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -33,18 +35,22 @@ struct Spot {
     bool raised;
 };
 
-bool HasDropLink(const net::NavGraph& graph, int node, float step)
+// A standing point with another within 6 m across that lies 2 m or more below it: a walkway, a
+// ledge or a mesa's top above the floor beside it.
+bool Raised(const net::NavGraph& graph, int node)
 {
     const net::NavNode& n = graph.nodes[static_cast<size_t>(node)];
-    for (int i = 0; i < n.linkCount; ++i) {
-        const net::NavNode& to = graph.nodes[static_cast<size_t>(graph.links[static_cast<size_t>(n.firstLink + i)].target)];
-        if (n.y - to.y > step) {
+    for (const net::NavNode& other : graph.nodes) {
+        const float dx = other.x - n.x;
+        const float dz = other.z - n.z;
+        if (dx * dx + dz * dz < 36.0f && n.y - other.y >= 2.0f) {
             return true;
         }
     }
     return false;
 }
 
+// Level ground: every neighbour within a step.
 bool Level(const net::NavGraph& graph, int node, float step)
 {
     const net::NavNode& n = graph.nodes[static_cast<size_t>(node)];
@@ -78,7 +84,7 @@ std::vector<Spot> PickSpots(net::Server& server, int mapIndex, int perKind)
         if (node != from && graph.FindPath(from, node, path.data(), net::kBotPathCapacity) == 0) {
             continue;
         }
-        if (HasDropLink(graph, node, step)) {
+        if (Raised(graph, node)) {
             raised.push_back(node);
         } else if (Level(graph, node, step)) {
             low.push_back(node);
