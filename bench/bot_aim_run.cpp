@@ -30,79 +30,6 @@
 
 namespace {
 
-struct Spot {
-    glm::vec3 at;
-    bool raised;
-};
-
-// A standing point with another within 6 m across that lies 2 m or more below it: a walkway, a
-// ledge or a mesa's top above the floor beside it.
-bool Raised(const net::NavGraph& graph, int node)
-{
-    const net::NavNode& n = graph.nodes[static_cast<size_t>(node)];
-    for (const net::NavNode& other : graph.nodes) {
-        const float dx = other.x - n.x;
-        const float dz = other.z - n.z;
-        if (dx * dx + dz * dz < 36.0f && n.y - other.y >= 2.0f) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Level ground: every neighbour within a step.
-bool Level(const net::NavGraph& graph, int node, float step)
-{
-    const net::NavNode& n = graph.nodes[static_cast<size_t>(node)];
-    for (int i = 0; i < n.linkCount; ++i) {
-        const net::NavNode& to = graph.nodes[static_cast<size_t>(graph.links[static_cast<size_t>(n.firstLink + i)].target)];
-        if (std::abs(n.y - to.y) > step) {
-            return false;
-        }
-    }
-    return n.linkCount >= 8;
-}
-
-// Points spread evenly over the graph's node order, reachable from the blue base.
-std::vector<Spot> PickSpots(net::Server& server, int mapIndex, int perKind)
-{
-    net::NavGraph& graph = server.maps[static_cast<size_t>(mapIndex)].nav;
-    const net::ServerMap& map = server.maps[static_cast<size_t>(mapIndex)];
-    glm::vec3 base(0.0f);
-    for (const SpawnPoint& spawn : map.geometry.spawns) {
-        if (spawn.team == 1) {
-            base = spawn.position;
-            break;
-        }
-    }
-    const int from = graph.Nearest(base);
-    std::array<int32_t, net::kBotPathCapacity> path{};
-    std::vector<int> raised;
-    std::vector<int> low;
-    const float step = server.tuning.movement.stepHeight;
-    for (int node = 0; node < graph.nodeCount; ++node) {
-        if (node != from && graph.FindPath(from, node, path.data(), net::kBotPathCapacity) == 0) {
-            continue;
-        }
-        if (Raised(graph, node)) {
-            raised.push_back(node);
-        } else if (Level(graph, node, step)) {
-            low.push_back(node);
-        }
-    }
-    std::vector<Spot> spots;
-    for (const bool isRaised : {true, false}) {
-        const std::vector<int>& from = isRaised ? raised : low;
-        const int count = std::min<int>(perKind, static_cast<int>(from.size()));
-        for (int i = 0; i < count; ++i) {
-            const int node = from[static_cast<size_t>((i * from.size()) / static_cast<size_t>(count))];
-            const net::NavNode& n = graph.nodes[static_cast<size_t>(node)];
-            spots.push_back({glm::vec3(n.x, n.y, n.z), isRaised});
-        }
-    }
-    return spots;
-}
-
 struct Tally {
     int runs = 0;
     int neverHit = 0;
@@ -163,9 +90,9 @@ int main(int argc, char** argv)
     const int nowhere = open("/dev/null", O_WRONLY);
     dup2(nowhere, STDOUT_FILENO);
     stillplayer::LoadedMaps loaded = stillplayer::LoadMaps();
-    std::vector<std::vector<Spot>> spots;
+    std::vector<std::vector<stillplayer::Spot>> spots;
     for (int mapIndex = 0; mapIndex < 2; ++mapIndex) {
-        spots.push_back(PickSpots(*loaded.source, mapIndex, perKind));
+        spots.push_back(stillplayer::StandingPoints(*loaded.source, mapIndex, perKind));
     }
     std::fflush(stdout);
     dup2(saved, STDOUT_FILENO);
@@ -181,7 +108,7 @@ int main(int argc, char** argv)
     };
     std::vector<Job> jobs;
     for (int mapIndex = 0; mapIndex < 2; ++mapIndex) {
-        for (const Spot& spot : spots[static_cast<size_t>(mapIndex)]) {
+        for (const stillplayer::Spot& spot : spots[static_cast<size_t>(mapIndex)]) {
             for (uint8_t row = kWeaponM4; row <= kWeaponPistol; ++row) {
                 for (const int bots : {1, 2}) {
                     for (const uint32_t tick : {11u, 22u, 33u}) {

@@ -3,8 +3,12 @@
 // tick: where he stands, the bots' weapon row (both of each bot's loadout weapons), how many bots and
 // the tick they are added at (their seeds) are the case. The run says when he was first hit and
 // what the bots fired. Nothing here prints or captures; the server's own lines go to stdout.
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <glm/vec3.hpp>
 
@@ -32,6 +36,80 @@ inline LoadedMaps LoadMaps()
     return loaded;
 }
 
+struct Spot {
+    glm::vec3 at;
+    bool raised;
+};
+
+// A standing point with another within 6 m across that lies 2 m or more below it: a walkway, a
+// ledge or a mesa's top above the floor beside it.
+inline bool Raised(const net::NavGraph& graph, int node)
+{
+    const net::NavNode& n = graph.nodes[static_cast<size_t>(node)];
+    for (const net::NavNode& other : graph.nodes) {
+        const float dx = other.x - n.x;
+        const float dz = other.z - n.z;
+        if (dx * dx + dz * dz < 36.0f && n.y - other.y >= 2.0f) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Level ground: every neighbour within a step.
+inline bool Level(const net::NavGraph& graph, int node, float step)
+{
+    const net::NavNode& n = graph.nodes[static_cast<size_t>(node)];
+    for (int i = 0; i < n.linkCount; ++i) {
+        const net::NavNode& to = graph.nodes[static_cast<size_t>(graph.links[static_cast<size_t>(n.firstLink + i)].target)];
+        if (std::abs(n.y - to.y) > step) {
+            return false;
+        }
+    }
+    return n.linkCount >= 8;
+}
+
+// Up to `perKind` raised points, then as many low ones, spread evenly over the graph's node order,
+// each reachable from the blue base.
+inline std::vector<Spot> StandingPoints(net::Server& server, int mapIndex, int perKind)
+{
+    net::NavGraph& graph = server.maps[static_cast<size_t>(mapIndex)].nav;
+    const net::ServerMap& map = server.maps[static_cast<size_t>(mapIndex)];
+    glm::vec3 base(0.0f);
+    for (const SpawnPoint& spawn : map.geometry.spawns) {
+        if (spawn.team == 1) {
+            base = spawn.position;
+            break;
+        }
+    }
+    const int from = graph.Nearest(base);
+    std::array<int32_t, net::kBotPathCapacity> path{};
+    std::vector<int> raised;
+    std::vector<int> low;
+    const float step = server.tuning.movement.stepHeight;
+    for (int node = 0; node < graph.nodeCount; ++node) {
+        if (node != from && graph.FindPath(from, node, path.data(), net::kBotPathCapacity) == 0) {
+            continue;
+        }
+        if (Raised(graph, node)) {
+            raised.push_back(node);
+        } else if (Level(graph, node, step)) {
+            low.push_back(node);
+        }
+    }
+    std::vector<Spot> spots;
+    for (const bool isRaised : {true, false}) {
+        const std::vector<int>& from = isRaised ? raised : low;
+        const int count = std::min<int>(perKind, static_cast<int>(from.size()));
+        for (int i = 0; i < count; ++i) {
+            const int node = from[static_cast<size_t>((i * from.size()) / static_cast<size_t>(count))];
+            const net::NavNode& n = graph.nodes[static_cast<size_t>(node)];
+            spots.push_back({glm::vec3(n.x, n.y, n.z), isRaised});
+        }
+    }
+    return spots;
+}
+
 struct Case {
     int mapIndex = 0;
     glm::vec3 spot = glm::vec3(0.0f);  // his feet
@@ -42,6 +120,7 @@ struct Case {
 
 struct Outcome {
     double firstHit = -1.0;          // seconds of server time from the start, -1 when never hit
+    double firstSeen = -1.0;         // when a bot first had him in sight, -1 when none did
     uint32_t shotsBeforeHit = 0;     // rounds the bots fired before the first hit (or in all)
     uint32_t shots = 0;              // rounds fired in the whole run
     uint32_t hitTicks = 0;           // ticks on which he lost health
@@ -88,6 +167,13 @@ inline Outcome Play(const LoadedMaps& loaded, const Case& c, double seconds, boo
         now += 1.0 / 64.0;
         player.lastHeard = now;
         server->Update(now);
+        for (int i = 0; i < c.bots && outcome.firstSeen < 0.0; ++i) {
+            for (const net::BotTarget& target : server->botTargets[static_cast<size_t>(1 + i)]) {
+                if (target.id == kPlayer && target.visible) {
+                    outcome.firstSeen = now - start;
+                }
+            }
+        }
         if (player.state.health < full) {
             ++outcome.hitTicks;
             if (outcome.firstHit < 0.0) {

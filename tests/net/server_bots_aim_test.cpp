@@ -3,7 +3,9 @@
 // ledge under his feet. Driven on the bare server's tick, in server time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <cstdio>
 #include <vector>
 
@@ -11,8 +13,10 @@
 
 namespace {
 
-// Server time the bots have to find and hit him: they come from their base across the map.
+// Server time the bots have to find and hit him on the walkway: they come from their base.
 constexpr double kHitWithin = 60.0;
+// Anywhere on both maps: within two minutes, as far as the bots may have to come.
+constexpr double kRunSeconds = 120.0;
 
 const stillplayer::LoadedMaps& Maps()
 {
@@ -25,24 +29,31 @@ const stillplayer::LoadedMaps& Maps()
     return loaded;
 }
 
-void ExpectHitWithin(const std::vector<stillplayer::Case>& cases, double seconds)
+// Every case is hit within `seconds` of the start, and within `afterSight` of a bot's first sight of
+// him; he is seen in every case.
+void ExpectHitWithin(const std::vector<stillplayer::Case>& cases, double seconds, double afterSight)
 {
     ASSERT_TRUE(Maps().rig);
     double longest = 0.0;
+    double longestAfterSight = 0.0;
     uint32_t mostShots = 0;
     for (const stillplayer::Case& c : cases) {
         testing::internal::CaptureStdout();
         const stillplayer::Outcome outcome = stillplayer::Play(Maps(), c, seconds, true);
         testing::internal::GetCapturedStdout();
-        EXPECT_GE(outcome.firstHit, 0.0) << "map " << c.mapIndex << " (" << c.spot.x << ", " << c.spot.y << ", "
-                                         << c.spot.z << ") row " << int(c.row) << ", " << c.bots
-                                         << " bots added at tick " << c.tick << ": not hit in " << seconds
-                                         << " s, " << outcome.shots << " rounds fired";
-        longest = std::max(longest, outcome.firstHit < 0.0 ? seconds : outcome.firstHit);
+        const double hit = outcome.firstHit < 0.0 ? seconds : outcome.firstHit;
+        EXPECT_TRUE(outcome.firstSeen >= 0.0 && outcome.firstHit >= 0.0 && hit - outcome.firstSeen <= afterSight)
+            << "map " << c.mapIndex << " (" << c.spot.x << ", " << c.spot.y << ", " << c.spot.z << ") row "
+            << int(c.row) << ", " << c.bots << " bots added at tick " << c.tick << ": first seen at "
+            << outcome.firstSeen << " s, first hit at " << outcome.firstHit << " s (of " << seconds << "), "
+            << outcome.shotsBeforeHit << " rounds fired before";
+        longest = std::max(longest, hit);
+        longestAfterSight = std::max(longestAfterSight, hit - std::max(outcome.firstSeen, 0.0));
         mostShots = std::max(mostShots, outcome.shotsBeforeHit);
     }
-    std::printf("[ bots ] first hit at the latest after %.1f s, %u rounds before it at the most\n", longest,
-                mostShots);
+    std::printf("[ bots ] first hit at the latest after %.1f s, %.1f s after he was first seen; %u rounds before "
+                "it at the most\n",
+                longest, longestAfterSight, mostShots);
 }
 
 // A player on SUBLEVEL's walkway, 3.6 m above the hall, in plain sight of bots below: their shots
@@ -59,7 +70,29 @@ TEST(ServerBotsAimTest, BotsBelowAWalkwayHitAStillPlayerOnIt)
             }
         }
     }
-    ExpectHitWithin(cases, kHitWithin);
+    ExpectHitWithin(cases, kHitWithin, kHitWithin);
+}
+
+// A player standing still on both maps, at points above the floor beside them (walkways, ledges,
+// mesa tops) and on level ground, against one or two bots of each automatic row whose shots are
+// traced from the view point (M4, laser, LMG, SMG): he is seen and hit within the bound. Two points
+// of each kind a map, the bots' number and seeds turning with the cases.
+TEST(ServerBotsAimTest, BotsHitAStillPlayerAboveThemOrLevelWithThemOnBothMaps)
+{
+    const uint8_t rows[] = {kWeaponM4, kWeaponLaser, kWeaponLmg, kWeaponSmg};
+    std::vector<stillplayer::Case> cases;
+    for (int mapIndex = 0; mapIndex < 2; ++mapIndex) {
+        const std::vector<stillplayer::Spot> spots = stillplayer::StandingPoints(*Maps().source, mapIndex, 2);
+        ASSERT_EQ(spots.size(), 4u) << mapIndex;
+        for (size_t s = 0; s < spots.size(); ++s) {
+            for (size_t r = 0; r < std::size(rows); ++r) {
+                const size_t turn = s * std::size(rows) + r;
+                cases.push_back({mapIndex, spots[s].at, rows[r], 1 + static_cast<int>(turn % 2),
+                                 11u + 11u * static_cast<uint32_t>(turn % 3)});
+            }
+        }
+    }
+    ExpectHitWithin(cases, kRunSeconds, kRunSeconds);
 }
 
 }  // namespace
