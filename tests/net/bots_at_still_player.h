@@ -12,6 +12,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "game/shot_geometry.h"
 #include "net/server.h"
 #include "server_bare_setup.h"
 
@@ -124,7 +125,23 @@ struct Outcome {
     uint32_t shotsBeforeHit = 0;     // rounds the bots fired before the first hit (or in all)
     uint32_t shots = 0;              // rounds fired in the whole run
     uint32_t hitTicks = 0;           // ticks on which he lost health
+    uint32_t intoLevelBeforeHit = 0; // rounds whose line met the level well short of him, before the first hit
+    uint32_t intoLevel = 0;          // the same in the whole run
 };
+
+// Whether the round a bot has just fired stopped in the level well short of him: its line from the
+// bot's view point along its view meets a surface more than 0.75 m before it comes as far as his
+// middle.
+inline bool IntoTheLevel(const net::Server& server, const net::ClientSlot& bot, const PlayerState& player)
+{
+    const CollisionWorld& world = server.maps[static_cast<size_t>(server.rooms[0].settings.mapIndex)].world;
+    const glm::vec3 origin = ViewOrigin(bot.state, server.tuning, world);
+    const glm::vec3 middle = player.position + glm::vec3(0.0f, 0.8f * player.height, 0.0f);
+    const glm::vec3 to = middle - origin;
+    const float distance = std::sqrt(to.x * to.x + to.y * to.y + to.z * to.z);
+    const SweepHit wall = world.SweepSphere(origin, origin + AimDirection(bot.state) * distance, 0.0f);
+    return wall.hit && wall.fraction * distance + 0.75f < distance;
+}
 
 // Plays up to `seconds` of server time. With `untilFirstHit` the run stops at the first hit;
 // otherwise his health is restored after every hit and the run goes on, counting.
@@ -163,10 +180,21 @@ inline Outcome Play(const LoadedMaps& loaded, const Case& c, double seconds, boo
     const double start = server->now;
     double now = start;
     const int ticks = static_cast<int>(seconds * 64.0);
+    std::vector<uint32_t> fired(static_cast<size_t>(c.bots), 0);
     for (int t = 0; t < ticks; ++t) {
         now += 1.0 / 64.0;
         player.lastHeard = now;
         server->Update(now);
+        for (int i = 0; i < c.bots; ++i) {
+            const net::ClientSlot& bot = server->slots[static_cast<size_t>(1 + i)];
+            if (bot.state.shotsFired != fired[static_cast<size_t>(i)]) {
+                fired[static_cast<size_t>(i)] = bot.state.shotsFired;
+                if (IntoTheLevel(*server, bot, player.state)) {
+                    ++outcome.intoLevel;
+                    outcome.intoLevelBeforeHit += outcome.firstHit < 0.0 ? 1 : 0;
+                }
+            }
+        }
         for (int i = 0; i < c.bots && outcome.firstSeen < 0.0; ++i) {
             for (const net::BotTarget& target : server->botTargets[static_cast<size_t>(1 + i)]) {
                 if (target.id == kPlayer && target.visible) {

@@ -17,6 +17,7 @@ namespace {
 constexpr double kHitWithin = 60.0;
 // Anywhere on both maps: within two minutes, as far as the bots may have to come.
 constexpr double kRunSeconds = 120.0;
+constexpr uint32_t kIntoLevelAtMost = 3;
 
 const stillplayer::LoadedMaps& Maps()
 {
@@ -30,13 +31,15 @@ const stillplayer::LoadedMaps& Maps()
 }
 
 // Every case is hit within `seconds` of the start, and within `afterSight` of a bot's first sight of
-// him; he is seen in every case.
+// him; he is seen in every case; and before the first hit no bot spends more than a few rounds into
+// the level (a round fired as he steps into a line the bot judged a tick before may still be).
 void ExpectHitWithin(const std::vector<stillplayer::Case>& cases, double seconds, double afterSight)
 {
     ASSERT_TRUE(Maps().rig);
     double longest = 0.0;
     double longestAfterSight = 0.0;
     uint32_t mostShots = 0;
+    uint32_t mostIntoLevel = 0;
     for (const stillplayer::Case& c : cases) {
         testing::internal::CaptureStdout();
         const stillplayer::Outcome outcome = stillplayer::Play(Maps(), c, seconds, true);
@@ -47,13 +50,18 @@ void ExpectHitWithin(const std::vector<stillplayer::Case>& cases, double seconds
             << int(c.row) << ", " << c.bots << " bots added at tick " << c.tick << ": first seen at "
             << outcome.firstSeen << " s, first hit at " << outcome.firstHit << " s (of " << seconds << "), "
             << outcome.shotsBeforeHit << " rounds fired before";
+        EXPECT_LE(outcome.intoLevelBeforeHit, kIntoLevelAtMost)
+            << "map " << c.mapIndex << " (" << c.spot.x << ", " << c.spot.y << ", " << c.spot.z << ") row "
+            << int(c.row) << ", " << c.bots << " bots added at tick " << c.tick << ": "
+            << outcome.intoLevelBeforeHit << " of " << outcome.shotsBeforeHit << " rounds into the level";
+        mostIntoLevel = std::max(mostIntoLevel, outcome.intoLevelBeforeHit);
         longest = std::max(longest, hit);
         longestAfterSight = std::max(longestAfterSight, hit - std::max(outcome.firstSeen, 0.0));
         mostShots = std::max(mostShots, outcome.shotsBeforeHit);
     }
     std::printf("[ bots ] first hit at the latest after %.1f s, %.1f s after he was first seen; %u rounds before "
-                "it at the most\n",
-                longest, longestAfterSight, mostShots);
+                "it at the most, %u of them into the level\n",
+                longest, longestAfterSight, mostShots, mostIntoLevel);
 }
 
 // A player on SUBLEVEL's walkway, 3.6 m above the hall, in plain sight of bots below: their shots
