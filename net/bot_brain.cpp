@@ -20,6 +20,8 @@ constexpr double kThreatLinger = 1.2;
 constexpr double kWeaponSwitchPause = 1.2;
 constexpr float kSwitchAdvantage = 1.5f;
 constexpr float kAimLowering = 0.12f;
+constexpr float kAimHeightFactor = 0.8f;   // a target's aim point over its feet, of its height
+constexpr float kBodyRadius = 0.35f;       // of the column a shot must enter to reach a target
 constexpr float kReachedNode = 1.1f;
 constexpr float kChaseRange = 32.0f;
 constexpr double kPathRequestPause = 0.3;
@@ -30,6 +32,8 @@ constexpr double kStuckTime = 0.7;
 constexpr double kUnstuckTime = 0.8;
 constexpr float kUnstuckSpread = 140.0f;
 constexpr float kSprintLength = 0.7f;
+constexpr float kFloorHeight = 2.0f;         // a standing point further above or below is another floor's
+constexpr int kFloorSearchColumns = 4;
 
 uint32_t Truncated(double value) { return static_cast<uint32_t>(static_cast<int64_t>(value)); }
 
@@ -61,6 +65,114 @@ uint16_t YawUnits(float degrees)
 }
 
 int16_t PitchUnits(float degrees) { return static_cast<int16_t>(static_cast<int32_t>(degrees * kDegreesToTurnUnits)); }
+
+// Whether the straight line between two points meets nothing of the level.
+bool ClearLine(const CollisionWorld* world, const glm::vec3& from, const glm::vec3& to)
+{
+    return world == nullptr || !world->SweepSphere(from, to, 0.0f).hit;
+}
+
+float TargetHeight(const BotTarget& target) { return (target.aimPoint.y - target.feet.y) / kAimHeightFactor; }
+
+// Whether a line from `from` at `pitch` degrees, as far as a target's feet across, comes there with
+// nothing of the level in its way; where it would pass under his feet or over his head, it is taken
+// as coming to his feet or the top of his head.
+bool LandsInSight(const CollisionWorld* world, const glm::vec3& from, float pitch, const BotTarget& target)
+{
+    const float radians = pitch * kDegreesToRadians;
+    const float across = HorizontalDistance(from, target.feet);
+    const float rise = DetSin(radians) / std::max(DetCos(radians), 0.0001f) * across;
+    const float y = std::clamp(from.y + rise, target.feet.y, target.feet.y + TargetHeight(target));
+    return ClearLine(world, from, glm::vec3(target.feet.x, y, target.feet.z));
+}
+
+// The middle of the part of a target in a clear line from where the shots leave, up to the top of
+// his head (a player behind a ledge's edge or a rail above the bot shows only his upper body to a
+// view point behind the shoulder and below his feet). Heights are tried from below, and the first in
+// a clear line is taken as the bottom of that part. False, with the top of his head as the point,
+// when none is in a clear line.
+bool ReachableAimPoint(const CollisionWorld* world, const glm::vec3& from, const BotTarget& target, glm::vec3& point)
+{
+    constexpr int kHeights = 8;
+    constexpr float kLowest = 0.25f;  // of his height; a step of 0.1 up to 0.95
+    constexpr float kHighest = kLowest + 0.1f * (kHeights - 1);
+    const float height = TargetHeight(target);
+    for (int i = 0; i < kHeights; ++i) {
+        const float fraction = kLowest + 0.1f * static_cast<float>(i);
+        if (ClearLine(world, from, target.feet + glm::vec3(0.0f, fraction * height, 0.0f))) {
+            point = target.feet + glm::vec3(0.0f, (fraction + kHighest) * 0.5f * height, 0.0f);
+            return true;
+        }
+    }
+    point = target.feet + glm::vec3(0.0f, kHighest * height, 0.0f);
+    return false;
+}
+
+// Whether a shot fired with the view the command sets reaches the target's body before the level:
+// its line from the view point, along the view, yaw and pitch, enters the column the target stands
+// in (its body radius around it, from its feet to the top of its head) before it meets a surface.
+// The column is taken across the line's own heading, so the yaw is left to the firing cone.
+bool ShotReaches(const CollisionWorld* world, const tune::Tuning& tuning, const PlayerState& state, float yaw,
+                 float pitch, const BotTarget& target)
+{
+    if (world == nullptr) {
+        return true;
+    }
+    PlayerState shooter = state;
+    shooter.yaw = static_cast<float>(YawUnits(yaw)) * kTurnUnitDegrees;
+    shooter.pitch = static_cast<float>(PitchUnits(pitch)) * kTurnUnitDegrees;
+    const glm::vec3 origin = ViewOrigin(shooter, tuning, *world);
+    const glm::vec3 direction = AimDirection(shooter);
+    const glm::vec3 toTarget = target.aimPoint - origin;
+    const float length = std::sqrt(toTarget.x * toTarget.x + toTarget.y * toTarget.y + toTarget.z * toTarget.z) +
+                         TargetHeight(target) + kBodyRadius;
+    const SweepHit wall = world->SweepSphere(origin, origin + direction * length, 0.0f);
+    float reach = wall.hit ? wall.fraction * length : length;
+    const float flat = std::sqrt(direction.x * direction.x + direction.z * direction.z);
+    const float across = HorizontalDistance(origin, target.feet);
+    const glm::vec3 columnMin(across - kBodyRadius, target.feet.y, -1.0f);
+    const glm::vec3 columnMax(across + kBodyRadius, target.feet.y + TargetHeight(target), 1.0f);
+    return IntersectRayBox(glm::vec3(0.0f, origin.y, 0.0f), glm::vec3(flat, direction.y, 0.0f), columnMin, columnMax,
+                           reach);
+}
+
+// The standing point of the graph the bot is at: the nearest, unless that lies more than a floor's
+// height above or below its feet, as it does in a pocket of the level under a ledge, where the
+// nearest points are the ledge's and the floor's own are a few columns away; then the nearest on
+// about its feet's height within four columns, when there is one. A path from a point on the ledge
+// would lead the bot into the pocket's wall for good.
+int CurrentNode(const NavGraph& graph, const glm::vec3& feet)
+{
+    const int nearest = graph.Nearest(feet);
+    if (nearest < 0 || std::fabs(graph.nodes[static_cast<size_t>(nearest)].y - feet.y) <= kFloorHeight) {
+        return nearest;
+    }
+    const int cx = static_cast<int>(std::floor((feet.x - graph.originX) / graph.spacing));
+    const int cz = static_cast<int>(std::floor((feet.z - graph.originZ) / graph.spacing));
+    int best = -1;
+    float bestSquared = 0.0f;
+    for (int dz = -kFloorSearchColumns; dz <= kFloorSearchColumns; ++dz) {
+        for (int dx = -kFloorSearchColumns; dx <= kFloorSearchColumns; ++dx) {
+            int cell = 0;
+            if (!graph.CellIndex(cx + dx, cz + dz, cell)) {
+                continue;
+            }
+            const NavCell& column = graph.cells[static_cast<size_t>(cell)];
+            for (int i = 0; i < column.nodeCount; ++i) {
+                const int index = column.firstNode + i;
+                const NavNode& n = graph.nodes[static_cast<size_t>(index)];
+                const float ex = n.x - feet.x;
+                const float ez = n.z - feet.z;
+                const float squared = ex * ex + ez * ez;
+                if (std::fabs(n.y - feet.y) <= kFloorHeight && (best < 0 || squared < bestSquared)) {
+                    best = index;
+                    bestSquared = squared;
+                }
+            }
+        }
+    }
+    return best >= 0 ? best : nearest;
+}
 
 bool PowerWanted(uint8_t power, const BotTarget* chosen, const PlayerState& state)
 {
@@ -303,7 +415,9 @@ void Think(InputCommand& command, BotBrain& brain, const PlayerState& state, con
     const uint8_t row = brain.currentWeapon < kWeaponRowCount ? brain.currentWeapon : 0;
     const BotRange range = PreferredRange(row);
 
-    // Aim.
+    // Aim. Shots leave from the view point over the shoulder, not from the eye, along the view: the
+    // aim is taken from there, or every shot would pass the target a shoulder's width to its side.
+    const glm::vec3 sight = context.world != nullptr ? ViewOrigin(state, tuning, *context.world) : eye;
     bool hasAim = false;
     glm::vec3 aimPoint(0.0f);
     if (brain.reacted && chosen != nullptr) {
@@ -313,9 +427,6 @@ void Think(InputCommand& command, BotBrain& brain, const PlayerState& state, con
         hasAim = true;
         aimPoint = brain.lastSeenPoint;
     }
-    // Shots leave from the view point over the shoulder, not from the eye, along the view: the aim
-    // is taken from there, or every shot would pass the target a shoulder's width to its side.
-    const glm::vec3 sight = context.world != nullptr ? ViewOrigin(state, tuning, *context.world) : eye;
     float desiredYaw = hasAim ? YawTo(sight, aimPoint) : brain.yaw;
     float desiredPitch = hasAim ? PitchTo(sight, aimPoint) : brain.pitch;
 
@@ -331,6 +442,15 @@ void Think(InputCommand& command, BotBrain& brain, const PlayerState& state, con
         desiredYaw += error * brain.wobbleX;
         desiredPitch += error * brain.wobbleY * 0.6f - error * 0.15f;
     }
+    // The aim is lowered on purpose, by its point and its pitch error. Where that line meets the level
+    // before the target, the bot aims unlowered at the part of him its shots can reach; when no part
+    // of him can be reached from here, he is out of reach and the bot moves (below).
+    bool outOfReach = false;
+    if (brain.reacted && chosen != nullptr && !LandsInSight(context.world, sight, desiredPitch, *chosen)) {
+        glm::vec3 reachable;
+        outOfReach = !ReachableAimPoint(context.world, sight, *chosen, reachable);
+        desiredPitch = PitchTo(sight, reachable);
+    }
     brain.yaw = TurnToward(brain.yaw, desiredYaw, me.turnRate, me.turnGain, dt);
     brain.pitch = std::clamp(TurnToward(brain.pitch, desiredPitch, me.turnRate, me.turnGain, dt),
                              tuning.camera.minPitch, tuning.camera.maxPitch);
@@ -341,7 +461,9 @@ void Think(InputCommand& command, BotBrain& brain, const PlayerState& state, con
     if (brain.reacted && chosen != nullptr) {
         const float yawError = std::fabs(WrapAngle(YawTo(sight, chosen->aimPoint) - brain.yaw));
         const bool inRange = range.minimum * 0.6f <= chosen->distance && chosen->distance <= range.maximum;
-        inCone = yawError < me.fireCone && inRange;
+        // Never into the level: the line the shot will take must reach the target first.
+        inCone = yawError < me.fireCone && inRange &&
+                 ShotReaches(context.world, tuning, state, brain.yaw, brain.pitch, *chosen);
     }
     if (inCone) {
         if (!tuning.weapons[row].automatic) {
@@ -364,10 +486,11 @@ void Think(InputCommand& command, BotBrain& brain, const PlayerState& state, con
                                                  me.reloadFraction &&
                                              chosen == nullptr));
 
-    // Distance keeping toward the tracked target or where it was last seen.
+    // Distance keeping toward the tracked target or where it was last seen. A target in sight that no
+    // shot can reach from here is chased over the graph instead, until one can.
     bool moveIntent = false;
     glm::vec3 move(0.0f);
-    if (tracked != nullptr && (chosen != nullptr || brain.hasLastSeenPoint)) {
+    if (tracked != nullptr && (chosen != nullptr || brain.hasLastSeenPoint) && !outOfReach) {
         const glm::vec3 goal = chosen != nullptr ? chosen->feet : brain.lastSeenPoint;
         const float d = HorizontalDistance(feet, goal);
         if (d > 0.5f) {
@@ -408,7 +531,7 @@ void Think(InputCommand& command, BotBrain& brain, const PlayerState& state, con
     // Path following when nothing else moves the bot.
     const NavGraph* graph = context.graph;
     if (!moveIntent && graph != nullptr && !graph->nodes.empty()) {
-        const int current = graph->Nearest(feet);
+        const int current = CurrentNode(*graph, feet);
         const BotTarget* chase = nullptr;
         for (int i = 0; i < count; ++i) {
             if (chase == nullptr || targets[i].distance < chase->distance) {

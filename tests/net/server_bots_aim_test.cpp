@@ -1,0 +1,106 @@
+// Bots shoot only along lines that reach their target: a player standing still where they can see
+// him, on a walkway above them or on the floor, is hit, and no bot empties its magazines into the
+// ledge under his feet. Driven on the bare server's tick, in server time.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <cstdio>
+#include <vector>
+
+#include "bots_at_still_player.h"
+
+namespace {
+
+// Server time the bots have to find and hit him on the walkway: they come from their base.
+constexpr double kHitWithin = 60.0;
+// Anywhere on both maps: within two minutes, as far as the bots may have to come.
+constexpr double kRunSeconds = 120.0;
+constexpr uint32_t kIntoLevelAtMost = 3;
+
+const stillplayer::LoadedMaps& Maps()
+{
+    static const stillplayer::LoadedMaps loaded = [] {
+        testing::internal::CaptureStdout();
+        stillplayer::LoadedMaps made = stillplayer::LoadMaps();
+        testing::internal::GetCapturedStdout();
+        return made;
+    }();
+    return loaded;
+}
+
+// Every case is hit within `seconds` of the start, and within `afterSight` of a bot's first sight of
+// him; he is seen in every case; and before the first hit no bot spends more than a few rounds into
+// the level (a round fired as he steps into a line the bot judged a tick before may still be).
+void ExpectHitWithin(const std::vector<stillplayer::Case>& cases, double seconds, double afterSight)
+{
+    ASSERT_TRUE(Maps().rig);
+    double longest = 0.0;
+    double longestAfterSight = 0.0;
+    uint32_t mostShots = 0;
+    uint32_t mostIntoLevel = 0;
+    for (const stillplayer::Case& c : cases) {
+        testing::internal::CaptureStdout();
+        const stillplayer::Outcome outcome = stillplayer::Play(Maps(), c, seconds, true);
+        testing::internal::GetCapturedStdout();
+        const double hit = outcome.firstHit < 0.0 ? seconds : outcome.firstHit;
+        EXPECT_TRUE(outcome.firstSeen >= 0.0 && outcome.firstHit >= 0.0 && hit - outcome.firstSeen <= afterSight)
+            << "map " << c.mapIndex << " (" << c.spot.x << ", " << c.spot.y << ", " << c.spot.z << ") row "
+            << int(c.row) << ", " << c.bots << " bots added at tick " << c.tick << ": first seen at "
+            << outcome.firstSeen << " s, first hit at " << outcome.firstHit << " s (of " << seconds << "), "
+            << outcome.shotsBeforeHit << " rounds fired before";
+        EXPECT_LE(outcome.intoLevelBeforeHit, kIntoLevelAtMost)
+            << "map " << c.mapIndex << " (" << c.spot.x << ", " << c.spot.y << ", " << c.spot.z << ") row "
+            << int(c.row) << ", " << c.bots << " bots added at tick " << c.tick << ": "
+            << outcome.intoLevelBeforeHit << " of " << outcome.shotsBeforeHit << " rounds into the level";
+        mostIntoLevel = std::max(mostIntoLevel, outcome.intoLevelBeforeHit);
+        longest = std::max(longest, hit);
+        longestAfterSight = std::max(longestAfterSight, hit - std::max(outcome.firstSeen, 0.0));
+        mostShots = std::max(mostShots, outcome.shotsBeforeHit);
+    }
+    std::printf("[ bots ] first hit at the latest after %.1f s, %.1f s after he was first seen; %u rounds before "
+                "it at the most, %u of them into the level\n",
+                longest, longestAfterSight, mostShots, mostIntoLevel);
+}
+
+// A player on SUBLEVEL's walkway, 3.6 m above the hall, in plain sight of bots below: their shots
+// leave from the view point behind their shoulder, whose line to his middle meets the ledge first.
+TEST(ServerBotsAimTest, BotsBelowAWalkwayHitAStillPlayerOnIt)
+{
+    std::vector<stillplayer::Case> cases;
+    for (const glm::vec3 spot : {glm::vec3(11.75f, 3.60f, -14.25f), glm::vec3(11.75f, 3.60f, 3.75f)}) {
+        for (const uint8_t row : {uint8_t{kWeaponM4}, uint8_t{kWeaponLaser}}) {
+            for (const int bots : {1, 2}) {
+                for (const uint32_t tick : {11u, 22u, 33u}) {
+                    cases.push_back({0, spot, row, bots, tick});
+                }
+            }
+        }
+    }
+    ExpectHitWithin(cases, kHitWithin, kHitWithin);
+}
+
+// A player standing still on both maps, at points above the floor beside them (walkways, ledges,
+// mesa tops) and on level ground, against one or two bots of each automatic row whose shots are
+// traced from the view point (M4, laser, LMG, SMG): he is seen and hit within the bound. Two points
+// of each kind a map, the bots' number and seeds turning with the cases.
+TEST(ServerBotsAimTest, BotsHitAStillPlayerAboveThemOrLevelWithThemOnBothMaps)
+{
+    const uint8_t rows[] = {kWeaponM4, kWeaponLaser, kWeaponLmg, kWeaponSmg};
+    std::vector<stillplayer::Case> cases;
+    for (int mapIndex = 0; mapIndex < 2; ++mapIndex) {
+        const std::vector<stillplayer::Spot> spots = stillplayer::StandingPoints(*Maps().source, mapIndex, 2);
+        ASSERT_EQ(spots.size(), 4u) << mapIndex;
+        for (size_t s = 0; s < spots.size(); ++s) {
+            for (size_t r = 0; r < std::size(rows); ++r) {
+                const size_t turn = s * std::size(rows) + r;
+                cases.push_back({mapIndex, spots[s].at, rows[r], 1 + static_cast<int>(turn % 2),
+                                 11u + 11u * static_cast<uint32_t>(turn % 3)});
+            }
+        }
+    }
+    ExpectHitWithin(cases, kRunSeconds, kRunSeconds);
+}
+
+}  // namespace
