@@ -514,8 +514,9 @@ void Think(InputCommand& command, BotBrain& brain, const PlayerState& state, con
         const float goalFloor = chosen != nullptr ? chosen->feet.y : goal.y - (tracked->aimPoint.y - tracked->feet.y);
         const float rise = goalFloor - feet.y;
         const float step = tuning.movement.stepHeight;
-        const bool otherFloor = hasGraph && (rise > step || rise < -kFloorHeight);
-        const bool toHisFloor = otherFloor && range.maximum <= kShortReach;
+        const bool shortReach = range.maximum <= kShortReach;
+        const bool otherFloor = hasGraph && (std::fabs(rise) > kFloorHeight || (shortReach && rise > step));
+        const bool toHisFloor = otherFloor && shortReach;
         const float d = HorizontalDistance(feet, goal);
         if (d > 0.5f && !toHisFloor) {
             const float far = (1.0f - me.closeness) * range.ideal * 1.5f + range.ideal * 0.72f * me.closeness;
