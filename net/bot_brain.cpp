@@ -504,7 +504,8 @@ void Think(InputCommand& command, BotBrain& brain, const PlayerState& state, con
     // another floor that the bot has to come nearer to: walking straight at his feet leads under the
     // ledge he stands on, where no line reaches him, and off the side of a ramp or a walkway; the
     // graph's path leads up (or down) to his floor. A weapon of short reach comes all the way to his
-    // floor: from another, its short lines meet the edge he stands behind.
+    // floor: from another, its short lines meet the edge he stands behind; for it, a target more than
+    // a step above is on another floor already (half way up a ramp, the way on is the ramp's).
     const NavGraph* graph = context.graph;
     const bool hasGraph = graph != nullptr && !graph->nodes.empty();
     bool moveIntent = false;
