@@ -34,6 +34,8 @@ constexpr float kUnstuckSpread = 140.0f;
 constexpr float kSprintLength = 0.7f;
 constexpr float kFloorHeight = 2.0f;         // a standing point further above or below is another floor's
 constexpr int kFloorSearchColumns = 4;
+constexpr float kStride = 0.6f;              // ahead of the feet, where a straight walk must find floor
+constexpr float kShortReach = 14.0f;         // a weapon reaching no farther is taken to its target's floor
 
 uint32_t Truncated(double value) { return static_cast<uint32_t>(static_cast<int64_t>(value)); }
 
@@ -172,6 +174,17 @@ int CurrentNode(const NavGraph& graph, const glm::vec3& feet)
         }
     }
     return best >= 0 ? best : nearest;
+}
+
+// Whether the floor goes on a stride ahead, no lower than a step and a half below the feet: walking
+// straight on does not take the bot off the edge of a walkway or a ramp.
+bool FloorAhead(const CollisionWorld* world, const glm::vec3& feet, const glm::vec3& heading, float step)
+{
+    if (world == nullptr) {
+        return true;
+    }
+    const glm::vec3 ahead = feet + heading * kStride;
+    return world->SweepSphere(ahead + glm::vec3(0.0f, step, 0.0f), ahead - glm::vec3(0.0f, step * 1.5f, 0.0f), 0.0f).hit;
 }
 
 bool PowerWanted(uint8_t power, const BotTarget* chosen, const PlayerState& state)
@@ -487,20 +500,39 @@ void Think(InputCommand& command, BotBrain& brain, const PlayerState& state, con
                                              chosen == nullptr));
 
     // Distance keeping toward the tracked target or where it was last seen. A target in sight that no
-    // shot can reach from here is chased over the graph instead, until one can.
+    // shot can reach from here is chased over the graph instead, until one can. So is a target on
+    // another floor that the bot has to come nearer to: walking straight at his feet leads under the
+    // ledge he stands on, where no line reaches him, and off the side of a ramp or a walkway; the
+    // graph's path leads up (or down) to his floor. A weapon of short reach comes all the way to his
+    // floor: from another, its short lines meet the edge he stands behind; for it, a target more than
+    // a step above is on another floor already (half way up a ramp, the way on is the ramp's).
+    const NavGraph* graph = context.graph;
+    const bool hasGraph = graph != nullptr && !graph->nodes.empty();
     bool moveIntent = false;
     glm::vec3 move(0.0f);
     if (tracked != nullptr && (chosen != nullptr || brain.hasLastSeenPoint) && !outOfReach) {
         const glm::vec3 goal = chosen != nullptr ? chosen->feet : brain.lastSeenPoint;
+        const float goalFloor = chosen != nullptr ? chosen->feet.y : goal.y - (tracked->aimPoint.y - tracked->feet.y);
+        const float rise = goalFloor - feet.y;
+        const float step = tuning.movement.stepHeight;
+        const bool shortReach = range.maximum <= kShortReach;
+        const bool otherFloor = hasGraph && (std::fabs(rise) > kFloorHeight || (shortReach && rise > step));
+        const bool toHisFloor = otherFloor && shortReach;
         const float d = HorizontalDistance(feet, goal);
-        if (d > 0.5f) {
+        if (d > 0.5f && !toHisFloor) {
             const float far = (1.0f - me.closeness) * range.ideal * 1.5f + range.ideal * 0.72f * me.closeness;
             const float near = (1.0f - me.closeness) * range.ideal * 0.875f + range.ideal * 0.42f * me.closeness;
-            moveIntent = true;
+            const glm::vec3 toward = Heading(feet, goal);
             if (d > far) {
-                move = Heading(feet, goal);
-            } else if (d < near) {
-                move = -Heading(feet, goal);
+                if (!hasGraph || (!otherFloor && FloorAhead(context.world, feet, toward, step))) {
+                    moveIntent = true;
+                    move = toward;
+                }
+            } else {
+                moveIntent = true;
+                if (d < near && (!hasGraph || FloorAhead(context.world, feet, -toward, step))) {
+                    move = -toward;
+                }
             }
         }
     }
@@ -529,8 +561,7 @@ void Think(InputCommand& command, BotBrain& brain, const PlayerState& state, con
     }
 
     // Path following when nothing else moves the bot.
-    const NavGraph* graph = context.graph;
-    if (!moveIntent && graph != nullptr && !graph->nodes.empty()) {
+    if (!moveIntent && hasGraph) {
         const int current = CurrentNode(*graph, feet);
         const BotTarget* chase = nullptr;
         for (int i = 0; i < count; ++i) {

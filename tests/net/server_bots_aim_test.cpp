@@ -66,14 +66,25 @@ void ExpectHitWithin(const std::vector<stillplayer::Case>& cases, double seconds
 
 // A player on SUBLEVEL's walkway, 3.6 m above the hall, in plain sight of bots below: their shots
 // leave from the view point behind their shoulder, whose line to his middle meets the ledge first.
+// Bots whose weapon reaches only a few metres (the flamer, the shotgun) cannot reach him from under
+// the walkway at all and have to come up to it.
 TEST(ServerBotsAimTest, BotsBelowAWalkwayHitAStillPlayerOnIt)
 {
+    struct Walkway {
+        glm::vec3 spot;
+        std::vector<uint8_t> rows;
+    };
+    const Walkway walkways[] = {
+        {glm::vec3(11.75f, 3.60f, -14.25f), {kWeaponM4, kWeaponLaser, kWeaponFlamer}},
+        {glm::vec3(11.75f, 3.60f, 3.75f), {kWeaponM4, kWeaponLaser, kWeaponFlamer}},
+        {glm::vec3(14.75f, 3.60f, -0.75f), {kWeaponShotgun}},
+    };
     std::vector<stillplayer::Case> cases;
-    for (const glm::vec3 spot : {glm::vec3(11.75f, 3.60f, -14.25f), glm::vec3(11.75f, 3.60f, 3.75f)}) {
-        for (const uint8_t row : {uint8_t{kWeaponM4}, uint8_t{kWeaponLaser}}) {
+    for (const Walkway& walkway : walkways) {
+        for (const uint8_t row : walkway.rows) {
             for (const int bots : {1, 2}) {
                 for (const uint32_t tick : {11u, 22u, 33u}) {
-                    cases.push_back({0, spot, row, bots, tick});
+                    cases.push_back({0, walkway.spot, row, bots, tick});
                 }
             }
         }
@@ -83,11 +94,12 @@ TEST(ServerBotsAimTest, BotsBelowAWalkwayHitAStillPlayerOnIt)
 
 // A player standing still on both maps, at points above the floor beside them (walkways, ledges,
 // mesa tops) and on level ground, against one or two bots of each automatic row whose shots are
-// traced from the view point (M4, laser, LMG, SMG): he is seen and hit within the bound. Two points
-// of each kind a map, the bots' number and seeds turning with the cases.
+// traced from the view point (M4, laser, LMG, SMG) and the flamer, whose flames reach a few metres:
+// he is seen and hit within the bound. Two points of each kind a map, the bots' number and seeds
+// turning with the cases.
 TEST(ServerBotsAimTest, BotsHitAStillPlayerAboveThemOrLevelWithThemOnBothMaps)
 {
-    const uint8_t rows[] = {kWeaponM4, kWeaponLaser, kWeaponLmg, kWeaponSmg};
+    const uint8_t rows[] = {kWeaponM4, kWeaponLaser, kWeaponFlamer, kWeaponLmg, kWeaponSmg};
     std::vector<stillplayer::Case> cases;
     for (int mapIndex = 0; mapIndex < 2; ++mapIndex) {
         const std::vector<stillplayer::Spot> spots = stillplayer::StandingPoints(*Maps().source, mapIndex, 2);
