@@ -1079,69 +1079,103 @@ TEST(SessionAgainstServer, EnterForALockedRoomPickedAndOpenedSinceJoinsThatRoom)
     EXPECT_THAT(log, testing::Not(HasSubstr("failed the password"))) << log;
 }
 
-// A host's new password for his locked room reaches it though the first datagram that carries it,
-// or the first two, are lost on the way: the lobby state says only that the room is locked, not
-// with which password. Each change is made at another point of the server's lobby-state period.
-TEST(SessionAgainstServer, AHostsNewPasswordReachesHisLockedRoomThoughItsFirstDatagramsAreLost)
-{
+// A host in his own room, joined through a link that drops the settings requests giving one password
+// (`dropped`) while `dropsLeft` lasts, and counts those of it that get through (`carried`).
+struct HostBehindLossyLink {
     DrivenServer driven;
     GameSession host;
-    sessiontest::LossyLink link(driven.Address());
-    std::string dropped;  // the password whose datagrams are being dropped
+    sessiontest::LossyLink link{driven.Address()};
+    std::string dropped;
     int dropsLeft = 0;
-    link.dropFromClient = [&](net::OpenedDatagram& opened) {
-        net::LobbyRequestMessage request;
-        if (opened.type != net::MessageType::LobbyRequest || !net::ReadMessage(opened.reader, request) ||
-            !request.setsPassword || request.password != dropped || dropsLeft == 0) {
-            return false;
-        }
-        --dropsLeft;
-        return true;
-    };
-    ASSERT_TRUE(host.Connect(driven.tuning, link.Address()));
-    testing::internal::CaptureStdout();
-    const auto step = [&] {
+    int carried = 0;
+    std::vector<std::string> missed;  // what was waited for and never came
+
+    HostBehindLossyLink()
+    {
+        link.dropFromClient = [this](net::OpenedDatagram& opened) {
+            net::LobbyRequestMessage request;
+            if (opened.type != net::MessageType::LobbyRequest || !net::ReadMessage(opened.reader, request) ||
+                !request.setsPassword || request.password != dropped) {
+                return false;
+            }
+            if (dropsLeft == 0) {
+                ++carried;
+                return false;
+            }
+            --dropsLeft;
+            return true;
+        };
+    }
+
+    void Step()
+    {
         driven.now += kStep;
         host.PollNetwork(driven.now, nullptr);
         link.Carry();
         driven.server->Update(driven.now);
         link.Carry();
-    };
-    std::vector<std::string> missed;
-    const auto waitFor = [&](const std::string& what, const std::function<bool()>& done) {
-        for (int i = 0; i < 64 * 5 && !done(); ++i) step();
+    }
+
+    void WaitFor(const std::string& what, const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 64 * 5 && !done(); ++i) Step();
         if (!done()) missed.push_back(what);
-    };
-    const auto roomPassword = [&]() -> std::string {
+    }
+
+    bool Settled() const { return host.pendingAction == net::LobbyAction::KeepAlive; }
+
+    std::string RoomPassword() const
+    {
         const int room = driven.server->slots[static_cast<size_t>(host.ownSlot)].room;
         return room < 0 ? "(no room)" : driven.server->rooms[static_cast<size_t>(room)].password;
-    };
-    waitFor("in the lobby", [&] { return InPlace(host, net::LobbyPlace::NoRoom); });
-    host.QueueLobbyAction(net::LobbyAction::CreateRoom, 0);
-    waitFor("in his room", [&] { return InPlace(host, net::LobbyPlace::RoomLobby); });
+    }
+
+    // Connects and creates his room; false when he never got there.
+    bool IntoHisRoom()
+    {
+        if (!host.Connect(driven.tuning, link.Address())) return false;
+        host.SetPlayerName("HOST");
+        WaitFor("in the lobby", [&] { return InPlace(host, net::LobbyPlace::NoRoom); });
+        host.QueueLobbyAction(net::LobbyAction::CreateRoom, 0);
+        WaitFor("in his room", [&] { return InPlace(host, net::LobbyPlace::RoomLobby); });
+        return InPlace(host, net::LobbyPlace::RoomLobby);
+    }
+};
+
+// A host's new password for his locked room reaches it though the first datagram that carries it,
+// or the first two, are lost on the way: the lobby state says only that the room is locked, not
+// with which password. Each change is made at another point of the server's lobby-state period.
+TEST(SessionAgainstServer, AHostsNewPasswordReachesHisLockedRoomThoughItsFirstDatagramsAreLost)
+{
+    HostBehindLossyLink h;
+    testing::internal::CaptureStdout();
+    if (!h.IntoHisRoom()) {
+        const std::string log = testing::internal::GetCapturedStdout();
+        FAIL() << testing::PrintToString(h.missed) << "\n" << log;
+    }
 
     std::vector<std::string> kept;  // "lost n, tick t: the room kept x for y"
     int change = 0;
     for (const int lost : {0, 1, 2}) {
         for (int tick = 0; tick < 13; ++tick) {  // a lobby state goes out every 12.8 ticks
-            for (int i = 0; i < tick; ++i) step();
-            const std::string before = roomPassword();
+            for (int i = 0; i < tick; ++i) h.Step();
+            const std::string before = h.RoomPassword();
             const std::string wanted = "pw" + std::to_string(++change);
-            dropped = wanted;
-            dropsLeft = lost;
-            host.ChangeRoomPassword(wanted.c_str());
-            host.RequestRoomSettings(host.lobby.settings);
-            waitFor(wanted + " settled", [&] { return host.pendingAction == net::LobbyAction::KeepAlive; });
-            for (int i = 0; i < 32; ++i) step();  // anything still on its way arrives
-            if (roomPassword() != wanted) {
+            h.dropped = wanted;
+            h.dropsLeft = lost;
+            h.host.ChangeRoomPassword(wanted.c_str());
+            h.host.RequestRoomSettings(h.host.lobby.settings);
+            h.WaitFor(wanted + " settled", [&] { return h.Settled(); });
+            for (int i = 0; i < 32; ++i) h.Step();  // anything still on its way arrives
+            if (h.RoomPassword() != wanted) {
                 kept.push_back("lost " + std::to_string(lost) + ", tick " + std::to_string(tick) + ": the room kept " +
-                               roomPassword() + " for " + wanted);
+                               h.RoomPassword() + " for " + wanted);
             }
-            if (lost > 0 && before.empty()) missed.push_back("the room was open before " + wanted);
+            if (lost > 0 && before.empty()) h.missed.push_back("the room was open before " + wanted);
         }
     }
     const std::string log = testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(missed.empty()) << testing::PrintToString(missed) << "\n" << log;
+    EXPECT_TRUE(h.missed.empty()) << testing::PrintToString(h.missed) << "\n" << log;
     EXPECT_TRUE(kept.empty()) << kept.size() << " of 39 changes lost: " << testing::PrintToString(kept);
 }
 
@@ -1150,51 +1184,16 @@ TEST(SessionAgainstServer, AHostsNewPasswordReachesHisLockedRoomThoughItsFirstDa
 // room takes it. Each change is made at another point of the server's lobby-state period.
 TEST(SessionAgainstServer, AHostsRetryInHisFieldGivesTheRoomTheNewPasswordAllOfWhoseCopiesWereLost)
 {
-    DrivenServer driven;
-    GameSession host;
-    sessiontest::LossyLink link(driven.Address());
-    std::string dropped;  // the password whose datagrams are being dropped
-    int dropsLeft = 0;
-    int carried = 0;  // requests giving it that reached the server
-    link.dropFromClient = [&](net::OpenedDatagram& opened) {
-        net::LobbyRequestMessage request;
-        if (opened.type != net::MessageType::LobbyRequest || !net::ReadMessage(opened.reader, request) ||
-            !request.setsPassword || request.password != dropped) {
-            return false;
-        }
-        if (dropsLeft == 0) {
-            ++carried;
-            return false;
-        }
-        --dropsLeft;
-        return true;
-    };
-    ASSERT_TRUE(host.Connect(driven.tuning, link.Address()));
-    host.SetPlayerName("HOST");
+    HostBehindLossyLink h;
+    GameSession& host = h.host;
     testing::internal::CaptureStdout();
-    const auto step = [&] {
-        driven.now += kStep;
-        host.PollNetwork(driven.now, nullptr);
-        link.Carry();
-        driven.server->Update(driven.now);
-        link.Carry();
-    };
-    std::vector<std::string> missed;
-    const auto waitFor = [&](const std::string& what, const std::function<bool()>& done) {
-        for (int i = 0; i < 64 * 5 && !done(); ++i) step();
-        if (!done()) missed.push_back(what);
-    };
-    const auto settled = [&] { return host.pendingAction == net::LobbyAction::KeepAlive; };
-    const auto roomPassword = [&]() -> std::string {
-        const int room = driven.server->slots[static_cast<size_t>(host.ownSlot)].room;
-        return room < 0 ? "(no room)" : driven.server->rooms[static_cast<size_t>(room)].password;
-    };
-    waitFor("in the lobby", [&] { return InPlace(host, net::LobbyPlace::NoRoom); });
-    host.QueueLobbyAction(net::LobbyAction::CreateRoom, 0);
-    waitFor("in his room", [&] { return InPlace(host, net::LobbyPlace::RoomLobby); });
+    if (!h.IntoHisRoom()) {
+        const std::string log = testing::internal::GetCapturedStdout();
+        FAIL() << testing::PrintToString(h.missed) << "\n" << log;
+    }
     host.ChangeRoomPassword("pw0");
     host.RequestRoomSettings(host.lobby.settings);
-    waitFor("the room locked", [&] { return settled() && host.lobby.hasPassword; });
+    h.WaitFor("the room locked", [&] { return h.Settled() && host.lobby.hasPassword; });
 
     uitest::ScreenDriver d;
     menu::RoomLobbyScreenState() = {};
@@ -1203,32 +1202,32 @@ TEST(SessionAgainstServer, AHostsRetryInHisFieldGivesTheRoomTheNewPasswordAllOfW
     std::vector<std::string> retries;  // "pwN: n requests, the room has x"
     std::string old = "pw0";
     for (int change = 1; change <= 4; ++change) {
-        for (int i = 0; i < change * 3; ++i) step();  // a lobby state goes out every 12.8 ticks
+        for (int i = 0; i < change * 3; ++i) h.Step();  // a lobby state goes out every 12.8 ticks
         const std::string wanted = "pw" + std::to_string(change);
-        dropped = wanted;
-        dropsLeft = 3;
-        carried = 0;
-        const std::string before = roomPassword();
+        h.dropped = wanted;
+        h.dropsLeft = 3;
+        h.carried = 0;
+        const std::string before = h.RoomPassword();
         d.Idle(draw);
         d.ClickText(old, draw);
         d.Type(std::string(old.size(), ui::kEraseEdit) + wanted, draw);
         d.PressKey(&ui::Input::enter, draw);
-        waitFor(wanted + " settled", settled);
-        for (int i = 0; i < 32; ++i) step();  // anything still on its way arrives
+        h.WaitFor(wanted + " settled", [&] { return h.Settled(); });
+        for (int i = 0; i < 32; ++i) h.Step();  // anything still on its way arrives
         d.Idle(draw);
-        lost.push_back(wanted + (roomPassword() == before ? ": lost" : ": reached the room") +
+        lost.push_back(wanted + (h.RoomPassword() == before ? ": lost" : ": reached the room") +
                        (d.Has(wanted) && d.Has("LOCKED - JOINING TAKES THE PASSWORD") ? ", the field shows it" : ""));
 
         d.ClickText(wanted, draw);
         d.PressKey(&ui::Input::enter, draw);
-        waitFor(wanted + " sent again and settled", settled);
-        for (int i = 0; i < 32; ++i) step();
-        retries.push_back(wanted + ": " + std::to_string(carried) + " requests, the room has " + roomPassword());
-        EXPECT_GE(carried, 3) << wanted << ": as many copies as the change";
+        h.WaitFor(wanted + " sent again and settled", [&] { return h.Settled(); });
+        for (int i = 0; i < 32; ++i) h.Step();
+        retries.push_back(wanted + ": " + std::to_string(h.carried) + " requests, the room has " + h.RoomPassword());
+        EXPECT_GE(h.carried, 3) << wanted << ": as many copies as the change";
         old = wanted;
     }
     const std::string log = testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(missed.empty()) << testing::PrintToString(missed) << "\n" << log;
+    EXPECT_TRUE(h.missed.empty()) << testing::PrintToString(h.missed) << "\n" << log;
     EXPECT_THAT(lost, testing::Each(testing::EndsWith(": lost, the field shows it")));
     ASSERT_EQ(retries.size(), 4u);
     for (int change = 1; change <= 4; ++change) {
