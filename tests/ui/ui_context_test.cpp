@@ -321,7 +321,7 @@ TEST(UiTextField, AClickFocusesTheFieldUnderItAndAClickElsewhereDropsTheFocus) {
 // A click on another field among the frame's keys takes its place in their order: what was typed
 // before it stays in the field it was typed in, what follows goes to the field clicked, and a frame
 // that holds both shows the first part at once and the rest in the next frame, however the keys
-// and the click are cut into frames.
+// and the click are cut into frames, and wherever the pointer has gone when a frame reads them.
 TEST(UiTextField, TypingBeforeAClickOnAnotherFieldStaysInItsField) {
     const std::string press(1, ui::kPressEdit);
     const std::string enter(1, ui::kEnterEdit);
@@ -339,35 +339,51 @@ TEST(UiTextField, TypingBeforeAClickOnAnotherFieldStaysInItsField) {
         {"d" + press, kFy + 70, "d", "", false},
         {press + "pw", kFy + 70, "", "pw", false},
     };
+    // Where the pointer is when each frame is read: still on the field clicked, or moved off
+    // everything or onto A since; then each press carries where the window saw it made.
+    enum class Pointer { Still, MovedOff, MovedOntoA };
     for (const Case& c : cases) {
-        for (uint32_t bits = 0; bits < (1u << (c.edits.size() - 1)); ++bits) {
-            ui::Context ctx;
-            Fields fields;
-            FocusA(ctx, fields);
-            bool enteredB = false;
-            std::string frame;
-            for (size_t i = 0; i < c.edits.size(); ++i) {
-                frame.push_back(c.edits[i]);
-                if (i + 1 < c.edits.size() && (bits >> i & 1u) == 0) continue;
-                // Frames with nothing new follow until nothing is held back.
-                do {
-                    ui::Input input = Typing(frame.c_str());
-                    input.mouseX = kFx + 10;
-                    input.mouseY = c.clickY;
-                    input.mousePressed = frame.find(ui::kPressEdit) != std::string::npos ? 1 : 0;
-                    input.mouseDown = input.mousePressed;
-                    FieldsFrame(ctx, input, fields);
-                    enteredB = enteredB || fields.enteredB;
-                    EXPECT_FALSE(fields.enteredA);
-                    frame.clear();
-                    uitest::EndFrameWithoutDrawing(ctx);
-                } while (!ctx.carriedEdits.empty());
+        for (const Pointer pointer : {Pointer::Still, Pointer::MovedOff, Pointer::MovedOntoA}) {
+            for (uint32_t bits = 0; bits < (1u << (c.edits.size() - 1)); ++bits) {
+                ui::Context ctx;
+                Fields fields;
+                FocusA(ctx, fields);
+                bool enteredB = false;
+                std::string frame;
+                for (size_t i = 0; i < c.edits.size(); ++i) {
+                    frame.push_back(c.edits[i]);
+                    if (i + 1 < c.edits.size() && (bits >> i & 1u) == 0) continue;
+                    // Frames with nothing new follow until nothing is held back.
+                    do {
+                        ui::Input input = Typing(frame.c_str());
+                        input.mouseX = pointer == Pointer::MovedOff ? 700 : kFx + 10;
+                        input.mouseY = pointer == Pointer::Still        ? c.clickY
+                                       : pointer == Pointer::MovedOntoA ? kFy + 10
+                                                                        : 500;
+                        for (const char edit : frame) {
+                            if (edit != ui::kPressEdit || pointer == Pointer::Still) continue;
+                            ui::PressPoint made;
+                            made.placed = 1;
+                            made.x = kFx + 10;
+                            made.y = c.clickY;
+                            input.presses.push_back(made);
+                        }
+                        input.mousePressed = frame.find(ui::kPressEdit) != std::string::npos ? 1 : 0;
+                        input.mouseDown = input.mousePressed;
+                        FieldsFrame(ctx, input, fields);
+                        enteredB = enteredB || fields.enteredB;
+                        EXPECT_FALSE(fields.enteredA);
+                        frame.clear();
+                        uitest::EndFrameWithoutDrawing(ctx);
+                    } while (!ctx.carriedEdits.empty());
+                }
+                SCOPED_TRACE(testing::PrintToString(c.edits) + " cut " + testing::PrintToString(bits) + " pointer " +
+                             testing::PrintToString(static_cast<int>(pointer)));
+                EXPECT_EQ(fields.a, c.a);
+                EXPECT_EQ(fields.b, c.b);
+                EXPECT_EQ(enteredB, c.enteredB);
+                EXPECT_EQ(ctx.focusedId, kFieldB);
             }
-            SCOPED_TRACE(testing::PrintToString(c.edits) + " cut " + testing::PrintToString(bits));
-            EXPECT_EQ(fields.a, c.a);
-            EXPECT_EQ(fields.b, c.b);
-            EXPECT_EQ(enteredB, c.enteredB);
-            EXPECT_EQ(ctx.focusedId, kFieldB);
         }
     }
 }
