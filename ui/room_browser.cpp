@@ -117,6 +117,24 @@ bool PickedRoomOpenedSince(const RoomBrowserState& state, const std::vector<net:
     return false;
 }
 
+// The lines over the field that say to press Enter. They stand where the field has no typing (the
+// field's own Enter ended it, JOIN's click left it), so while one stands an Enter no field took does
+// what Enter in the field does.
+bool LineAsksForEnter(const RoomBrowserState& state, const std::vector<net::LobbyRoomEntry>& rooms)
+{
+    if (state.enterNote != nullptr) return state.enterNote == kAnswerAwaited;
+    return PickedRoomOpenedSince(state, rooms);
+}
+
+// Whether the frame holds an Enter, asked when the field took none: one struck while the field had
+// no typing. An Enter after a Tab in the field is not: it waits for the field the Tab passed the
+// typing to, in the next frame.
+bool EnterWithNoTyping(const ui::Context& ctx)
+{
+    if (ctx.focusNext) return false;
+    return ctx.input.enter != 0 || ctx.input.text.find(ui::kEnterEdit) != std::string::npos;
+}
+
 }  // namespace
 
 bool DrawRoomBrowser(ui::Context& ctx, GameSession& session, bool hostingHere)
@@ -131,6 +149,8 @@ bool DrawRoomBrowser(ui::Context& ctx, GameSession& session, bool hostingHere)
     const bool idle = session.pendingAction == net::LobbyAction::KeepAlive;
     RoomBrowserState& state = RoomBrowserScreenState();
     FollowTheList(state, session);
+    // As the line stood when the frame's keys were struck, before this frame's clicks change it.
+    const bool lineAsksForEnter = LineAsksForEnter(state, rooms);
 
     ctx.Panel(px, py, kPanelWidth, panelHeight);
     DrawTitleBlock(ctx, px, py + 22.0f, kPanelWidth, "ROOMS",
@@ -187,7 +207,7 @@ bool DrawRoomBrowser(ui::Context& ctx, GameSession& session, bool hostingHere)
     // Enter joins as that room's JOIN would, and ends the typing either way, so that the keys
     // after it leave the password the request carries as it was. When it joins nothing, the line
     // over the field says what to do.
-    if (entered) {
+    if (entered || (lineAsksForEnter && EnterWithNoTyping(ctx))) {
         ctx.focusedId = 0;
         const PasswordTarget target = RoomForPassword(state, rooms);
         if (target.room == nullptr) {
