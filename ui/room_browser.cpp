@@ -149,8 +149,6 @@ bool DrawRoomBrowser(ui::Context& ctx, GameSession& session, bool hostingHere)
     const bool idle = session.pendingAction == net::LobbyAction::KeepAlive;
     RoomBrowserState& state = RoomBrowserScreenState();
     FollowTheList(state, session);
-    // As the line stood when the frame's keys were struck, before this frame's clicks change it.
-    const bool lineAsksForEnter = LineAsksForEnter(state, rooms);
 
     ctx.Panel(px, py, kPanelWidth, panelHeight);
     DrawTitleBlock(ctx, px, py + 22.0f, kPanelWidth, "ROOMS",
@@ -206,8 +204,9 @@ bool DrawRoomBrowser(ui::Context& ctx, GameSession& session, bool hostingHere)
     }
     // Enter joins as that room's JOIN would, and ends the typing either way, so that the keys
     // after it leave the password the request carries as it was. When it joins nothing, the line
-    // over the field says what to do.
-    if (entered || (lineAsksForEnter && EnterWithNoTyping(ctx))) {
+    // over the field says what to do. An Enter with the field left goes by the line as this frame's
+    // clicks have left it, so that it never undoes one (CREATE ROOM clears a note that asked for it).
+    if (entered || (LineAsksForEnter(state, rooms) && EnterWithNoTyping(ctx))) {
         ctx.focusedId = 0;
         const PasswordTarget target = RoomForPassword(state, rooms);
         if (target.room == nullptr) {
