@@ -22,6 +22,8 @@ namespace {
 constexpr float kRemoteFlameAhead = 0.08f;
 // A continuous fire sound keeps looping only while snapshots keep coming.
 constexpr double kFreshSnapshotSeconds = 0.5;
+// How much longer than the range a tracer cut to it may come out, from rounding where it is drawn.
+constexpr float kReachRounding = 1.001f;
 
 // Where a shown player's shots leave and where they go: the placed weapon's muzzle and the aim, or,
 // without a weapon placed this frame, the eye above the feet and the shown view angles.
@@ -35,6 +37,25 @@ void RemoteMuzzle(const RemotePlayerView& player, const RemoteCharacterView* vie
     }
     muzzle = player.position + glm::vec3(0.0f, tuning.camera.viewPivotHeight, 0.0f);
     aim = view ? view->aim : ViewDirection(player.yaw, player.pitch);
+}
+
+// Where a tracer drawn from `from` toward a reported pellet end stops: at the end, or, for an end
+// beyond what the row reaches, at the row's range along the same line. A travelling tracer lives for
+// its length at its speed, so a server's point a billion metres off would keep its tracer for
+// months. False when no point within reach can be written: so far from the world's middle, a
+// float's spacing is coarser than the range, and the tracer could not be seen anyway.
+bool TracerEndWithinReach(const glm::vec3& from, const glm::vec3& end, float range, glm::vec3& stop)
+{
+    const glm::vec3 path = end - from;
+    const float length = glm::length(path);
+    if (std::isfinite(length) && length <= range) {
+        stop = end;
+        return true;
+    }
+    // The length of a path beyond the largest float's square root is measured on a scaled copy.
+    const glm::vec3 scaled = path * (1.0f / std::max({std::fabs(path.x), std::fabs(path.y), std::fabs(path.z)}));
+    stop = from + glm::normalize(scaled) * range;
+    return glm::length(stop - from) <= range * kReachRounding;
 }
 
 void PlayRemoteSounds(const MatchFrame& frame, const RemotePlayerView& player, const RemoteSoundEvents& events,
@@ -156,8 +177,11 @@ void PresentShotEvents(const MatchFrame& frame, const CharacterFrame& characters
         }
         const TracerStyle style = TracerStyleOf(tuning, event.weapon);
         for (int k = 0; k < pellets; ++k) {
-            effects.SpawnTracer(origin, event.pelletEnds[static_cast<size_t>(k)], style.colour, style.intensity,
-                                style.width, style.lifetime, style.speed, style.tail);
+            glm::vec3 end{0.0f};
+            if (TracerEndWithinReach(origin, event.pelletEnds[static_cast<size_t>(k)], weapon.range, end)) {
+                effects.SpawnTracer(origin, end, style.colour, style.intensity, style.width, style.lifetime,
+                                    style.speed, style.tail);
+            }
         }
         SpawnMuzzleFlash(effects, origin, direction, tuning.shotFeedback);
     }

@@ -117,6 +117,24 @@ bool PickedRoomOpenedSince(const RoomBrowserState& state, const std::vector<net:
     return false;
 }
 
+// The lines over the field that say to press Enter. They stand where the field has no typing (the
+// field's own Enter ended it, JOIN's click left it), so while one stands an Enter no field took does
+// what Enter in the field does.
+bool LineAsksForEnter(const RoomBrowserState& state, const std::vector<net::LobbyRoomEntry>& rooms)
+{
+    if (state.enterNote != nullptr) return state.enterNote == kAnswerAwaited;
+    return PickedRoomOpenedSince(state, rooms);
+}
+
+// Whether the frame holds an Enter, asked when the field took none: one struck while the field had
+// no typing. An Enter after a Tab in the field is not: it waits for the field the Tab passed the
+// typing to, in the next frame.
+bool EnterWithNoTyping(const ui::Context& ctx)
+{
+    if (ctx.focusNext) return false;
+    return ctx.input.enter != 0 || ctx.input.text.find(ui::kEnterEdit) != std::string::npos;
+}
+
 }  // namespace
 
 bool DrawRoomBrowser(ui::Context& ctx, GameSession& session, bool hostingHere)
@@ -186,8 +204,9 @@ bool DrawRoomBrowser(ui::Context& ctx, GameSession& session, bool hostingHere)
     }
     // Enter joins as that room's JOIN would, and ends the typing either way, so that the keys
     // after it leave the password the request carries as it was. When it joins nothing, the line
-    // over the field says what to do.
-    if (entered) {
+    // over the field says what to do. An Enter with the field left goes by the line as this frame's
+    // clicks have left it, so that it never undoes one (CREATE ROOM clears a note that asked for it).
+    if (entered || (LineAsksForEnter(state, rooms) && EnterWithNoTyping(ctx))) {
         ctx.focusedId = 0;
         const PasswordTarget target = RoomForPassword(state, rooms);
         if (target.room == nullptr) {

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "client/shot_presentation.h"
+#include "client/tracer_style.h"
+#include "net/lobby_messages.h"
+#include "net/world_messages.h"
 #include "platform/clock.h"
+#include "session_test_server.h"
 #include "shot_scene.h"
 
 namespace remoteshotstest {
@@ -44,6 +48,128 @@ TEST_F(RemoteShots, ReportedShotsLeaveTheShownShootersMuzzleElseTheirOwnOrigin)
     EXPECT_NEAR(glm::length(effects.particles[0].position - (shown.muzzle + glm::vec3(0.0f, 0.0f, 0.06f))), 0.0f, 1e-5f);
     EXPECT_NEAR(glm::length(effects.particles[1].position - (fromElsewhere.origin + glm::vec3(0.0f, 0.0f, -0.06f))), 0.0f,
                 1e-5f);
+}
+
+// A shot the server reports is taken by the session from its socket and shown as the frame loop
+// shows it. Whatever points it names, each tracer runs no further than the row's range from where it
+// is drawn from, so it lives no longer than that range takes at the tracer's speed; the longest
+// such life is the longest-ranged traced row's. A point within reach is drawn where it was reported.
+TEST_F(RemoteShots, AReportedShotsTracersRunNoFurtherThanItsRowReaches)
+{
+    sessiontest::StandInServer server;
+    sessiontest::ConnectAs(server, *game, 3, 1.0);
+    net::LobbyStateMessage match;
+    match.place = net::LobbyPlace::Match;
+    match.roomId = 1;
+    match.ownSlot = 3;
+    server.SendTo(*game, match);
+    // The session's clock: each poll a hundredth of a second on, so that a message is waited for
+    // while the server is heard often enough to keep the connection.
+    double now = 1.0;
+    const auto poll = [&] {
+        now += 0.01;
+        game->PollNetwork(now, nullptr);
+    };
+    for (int polls = 0; polls < 5000 && !(game->hasLobbyView && game->lobby.place == net::LobbyPlace::Match); ++polls) {
+        poll();
+    }
+    ASSERT_EQ(game->lobby.place, net::LobbyPlace::Match);
+
+    RemoteCharacterView& shown = AddRemote(6, glm::vec3(0.0f, 0.0f, -10.0f));
+    shown.weaponPlaced = true;
+    shown.muzzle = glm::vec3(0.3f, 1.3f, -9.5f);
+    const glm::vec3 muzzle = shown.muzzle;
+    const glm::vec3 level(2.0f, 1.0f, 3.0f);
+    const glm::vec3 away = glm::normalize(glm::vec3(1.0f, 0.2f, -3.0f));
+    const struct {
+        const char* what;
+        uint8_t shooter;  // 6 is shown at `muzzle`; 40 is not, so its own origin is drawn from
+        glm::vec3 origin;
+        float reported;  // how far along `away` the pellets' ends lie from the origin, metres
+    } cases[] = {
+        {"ends a billion metres off", 40, level, 1e9f},
+        {"ends a billion metres off, from a shown shooter", 6, level, 1e9f},
+        {"ends at the largest float's tenth", 40, level, 3e37f},
+        {"an origin a billion metres off, ends beside it", 40, level + away * 1e9f, 2e3f},
+        {"an origin a million metres off", 40, level + away * 1e6f, 1e7f},
+        {"ends just beyond the row's reach", 40, level, -1.0f},
+        {"ends within reach", 40, level, 50.0f},
+    };
+    float longestLife = 0.0f;
+    const tune::WeaponTuning* longest = nullptr;
+    for (uint8_t row = 1; row < tune::Tuning::kWeaponCount; ++row) {
+        const tune::WeaponTuning& weapon = tuning.Weapon(row);
+        if (weapon.notTraced != 0 || weapon.beam != 0) continue;
+        const TracerStyle style = TracerStyleOf(tuning, row);
+        ASSERT_GT(style.speed, 0.0f) << "travelling tracers by default";
+        const float life = (weapon.range + style.tail) / style.speed;
+        if (life > longestLife) {
+            longestLife = life;
+            longest = &weapon;
+        }
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(weapon.displayName) + ": " + c.what);
+            const float reported = c.reported < 0.0f ? weapon.range + 0.5f : c.reported;
+            net::ShotEventMessage shot;
+            shot.shooter = c.shooter;
+            shot.shot.weapon = row;
+            shot.shot.origin = c.origin;
+            shot.shot.pelletEnds.assign(static_cast<size_t>(std::max(1, weapon.pellets)), c.origin + away * reported);
+            server.SendTo(*game, shot);
+            std::vector<ShotEventRecord> taken;
+            for (int polls = 0; polls < 5000 && taken.empty(); ++polls) {
+                poll();
+                taken = game->TakeShotEvents();
+            }
+            ASSERT_EQ(taken.size(), 1u);
+            effects.Clear();
+            PresentShotEvents(frame, *characters, taken);
+            ASSERT_LE(effects.tracers.size(), shot.shot.pelletEnds.size());
+            const glm::vec3 from = c.shooter == 6 ? muzzle : c.origin;
+            for (const Effects::Tracer& tracer : effects.tracers) {
+                EXPECT_EQ(tracer.from, from);
+                EXPECT_LE(glm::length(tracer.to - tracer.from), weapon.range * 1.001f);
+                EXPECT_LE(tracer.lifetime, life * 1.001f) << "a tracer " << glm::length(tracer.to - tracer.from)
+                                                          << " m long";
+                if (c.reported > 0.0f && c.reported < weapon.range) {
+                    EXPECT_EQ(tracer.to, shot.shot.pelletEnds[0]) << "drawn to the point reported";
+                } else if (glm::length(from) < 1e4f) {
+                    EXPECT_NEAR(glm::dot(glm::normalize(tracer.to - from), away), 1.0f, 1e-5f)
+                        << "towards the point reported";
+                    EXPECT_NEAR(glm::length(tracer.to - from), weapon.range, weapon.range * 1e-3f)
+                        << "as far as it reaches";
+                }
+            }
+            if (glm::length(from) < 1e4f) {
+                EXPECT_EQ(effects.tracers.size(), shot.shot.pelletEnds.size()) << "a tracer for each pellet";
+            }
+        }
+    }
+    ASSERT_NE(longest, nullptr);
+    EXPECT_STREQ(longest->displayName, "SNIPER");
+    EXPECT_NEAR(longestLife, 3.66f, 0.01f);
+
+    // Every tracer of a hostile server's shots is gone once the longest life has passed.
+    effects.Clear();
+    for (int k = 0; k < 8; ++k) {
+        net::ShotEventMessage shot;
+        shot.shooter = k % 2 == 0 ? 6 : 40;
+        shot.shot.weapon = kWeaponSniper;
+        shot.shot.origin = level + away * (k < 4 ? 0.0f : 1e9f);
+        shot.shot.pelletEnds.assign(1, level + away * 1e9f * static_cast<float>(k + 1));
+        server.SendTo(*game, shot);
+    }
+    std::vector<ShotEventRecord> taken;
+    for (int polls = 0; polls < 5000 && taken.size() < 8; ++polls) {
+        poll();
+        for (ShotEventRecord& record : game->TakeShotEvents()) taken.push_back(record);
+    }
+    ASSERT_EQ(taken.size(), 8u);
+    PresentShotEvents(frame, *characters, taken);
+    EXPECT_FALSE(effects.tracers.empty());
+    for (float aged = 0.0f; aged < longestLife * 1.001f; aged += frame.dt) effects.Update(frame.dt);
+    EXPECT_TRUE(effects.tracers.empty()) << effects.tracers.size() << " tracers still flying, the longest to live "
+                                         << (effects.tracers.empty() ? 0.0f : effects.tracers[0].lifetime) << " s";
 }
 
 TEST_F(RemoteShots, FlameAndProjectileShotsShowAtTheMuzzleAfterTheFirstSight)

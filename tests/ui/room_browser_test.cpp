@@ -418,6 +418,143 @@ TEST(RoomBrowser, EnterInThePasswordFieldJoinsOnlyALockedRoomPickedOnTheListShow
     }
 }
 
+// A line over the field that says to press Enter stands where the field has no typing: the field's
+// own Enter ended it, or JOIN's click left it. An Enter then, in any of the forms a frame's input
+// holds one, does what Enter in the field would. An Enter the field took is
+// read once, and an Enter under any other line does nothing.
+TEST(RoomBrowser, AnEnterWithTheFieldLeftDoesWhatTheLineOverItSays)
+{
+    using Steps = std::function<void(ScreenDriver&, GameSession&, const std::function<bool()>&)>;
+    const auto enterInTheField = [](ScreenDriver& d, const std::function<bool()>& draw, const std::string& typed) {
+        d.ClickText("none", draw);
+        d.Type(typed, draw);
+        d.PressKey(&ui::Input::enter, draw);
+    };
+    const struct {
+        const char* name;
+        Steps before;      // what brought the line over the field
+        const char* over;  // the line then
+        uint16_t joined;   // the room a bare Enter asks to join; 0 for none
+    } cases[] = {
+        {"JOIN on a locked room with no password typed, which its host then opened",
+         [](ScreenDriver& d, GameSession& s, const auto& draw) {
+             d.ClickText("JOIN", draw, 1);
+             lobbytest::ShowRoomList(s, {LockedRoom(11), lobbytest::Room(12, "open", 2)});
+         },
+         kOpenedSince, 12},
+        {"Enter in the field with no password typed, the only locked room, which its host then opened",
+         [&](ScreenDriver& d, GameSession& s, const auto& draw) {
+             lobbytest::ShowRoomList(s, {lobbytest::Room(11, "open", 1), LockedRoom(12)});
+             d.Idle(draw);
+             enterInTheField(d, draw, "");
+             ASSERT_EQ(s.pendingAction, net::LobbyAction::KeepAlive) << "no join that must fail";
+             lobbytest::ShowRoomList(s, {lobbytest::Room(11, "open", 1), lobbytest::Room(12, "open", 2)});
+         },
+         kOpenedSince, 12},
+        {"JOIN on a locked room refused for a wrong password, which its host then opened",
+         [](ScreenDriver& d, GameSession& s, const auto& draw) {
+             s.SetRoomPassword("bad");
+             d.ClickText("JOIN", draw, 0);
+             s.pendingAction = net::LobbyAction::KeepAlive;
+             lobbytest::ShowRoomList(s, {lobbytest::Room(11, "open", 2), LockedRoom(12)}, "wrong password");
+         },
+         kOpenedSince, 11},
+        {"Enter in the field while a request waits for its answer, which then came",
+         [&](ScreenDriver& d, GameSession& s, const auto& draw) {
+             lobbytest::ShowRoomList(s, {LockedRoom(11), lobbytest::Room(12, "open", 1)});
+             d.Idle(draw);
+             s.pendingAction = net::LobbyAction::CreateRoom;
+             enterInTheField(d, draw, "pw");
+             s.pendingAction = net::LobbyAction::KeepAlive;
+             lobbytest::ShowRoomList(s, {LockedRoom(11), lobbytest::Room(12, "open", 1)}, "the room is full");
+         },
+         "wait for the server's answer, then press Enter again", 11},
+        {"JOIN on a locked room with no password typed: the line says to click the field",
+         [](ScreenDriver& d, GameSession&, const auto& draw) { d.ClickText("JOIN", draw, 1); },
+         "that room is locked - click the field below and type its password", 0},
+        {"Enter in the field with two rooms locked",
+         [&](ScreenDriver& d, GameSession& s, const auto& draw) {
+             lobbytest::ShowRoomList(s, {LockedRoom(11), LockedRoom(12), LockedRoom(13)});
+             d.Idle(draw);
+             enterInTheField(d, draw, "pw");
+         },
+         "several rooms are locked - press JOIN on yours", 0},
+        {"no JOIN pressed, two rooms locked", [](ScreenDriver&, GameSession&, const auto&) {},
+         "password, for a locked room", 0},
+    };
+    // An Enter held over from the frame before comes as its edit alone.
+    const struct {
+        const char* name;
+        std::string edits;
+        uint8_t flag;
+    } enters[] = {{"the key's edit and its flag", std::string(1, ui::kEnterEdit), 1},
+                  {"the flag alone", "", 1},
+                  {"the key's edit alone", std::string(1, ui::kEnterEdit), 0}};
+    for (const auto& c : cases) {
+        for (const auto& enter : enters) {
+            SCOPED_TRACE(std::string(c.name) + ", " + enter.name);
+            menu::RoomBrowserScreenState() = {};
+            GameSession session;
+            lobbytest::MarkConnected(session);
+            lobbytest::ShowRoomList(session, {LockedRoom(11), LockedRoom(12)});
+            ScreenDriver d;
+            const std::function<bool()> draw = DrawBrowser(d, session);
+            d.Idle(draw);
+            c.before(d, session, draw);
+            d.Idle(draw);
+            ASSERT_TRUE(d.Has(c.over)) << "the line over the field";
+            ASSERT_EQ(session.pendingAction, net::LobbyAction::KeepAlive);
+            ASSERT_EQ(d.ctx.focusedId, 0u) << "the field has no typing";
+
+            ui::Input key = ScreenDriver::Away();
+            key.text = enter.edits;
+            key.enter = enter.flag;
+            d.Frame(key, draw);
+            if (c.joined == 0) {
+                EXPECT_EQ(session.pendingAction, net::LobbyAction::KeepAlive)
+                    << "asked to join room " << session.pendingRoomId;
+                EXPECT_TRUE(d.Has(c.over)) << "the line stands";
+                continue;
+            }
+            EXPECT_EQ(session.pendingAction, net::LobbyAction::JoinRoom);
+            EXPECT_EQ(session.pendingRoomId, c.joined);
+            d.Idle(draw);
+            EXPECT_FALSE(d.Has("wait for the server's answer, then press Enter again")) << "the Enter read once";
+        }
+    }
+}
+
+// The field's own Enter under the line that says to press it is read once: it joins, and no second
+// reading of it says to wait for the answer to the first; after a Tab it waits for the field the
+// Tab passes the typing to (the same one, the list's only field) and is read there.
+TEST(RoomBrowser, AnEnterTheFieldTookUnderTheOpenedLineJoinsOnce)
+{
+    for (const char* edits : {"\r", "\t\r"}) {
+        SCOPED_TRACE(testing::PrintToString(edits));
+        menu::RoomBrowserScreenState() = {};
+        GameSession session;
+        lobbytest::MarkConnected(session);
+        lobbytest::ShowRoomList(session, {LockedRoom(11), LockedRoom(12)});
+        ScreenDriver d;
+        const std::function<bool()> draw = DrawBrowser(d, session);
+        d.Idle(draw);
+        d.ClickText("JOIN", draw, 0);
+        lobbytest::ShowRoomList(session, {lobbytest::Room(11, "open", 2), LockedRoom(12)});
+        d.Idle(draw);
+        ASSERT_TRUE(d.Has(kOpenedSince));
+        d.ClickText("none", draw);
+        ui::Input key = ScreenDriver::Away();
+        key.text = edits;
+        key.enter = 1;
+        d.Frame(key, draw);
+        d.Idle(draw);
+        EXPECT_EQ(session.pendingAction, net::LobbyAction::JoinRoom);
+        EXPECT_EQ(session.pendingRoomId, 11);
+        EXPECT_EQ(session.lobbyActionsAsked, 1u);
+        EXPECT_FALSE(d.Has("wait for the server's answer, then press Enter again"));
+    }
+}
+
 TEST(RoomBrowser, MainMenuIsTheResult)
 {
     GameSession session;
