@@ -19,6 +19,8 @@ namespace {
 constexpr uint8_t kGrenadeKind = 1;
 constexpr uint8_t kStardustKind = 1;
 constexpr int kMaxProjectileSteps = 5;
+// The ticks of the longest frame (0.25 s) and of the fraction carried into it.
+constexpr int kMaxDropSteps = 17;
 // Sentries fire rifle rounds: they show and sound like the M4 row.
 constexpr int kSentryWeaponRow = kWeaponM4;
 
@@ -228,6 +230,9 @@ void StepWorldObjects(WorldObjects& objects, const MatchFrame& frame, double& pr
 {
     if (!frame.playing || frame.tuning == nullptr) {
         objects.drops.items.clear();
+        objects.dropAccumulator = 0.0;
+        objects.dropStepStarts.clear();
+        objects.dropBlend = 0.0f;
         objects.projectiles.items.clear();
         objects.healingFields.clear();
         objects.takenUnseenDrops.clear();
@@ -248,15 +253,44 @@ void StepWorldObjects(WorldObjects& objects, const MatchFrame& frame, double& pr
         if (projectileAccumulator > step * 4.0) {
             projectileAccumulator = 0.0;
         }
-        // The client never sees the level's kill height; a drop that falls out of the world simply
-        // expires.
-        AdvanceDrops(objects.drops, frame.dt, *frame.world, tuning.match.drops, std::numeric_limits<float>::lowest());
+        // Drops bounce and rest by the length of their step: only the server's step puts them where
+        // the server's lie. The frame time is capped, so no backlog is dropped.
+        if (frame.dt > 0.0f) {
+            objects.dropAccumulator += static_cast<double>(frame.dt);
+        }
+        int dropSteps = 0;
+        while (objects.dropAccumulator >= step && dropSteps < kMaxDropSteps) {
+            objects.dropStepStarts.clear();
+            for (const DeathDrop& drop : objects.drops.items) {
+                objects.dropStepStarts.push_back({drop.id, drop.position});
+            }
+            // The client never sees the level's kill height; a drop that falls out of the world
+            // simply expires.
+            AdvanceDrops(objects.drops, static_cast<float>(step), *frame.world, tuning.match.drops,
+                         std::numeric_limits<float>::lowest());
+            objects.dropAccumulator -= step;
+            ++dropSteps;
+        }
+        if (dropSteps == kMaxDropSteps) {
+            objects.dropAccumulator = std::min(objects.dropAccumulator, step);
+        }
+        objects.dropBlend = static_cast<float>(std::min(objects.dropAccumulator / step, 1.0));
     }
     const float lifetime = tuning.healingField.lifetime;
     for (HealingField& field : objects.healingFields) {
         field.age += frame.dt;
     }
     std::erase_if(objects.healingFields, [lifetime](const HealingField& field) { return field.age >= lifetime; });
+}
+
+glm::vec3 DrawnDropPosition(const WorldObjects& objects, const DeathDrop& drop)
+{
+    for (const DropStepStart& start : objects.dropStepStarts) {
+        if (start.id == drop.id) {
+            return start.position + (drop.position - start.position) * objects.dropBlend;
+        }
+    }
+    return drop.position;  // not stepped yet: where it was rolled
 }
 
 void PresentGains(WorldObjects& objects, const MatchFrame& frame)
