@@ -5,6 +5,7 @@
 
 #include "client/audio_system.h"
 #include "client/explosion_effects.h"
+#include "client/frame_steps.h"
 #include "client/game_session.h"
 #include "client/match_frame.h"
 #include "client/rand01.h"
@@ -19,8 +20,6 @@ namespace {
 constexpr uint8_t kGrenadeKind = 1;
 constexpr uint8_t kStardustKind = 1;
 constexpr int kMaxProjectileSteps = 5;
-// The ticks of the longest frame (0.25 s) and of the fraction carried into it.
-constexpr int kMaxDropSteps = 17;
 // Sentries fire rifle rounds: they show and sound like the M4 row.
 constexpr int kSentryWeaponRow = kWeaponM4;
 
@@ -253,28 +252,32 @@ void StepWorldObjects(WorldObjects& objects, const MatchFrame& frame, double& pr
         if (projectileAccumulator > step * 4.0) {
             projectileAccumulator = 0.0;
         }
-        // Drops bounce and rest by the length of their step: only the server's step puts them where
-        // the server's lie. The frame time is capped, so no backlog is dropped.
+        // Drops bounce and rest by the length of their step: only the server's step, to the bit,
+        // puts them where the server's lie. The frame time is capped, so no backlog is dropped.
+        const float dropStep = 1.0f / static_cast<float>(std::max(tuning.loop.tickRate, 1));
+        const double tick = static_cast<double>(dropStep);
         if (frame.dt > 0.0f) {
             objects.dropAccumulator += static_cast<double>(frame.dt);
         }
+        // The ticks of the longest frame and of the fraction carried into it.
+        const int maxDropSteps = static_cast<int>(static_cast<double>(kMaxFrameTime) / tick) + 2;
         int dropSteps = 0;
-        while (objects.dropAccumulator >= step && dropSteps < kMaxDropSteps) {
+        while (objects.dropAccumulator >= tick && dropSteps < maxDropSteps) {
             objects.dropStepStarts.clear();
             for (const DeathDrop& drop : objects.drops.items) {
                 objects.dropStepStarts.push_back({drop.id, drop.position});
             }
             // The client never sees the level's kill height; a drop that falls out of the world
             // simply expires.
-            AdvanceDrops(objects.drops, static_cast<float>(step), *frame.world, tuning.match.drops,
+            AdvanceDrops(objects.drops, dropStep, *frame.world, tuning.match.drops,
                          std::numeric_limits<float>::lowest());
-            objects.dropAccumulator -= step;
+            objects.dropAccumulator -= tick;
             ++dropSteps;
         }
-        if (dropSteps == kMaxDropSteps) {
-            objects.dropAccumulator = std::min(objects.dropAccumulator, step);
+        if (dropSteps == maxDropSteps) {
+            objects.dropAccumulator = std::min(objects.dropAccumulator, tick);
         }
-        objects.dropBlend = static_cast<float>(std::min(objects.dropAccumulator / step, 1.0));
+        objects.dropBlend = static_cast<float>(std::min(objects.dropAccumulator / tick, 1.0));
     }
     const float lifetime = tuning.healingField.lifetime;
     for (HealingField& field : objects.healingFields) {

@@ -68,8 +68,8 @@ void TakeWorldEvents(WorldObjects& objects, const MatchFrame& frame);
 
 // Frame-loop step 15, every frame: while playing, at most 5 projectile steps of the tick length
 // from the accumulator, then every whole tick of the drops' own accumulator (the frame time is
-// capped, so a frame holds at most 17), and the healing fields age; when not playing, the drops,
-// projectiles and healing fields are emptied.
+// capped, so at 64 ticks a second a frame holds at most 17), and the healing fields age; when not
+// playing, the drops, projectiles and healing fields are emptied.
 void StepWorldObjects(WorldObjects& objects, const MatchFrame& frame, double& projectileAccumulator);
 
 // Where a drop is drawn this frame: between where it was before its latest step and where it is,
