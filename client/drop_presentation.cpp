@@ -89,7 +89,9 @@ void QueueDropSprites(const WorldObjects& objects, const MatchFrame& frame, Spri
         return;
     }
     for (const DeathDrop& drop : objects.drops.items) {
-        const DropSprite sprite = DropSpriteOf(drop, frame.now, frame.tuning->match);
+        DeathDrop drawn = drop;
+        drawn.position = DrawnDropPosition(objects, drop);
+        const DropSprite sprite = DropSpriteOf(drawn, frame.now, frame.tuning->match);
         if (sprite.shown) {
             resources.Queue(sprite.centre, sprite.size, sprite.column, sprite.row, sprite.colour, sprite.alpha);
         }

@@ -50,7 +50,7 @@ void AddFrameLights(const WorldObjects& objects, const MatchFrame& frame,
     std::array<std::pair<float, const DeathDrop*>, kMaxDropLights> nearest{};
     int count = 0;
     for (const DeathDrop& drop : objects.drops.items) {
-        const glm::vec3 d = drop.position - frame.camera.eye;
+        const glm::vec3 d = DrawnDropPosition(objects, drop) - frame.camera.eye;
         const float distance = d.x * d.x + d.y * d.y + d.z * d.z;
         if (count == wanted && (count == 0 || !(distance < nearest[static_cast<size_t>(count - 1)].first))) {
             continue;
@@ -65,7 +65,7 @@ void AddFrameLights(const WorldObjects& objects, const MatchFrame& frame,
     for (int i = 0; i < count; ++i) {
         const DeathDrop& drop = *nearest[static_cast<size_t>(i)].second;
         render::PointLight light;
-        light.position = drop.position;
+        light.position = DrawnDropPosition(objects, drop);
         light.colour = DropKindColour(drop.kind);
         light.intensity = pickups.lightIntensity;
         light.radius = pickups.lightRadius * DropPulse(drop, frame.now, tuning.match);

@@ -5,6 +5,7 @@
 
 #include "client/audio_system.h"
 #include "client/explosion_effects.h"
+#include "client/frame_steps.h"
 #include "client/game_session.h"
 #include "client/match_frame.h"
 #include "client/rand01.h"
@@ -228,6 +229,9 @@ void StepWorldObjects(WorldObjects& objects, const MatchFrame& frame, double& pr
 {
     if (!frame.playing || frame.tuning == nullptr) {
         objects.drops.items.clear();
+        objects.dropAccumulator = 0.0;
+        objects.dropStepStarts.clear();
+        objects.dropBlend = 0.0f;
         objects.projectiles.items.clear();
         objects.healingFields.clear();
         objects.takenUnseenDrops.clear();
@@ -248,15 +252,48 @@ void StepWorldObjects(WorldObjects& objects, const MatchFrame& frame, double& pr
         if (projectileAccumulator > step * 4.0) {
             projectileAccumulator = 0.0;
         }
-        // The client never sees the level's kill height; a drop that falls out of the world simply
-        // expires.
-        AdvanceDrops(objects.drops, frame.dt, *frame.world, tuning.match.drops, std::numeric_limits<float>::lowest());
+        // Drops bounce and rest by the length of their step: only the server's step, to the bit,
+        // puts them where the server's lie. The frame time is capped, so no backlog is dropped.
+        const float dropStep = 1.0f / static_cast<float>(std::max(tuning.loop.tickRate, 1));
+        const double tick = static_cast<double>(dropStep);
+        if (frame.dt > 0.0f) {
+            objects.dropAccumulator += static_cast<double>(frame.dt);
+        }
+        // The ticks of the longest frame and of the fraction carried into it.
+        const int maxDropSteps = static_cast<int>(static_cast<double>(kMaxFrameTime) / tick) + 2;
+        int dropSteps = 0;
+        while (objects.dropAccumulator >= tick && dropSteps < maxDropSteps) {
+            objects.dropStepStarts.clear();
+            for (const DeathDrop& drop : objects.drops.items) {
+                objects.dropStepStarts.push_back({drop.id, drop.position});
+            }
+            // The client never sees the level's kill height; a drop that falls out of the world
+            // simply expires.
+            AdvanceDrops(objects.drops, dropStep, *frame.world, tuning.match.drops,
+                         std::numeric_limits<float>::lowest());
+            objects.dropAccumulator -= tick;
+            ++dropSteps;
+        }
+        if (dropSteps == maxDropSteps) {
+            objects.dropAccumulator = std::min(objects.dropAccumulator, tick);
+        }
+        objects.dropBlend = static_cast<float>(std::min(objects.dropAccumulator / tick, 1.0));
     }
     const float lifetime = tuning.healingField.lifetime;
     for (HealingField& field : objects.healingFields) {
         field.age += frame.dt;
     }
     std::erase_if(objects.healingFields, [lifetime](const HealingField& field) { return field.age >= lifetime; });
+}
+
+glm::vec3 DrawnDropPosition(const WorldObjects& objects, const DeathDrop& drop)
+{
+    for (const DropStepStart& start : objects.dropStepStarts) {
+        if (start.id == drop.id) {
+            return start.position + (drop.position - start.position) * objects.dropBlend;
+        }
+    }
+    return drop.position;  // not stepped yet: where it was rolled
 }
 
 void PresentGains(WorldObjects& objects, const MatchFrame& frame)

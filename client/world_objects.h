@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <glm/vec3.hpp>
+
 #include "client/healing_fields.h"
 #include "client/remote_audio_tracker.h"
 #include "game/death_drop.h"
@@ -25,9 +27,22 @@ struct SentryMemory {
 
 constexpr size_t kMaxRememberedTakenDrops = 64;
 
+// Where a drop was before its latest step.
+struct DropStepStart {
+    uint32_t id = 0;
+    glm::vec3 position{0.0f};
+};
+
 struct WorldObjects {
     IdList<Projectile> projectiles;
     IdList<DeathDrop> drops;
+    // Drops step in whole ticks of the server's length, as the server steps them, so that they
+    // bounce and come to rest where the server's do: the frame time not yet stepped (under a tick),
+    // where each drop was before its latest step, and how far into the next tick the frame is, for
+    // drawing between the two.
+    double dropAccumulator = 0.0;
+    std::vector<DropStepStart> dropStepStarts;
+    float dropBlend = 0.0f;
     // Drops reported taken before they were announced; their announcement is then ignored.
     std::vector<uint32_t> takenUnseenDrops;
     std::vector<SentryMemory> sentries;  // the sentries listed last frame
@@ -52,9 +67,14 @@ struct WorldObjects {
 void TakeWorldEvents(WorldObjects& objects, const MatchFrame& frame);
 
 // Frame-loop step 15, every frame: while playing, at most 5 projectile steps of the tick length
-// from the accumulator, then the drops by the frame time, and the healing fields age; when not
+// from the accumulator, then every whole tick of the drops' own accumulator (the frame time is
+// capped, so at 64 ticks a second a frame holds at most 17), and the healing fields age; when not
 // playing, the drops, projectiles and healing fields are emptied.
 void StepWorldObjects(WorldObjects& objects, const MatchFrame& frame, double& projectileAccumulator);
+
+// Where a drop is drawn this frame: between where it was before its latest step and where it is,
+// as far as the frame has gone into the next tick.
+glm::vec3 DrawnDropPosition(const WorldObjects& objects, const DeathDrop& drop);
 
 // After the sprites: the metal-gain sound when the economy reports new earnings, the upgrade sound
 // and the upgrade hint when the spent metal rises.

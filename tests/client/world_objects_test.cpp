@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "audio_test_support.h"
+#include "client/drop_presentation.h"
+#include "client/frame_lights.h"
 #include "client/game_session.h"
 #include "client/match_frame.h"
 #include "client/rand01.h"
@@ -13,6 +15,8 @@
 #include "client/world_objects.h"
 #include "game/collision_world.h"
 #include "render/effects.h"
+#include "render/light_list.h"
+#include "render/sprite_sheet.h"
 #include "support/temp_folder.h"
 
 namespace worldobjectstest {
@@ -258,6 +262,68 @@ TEST_F(WorldObjectIntake, SteppingRunsAtMostFiveProjectileStepsAndEmptiesTheList
     EXPECT_TRUE(objects.drops.items.empty());
     EXPECT_TRUE(objects.projectiles.items.empty());
     EXPECT_TRUE(objects.healingFields.empty());
+}
+
+// Drops step in whole ticks, but a client drawing more frames than that draws a flying drop a
+// little further on each frame: its sprite and its light, from where it was announced, between
+// its last two steps, never ahead of the latest. A new match starts from where its drops are
+// announced.
+TEST_F(WorldObjectIntake, AFlyingDropIsDrawnMovingOnEveryFrameBetweenItsLastTwoSteps)
+{
+    for (const float fps : {144.0f, 240.0f}) {
+        SCOPED_TRACE(fps);
+        WorldObjects fresh;
+        net::DropSpawnEntry entry;
+        entry.id = 7;
+        entry.position = glm::vec3(0.0f, 50.0f, 0.0f);
+        entry.velocity = glm::vec3(3.0f, 0.0f, 0.0f);
+        game.dropsSpawned = {entry};
+        TakeWorldEvents(fresh, frame);
+        ASSERT_EQ(fresh.drops.items.size(), 1u);
+        EXPECT_EQ(DrawnDropPosition(fresh, fresh.drops.items[0]), entry.position);
+        SpriteSheet sheet;
+        sheet.columns = tuning.match.drops.sheetColumns;
+        sheet.rows = tuning.match.drops.sheetRows;
+        frame.dt = 1.0f / fps;
+        frame.camera.eye = glm::vec3(0.0f, 50.0f, 5.0f);
+        tuning.lighting.lit = 0;
+        double accumulator = 0.0;
+        float drawnX = entry.position.x;
+        for (int f = 0; f < static_cast<int>(fps); ++f) {
+            StepWorldObjects(fresh, frame, accumulator);
+            ASSERT_EQ(fresh.drops.items.size(), 1u);
+            const DeathDrop& drop = fresh.drops.items[0];
+            const glm::vec3 drawn = DrawnDropPosition(fresh, drop);
+            // Never behind the step before the latest, never ahead of the latest.
+            EXPECT_LE(drawn.x, drop.position.x) << f;
+            EXPECT_GE(drawn.x, drop.position.x - 3.0f / 64.0f) << f;
+            EXPECT_GE(drawn.y, drop.position.y) << f;
+            if (drop.position == entry.position) {
+                EXPECT_EQ(drawn, entry.position) << f;  // no whole tick yet
+            } else {
+                EXPECT_GT(drawn.x, drawnX) << f;  // not drawn where the last frame drew it
+                EXPECT_LE(drawn.x - drawnX, 3.0f * frame.dt * 1.001f) << f;
+            }
+            drawnX = drawn.x;
+            QueueDropSprites(fresh, frame, sheet);
+            ASSERT_EQ(sheet.sprites.size(), 1u);
+            EXPECT_EQ(sheet.sprites[0].centre.x, drawn.x) << f;
+            render::LightList lights;
+            AddFrameLights(fresh, frame, {}, lights);
+            ASSERT_EQ(lights.lights.size(), 1u);
+            EXPECT_EQ(lights.lights[0].position, drawn) << f;
+        }
+        // Out of the match and into another, whose server numbers its drops from 1 again: a drop
+        // of the old number is drawn where it was announced, not on the way from the old one.
+        frame.playing = false;
+        StepWorldObjects(fresh, frame, accumulator);
+        frame.playing = true;
+        entry.position = glm::vec3(-20.0f, 3.0f, 8.0f);
+        game.dropsSpawned = {entry};
+        TakeWorldEvents(fresh, frame);
+        ASSERT_EQ(fresh.drops.items.size(), 1u);
+        EXPECT_EQ(DrawnDropPosition(fresh, fresh.drops.items[0]), entry.position);
+    }
 }
 
 TEST_F(WorldObjectIntake, HealingFieldsAgeAndEndWithTheirLifetime)

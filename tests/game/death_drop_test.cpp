@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
 #include "game/collision_world.h"
@@ -435,4 +436,49 @@ TEST(AdvanceDrops, ADropMeetingTheGroundUnderALowOverhangStaysUnderIt) {
   ASSERT_EQ(drops.items.size(), 1u);
   EXPECT_GT(drops.items[0].position.y, 0.0f);
   EXPECT_LT(drops.items[0].position.y, 0.015f);
+}
+
+// A drop landing into the narrow crease under a sloping overhang, slowly enough to rest there: the
+// spot 2 cm above the ground it met lies inside the overhang, so it stops 2 cm short of the ground
+// along its way and rests there, against the ground where it landed, not a whole step before it.
+TEST(AdvanceDrops, ADropLandingWhereTheSpotOffTheGroundIsShutRestsTwoCentimetresShortOfIt) {
+  const struct {
+    float overhangRise;  // the overhang's height per metre from the crease
+    glm::vec3 from;
+    glm::vec3 velocity;  // before this step's gravity
+  } cases[] = {
+      {1.0f, {-0.06f, 0.02f, 0.0f}, {4.0f, -1.21875f, 0.0f}},
+      {2.0f, {-0.05f, 0.025f, 0.0f}, {3.0f, -1.4f, 0.0f}},
+      {0.6f, {-0.07f, 0.018f, 0.0f}, {3.5f, -0.9f, 0.0f}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.overhangRise);
+    std::vector<Triangle> triangles;
+    AddQuad(triangles, {-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}, {-5.0f, 0.0f, 5.0f});
+    const float top = 3.0f * c.overhangRise;
+    AddQuad(triangles, {0.0f, 0.0f, -5.0f}, {0.0f, 0.0f, 5.0f}, {-3.0f, top, 5.0f}, {-3.0f, top, -5.0f});
+    CollisionWorld world;
+    ASSERT_TRUE(world.SetTriangles(std::move(triangles)));
+    IdList<DeathDrop> drops;
+    DeathDrop drop;
+    drop.id = 1;
+    drop.position = c.from;
+    drop.velocity = c.velocity;
+    drops.items.push_back(drop);
+    // Where this step's move meets the ground, and that the spot 2 cm above it is shut off.
+    const glm::vec3 v(c.velocity.x, c.velocity.y - kDropStep * Drops().gravity, c.velocity.z);
+    const SweepHit landing = world.SweepSphere(c.from, c.from + v * kDropStep, 0.0f);
+    ASSERT_TRUE(landing.hit);
+    ASSERT_GT(landing.normal.y, 0.5f);
+    ASSERT_TRUE(world.SweepSphere(c.from, landing.point + glm::vec3(0.0f, 0.02f, 0.0f), 0.0f).hit);
+    ASSERT_GT(glm::length(landing.point - c.from), 0.03f);
+
+    AdvanceDrops(drops, kDropStep, world, Drops(), -25.0f);
+    ASSERT_EQ(drops.items.size(), 1u);
+    const DeathDrop& rest = drops.items[0];
+    EXPECT_EQ(rest.resting, 1);
+    EXPECT_NEAR(glm::length(landing.point - rest.position), 0.02f, 0.0005f);
+    EXPECT_GT(rest.position.y, 0.0f);
+    EXPECT_FALSE(world.SweepSphere(c.from, rest.position, 0.0f).hit);
+  }
 }
