@@ -560,16 +560,28 @@ void Think(InputCommand& command, BotBrain& brain, const PlayerState& state, con
         lateral = std::clamp(me.dodgeStrength * brain.dodgeDirection + strafe, -1.0f, 1.0f);
     }
 
+    // A path to a wander goal is given up once the bot is after somebody, even while it walks
+    // straight at him: the path may lead away from him, and a bot that lost him for a moment would
+    // take it up again where it left it.
+    if (tracked != nullptr && brain.requestGoalNode < 0) {
+        brain.pathLength = 0;
+        brain.pathIndex = 0;
+        brain.pathGoal = -1;
+    }
+
     // Path following when nothing else moves the bot.
     if (!moveIntent && hasGraph) {
         const int current = CurrentNode(*graph, feet);
-        const BotTarget* chase = nullptr;
-        for (int i = 0; i < count; ++i) {
+        // The target the bot is after, while it remembers him, however far: a bot that sees him, or
+        // saw him a moment ago, and cannot walk straight to him goes his way over the graph. Else
+        // the nearest, when near or in sight.
+        const BotTarget* chase = tracked;
+        for (int i = 0; i < count && tracked == nullptr; ++i) {
             if (chase == nullptr || targets[i].distance < chase->distance) {
                 chase = &targets[i];
             }
         }
-        if (chase != nullptr && chase->distance > kChaseRange && !chase->visible) {
+        if (chase != nullptr && chase != tracked && chase->distance > kChaseRange && !chase->visible) {
             chase = nullptr;
         }
         if (current >= 0 && (brain.pathIndex >= brain.pathLength || now > brain.repathTime) &&
@@ -582,7 +594,8 @@ void Think(InputCommand& command, BotBrain& brain, const PlayerState& state, con
             } else {
                 brain.repathTime = now + kWanderRepath;
             }
-            if (chase == nullptr || goal != current) {
+            // A chase whose target has no graph point near him asks for no wander path instead.
+            if (chase == nullptr || (goal >= 0 && goal != current)) {
                 brain.pathRequestPending = 1;
                 brain.requestStartNode = current;
                 brain.requestGoalNode = goal;

@@ -240,6 +240,20 @@ TEST(NavGraphTest, FindPathCutsLongPathsAndGivesUpOnUnreachableGoals)
     ASSERT_GE(island, 0);
     ASSERT_GE(start, 0);
     EXPECT_EQ(large.graph.FindPath(start, island, path, 32), 0);
+    // Asked for the way toward it, the search leads to the floor's edge nearest the island, its first
+    // 32 nodes each nearer the island than the one before.
+    ASSERT_EQ(large.graph.FindPath(start, island, path, 32, true), 32);
+    const auto toIsland = [&](int node) {
+        const net::NavNode& n = large.graph.nodes[static_cast<size_t>(node)];
+        return std::hypot(n.x - 106.0f, n.z - 1.0f);
+    };
+    for (int i = 0; i < 32; ++i) {
+        EXPECT_LT(toIsland(path[i]), toIsland(i == 0 ? start : path[i - 1])) << i;
+    }
+    int32_t whole[128] = {};
+    const int length = large.graph.FindPath(start, island, whole, 128, true);
+    ASSERT_GT(length, 32);
+    EXPECT_GT(large.graph.nodes[static_cast<size_t>(whole[length - 1])].x, 97.0f);
     // A later search on the same scratch still works.
     EXPECT_GT(large.graph.FindPath(start, large.graph.Nearest(glm::vec3(50.0f, 0.0f, 50.0f)), path, 32), 0);
 }
