@@ -262,7 +262,19 @@ void NavGraph::Build(const CollisionWorld& world, const tune::Tuning& tuning, co
                             const float ez = b.z - a.z;
                             const float horizontal = std::sqrt(ex * ex + ez * ez);
                             const float allowedRise = std::max(horizontal * tanLimit, step);
-                            const bool walk = std::fabs(dy) <= allowedRise;
+                            bool walk = std::fabs(dy) <= allowedRise;
+                            if (walk && std::fabs(dy) > step) {
+                                // A climb above a step is a walk only up a slope: the floor half way
+                                // lies within half the rise of both ends. A ledge between two
+                                // diagonal columns is within the slope limit of their distance, but
+                                // no body walks up its wall.
+                                const float halfRise = std::max(0.5f * horizontal * tanLimit, step);
+                                const glm::vec3 middle(a.x + 0.5f * ex, std::max(a.y, b.y) + step, a.z + 0.5f * ez);
+                                const SweepHit floor =
+                                    world.SweepSphere(middle, middle - glm::vec3(0.0f, std::fabs(dy) + 2.0f * step, 0.0f), 0.0f);
+                                walk = floor.hit && std::fabs(floor.point.y - a.y) <= halfRise &&
+                                       std::fabs(b.y - floor.point.y) <= halfRise;
+                            }
                             const bool drop = !walk && dy > -kMaximumDrop && dy < 0.0f;
                             if (!walk && !drop) {
                                 continue;

@@ -135,12 +135,13 @@ TEST(NavGraphTest, LedgesAndStepsLinkByHeight)
         float height;
         bool dropToSide;     // ledge top -> the floor column beside it
         bool climbFromSide;  // floor column beside it -> ledge top
-        bool diagonalBothWays;
+        bool dropToDiagonal;   // ledge top -> the floor column diagonal to it
+        bool climbFromDiagonal;
     };
     const Case cases[] = {
-        {0.4f, true, true, true},    // a step: walk links both ways everywhere
-        {2.0f, true, false, true},   // above the side walk limit, below the diagonal one
-        {2.3f, false, false, false}, // beyond the drop limit: no link at all
+        {0.4f, true, true, true, true},      // a step: walk links both ways everywhere
+        {2.0f, true, false, true, false},    // within the diagonal's slope limit, but a wall: a drop
+        {2.3f, false, false, false, false},  // beyond the drop limit: no link at all
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.height);
@@ -160,8 +161,8 @@ TEST(NavGraphTest, LedgesAndStepsLinkByHeight)
         ASSERT_GE(diagonal, 0);
         EXPECT_EQ(LinkBetween(graph, top, side) != nullptr, c.dropToSide);
         EXPECT_EQ(LinkBetween(graph, side, top) != nullptr, c.climbFromSide);
-        EXPECT_EQ(LinkBetween(graph, top, diagonal) != nullptr, c.diagonalBothWays);
-        EXPECT_EQ(LinkBetween(graph, diagonal, top) != nullptr, c.diagonalBothWays);
+        EXPECT_EQ(LinkBetween(graph, top, diagonal) != nullptr, c.dropToDiagonal);
+        EXPECT_EQ(LinkBetween(graph, diagonal, top) != nullptr, c.climbFromDiagonal);
         if (c.height == 0.4f) {
             EXPECT_NEAR(LinkBetween(graph, side, top)->cost, std::sqrt(1.5f * 1.5f + 0.16f) + 0.4f * 4.0f, 1e-4f);
             EXPECT_EQ(graph.dropLinks, 0);
