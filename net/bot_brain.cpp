@@ -530,7 +530,7 @@ void Think(InputCommand& command, BotBrain& brain, const PlayerState& state, con
                 }
             } else {
                 moveIntent = true;
-                if (d < near && (!hasGraph || FloorAhead(context.world, feet, -toward, step))) {
+                if (d < near) {
                     move = -toward;
                 }
             }
@@ -570,6 +570,7 @@ void Think(InputCommand& command, BotBrain& brain, const PlayerState& state, con
     }
 
     // Path following when nothing else moves the bot.
+    bool onPath = false;
     if (!moveIntent && hasGraph) {
         const int current = CurrentNode(*graph, feet);
         // The target the bot is after, while it remembers him, however far: a bot that sees him, or
@@ -610,6 +611,7 @@ void Think(InputCommand& command, BotBrain& brain, const PlayerState& state, con
                     ++brain.pathIndex;
                 } else {
                     moveIntent = true;
+                    onPath = true;
                     move = Heading(feet, point);
                     if (!hasAim) {
                         brain.yaw = TurnToward(brain.yaw, YawTo(feet, point), me.turnRate * 0.5f, me.turnGain * 0.4f, dt);
@@ -658,10 +660,24 @@ void Think(InputCommand& command, BotBrain& brain, const PlayerState& state, con
         forward = DetCos(angle);
         side = DetSin(angle);
     }
-    const float length = std::sqrt(forward * forward + side * side);
+    float length = std::sqrt(forward * forward + side * side);
     if (length > 1.0f) {
         forward /= length;
         side /= length;
+    }
+    // Off the floor it stands on a bot steps only along a path, whose drop links lead down where
+    // there is a way on. A step back from a target, a strafe, a dodge or a walk to get unstuck that
+    // finds no floor ahead is not taken: it would drop the bot off a ledge or a walkway's edge.
+    if (hasGraph && !onPath && length > 0.0f) {
+        const float yawRadians = brain.yaw * kDegreesToRadians;
+        const float s = DetSin(yawRadians);
+        const float c = DetCos(yawRadians);
+        const glm::vec3 heading = Heading(glm::vec3(0.0f), glm::vec3(-s * forward + c * side, 0.0f, -c * forward - s * side));
+        if (!FloorAhead(context.world, feet, heading, tuning.movement.stepHeight)) {
+            forward = 0.0f;
+            side = 0.0f;
+            length = 0.0f;
+        }
     }
     command.forward = AxisByte(forward);
     command.side = AxisByte(side);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bots_at_still_player.h"
+#include "game/collision_world.h"
 #include "net/bot_brain.h"
 
 namespace {
@@ -104,6 +105,65 @@ TEST(ServerBotsChaseTest, ABotThatSeesAPlayerItCannotWalkStraightToComesToHimOve
         }
     }
     std::printf("[ bots ] in sight within reach at the latest %.1f s after he was first seen\n", longest);
+}
+
+// A platform 3 m high, its edge along z = 20, over a floor; the bot stands 1 m from the edge with a
+// player too near in front of it, toward the platform's middle: backing away from him to its
+// weapon's distance would take it off the edge. It stands instead (and fires), at every seed.
+TEST(ServerBotsChaseTest, ABotBackingAwayFromAPlayerTooNearKeepsToTheLedgeItStandsOn)
+{
+    std::vector<Triangle> triangles;
+    const auto quad = [&](glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d) {
+        triangles.push_back({{a, b, c}});
+        triangles.push_back({{a, c, d}});
+    };
+    quad({0, 0, 0}, {0, 0, 40}, {40, 0, 40}, {40, 0, 0});    // the floor, facing up
+    quad({0, 3, 0}, {0, 3, 20}, {40, 3, 20}, {40, 3, 0});    // the platform's top
+    quad({0, 0, 20}, {40, 0, 20}, {40, 3, 20}, {0, 3, 20});  // its edge's wall, facing +z
+    for (uint32_t tick = 11; tick <= 66; tick += 11) {
+        SCOPED_TRACE(testing::Message() << "added at tick " << tick);
+        auto server = baresrv::MakeBareServer(3);
+        net::ServerMap& map = server->maps[0];
+        ASSERT_TRUE(map.world.SetTriangles(std::vector<Triangle>(triangles)));
+        map.geometry.Clear();
+        map.geometry.spawns = {SpawnPoint{}};
+        map.sideSpawnSpots = {};
+        map.spawnSpotOrders = 0;
+        map.spawnSpotsFrom.clear();
+        map.loaded = true;
+        map.nav.Build(map.world, server->tuning, {});
+        ASSERT_GT(map.nav.nodeCount, 0);
+        ASSERT_TRUE(net::Server::LoadCombatRig(server->combatRig, server->tuning));
+        net::Room& room = baresrv::OpenRoom(*server, 0, false, 0, 100, 0);
+        room.host = stillplayer::kPlayer;
+        baresrv::Occupy(*server, stillplayer::kPlayer, 0, 0);
+        server->tick = tick;
+        testing::internal::CaptureStdout();
+        server->AddBot(stillplayer::kPlayer, true);
+        net::ClientSlot& bot = server->slots[1];
+        bot.primaryWeapon = kWeaponShotgun;
+        bot.secondaryWeapon = kWeaponShotgun;
+        bot.power = kPowerInvisible;  // only below 45 health
+        server->StartMatch(stillplayer::kPlayer);
+        net::ClientSlot& player = server->slots[stillplayer::kPlayer];
+        player.state.maxHealth = 5000;
+        bot.state.position = glm::vec3(20.0f, 3.0f, 19.0f);
+        bot.state.velocity = glm::vec3(0.0f);
+        float lowest = bot.state.position.y;
+        double now = server->now;
+        for (int t = 0; t < 10 * 64; ++t) {
+            now += 1.0 / 64.0;
+            player.lastHeard = now;
+            player.state.position = glm::vec3(20.0f, 3.0f, 17.5f);
+            player.state.velocity = glm::vec3(0.0f);
+            player.state.health = player.state.maxHealth;
+            server->Update(now);
+            lowest = std::min(lowest, bot.state.position.y);
+        }
+        testing::internal::GetCapturedStdout();
+        EXPECT_GT(bot.state.shotsFired, 0u);
+        EXPECT_GT(lowest, 2.5f) << "the bot came down to " << lowest << " m";
+    }
 }
 
 }  // namespace
