@@ -672,7 +672,8 @@ void Think(InputCommand& command, BotBrain& brain, const PlayerState& state, con
         const float yawRadians = brain.yaw * kDegreesToRadians;
         const float s = DetSin(yawRadians);
         const float c = DetCos(yawRadians);
-        const glm::vec3 heading = Heading(glm::vec3(0.0f), glm::vec3(-s * forward + c * side, 0.0f, -c * forward - s * side));
+        const glm::vec3 heading =
+            Heading(glm::vec3(0.0f), glm::vec3(-s * forward + c * side, 0.0f, -c * forward - s * side));
         if (!FloorAhead(context.world, feet, heading, tuning.movement.stepHeight)) {
             forward = 0.0f;
             side = 0.0f;

@@ -270,8 +270,8 @@ void NavGraph::Build(const CollisionWorld& world, const tune::Tuning& tuning, co
                                 // no body walks up its wall.
                                 const float halfRise = std::max(0.5f * horizontal * tanLimit, step);
                                 const glm::vec3 middle(a.x + 0.5f * ex, std::max(a.y, b.y) + step, a.z + 0.5f * ez);
-                                const SweepHit floor =
-                                    world.SweepSphere(middle, middle - glm::vec3(0.0f, std::fabs(dy) + 2.0f * step, 0.0f), 0.0f);
+                                const glm::vec3 below = middle - glm::vec3(0.0f, std::fabs(dy) + 2.0f * step, 0.0f);
+                                const SweepHit floor = world.SweepSphere(middle, below, 0.0f);
                                 walk = floor.hit && std::fabs(floor.point.y - a.y) <= halfRise &&
                                        std::fabs(b.y - floor.point.y) <= halfRise;
                             }

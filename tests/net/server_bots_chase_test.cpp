@@ -95,7 +95,8 @@ TEST(ServerBotsChaseTest, ABotThatSeesAPlayerItCannotWalkStraightToComesToHimOve
                 testing::internal::CaptureStdout();
                 const Approach approach = PlayApproach({1, point.at, row, 1, tick}, kRunSeconds);
                 testing::internal::GetCapturedStdout();
-                const double afterSight = (approach.inReach < 0.0 ? kRunSeconds : approach.inReach) - approach.firstSeen;
+                const double reached = approach.inReach < 0.0 ? kRunSeconds : approach.inReach;
+                const double afterSight = reached - approach.firstSeen;
                 EXPECT_TRUE(approach.firstSeen >= 0.0 && approach.inReach >= 0.0 && afterSight <= kAfterSight)
                     << "(" << point.at.x << ", " << point.at.y << ", " << point.at.z << ") row " << int(row)
                     << ", added at tick " << tick << ": first seen at " << approach.firstSeen
