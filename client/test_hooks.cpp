@@ -31,7 +31,7 @@ namespace {
 
 // Everything the hooks keep between frames; only this build has it.
 struct TestHookState {
-    std::string firstHitCapture;  // where the frame of the first own hit goes
+    std::string firstHitCapture;  // where the frame of the first own hit shown in the window goes
     bool firstHitPending = false;
     glm::vec3 firstHitPoint{0.0f};
     bool captureMatchFramesOnly = false;  // --frames counts the match's frames alone
@@ -248,13 +248,25 @@ void CaptureFramesForTest(ClientApp& app, double now)
                 break;
             }
         }
-        if (CaptureFrame(hooks.firstHitCapture, app.window.framebufferWidth, app.window.framebufferHeight)) {
-            std::printf("[capture] first own hit: muzzle at %d %d, hit at %d %d, its number at %d %d, %d\n",
-                        pixel(muzzle, 0), pixel(muzzle, 1), pixel(hit, 0), pixel(hit, 1), int(std::lround(number.x)),
-                        int(std::lround(number.y)), amount);
-            std::fflush(stdout);
+        // The frame that shows a hit comes some frames after it on a slow machine, and the view has
+        // followed a moving target since: the capture waits for a hit whose point and number stand
+        // well inside the window of that frame, and lets a hit that has gone out of it pass.
+        const int width = app.window.framebufferWidth;
+        const int height = app.window.framebufferHeight;
+        const bool inside = hit.w > 0.0f && std::abs(hit.x) < 0.8f * hit.w && std::abs(hit.y) < 0.8f * hit.w &&
+                            number.x >= 48.0f && number.x <= float(width - 48) && number.y >= 16.0f &&
+                            number.y <= float(height - 36);
+        if (!inside) {
+            hooks.firstHitPending = false;
+        } else {
+            if (CaptureFrame(hooks.firstHitCapture, width, height)) {
+                std::printf("[capture] first own hit: muzzle at %d %d, hit at %d %d, its number at %d %d, %d\n",
+                            pixel(muzzle, 0), pixel(muzzle, 1), pixel(hit, 0), pixel(hit, 1),
+                            int(std::lround(number.x)), int(std::lround(number.y)), amount);
+                std::fflush(stdout);
+            }
+            hooks.firstHitCapture.clear();
         }
-        hooks.firstHitCapture.clear();
     }
     if (!hooks.matchEndCapture.empty() && loop.playing && app.session.lobby.winningSide != kTeamNone) {
         glFinish();
@@ -300,7 +312,7 @@ void CaptureFramesForTest(ClientApp& app, double now)
     }
 }
 
-// The first hit of the own shots is captured in the frame that shows it.
+// The first hit of the own shots that its frame shows well inside the window is captured there.
 void NoteHitsForTest(ClientApp& app, const std::vector<net::HitEventMessage>& hits)
 {
     TestHookState& hooks = g_hooks;

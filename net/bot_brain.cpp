@@ -530,7 +530,7 @@ void Think(InputCommand& command, BotBrain& brain, const PlayerState& state, con
                 }
             } else {
                 moveIntent = true;
-                if (d < near && (!hasGraph || FloorAhead(context.world, feet, -toward, step))) {
+                if (d < near) {
                     move = -toward;
                 }
             }
@@ -560,16 +560,29 @@ void Think(InputCommand& command, BotBrain& brain, const PlayerState& state, con
         lateral = std::clamp(me.dodgeStrength * brain.dodgeDirection + strafe, -1.0f, 1.0f);
     }
 
+    // A path to a wander goal is given up once the bot is after somebody, even while it walks
+    // straight at him: the path may lead away from him, and a bot that lost him for a moment would
+    // take it up again where it left it.
+    if (tracked != nullptr && brain.requestGoalNode < 0) {
+        brain.pathLength = 0;
+        brain.pathIndex = 0;
+        brain.pathGoal = -1;
+    }
+
     // Path following when nothing else moves the bot.
+    bool onPath = false;
     if (!moveIntent && hasGraph) {
         const int current = CurrentNode(*graph, feet);
-        const BotTarget* chase = nullptr;
-        for (int i = 0; i < count; ++i) {
+        // The target the bot is after, while it remembers him, however far: a bot that sees him, or
+        // saw him a moment ago, and cannot walk straight to him goes his way over the graph. Else
+        // the nearest, when near or in sight.
+        const BotTarget* chase = tracked;
+        for (int i = 0; i < count && tracked == nullptr; ++i) {
             if (chase == nullptr || targets[i].distance < chase->distance) {
                 chase = &targets[i];
             }
         }
-        if (chase != nullptr && chase->distance > kChaseRange && !chase->visible) {
+        if (chase != nullptr && chase != tracked && chase->distance > kChaseRange && !chase->visible) {
             chase = nullptr;
         }
         if (current >= 0 && (brain.pathIndex >= brain.pathLength || now > brain.repathTime) &&
@@ -582,7 +595,8 @@ void Think(InputCommand& command, BotBrain& brain, const PlayerState& state, con
             } else {
                 brain.repathTime = now + kWanderRepath;
             }
-            if (chase == nullptr || goal != current) {
+            // A chase whose target has no graph point near him asks for no wander path instead.
+            if (chase == nullptr || (goal >= 0 && goal != current)) {
                 brain.pathRequestPending = 1;
                 brain.requestStartNode = current;
                 brain.requestGoalNode = goal;
@@ -597,6 +611,7 @@ void Think(InputCommand& command, BotBrain& brain, const PlayerState& state, con
                     ++brain.pathIndex;
                 } else {
                     moveIntent = true;
+                    onPath = true;
                     move = Heading(feet, point);
                     if (!hasAim) {
                         brain.yaw = TurnToward(brain.yaw, YawTo(feet, point), me.turnRate * 0.5f, me.turnGain * 0.4f, dt);
@@ -645,10 +660,25 @@ void Think(InputCommand& command, BotBrain& brain, const PlayerState& state, con
         forward = DetCos(angle);
         side = DetSin(angle);
     }
-    const float length = std::sqrt(forward * forward + side * side);
+    float length = std::sqrt(forward * forward + side * side);
     if (length > 1.0f) {
         forward /= length;
         side /= length;
+    }
+    // Off the floor it stands on a bot steps only along a path, whose drop links lead down where
+    // there is a way on. A step back from a target, a strafe, a dodge or a walk to get unstuck that
+    // finds no floor ahead is not taken: it would drop the bot off a ledge or a walkway's edge.
+    if (hasGraph && !onPath && length > 0.0f) {
+        const float yawRadians = brain.yaw * kDegreesToRadians;
+        const float s = DetSin(yawRadians);
+        const float c = DetCos(yawRadians);
+        const glm::vec3 heading =
+            Heading(glm::vec3(0.0f), glm::vec3(-s * forward + c * side, 0.0f, -c * forward - s * side));
+        if (!FloorAhead(context.world, feet, heading, tuning.movement.stepHeight)) {
+            forward = 0.0f;
+            side = 0.0f;
+            length = 0.0f;
+        }
     }
     command.forward = AxisByte(forward);
     command.side = AxisByte(side);

@@ -262,7 +262,19 @@ void NavGraph::Build(const CollisionWorld& world, const tune::Tuning& tuning, co
                             const float ez = b.z - a.z;
                             const float horizontal = std::sqrt(ex * ex + ez * ez);
                             const float allowedRise = std::max(horizontal * tanLimit, step);
-                            const bool walk = std::fabs(dy) <= allowedRise;
+                            bool walk = std::fabs(dy) <= allowedRise;
+                            if (walk && std::fabs(dy) > step) {
+                                // A climb above a step is a walk only up a slope: the floor half way
+                                // lies within half the rise of both ends. A ledge between two
+                                // diagonal columns is within the slope limit of their distance, but
+                                // no body walks up its wall.
+                                const float halfRise = std::max(0.5f * horizontal * tanLimit, step);
+                                const glm::vec3 middle(a.x + 0.5f * ex, std::max(a.y, b.y) + step, a.z + 0.5f * ez);
+                                const glm::vec3 below = middle - glm::vec3(0.0f, std::fabs(dy) + 2.0f * step, 0.0f);
+                                const SweepHit floor = world.SweepSphere(middle, below, 0.0f);
+                                walk = floor.hit && std::fabs(floor.point.y - a.y) <= halfRise &&
+                                       std::fabs(b.y - floor.point.y) <= halfRise;
+                            }
                             const bool drop = !walk && dy > -kMaximumDrop && dy < 0.0f;
                             if (!walk && !drop) {
                                 continue;
@@ -351,7 +363,7 @@ int NavGraph::Nearest(const glm::vec3& point) const
     return best;
 }
 
-int NavGraph::FindPath(int start, int goal, int32_t* path, int maxLength)
+int NavGraph::FindPath(int start, int goal, int32_t* path, int maxLength, bool orNearest)
 {
     const int count = static_cast<int>(nodes.size());
     if (start < 0 || goal < 0 || maxLength < 1 || start >= count || goal >= count || start == goal || path == nullptr) {
@@ -378,6 +390,8 @@ int NavGraph::FindPath(int start, int goal, int32_t* path, int maxLength)
     open.push({f[s], start});
     int pops = 0;
     bool reached = false;
+    int32_t nearest = start;
+    float nearestEstimate = f[s];
     while (!open.empty()) {
         const Entry top = open.top();
         open.pop();
@@ -387,7 +401,7 @@ int NavGraph::FindPath(int start, int goal, int32_t* path, int maxLength)
             break;
         }
         if (++pops > kNavMaxSearchPops) {
-            return 0;
+            break;
         }
         const auto n = static_cast<size_t>(node);
         if (top.first > f[n] + 0.0001f) {
@@ -401,22 +415,28 @@ int NavGraph::FindPath(int start, int goal, int32_t* path, int maxLength)
             if (stamp[t] != generation || tentative < g[t]) {
                 stamp[t] = generation;
                 g[t] = tentative;
-                f[t] = tentative + estimate(link.target);
+                const float left = estimate(link.target);
+                f[t] = tentative + left;
                 parent[t] = node;
                 open.push({f[t], link.target});
+                if (left < nearestEstimate) {
+                    nearest = link.target;
+                    nearestEstimate = left;
+                }
             }
         }
     }
-    if (!reached) {
+    if (!reached && (!orNearest || nearest == start)) {
         return 0;
     }
+    const int32_t end = reached ? goal : nearest;
     int length = 0;
-    for (int32_t node = goal; node != start; node = parent[static_cast<size_t>(node)]) {
+    for (int32_t node = end; node != start; node = parent[static_cast<size_t>(node)]) {
         ++length;
     }
     const int result = std::min(maxLength, length);
     int position = length - 1;
-    for (int32_t node = goal; node != start; node = parent[static_cast<size_t>(node)], --position) {
+    for (int32_t node = end; node != start; node = parent[static_cast<size_t>(node)], --position) {
         if (position < result) {
             path[position] = node;
         }

@@ -79,8 +79,10 @@ struct NavGraph {
     // The node nearest to `point` within two cells of its own (height weighing four times), or -1.
     int Nearest(const glm::vec3& point) const;
     // A* from start to goal: writes the first min(maxLength, length) nodes after the start, in
-    // walking order, and returns how many; 0 when there is no path or the search gives up.
-    int FindPath(int start, int goal, int32_t* path, int maxLength);
+    // walking order, and returns how many; 0 when there is no path or the search gives up. With
+    // `orNearest`, a search that gives up or runs out of nodes leads to the node it reached nearest
+    // to the goal instead (0 when that is the start): the way toward a goal too far to search.
+    int FindPath(int start, int goal, int32_t* path, int maxLength, bool orNearest = false);
 };
 
 // The 32-bit mixer that picks nodes, drives the bots' random decisions and seeds death drops.

@@ -277,7 +277,8 @@ void Server::ServeBotRoutes()
             roaming ? PickRoamTarget(bot.room, brain.requestStartNode, tick + bot.brain.seed) : brain.requestGoalNode;
         int length = 0;
         if (destination >= 0) {
-            length = graph.FindPath(brain.requestStartNode, destination, brain.path.data(), kBotPathCapacity);
+            // A chase leads toward its target even when he is too far to search all the way to.
+            length = graph.FindPath(brain.requestStartNode, destination, brain.path.data(), kBotPathCapacity, !roaming);
         }
         brain.pathLength = length;
         brain.pathIndex = 0;

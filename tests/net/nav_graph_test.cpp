@@ -135,12 +135,13 @@ TEST(NavGraphTest, LedgesAndStepsLinkByHeight)
         float height;
         bool dropToSide;     // ledge top -> the floor column beside it
         bool climbFromSide;  // floor column beside it -> ledge top
-        bool diagonalBothWays;
+        bool dropToDiagonal;   // ledge top -> the floor column diagonal to it
+        bool climbFromDiagonal;
     };
     const Case cases[] = {
-        {0.4f, true, true, true},    // a step: walk links both ways everywhere
-        {2.0f, true, false, true},   // above the side walk limit, below the diagonal one
-        {2.3f, false, false, false}, // beyond the drop limit: no link at all
+        {0.4f, true, true, true, true},      // a step: walk links both ways everywhere
+        {2.0f, true, false, true, false},    // within the diagonal's slope limit, but a wall: a drop
+        {2.3f, false, false, false, false},  // beyond the drop limit: no link at all
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.height);
@@ -160,8 +161,8 @@ TEST(NavGraphTest, LedgesAndStepsLinkByHeight)
         ASSERT_GE(diagonal, 0);
         EXPECT_EQ(LinkBetween(graph, top, side) != nullptr, c.dropToSide);
         EXPECT_EQ(LinkBetween(graph, side, top) != nullptr, c.climbFromSide);
-        EXPECT_EQ(LinkBetween(graph, top, diagonal) != nullptr, c.diagonalBothWays);
-        EXPECT_EQ(LinkBetween(graph, diagonal, top) != nullptr, c.diagonalBothWays);
+        EXPECT_EQ(LinkBetween(graph, top, diagonal) != nullptr, c.dropToDiagonal);
+        EXPECT_EQ(LinkBetween(graph, diagonal, top) != nullptr, c.climbFromDiagonal);
         if (c.height == 0.4f) {
             EXPECT_NEAR(LinkBetween(graph, side, top)->cost, std::sqrt(1.5f * 1.5f + 0.16f) + 0.4f * 4.0f, 1e-4f);
             EXPECT_EQ(graph.dropLinks, 0);
@@ -240,6 +241,20 @@ TEST(NavGraphTest, FindPathCutsLongPathsAndGivesUpOnUnreachableGoals)
     ASSERT_GE(island, 0);
     ASSERT_GE(start, 0);
     EXPECT_EQ(large.graph.FindPath(start, island, path, 32), 0);
+    // Asked for the way toward it, the search leads to the floor's edge nearest the island, its first
+    // 32 nodes each nearer the island than the one before.
+    ASSERT_EQ(large.graph.FindPath(start, island, path, 32, true), 32);
+    const auto toIsland = [&](int node) {
+        const net::NavNode& n = large.graph.nodes[static_cast<size_t>(node)];
+        return std::hypot(n.x - 106.0f, n.z - 1.0f);
+    };
+    for (int i = 0; i < 32; ++i) {
+        EXPECT_LT(toIsland(path[i]), toIsland(i == 0 ? start : path[i - 1])) << i;
+    }
+    int32_t whole[128] = {};
+    const int length = large.graph.FindPath(start, island, whole, 128, true);
+    ASSERT_GT(length, 32);
+    EXPECT_GT(large.graph.nodes[static_cast<size_t>(whole[length - 1])].x, 97.0f);
     // A later search on the same scratch still works.
     EXPECT_GT(large.graph.FindPath(start, large.graph.Nearest(glm::vec3(50.0f, 0.0f, 50.0f)), path, 32), 0);
 }

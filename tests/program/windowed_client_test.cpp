@@ -635,9 +635,11 @@ TEST(WindowedClient, TheDemonstrationVaultOpensAgainFromTheTitle)
 // the game's test hooks: first turned to the nearest team-mate and walked near it until the frame
 // with its name tag (near enough to be drawn at full strength, well inside the window) is saved;
 // then turned to fire at the nearest enemy in sight, walking toward one while none is, until the
-// frame of the first own hit is saved. Once a level is affordable (the metal comes in while the
-// player lives), F opens the upgrades panel and the HEALTH line's BUY button (its centre at
-// (895, 265)) buys a level, which the hook reports from the server's word.
+// frame of the first own hit that stands well inside the window of the frame that shows it is
+// saved (on a slow machine the view may have followed a moving target past an earlier one). Once a
+// level is affordable (the metal comes in while the player lives), F opens the upgrades panel and
+// the HEALTH line's BUY button (its centre at (895, 265)) buys a level, which the hook reports from
+// the server's word.
 TEST(WindowedClient, AMatchShowsNameTagsAndTheFirstHitsNumberAndBuysALevel)
 {
     SKIP_WITHOUT_DISPLAY();
