@@ -15,6 +15,7 @@
 #include "client/input_sampler.h"
 #include "gl_window_fixture.h"
 #include "support/x_hand.h"
+#include "ui/ui_context.h"
 
 // GLFW's connection to the X server and its window there, and Xlib's round trip. Declared here:
 // Xlib's header names types as the game does (Window, Screen).
@@ -187,6 +188,74 @@ TEST(WindowClicks, EachPressAndReleaseActsWhereItWasMadeWhateverOneFrameHolds)
             EXPECT_EQ(title.app->ui.hotId, c.lit);
         }
     }
+}
+
+// Typing and clicks made within one frame, through a real window's keys and button: each key goes to
+// the field that had the typing when it was pressed, and each click acts where it was made, in
+// turn. A field and a JOIN button as the room list shows them, with the menus' input.
+TEST(WindowClicks, TypingAndClicksInOneFrameKeepTheirOrderAndTheirPlaces)
+{
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+    constexpr float kFieldX = 40.0f, kFieldY = 40.0f, kJoinX = 40.0f, kJoinY = 120.0f;
+    Window window;
+    ASSERT_TRUE(window.Create(640, 360, "typing", 0, 0));
+    clienttest::PinGlDriver();
+    glfwFocusWindow(window.handle);
+    InputSampler sampler;
+    sampler.Bind(window);
+    ui::Context ctx;
+    ASSERT_TRUE(ctx.batch.Init());
+    testsupport::XHand hand;
+    ASSERT_TRUE(hand.Open());
+    const unsigned long x11Window = glfwGetX11Window(window.handle);
+
+    std::string password;
+    std::vector<std::string> joinedWith;
+    double now = 10.0;
+    const auto frame = [&] {
+        hand.Sync();
+        XSync(glfwGetX11Display(), 0);
+        window.PollEvents();
+        SampleMouseLook(sampler, tune::g_tuning.camera, tune::g_tuning.keyBindings, false);
+        ui::Input input;
+        input.time = now;
+        input.mouseX = float(sampler.lastCursorX);
+        input.mouseY = float(sampler.lastCursorY);
+        input.mouseDown = sampler.IsMouseButtonDown(GLFW_MOUSE_BUTTON_LEFT) ? 1 : 0;
+        input.mousePressed = sampler.MouseButtonPressed(GLFW_MOUSE_BUTTON_LEFT) ? 1 : 0;
+        input.text = TypedEdits(sampler.keys);
+        input.presses = PressPoints(sampler.keys, 1.0f);
+        ctx.BeginFrame(window.framebufferWidth, window.framebufferHeight, input);
+        ctx.TextField(1, kFieldX, kFieldY, 200.0f, 40.0f, password, "password", true, 32);
+        if (ctx.Button(2, kJoinX, kJoinY, 120.0f, 40.0f, "JOIN", true, ui::kButtonIdle, 2.0f)) {
+            joinedWith.push_back(password);
+        }
+        ctx.EndFrame();
+        now += 0.2;
+    };
+    hand.MoveTo(x11Window, 400, 300);
+    frame();
+    frame();
+
+    // The field clicked, "alpha" typed, JOIN clicked and "zz" typed, the pointer gone off to the
+    // side: all in one frame.
+    hand.MoveTo(x11Window, 60, 60);
+    hand.Press();
+    hand.Release();
+    hand.Type("alpha");
+    hand.MoveTo(x11Window, 60, 140);
+    hand.Press();
+    hand.Release();
+    hand.Type("zz");
+    hand.MoveTo(x11Window, 400, 300);
+    for (int i = 0; i < 4; ++i) frame();
+    EXPECT_EQ(password, "alpha");
+    EXPECT_EQ(joinedWith, std::vector<std::string>{"alpha"});
+    EXPECT_EQ(ctx.focusedId, 0u) << "JOIN's press took the typing from the field";
+
+    hand.Close();
+    ctx.batch.Shutdown();
+    window.Destroy();
 }
 
 }  // namespace windowclickstest

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 
 #include "support/game_window.h"
@@ -57,6 +58,16 @@ void XHand::Release()
 {
     XTestFakeButtonEvent(connection->display, 1, False, CurrentTime);
     holding = false;
+}
+
+void XHand::Type(const char* letters)
+{
+    Display* display = connection->display;
+    for (const char* letter = letters; *letter >= 'a' && *letter <= 'z'; ++letter) {
+        const KeyCode code = XKeysymToKeycode(display, XK_a + KeySym(*letter - 'a'));
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+    }
 }
 
 void XHand::Sync()

@@ -1,6 +1,7 @@
 #pragma once
-// A hand on the test's X display: the pointer moved and its left button pressed and let go through
-// the server's XTest extension, on a connection of the test's own, as a player's hand makes them.
+// A hand on the test's X display: the pointer moved, its left button and keys pressed and let go
+// through the server's XTest extension, on a connection of the test's own, as a player's hand makes
+// them.
 // Events sent between two syncs reach a window in the order they were made, however slowly its
 // program reads them.
 
@@ -19,6 +20,8 @@ struct XHand {
     void MoveTo(unsigned long window, int x, int y);
     void Press();
     void Release();
+    // Each of `letters` (a to z) pressed and let go as a key.
+    void Type(const char* letters);
     // Returns once the server has taken every event sent so far and sent on what they caused.
     void Sync();
 };
