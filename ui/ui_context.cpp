@@ -218,10 +218,14 @@ bool Context::PressReaches(uint32_t id, float x, float y, float w, float h) {
 void Context::NoteClick() {
     clickMade = true;
     widgetsAtClick = shownWidgets;
-    // Where the click was made: where this frame's press was let go, or made, or else the pointer.
+    // Where the click was made: where this frame's press was let go, or made, or where this frame's
+    // release was made, or else the pointer.
     lastClickX = input.mouseX;
     lastClickY = input.mouseY;
-    if (input.mousePressed) {
+    if (input.release.released) {
+        lastClickX = input.release.releaseX;
+        lastClickY = input.release.releaseY;
+    } else if (input.mousePressed) {
         const PressPoint press = PressOf(input);
         lastClickX = press.released ? press.releaseX : press.x;
         lastClickY = press.released ? press.releaseY : press.y;

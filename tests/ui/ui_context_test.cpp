@@ -726,7 +726,8 @@ TEST(UiButton, APressReachesOnlyAButtonOnScreenWhenItBeganAndADoubleClickOnlyABu
         float mouseX;
         bool down, pressed;
         bool clicked;
-        float pressAt = -1.0f;  // a press made and let go here, read with the pointer at mouseX
+        float pressAt = -1.0f;    // a press made and let go here, read with the pointer at mouseX
+        float releaseAt = -1.0f;  // a release of the held press made here, read likewise
     };
     struct Case {
         const char* name;
@@ -794,6 +795,13 @@ TEST(UiButton, APressReachesOnlyAButtonOnScreenWhenItBeganAndADoubleClickOnlyABu
           {kB, 0.25, kNear, false, false, false},
           {kB, 0.35, kNear, true, true, false, kNear},
           {kB, 0.4, kNear, false, false, false}}},
+        {"the second press of a double-click whose first click was held and let go, read beyond it",
+         {{kA, 0.0, kOnX, false, false, false},
+          {kA, 0.1, kOnX, true, true, false},
+          {kA, 0.2, kFar, false, false, true, -1.0f, kOnX},
+          {kB, 0.25, kNear, false, false, false},
+          {kB, 0.35, kNear, true, true, false, kNear},
+          {kB, 0.4, kNear, false, false, false}}},
     };
     for (const Case& c : cases) {
         ui::Context ctx;
@@ -807,6 +815,14 @@ TEST(UiButton, APressReachesOnlyAButtonOnScreenWhenItBeganAndADoubleClickOnlyABu
                 point.x = point.releaseX = f.pressAt;
                 point.y = point.releaseY = kOnY;
                 input.text = std::string(1, ui::kPressEdit);
+                input.presses = {point};
+            }
+            if (f.releaseAt >= 0.0f) {
+                ui::PressPoint point;
+                point.placed = point.released = 1;
+                point.x = point.releaseX = f.releaseAt;
+                point.y = point.releaseY = kOnY;
+                input.text = std::string(1, ui::kReleaseEdit);
                 input.presses = {point};
             }
             ctx.BeginFrame(uitest::kWidth, uitest::kHeight, input);
