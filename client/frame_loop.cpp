@@ -355,6 +355,7 @@ void RunFramePass(ClientApp& app, const Options& options)
     FrameLoopState& loop = app.loop;
     GameSession& session = app.session;
 
+    HoldFrameForTest(app);
     const double now = Window::Clock();
     if (!loop.clockStarted) {
         loop.previousClock = now;

@@ -1,5 +1,6 @@
 #include "client/front_end_pass.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -65,16 +66,26 @@ ui::Input MatchInput(ClientApp& app, double now)
 {
     const bool unshown = app.window.TakeUnshownTyping();
     app.window.scroll = 0.0f;  // a match's wheel is not the menus' to read afterwards
-    app.ui.carriedEdits.clear();  // what the menus' fields held back is no line of the chat
-    app.ui.carriedPresses.clear();
+    // What the menus' fields held back is no line of the chat; the presses and releases among it
+    // keep their places and their points.
+    std::string& carried = app.ui.carriedEdits;
+    carried.erase(std::remove_if(carried.begin(), carried.end(),
+                                 [](char edit) { return edit != ui::kPressEdit && edit != ui::kReleaseEdit; }),
+                  carried.end());
     const FrameLoopState& loop = app.loop;
+    // The panels' widgets take the left button's presses and releases where they were made; the
+    // keys are the chat's (frame_key_actions.cpp).
     if (loop.chatOpen) {
         ui::Input input = PointerInput(app, now);
+        input.text = PointerEdits(app.sampler.keys);
+        input.presses = PressPoints(app.sampler.keys, 1.0f);
         input.unshown = unshown ? 1 : 0;
         return input;
     }
     if (loop.upgradesOpen) {
         ui::Input input = PointerInput(app, now);
+        input.text = PointerEdits(app.sampler.keys);
+        input.presses = PressPoints(app.sampler.keys, 1.0f);
         input.shift = app.sampler.IsKeyDown(kKeyLeftShift) || app.sampler.IsKeyDown(kKeyRightShift) ? 1 : 0;
         return input;
     }

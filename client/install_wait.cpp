@@ -125,6 +125,8 @@ int RunInstallWaitScreen(const Options& options, const std::string& installFolde
         input.mouseY = static_cast<float>(sampler.lastCursorY) / fit.pixelsPerUnit;
         input.mouseDown = sampler.IsMouseButtonDown(kMouseLeft) ? 1 : 0;
         input.mousePressed = sampler.MouseButtonPressed(kMouseLeft) ? 1 : 0;
+        input.text = PointerEdits(sampler.keys);
+        input.presses = PressPoints(sampler.keys, fit.pixelsPerUnit);
         ui.BeginFrame(fit.width, fit.height, input);
         const bool quit = menu::DrawInstallWaitScreen(ui);
         ui.EndFrame();

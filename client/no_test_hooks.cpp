@@ -6,6 +6,8 @@ void NoteProgramStartForTest() {}
 
 void InstallTestHooks(ClientApp&) {}
 
+void HoldFrameForTest(ClientApp&) {}
+
 bool AimCommandForTest(ClientApp&, InputCommand&, const tune::Tuning&)
 {
     return false;

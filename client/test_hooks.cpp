@@ -27,6 +27,12 @@
 
 #include <arpa/inet.h>
 
+// GLFW's connection to the X server, and Xlib's round trip on it. Declared here: Xlib's header
+// names types as the game does (Window, Screen).
+struct _XDisplay;
+extern "C" _XDisplay* glfwGetX11Display(void);
+extern "C" int XSync(_XDisplay* display, int discard);
+
 namespace {
 
 // Everything the hooks keep between frames; only this build has it.
@@ -56,6 +62,7 @@ struct TestHookState {
     bool captureAfterClick = false;       // --frames counts from the end of the first left click
     int clickStage = 0;                   // 0 no click yet, 1 the button is down, 2 it was let go
     int autohostLives = 0;                // the lives --autohost sets its room to; 0 keeps the room's
+    std::string holdFile;                 // while it exists, the frames wait before reading events
     // The walkable ways of the map played, as the server's bots know them, so that a player walled
     // off from every enemy is led round to one instead of walking into the wall; built when the
     // map's spawns change.
@@ -149,8 +156,25 @@ void InstallTestHooks(ClientApp& app)
         hooks.autohostLives = std::clamp(std::atoi(lives), 0, 255);
     }
     hooks.captureAfterClick = std::getenv("ZW_CAPTURE_AFTER_CLICK") != nullptr;
+    // While this file exists the game waits before reading its window's events, so that a test's
+    // gesture, however many events it takes, reaches the game in one frame.
+    if (const char* path = std::getenv("ZW_HOLD_FRAMES")) hooks.holdFile = path;
     // Server names are answered from this file alone, so that no test's lookup leaves the machine.
     if (const char* path = std::getenv("ZW_HOSTS")) app.join.resolver = LocalAnswers(path);
+}
+
+void HoldFrameForTest(ClientApp& app)
+{
+    const std::string& file = g_hooks.holdFile;
+    if (file.empty() || !std::ifstream(file).good()) return;
+    std::printf("[hold] frames held\n");
+    std::fflush(stdout);
+    while (std::ifstream(file).good()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // A round trip to the display: everything it sent before its answer, the test's events among
+    // them, is then in hand for the poll.
+    if (app.window.handle != nullptr) XSync(glfwGetX11Display(), 0);
+    std::printf("[hold] frames let go\n");
+    std::fflush(stdout);
 }
 
 net::NavGraph& NavOfMap(ClientApp& app, const tune::Tuning& tuning)

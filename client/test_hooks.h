@@ -24,6 +24,10 @@ void NoteProgramStartForTest();
 // Reads the environment once at start-up, before the first screen is chosen.
 void InstallTestHooks(ClientApp& app);
 
+// First in each frame, before the window's events are read: while the test holds the frames, waits,
+// so that every event the test makes meanwhile is read by one event poll, in one frame.
+void HoldFrameForTest(ClientApp& app);
+
 // Turns `command` to an enemy when the aiming hook is on. True when the command was turned.
 bool AimCommandForTest(ClientApp& app, InputCommand& command, const tune::Tuning& tuning);
 

@@ -38,12 +38,18 @@ void OnCharCallback(GLFWwindow* handle, unsigned int codepoint)
     RecordOf(handle)->OnChar(codepoint);
 }
 
+void OnCursorPosCallback(GLFWwindow* handle, double x, double y)
+{
+    RecordOf(handle)->OnPointerMoved(x, y);
+}
+
+// The button's event is handed over in the event poll after it was made, when the pointer may be
+// elsewhere: asked now, the display answers where it is now. The motion events come in order with
+// the button's, so the last one handled says where the button went down or up.
 void OnMouseButtonCallback(GLFWwindow* handle, int button, int action, int /*mods*/)
 {
-    double x = 0.0;
-    double y = 0.0;
-    glfwGetCursorPos(handle, &x, &y);
-    RecordOf(handle)->OnMouseButton(button, action, x, y);
+    Window* window = RecordOf(handle);
+    window->OnMouseButton(button, action, window->pointerX, window->pointerY);
 }
 
 void OnScroll(GLFWwindow* handle, double /*x*/, double y)
@@ -158,6 +164,8 @@ bool Window::Create(int width, int height, const char* title, int samples, int s
     glfwSetScrollCallback(handle, OnScroll);
     glfwSetKeyCallback(handle, OnKeyCallback);
     glfwSetCharCallback(handle, OnCharCallback);
+    glfwGetCursorPos(handle, &pointerX, &pointerY);
+    glfwSetCursorPosCallback(handle, OnCursorPosCallback);
     glfwSetMouseButtonCallback(handle, OnMouseButtonCallback);
 
     glEnable(GL_DEBUG_OUTPUT);
@@ -265,6 +273,10 @@ void Window::SetCursorCaptured(bool captured)
     if (glfwRawMouseMotionSupported()) {
         glfwSetInputMode(handle, GLFW_RAW_MOUSE_MOTION, captured ? GLFW_TRUE : GLFW_FALSE);
     }
+    // Freed, the pointer is put back where it was when captured, by a move that reports no motion.
+    if (!captured) {
+        glfwGetCursorPos(handle, &pointerX, &pointerY);
+    }
 }
 
 std::vector<KeyStroke> Window::TakeKeyStrokes()
@@ -290,8 +302,19 @@ std::string TypedEdits(const std::vector<KeyStroke>& strokes)
         case kKeyTab: edits.push_back(ui::kTabEdit); break;
         case kKeyEnter: edits.push_back(ui::kEnterEdit); break;
         case kPointerPress: edits.push_back(ui::kPressEdit); break;
+        case kPointerRelease: edits.push_back(ui::kReleaseEdit); break;
         default: break;
         }
+    }
+    return edits;
+}
+
+std::string PointerEdits(const std::vector<KeyStroke>& strokes)
+{
+    std::string edits;
+    for (const KeyStroke& stroke : strokes) {
+        if (stroke.key == kPointerPress) edits.push_back(ui::kPressEdit);
+        if (stroke.key == kPointerRelease) edits.push_back(ui::kReleaseEdit);
     }
     return edits;
 }
@@ -300,7 +323,7 @@ std::vector<ui::PressPoint> PressPoints(const std::vector<KeyStroke>& strokes, f
 {
     std::vector<ui::PressPoint> points;
     for (const KeyStroke& stroke : strokes) {
-        if (stroke.key != kPointerPress) {
+        if (stroke.key != kPointerPress && stroke.key != kPointerRelease) {
             continue;
         }
         ui::PressPoint point;
@@ -356,19 +379,34 @@ void Window::OnMouseButton(int button, int action, double x, double y)
         }
     }
     if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_RELEASE) {
-        // The release belongs to the last press, when that is still among the strokes.
+        // The release belongs to the last press, when that is still among the strokes and not let
+        // go; else to a press an earlier frame read, and it takes its own place among the strokes.
         for (auto stroke = strokes.rbegin(); stroke != strokes.rend(); ++stroke) {
-            if (stroke->key != kPointerPress) {
+            if (stroke->key != kPointerPress && stroke->key != kPointerRelease) {
                 continue;
             }
-            if (!stroke->released) {
+            if (stroke->key == kPointerPress && !stroke->released) {
                 stroke->released = true;
                 stroke->releaseX = static_cast<float>(x);
                 stroke->releaseY = static_cast<float>(y);
+                return;
             }
             break;
         }
+        if (strokes.size() < kMaxKeyStrokes) {
+            KeyStroke release{kPointerRelease, 0};
+            release.x = release.releaseX = static_cast<float>(x);
+            release.y = release.releaseY = static_cast<float>(y);
+            release.released = true;
+            strokes.push_back(release);
+        }
     }
+}
+
+void Window::OnPointerMoved(double x, double y)
+{
+    pointerX = x;
+    pointerY = y;
 }
 
 void Window::OnChar(unsigned int codepoint)

@@ -21,26 +21,32 @@ constexpr int kWindowMouseButtons = 8;
 
 // One thing the keyboard did: a key pressed (Backspace also each time it repeats), or a printable
 // character typed; and, among them, each press of the mouse's left button, which decides which
-// text field the keys after it go to. A frame's strokes are read in the order they came, so that
-// what the keys do does not depend on how many of them one frame holds.
+// text field the keys after it go to, and each release of a press made before the strokes were
+// last taken. A frame's strokes are read in the order they came, so that what the keys and the
+// button do does not depend on how many of them one frame holds.
 constexpr int32_t kTypedCharacter = -1;
 constexpr int32_t kPointerPress = -2;
+constexpr int32_t kPointerRelease = -3;
 struct KeyStroke {
-    int32_t key = kTypedCharacter;  // a GLFW key code, kTypedCharacter or kPointerPress
+    int32_t key = kTypedCharacter;  // a GLFW key code, kTypedCharacter, kPointerPress or kPointerRelease
     char character = 0;             // 32..126, for a typed character
     // For a press: where the pointer was (window coordinates), and where the button was let go when
     // that came before the strokes were taken; a frame may read the press after the pointer moved.
+    // For a release: where it was let go (x, y and releaseX, releaseY alike).
     float x = 0.0f, y = 0.0f;
     bool released = false;
     float releaseX = 0.0f, releaseY = 0.0f;
 };
 
 // The strokes as the text fields read them: each character, ui::kEraseEdit for each Backspace,
-// ui::kTabEdit for each Tab, ui::kEnterEdit for each Enter and ui::kPressEdit for each press of the
-// left button, in order; other keys leave no mark.
+// ui::kTabEdit for each Tab, ui::kEnterEdit for each Enter, ui::kPressEdit for each press of the
+// left button and ui::kReleaseEdit for each release stroke, in order; other keys leave no mark.
 std::string TypedEdits(const std::vector<KeyStroke>& strokes);
-// Where each press among the strokes was made, in their order, in window coordinates divided by
-// `pixelsPerUnit` (the front end's units).
+// The same with only the left button's presses and releases: for the widgets of a view that takes
+// no typing.
+std::string PointerEdits(const std::vector<KeyStroke>& strokes);
+// Where each press and release among the strokes was made, in their order, in window coordinates
+// divided by `pixelsPerUnit` (the front end's units).
 std::vector<ui::PressPoint> PressPoints(const std::vector<KeyStroke>& strokes, float pixelsPerUnit);
 
 struct Window {
@@ -56,6 +62,11 @@ struct Window {
     int framebufferWidth = 0;
     int framebufferHeight = 0;
     bool cursorCaptured = false;
+    // Where the pointer was at the last motion event handled (window coordinates). The events come
+    // in the order they were made, so a press or release is placed here, not where the pointer is
+    // by the time the events are handled. Seeded from the pointer when the window opens and when
+    // the window itself moves the pointer (the motion of a move it makes reports nothing).
+    double pointerX = 0.0, pointerY = 0.0;
     bool multisampled = false;  // false also when a software rasteriser draws
 
     // False, with its line, when GLFW, the window or the GL functions cannot be had.
@@ -86,6 +97,7 @@ struct Window {
 
     void OnKey(int code, int action);
     void OnChar(unsigned int codepoint);
+    void OnPointerMoved(double x, double y);
     // (x, y): the pointer in window coordinates as the button went down or up.
     void OnMouseButton(int button, int action, double x, double y);
 };

@@ -179,8 +179,8 @@ bool MenuArt::Disabled(const Button& button) const {
 }
 
 int32_t MenuArt::TakeClick(const MenuLayout& layout, int32_t hovered, const ui::Input& input) {
-    // A press acts on the button where it was made; one let go before its frame was read is judged
-    // where it was let go.
+    // A press acts on the button where it was made; it is judged where it was let go: with the
+    // press, before its frame was read, or in a later frame's release.
     const ui::PressPoint press = ui::PressOf(input);
     bool letGoWithPress = false;
     if (input.mousePressed) {
@@ -190,10 +190,12 @@ int32_t MenuArt::TakeClick(const MenuLayout& layout, int32_t hovered, const ui::
             letGoWithPress = press.released != 0;
         }
     }
+    float rx = press.releaseX, ry = press.releaseY;
+    const bool letGo = letGoWithPress || ui::LetGoOf(input, rx, ry);
     int32_t action = 0;
-    if (pressedButton >= 0 && (letGoWithPress || !input.mouseDown)) {
+    if (pressedButton >= 0 && letGo) {
         const int32_t releasedOver =
-            letGoWithPress ? HoveredButton(layout, press.releaseX, press.releaseY) : hovered;
+            letGoWithPress || input.release.released ? HoveredButton(layout, rx, ry) : hovered;
         if (releasedOver == pressedButton && size_t(pressedButton) < buttons.size()) {
             action = buttons[size_t(pressedButton)].action;
         }

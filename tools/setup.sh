@@ -8,7 +8,7 @@ packages=(
   libopenal-dev libsndfile1-dev
   libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  xvfb xauth libgl1-mesa-dri xdotool
+  xvfb xauth libgl1-mesa-dri xdotool libxtst-dev
   locales
   unzip zip
   shellcheck

@@ -56,20 +56,25 @@ uint32_t WidgetKey(uint32_t id, uint32_t index) {
 
 void Context::BeginFrame(int32_t width, int32_t height, const Input& frameInput) {
     input = frameInput;
-    // Each press edit with where it was made: the carried ones first, then the frame's own; one of
-    // the frame's own whose place is not known was made no later than this frame's pointer reading.
+    const auto pointerEdits = [](const std::string& text) {
+        return size_t(std::count(text.begin(), text.end(), kPressEdit) +
+                      std::count(text.begin(), text.end(), kReleaseEdit));
+    };
+    // Each press and release edit with where it was made: the carried ones first, then the frame's
+    // own; one of the frame's own whose place is not known was made no later than this frame's
+    // pointer reading.
     std::vector<PressPoint> points;
     points.swap(carriedPresses);
-    points.resize(size_t(std::count(carriedEdits.begin(), carriedEdits.end(), kPressEdit)));
-    const size_t ownPresses = size_t(std::count(frameInput.text.begin(), frameInput.text.end(), kPressEdit));
-    for (size_t i = 0; i < ownPresses; ++i) {
+    points.resize(pointerEdits(carriedEdits));
+    const size_t ownEdits = pointerEdits(frameInput.text);
+    for (size_t i = 0; i < ownEdits; ++i) {
         PressPoint point;
         if (i < frameInput.presses.size() && frameInput.presses[i].placed) {
             point = frameInput.presses[i];
         } else {
             point.placed = 1;
-            point.x = frameInput.mouseX;
-            point.y = frameInput.mouseY;
+            point.x = point.releaseX = frameInput.mouseX;
+            point.y = point.releaseY = frameInput.mouseY;
         }
         points.push_back(point);
     }
@@ -89,13 +94,41 @@ void Context::BeginFrame(int32_t width, int32_t height, const Input& frameInput)
         press = points.front();
         points.erase(points.begin());
     }
-    input.press = press;
     const size_t laterPress = input.text.find(kPressEdit);
-    if (laterPress != std::string::npos) {
-        carriedEdits = input.text.substr(laterPress);
+    // The releases before it: the first lets go of this frame's press, when it was not let go with
+    // it, or else of the press an earlier frame read. They leave the text.
+    PressPoint release;
+    const size_t cut = laterPress == std::string::npos ? input.text.size() : laterPress;
+    std::string kept;
+    for (size_t i = 0; i < input.text.size(); ++i) {
+        if (i >= cut || input.text[i] != kReleaseEdit) {
+            kept.push_back(input.text[i]);
+            continue;
+        }
+        const PressPoint point = points.front();
+        points.erase(points.begin());
+        if (pressFirst && !press.released) {
+            press.released = 1;
+            press.releaseX = point.releaseX;
+            press.releaseY = point.releaseY;
+        } else if (!pressFirst && !release.released) {
+            release.released = 1;
+            release.placed = 1;
+            release.x = release.releaseX = point.releaseX;
+            release.y = release.releaseY = point.releaseY;
+        }
+    }
+    input.text.swap(kept);
+    input.press = press;
+    input.release = release;
+    const size_t laterPressKept = input.text.find(kPressEdit);
+    if (laterPressKept != std::string::npos) {
+        carriedEdits = input.text.substr(laterPressKept);
         carriedPresses = std::move(points);
-        input.text.resize(laterPress);
+        input.text.resize(laterPressKept);
         input.mousePressed = pressFirst ? 1 : 0;
+        // The button is up where the frame's edits end: the press that waits was made after it.
+        input.mouseDown = 0;
         if (carriedEdits.find(kEnterEdit) != std::string::npos) input.enter = 0;
     } else if (pressFirst) {
         input.mousePressed = 1;
@@ -116,7 +149,7 @@ void Context::BeginFrame(int32_t width, int32_t height, const Input& frameInput)
 
 void Context::EndFrame() {
     SetTextEntry(false);
-    if (!input.mouseDown) activeId = 0;
+    if (!input.mouseDown || input.release.released) activeId = 0;
     // Tab on the last field of the frame wraps round to the first, which takes what was typed
     // after the Tab in the next frame.
     if (focusNext) {
@@ -185,10 +218,14 @@ bool Context::PressReaches(uint32_t id, float x, float y, float w, float h) {
 void Context::NoteClick() {
     clickMade = true;
     widgetsAtClick = shownWidgets;
-    // Where the click was made: where this frame's press was let go, or made, or else the pointer.
+    // Where the click was made: where this frame's press was let go, or made, or where this frame's
+    // release was made, or else the pointer.
     lastClickX = input.mouseX;
     lastClickY = input.mouseY;
-    if (input.mousePressed) {
+    if (input.release.released) {
+        lastClickX = input.release.releaseX;
+        lastClickY = input.release.releaseY;
+    } else if (input.mousePressed) {
         const PressPoint press = PressOf(input);
         lastClickX = press.released ? press.releaseX : press.x;
         lastClickY = press.released ? press.releaseY : press.y;
@@ -230,14 +267,15 @@ bool Context::Button(uint32_t id, float x, float y, float w, float h, const char
     const bool pressedNow = PressReaches(id, x, y, w, h);
     if (pressedNow) activeId = id;
     // A click is a press on the button followed by a release over it: where the press was let go,
-    // when that came with it, else under the pointer once the button is up.
+    // when that came with it, else where this frame's release was made (LetGoOf).
     const PressPoint press = PressOf(input);
     const bool letGoWithPress = pressedNow && press.released;
+    float rx = press.releaseX, ry = press.releaseY;
+    const bool letGo = letGoWithPress || LetGoOf(input, rx, ry);
     bool clicked = false;
-    if (activeId == id && (letGoWithPress || !input.mouseDown)) {
+    if (activeId == id && letGo) {
         activeId = 0;
-        const float rx = press.releaseX, ry = press.releaseY;
-        clicked = letGoWithPress ? x <= rx && rx < x + w && y <= ry && ry < y + h : hovered;
+        clicked = x <= rx && rx < x + w && y <= ry && ry < y + h;
         if (clicked) NoteClick();
     }
     uint32_t colour = hovered && activeId == id ? kButtonPressed : hovered ? kButtonHover : kButtonIdle;

@@ -31,6 +31,11 @@ constexpr char kEnterEdit = '\r';
 // typed before it goes to the field that had the typing then, the press and what follows it wait for
 // the next frame, where the field the press gave the typing to takes them.
 constexpr char kPressEdit = '\x01';
+// In a frame's typed text, one release of the mouse's button that was pressed in an earlier frame
+// (a press's own release, when it came before the press was read, goes with the press). It acts in
+// the frame that reads it, where it was made: a button held since then is clicked only when it
+// was let go over it.
+constexpr char kReleaseEdit = '\x02';
 
 // Window pixels, origin top-left; byte flags for keys pressed during this frame.
 struct Input {
@@ -38,13 +43,17 @@ struct Input {
     uint8_t mouseDown = 0;
     uint8_t mousePressed = 0;
     // The frame's edits in the order they were made: each byte typed, kEraseEdit for each
-    // Backspace (held, once per repeat), kTabEdit for each Tab, kEnterEdit for each Enter and
-    // kPressEdit for each press of the mouse's button.
+    // Backspace (held, once per repeat), kTabEdit for each Tab, kEnterEdit for each Enter,
+    // kPressEdit for each press of the mouse's button and kReleaseEdit for each release of one.
     std::string text;
-    // Where each kPressEdit of `text` was made, in their order; one not listed is judged at the pointer.
+    // Where each kPressEdit and kReleaseEdit of `text` was made, in their order (a release's point is
+    // its release point); one not listed is judged at the pointer.
     std::vector<PressPoint> presses;
     // This frame's press (BeginFrame sets it); PressOf reads it.
     PressPoint press;
+    // This frame's release of a press an earlier frame read (BeginFrame sets it): `released` set,
+    // with where it was let go. A frame holds it or a press, never both.
+    PressPoint release;
     uint8_t unshown = 0;  // a character was typed that the font cannot show (outside 32..126): not in `text`
     // Enter was pressed this frame. A text holding no kEnterEdit reads it as an Enter after all
     // of its edits.
@@ -61,6 +70,19 @@ inline PressPoint PressOf(const Input& input) {
     atPointer.x = input.mouseX;
     atPointer.y = input.mouseY;
     return atPointer;
+}
+
+// Whether the button pressed in an earlier frame is let go in this one, and where: at this frame's
+// release when the input holds one, else at the pointer once the button is up.
+inline bool LetGoOf(const Input& input, float& x, float& y) {
+    if (input.release.released) {
+        x = input.release.releaseX;
+        y = input.release.releaseY;
+        return true;
+    }
+    x = input.mouseX;
+    y = input.mouseY;
+    return !input.mouseDown;
 }
 
 // Where a text field's notes stand.
@@ -108,7 +130,8 @@ struct Context {
     // What follows an Enter that submitted a field, likewise: the next frame shows what is open
     // after the submission.
     std::string carriedEdits;
-    // Where each press among the carried edits was made, in their order; cleared with them.
+    // Where each press and release among the carried edits was made, in their order; cleared with
+    // them.
     std::vector<PressPoint> carriedPresses;
     uint8_t editsHeld = 0;  // an Enter submitted a field: no field takes more of this frame's edits
     // The form (a view with fields) drawn in the previous frame and in this one; the first empty

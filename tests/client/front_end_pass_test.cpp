@@ -7,6 +7,7 @@
 #include <glm/vec4.hpp>
 #include <gtest/gtest.h>
 
+#include "app_in_match.h"
 #include "client/client_app.h"
 #include "client/front_end_pass.h"
 #include "client/input_sampler.h"
@@ -133,6 +134,50 @@ TEST_F(FrontEndPass, ShiftClicksInTheVaultPickSeveralItems)
     frames.ClickItem("3");
     EXPECT_EQ(app->vault.selection, std::vector<std::string>{"3"});
     EXPECT_TRUE(frames.Shows("DELETE (1)"));
+    app->ui.batch.Shutdown();
+}
+
+// In a match the open upgrades panel (or chat) takes the left button's presses and releases where
+// they were made, wherever the pointer is when the frame reads them, as the menus do.
+TEST_F(FrontEndPass, TheUpgradesPanelTakesPressesAndReleasesWhereTheyWereMade)
+{
+    const std::unique_ptr<ClientApp> app = clienttest::AppInAMatch();
+    app->window.framebufferWidth = 1280;
+    app->window.framebufferHeight = 720;
+    app->sampler.Bind(app->window);
+    app->loop.upgradesOpen = true;
+    ASSERT_TRUE(app->ui.batch.Init());
+    MenuFrames frames(*app);
+    app->sampler.lastCursorX = 900.0;  // where the pointer is when each frame reads the button
+    app->sampler.lastCursorY = 600.0;
+    frames.Frame();
+
+    app->window.OnMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 300.0, 200.0);
+    frames.Frame();
+    EXPECT_TRUE(app->ui.input.mousePressed);
+    EXPECT_TRUE(app->ui.input.press.placed);
+    EXPECT_FLOAT_EQ(app->ui.input.press.x, 300.0f);
+    EXPECT_FLOAT_EQ(app->ui.input.press.y, 200.0f);
+    EXPECT_FALSE(app->ui.input.press.released);
+
+    app->window.OnMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 310.0, 205.0);
+    frames.Frame();
+    EXPECT_FALSE(app->ui.input.mousePressed);
+    EXPECT_TRUE(app->ui.input.release.released);
+    EXPECT_FLOAT_EQ(app->ui.input.release.releaseX, 310.0f);
+    EXPECT_FLOAT_EQ(app->ui.input.release.releaseY, 205.0f);
+
+    // Two clicks in one frame: the second waits for the next frame, with its place.
+    app->window.OnMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 320.0, 210.0);
+    app->window.OnMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 320.0, 210.0);
+    app->window.OnMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 500.0, 400.0);
+    app->window.OnMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 500.0, 400.0);
+    frames.Frame();
+    EXPECT_FLOAT_EQ(app->ui.input.press.x, 320.0f);
+    frames.Frame();
+    EXPECT_TRUE(app->ui.input.mousePressed);
+    EXPECT_FLOAT_EQ(app->ui.input.press.x, 500.0f);
+    EXPECT_FLOAT_EQ(app->ui.input.press.releaseY, 400.0f);
     app->ui.batch.Shutdown();
 }
 

@@ -151,12 +151,20 @@ TEST(WindowKeys, APressKeepsWhereItWasMadeAndLetGo)
     EXPECT_FLOAT_EQ(points[1].y, 100.0f);
     EXPECT_EQ(points[1].released, 0) << "still held when taken";
 
-    // Let go after its stroke was taken: the frame that read it sees the button up instead.
+    // Let go after its stroke was taken: the release takes its own place among the strokes, with
+    // where it was made; the next release has no press of its own and takes a place too.
     window.OnMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 520.0, 200.0);
     window.OnChar('b');
+    window.OnMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 530.0, 210.0);
     strokes = window.TakeKeyStrokes();
-    EXPECT_EQ(TypedEdits(strokes), "b");
-    EXPECT_TRUE(PressPoints(strokes, 1.0f).empty());
+    EXPECT_EQ(TypedEdits(strokes), "\x02" "b" "\x02");
+    EXPECT_EQ(PointerEdits(strokes), "\x02\x02");
+    points = PressPoints(strokes, 2.0f);
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[0].released, 1);
+    EXPECT_FLOAT_EQ(points[0].releaseX, 260.0f);
+    EXPECT_FLOAT_EQ(points[0].releaseY, 100.0f);
+    EXPECT_FLOAT_EQ(points[1].releaseX, 265.0f);
 }
 
 TEST(InputSampler, KeysBecomeCommandsAndATapReachesTheNextOne)

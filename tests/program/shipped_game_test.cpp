@@ -20,7 +20,7 @@ TEST(ShippedGame, HoldsNoTestHookWhereTheTestBuildHoldsEach)
     for (const char* hook : {"ZW_AIM_AT_ENEMIES", "ZW_CAPTURE_ON_SIGNAL", "ZW_CAPTURE_FIRST_HIT", "ZW_CAPTURE_IN_MATCH",
                              "ZW_CAPTURE_MATCH_END", "ZW_CAPTURE_VAULT_LANDING", "ZW_CAPTURE_NAME_TAG",
                              "ZW_PRINT_UPGRADES", "ZW_CAPTURE_AFTER_CLICK", "ZW_HOSTS", "ZW_START_SIGNALS",
-                             "AimAtNearestEnemy", "LookAtNearestTeamMate"}) {
+                             "ZW_HOLD_FRAMES", "AimAtNearestEnemy", "LookAtNearestTeamMate"}) {
         EXPECT_EQ(shipped.find(hook), std::string::npos) << hook;
         EXPECT_NE(testBuild.find(hook), std::string::npos) << hook;
     }

@@ -28,6 +28,7 @@
 #include "support/game_window.h"
 #include "support/saved_frame.h"
 #include "support/temp_folder.h"
+#include "support/x_hand.h"
 #include "ui/ui_context.h"
 
 namespace windowedclienttest {
@@ -626,6 +627,47 @@ TEST(WindowedClient, TheDemonstrationVaultOpensAgainFromTheTitle)
     ASSERT_TRUE(ReachesScreen(client, prefix, frames, 1, 30.0)) << client.Out();
     ASSERT_TRUE(ClickAt(717, 424));
     EXPECT_TRUE(ReachesScreen(client, prefix, frames, 5, 30.0)) << client.Out();
+    client.Signal(SIGTERM);
+    EXPECT_EQ(client.WaitForExit(60.0), 0) << client.Out() << client.Err();
+}
+
+// A click on the title acts where it was made, however far the pointer went before the frame read
+// it: with the frames held (a hook of the test build), LOADOUT is pressed and let go and the pointer
+// moved onto QUIT, and the one frame that reads it all opens the loadout. The classic title at
+// 1280 x 720: LOADOUT from (490, 403), 145 x 44; QUIT from (490, 481), 300 x 44.
+TEST(WindowedClient, AClickOnTheTitleActsWhereItWasMadeThoughThePointerMovedOnInItsFrame)
+{
+    SKIP_WITHOUT_DISPLAY();
+    testsupport::TempFolder folder;
+    const std::string prefix = (std::filesystem::path(folder.Path()) / "frame").string();
+    const std::string hold = (std::filesystem::path(folder.Path()) / "hold").string();
+    std::vector<std::string> environment = kWindowEnvironment;
+    environment.push_back("ZW_CAPTURE_ON_SIGNAL=" + prefix);
+    environment.push_back("ZW_HOLD_FRAMES=" + hold);
+    ChildProgram client;
+    ASSERT_TRUE(client.Launch(TestBuildPath(), {"--size", "1280x720", "--seconds", kGuardSeconds}, environment));
+    ASSERT_TRUE(client.WaitForOutput("click to recapture\n", kStartSeconds)) << client.Out() << client.Err();
+    int frames = 0;
+    ASSERT_TRUE(ReachesScreen(client, prefix, frames, 1, 60.0)) << client.Out();
+    testsupport::XHand hand;
+    ASSERT_TRUE(hand.Open());
+    const unsigned long window = testsupport::GameWindowId();
+    ASSERT_NE(window, 0ul);
+
+    std::FILE* holding = std::fopen(hold.c_str(), "w");
+    ASSERT_NE(holding, nullptr);
+    std::fclose(holding);
+    ASSERT_TRUE(client.WaitForOutput("[hold] frames held\n", 60.0)) << client.Out();
+    hand.MoveTo(window, 562, 425);
+    hand.Press();
+    hand.Release();
+    hand.MoveTo(window, 640, 503);
+    hand.Sync();
+    std::filesystem::remove(hold);
+    ASSERT_TRUE(client.WaitForOutput("[hold] frames let go\n", 60.0)) << client.Out();
+    hand.Close();
+
+    EXPECT_TRUE(ReachesScreen(client, prefix, frames, 2, 60.0)) << client.Out();
     client.Signal(SIGTERM);
     EXPECT_EQ(client.WaitForExit(60.0), 0) << client.Out() << client.Err();
 }

@@ -162,11 +162,15 @@ TEST(MenuArtClick, APressReadAfterThePointerMovedIsJudgedWhereItWasMadeAndLetGo)
         const char* name;
         float pressX, releaseX, pointerX;
         int32_t action;
+        bool letGoLater = false;  // held when its frame read it, let go before the next frame's
     };
     const Case cases[] = {
         {"made and let go on the first, read over the second", kOnFirst, kOnFirst, kOnSecond, 1},
         {"made on the first, let go on the second", kOnFirst, kOnSecond, kOnFirst, 0},
         {"made and let go on the second, read over the first", kOnSecond, kOnSecond, kOnFirst, 2},
+        {"held on the first, let go on it, the release read over the second", kOnFirst, kOnFirst, kOnSecond, 1, true},
+        {"held on the first, let go on the second, the release read over the first", kOnFirst, kOnSecond, kOnFirst, 0,
+         true},
     };
     for (const Case& c : cases) {
         MenuArt art;
@@ -180,9 +184,18 @@ TEST(MenuArtClick, APressReadAfterThePointerMovedIsJudgedWhereItWasMadeAndLetGo)
         input.press.placed = 1;
         input.press.x = c.pressX;
         input.press.y = 500.0f;
-        input.press.released = 1;
+        input.press.released = c.letGoLater ? 0 : 1;
         input.press.releaseX = c.releaseX;
         input.press.releaseY = 500.0f;
+        if (c.letGoLater) {
+            EXPECT_EQ(art.TakeClick(layout, art.HoveredButton(layout, c.pressX, 500.0f), input), 0) << c.name;
+            input = ui::Input{};
+            input.mouseX = c.pointerX;
+            input.mouseY = 500.0f;
+            input.release.placed = input.release.released = 1;
+            input.release.x = input.release.releaseX = c.releaseX;
+            input.release.y = input.release.releaseY = 500.0f;
+        }
         const int32_t hovered = art.HoveredButton(layout, input.mouseX, input.mouseY);
         EXPECT_EQ(art.TakeClick(layout, hovered, input), c.action) << c.name;
         EXPECT_EQ(art.pressedButton, -1) << c.name;

@@ -726,6 +726,8 @@ TEST(UiButton, APressReachesOnlyAButtonOnScreenWhenItBeganAndADoubleClickOnlyABu
         float mouseX;
         bool down, pressed;
         bool clicked;
+        float pressAt = -1.0f;    // a press made and let go here, read with the pointer at mouseX
+        float releaseAt = -1.0f;  // a release of the held press made here, read likewise
     };
     struct Case {
         const char* name;
@@ -777,6 +779,29 @@ TEST(UiButton, APressReachesOnlyAButtonOnScreenWhenItBeganAndADoubleClickOnlyABu
                         {kB, 0.4, kFar, false, false, true}})},
         {"a double-click on a button that stays clicks it twice",
          after(clickA, {{kA, 0.3, kOnX, true, true, false}, {kA, 0.4, kOnX, false, false, true}})},
+        // The distance is measured where the presses were made, wherever the pointer is when their
+        // frames are read.
+        {"the second press of a double-click read after the pointer went beyond the distance",
+         after(clickA, {{kB, 0.25, kOnX, false, false, false},
+                        {kB, 0.35, kFar, true, true, false, kNear},
+                        {kB, 0.4, kFar, false, false, false}})},
+        {"a press beyond the distance read after the pointer came back near the first click",
+         after(clickA, {{kB, 0.25, kOnX, false, false, false},
+                        {kB, 0.35, kNear, true, true, true, kFar},
+                        {kB, 0.4, kNear, false, false, false}})},
+        {"the second press of a double-click whose first click was read with the pointer beyond it",
+         {{kA, 0.0, kOnX, false, false, false},
+          {kA, 0.1, kFar, true, true, true, kOnX},
+          {kB, 0.25, kNear, false, false, false},
+          {kB, 0.35, kNear, true, true, false, kNear},
+          {kB, 0.4, kNear, false, false, false}}},
+        {"the second press of a double-click whose first click was held and let go, read beyond it",
+         {{kA, 0.0, kOnX, false, false, false},
+          {kA, 0.1, kOnX, true, true, false},
+          {kA, 0.2, kFar, false, false, true, -1.0f, kOnX},
+          {kB, 0.25, kNear, false, false, false},
+          {kB, 0.35, kNear, true, true, false, kNear},
+          {kB, 0.4, kNear, false, false, false}}},
     };
     for (const Case& c : cases) {
         ui::Context ctx;
@@ -784,6 +809,22 @@ TEST(UiButton, APressReachesOnlyAButtonOnScreenWhenItBeganAndADoubleClickOnlyABu
             const Frame& f = c.frames[i];
             ui::Input input = MouseAt(f.mouseX, kOnY, f.down, f.pressed);
             input.time = f.time;
+            if (f.pressAt >= 0.0f) {
+                ui::PressPoint point;
+                point.placed = point.released = 1;
+                point.x = point.releaseX = f.pressAt;
+                point.y = point.releaseY = kOnY;
+                input.text = std::string(1, ui::kPressEdit);
+                input.presses = {point};
+            }
+            if (f.releaseAt >= 0.0f) {
+                ui::PressPoint point;
+                point.placed = point.released = 1;
+                point.x = point.releaseX = f.releaseAt;
+                point.y = point.releaseY = kOnY;
+                input.text = std::string(1, ui::kReleaseEdit);
+                input.presses = {point};
+            }
             ctx.BeginFrame(uitest::kWidth, uitest::kHeight, input);
             bool clicked = false;
             if (f.face == kA) clicked = ctx.Button(kButton, kBx, kBy, kBw, kBh, "OK", true, ui::kButtonIdle, 2.0f);

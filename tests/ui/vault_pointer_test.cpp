@@ -5,6 +5,7 @@
 #include <glm/vec4.hpp>
 #include <gtest/gtest.h>
 
+#include "ui/ui_context.h"
 #include "ui/vault_pointer.h"
 #include "ui/vault_scene.h"
 
@@ -117,6 +118,40 @@ TEST_F(VaultPointerTest, APressReadAfterThePointerMovedActsWhereItWasMade)
     EXPECT_EQ(scene.selection, std::vector<std::string>{"alpha"});
     Frame(floor, false, false);
     EXPECT_EQ(scene.selection, std::vector<std::string>{"alpha"});
+}
+
+// A drag let go and a new press made within one frame: the frame that reads them ends the drag
+// where the button went up, and the new press waits for the next frame, though the button is down
+// again by the time the frame is read.
+TEST_F(VaultPointerTest, ADragLetGoAndANewPressInOneFrameEndsTheDragThere)
+{
+    const glm::vec2 alpha = PixelOf("alpha");
+    const glm::vec2 beta = PixelOf("beta");
+    Frame(alpha, true, true);
+    Frame(alpha + glm::vec2(30.0f, 0.0f), true, false);
+    ASSERT_EQ(scene.dragged, "alpha");
+
+    ui::Context ctx;
+    ui::Input input;
+    input.mouseX = beta.x;
+    input.mouseY = beta.y;
+    input.mouseDown = 1;
+    input.mousePressed = 1;
+    input.text = std::string(1, ui::kReleaseEdit) + ui::kPressEdit;
+    ui::PressPoint release;
+    release.placed = release.released = 1;
+    release.x = release.releaseX = alpha.x + 30.0f;
+    release.y = release.releaseY = alpha.y;
+    ui::PressPoint press;
+    press.placed = 1;
+    press.x = beta.x;
+    press.y = beta.y;
+    input.presses = {release, press};
+    ctx.BeginFrame(1280, 720, input);
+    EXPECT_FALSE(ctx.input.mousePressed);
+    menu::HandleVaultPointer(scene, pointer, ctx.input, view, true);
+    EXPECT_TRUE(scene.dragged.empty());
+    EXPECT_FALSE(pointer.held);
 }
 
 TEST_F(VaultPointerTest, AnOpenDialogEndsTheDragAndHidesTheHover)
