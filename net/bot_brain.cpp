@@ -76,44 +76,76 @@ bool ClearLine(const CollisionWorld* world, const glm::vec3& from, const glm::ve
 
 float TargetHeight(const BotTarget& target) { return (target.aimPoint.y - target.feet.y) / kAimHeightFactor; }
 
-// Whether a line from `from` at `pitch` degrees, as far as a target's feet across, comes there with
-// nothing of the level in its way; where it would pass under his feet or over his head, it is taken
-// as coming to his feet or the top of his head.
-bool LandsInSight(const CollisionWorld* world, const glm::vec3& from, float pitch, const BotTarget& target)
+// Whether the line from `origin` along the unit `direction` enters the column a target stands in (its
+// body radius around it, from its feet to the top of its head) before it meets a surface. The column
+// is taken across the line's own heading, so a line that passes beside him is left to the firing
+// cone; one that passes under his feet, into the ground in front of him, or over his head does not
+// enter it.
+bool EntersColumn(const CollisionWorld* world, const glm::vec3& origin, const glm::vec3& direction,
+                  const BotTarget& target)
 {
-    const float radians = pitch * kDegreesToRadians;
-    const float across = HorizontalDistance(from, target.feet);
-    const float rise = DetSin(radians) / std::max(DetCos(radians), 0.0001f) * across;
-    const float y = std::clamp(from.y + rise, target.feet.y, target.feet.y + TargetHeight(target));
-    return ClearLine(world, from, glm::vec3(target.feet.x, y, target.feet.z));
+    const glm::vec3 toTarget = target.aimPoint - origin;
+    const float length = std::sqrt(toTarget.x * toTarget.x + toTarget.y * toTarget.y + toTarget.z * toTarget.z) +
+                         TargetHeight(target) + kBodyRadius;
+    float reach = length;
+    if (world != nullptr) {
+        const SweepHit wall = world->SweepSphere(origin, origin + direction * length, 0.0f);
+        reach = wall.hit ? wall.fraction * length : length;
+    }
+    const float flat = std::sqrt(direction.x * direction.x + direction.z * direction.z);
+    const float across = HorizontalDistance(origin, target.feet);
+    const glm::vec3 columnMin(across - kBodyRadius, target.feet.y, -1.0f);
+    const glm::vec3 columnMax(across + kBodyRadius, target.feet.y + TargetHeight(target), 1.0f);
+    return IntersectRayBox(glm::vec3(0.0f, origin.y, 0.0f), glm::vec3(flat, direction.y, 0.0f), columnMin, columnMax,
+                           reach);
 }
 
-// The middle of the part of a target in a clear line from where the shots leave, up to the top of
-// his head (a player behind a ledge's edge or a rail above the bot shows only his upper body to a
-// view point behind the shoulder and below his feet). Heights are tried from below, and the first in
-// a clear line is taken as the bottom of that part. False, with the top of his head as the point,
-// when none is in a clear line.
+// Whether the aim at `pitch` degrees, turned straight at a target, reaches him: its line from where
+// the shots leave enters his column before it meets the level anywhere on the way, the ground in
+// front of him included.
+bool LandsInSight(const CollisionWorld* world, const glm::vec3& from, float pitch, const BotTarget& target)
+{
+    if (world == nullptr) {
+        return true;
+    }
+    const float radians = pitch * kDegreesToRadians;
+    const glm::vec3 heading = Heading(from, target.feet);
+    const float flat = DetCos(radians);
+    return EntersColumn(world, from, glm::vec3(heading.x * flat, DetSin(radians), heading.z * flat), target);
+}
+
+// The middle of the part of a target in a clear line from where the shots leave. Heights are tried
+// from below: the first in a clear line is the bottom of that part, and it goes up as far as the
+// heights above stay clear. A player behind a ledge's edge or a rail above the bot shows only his
+// upper body to a view point behind the shoulder and below his feet; one under a roof seen from
+// afar, only the lower part of him, though the eye sees his chest. False, with the top of his head
+// as the point, when none is in a clear line.
 bool ReachableAimPoint(const CollisionWorld* world, const glm::vec3& from, const BotTarget& target, glm::vec3& point)
 {
     constexpr int kHeights = 8;
     constexpr float kLowest = 0.25f;  // of his height; a step of 0.1 up to 0.95
     constexpr float kHighest = kLowest + 0.1f * (kHeights - 1);
     const float height = TargetHeight(target);
-    for (int i = 0; i < kHeights; ++i) {
+    int bottom = -1;
+    int top = -1;
+    for (int i = 0; i < kHeights && (bottom < 0 || top == i - 1); ++i) {
         const float fraction = kLowest + 0.1f * static_cast<float>(i);
         if (ClearLine(world, from, target.feet + glm::vec3(0.0f, fraction * height, 0.0f))) {
-            point = target.feet + glm::vec3(0.0f, (fraction + kHighest) * 0.5f * height, 0.0f);
-            return true;
+            bottom = bottom < 0 ? i : bottom;
+            top = i;
         }
     }
-    point = target.feet + glm::vec3(0.0f, kHighest * height, 0.0f);
-    return false;
+    if (bottom < 0) {
+        point = target.feet + glm::vec3(0.0f, kHighest * height, 0.0f);
+        return false;
+    }
+    const float middle = kLowest + 0.05f * static_cast<float>(bottom + top);
+    point = target.feet + glm::vec3(0.0f, middle * height, 0.0f);
+    return true;
 }
 
 // Whether a shot fired with the view the command sets reaches the target's body before the level:
-// its line from the view point, along the view, yaw and pitch, enters the column the target stands
-// in (its body radius around it, from its feet to the top of its head) before it meets a surface.
-// The column is taken across the line's own heading, so the yaw is left to the firing cone.
+// its line from the view point, along the view, yaw and pitch, enters his column first.
 bool ShotReaches(const CollisionWorld* world, const tune::Tuning& tuning, const PlayerState& state, float yaw,
                  float pitch, const BotTarget& target)
 {
@@ -123,19 +155,7 @@ bool ShotReaches(const CollisionWorld* world, const tune::Tuning& tuning, const 
     PlayerState shooter = state;
     shooter.yaw = static_cast<float>(YawUnits(yaw)) * kTurnUnitDegrees;
     shooter.pitch = static_cast<float>(PitchUnits(pitch)) * kTurnUnitDegrees;
-    const glm::vec3 origin = ViewOrigin(shooter, tuning, *world);
-    const glm::vec3 direction = AimDirection(shooter);
-    const glm::vec3 toTarget = target.aimPoint - origin;
-    const float length = std::sqrt(toTarget.x * toTarget.x + toTarget.y * toTarget.y + toTarget.z * toTarget.z) +
-                         TargetHeight(target) + kBodyRadius;
-    const SweepHit wall = world->SweepSphere(origin, origin + direction * length, 0.0f);
-    float reach = wall.hit ? wall.fraction * length : length;
-    const float flat = std::sqrt(direction.x * direction.x + direction.z * direction.z);
-    const float across = HorizontalDistance(origin, target.feet);
-    const glm::vec3 columnMin(across - kBodyRadius, target.feet.y, -1.0f);
-    const glm::vec3 columnMax(across + kBodyRadius, target.feet.y + TargetHeight(target), 1.0f);
-    return IntersectRayBox(glm::vec3(0.0f, origin.y, 0.0f), glm::vec3(flat, direction.y, 0.0f), columnMin, columnMax,
-                           reach);
+    return EntersColumn(world, ViewOrigin(shooter, tuning, *world), AimDirection(shooter), target);
 }
 
 // The standing point of the graph the bot is at: the nearest, unless that lies more than a floor's
@@ -455,9 +475,10 @@ void Think(InputCommand& command, BotBrain& brain, const PlayerState& state, con
         desiredYaw += error * brain.wobbleX;
         desiredPitch += error * brain.wobbleY * 0.6f - error * 0.15f;
     }
-    // The aim is lowered on purpose, by its point and its pitch error. Where that line meets the level
-    // before the target, the bot aims unlowered at the part of him its shots can reach; when no part
-    // of him can be reached from here, he is out of reach and the bot moves (below).
+    // The aim is lowered on purpose, by its point and its pitch error. Where that line does not come to
+    // him (it meets the level anywhere before him, a ledge or the ground in front of him, or passes
+    // him by), the bot aims unlowered at the middle of the part of him its shots can reach; when no
+    // part of him can be reached from here, he is out of reach and the bot moves (below).
     bool outOfReach = false;
     if (brain.reacted && chosen != nullptr && !LandsInSight(context.world, sight, desiredPitch, *chosen)) {
         glm::vec3 reachable;

@@ -40,6 +40,7 @@ inline LoadedMaps LoadMaps()
 struct Spot {
     glm::vec3 at;
     bool raised;
+    bool sloped = false;
 };
 
 // A standing point with another within 6 m across that lies 2 m or more below it: a walkway, a
@@ -70,9 +71,23 @@ inline bool Level(const net::NavGraph& graph, int node, float step)
     return n.linkCount >= 8;
 }
 
+// On a slope: floor walkable all round, at least one neighbour more than a third of a step above or
+// below and none further than a side-by-side walk allows (1.5 m across at the steepest walkable slope).
+inline bool Sloped(const net::NavGraph& graph, int node, float step)
+{
+    const net::NavNode& n = graph.nodes[static_cast<size_t>(node)];
+    float steepest = 0.0f;
+    for (int i = 0; i < n.linkCount; ++i) {
+        const int32_t target = graph.links[static_cast<size_t>(n.firstLink + i)].target;
+        const net::NavNode& to = graph.nodes[static_cast<size_t>(target)];
+        steepest = std::max(steepest, std::abs(n.y - to.y));
+    }
+    return n.linkCount >= 8 && steepest > step / 3.0f && steepest <= 1.55f;
+}
+
 // Up to `perKind` raised points, then as many low ones, spread evenly over the graph's node order,
-// each reachable from the blue base.
-inline std::vector<Spot> StandingPoints(net::Server& server, int mapIndex, int perKind)
+// each reachable from the blue base; with `withSloped`, then as many on slopes that are neither.
+inline std::vector<Spot> StandingPoints(net::Server& server, int mapIndex, int perKind, bool withSloped = false)
 {
     net::NavGraph& graph = server.maps[static_cast<size_t>(mapIndex)].nav;
     const net::ServerMap& map = server.maps[static_cast<size_t>(mapIndex)];
@@ -87,6 +102,7 @@ inline std::vector<Spot> StandingPoints(net::Server& server, int mapIndex, int p
     std::array<int32_t, net::kBotPathCapacity> path{};
     std::vector<int> raised;
     std::vector<int> low;
+    std::vector<int> sloped;
     const float step = server.tuning.movement.stepHeight;
     for (int node = 0; node < graph.nodeCount; ++node) {
         if (node != from && graph.FindPath(from, node, path.data(), net::kBotPathCapacity) == 0) {
@@ -96,16 +112,18 @@ inline std::vector<Spot> StandingPoints(net::Server& server, int mapIndex, int p
             raised.push_back(node);
         } else if (Level(graph, node, step)) {
             low.push_back(node);
+        } else if (Sloped(graph, node, step)) {
+            sloped.push_back(node);
         }
     }
     std::vector<Spot> spots;
-    for (const bool isRaised : {true, false}) {
-        const std::vector<int>& from = isRaised ? raised : low;
+    for (int kind = 0; kind < (withSloped ? 3 : 2); ++kind) {
+        const std::vector<int>& from = kind == 0 ? raised : kind == 1 ? low : sloped;
         const int count = std::min<int>(perKind, static_cast<int>(from.size()));
         for (int i = 0; i < count; ++i) {
             const int node = from[static_cast<size_t>((i * from.size()) / static_cast<size_t>(count))];
             const net::NavNode& n = graph.nodes[static_cast<size_t>(node)];
-            spots.push_back({glm::vec3(n.x, n.y, n.z), isRaised});
+            spots.push_back({glm::vec3(n.x, n.y, n.z), kind == 0, kind == 2});
         }
     }
     return spots;
@@ -117,6 +135,10 @@ struct Case {
     uint8_t row = kWeaponM4;
     int bots = 1;
     uint32_t tick = 11;  // the server's tick as the bots are added: their seeds
+    uint8_t skill = 1;   // the room's bot skill
+    bool crouching = false;
+    bool placeBots = false;  // the bots start at `botsAt` (1.5 m apart along x) rather than at their base
+    glm::vec3 botsAt = glm::vec3(0.0f);
 };
 
 struct Outcome {
@@ -127,6 +149,7 @@ struct Outcome {
     uint32_t hitTicks = 0;           // ticks on which he lost health
     uint32_t intoLevelBeforeHit = 0; // rounds whose line met the level well short of him, before the first hit
     uint32_t intoLevel = 0;          // the same in the whole run
+    double seenSeconds = 0.0;        // bot-seconds with him in sight
 };
 
 // Whether the round a bot has just fired stopped in the level well short of him: its line from the
@@ -155,6 +178,7 @@ inline Outcome Play(const LoadedMaps& loaded, const Case& c, double seconds, boo
     room.host = kPlayer;
     baresrv::Occupy(*server, kPlayer, 0, 0);
     server->tick = c.tick;
+    room.settings.botSkill = c.skill;
     for (int i = 0; i < c.bots; ++i) {
         server->AddBot(kPlayer, true);
         net::ClientSlot& bot = server->slots[static_cast<size_t>(1 + i)];
@@ -166,6 +190,13 @@ inline Outcome Play(const LoadedMaps& loaded, const Case& c, double seconds, boo
     player.state.position = c.spot;
     player.state.velocity = glm::vec3(0.0f);
     player.state.spawnProtectionTicks = 0;
+    if (c.placeBots) {
+        for (int i = 0; i < c.bots; ++i) {
+            net::ClientSlot& bot = server->slots[static_cast<size_t>(1 + i)];
+            bot.state.position = c.botsAt + glm::vec3(1.5f * static_cast<float>(i), 0.0f, 0.0f);
+            bot.state.velocity = glm::vec3(0.0f);
+        }
+    }
     // Health no round takes whole, so he is never killed and the count goes on.
     player.state.maxHealth = 5000;
     player.state.health = 5000;
@@ -184,6 +215,13 @@ inline Outcome Play(const LoadedMaps& loaded, const Case& c, double seconds, boo
     for (int t = 0; t < ticks; ++t) {
         now += 1.0 / 64.0;
         player.lastHeard = now;
+        if (c.crouching) {
+            InputCommand crouch;
+            crouch.tick = static_cast<uint32_t>(t + 1);
+            crouch.weapon = player.primaryWeapon;
+            crouch.buttons = kButtonCrouch;
+            baresrv::Queue(player, crouch);
+        }
         server->Update(now);
         for (int i = 0; i < c.bots; ++i) {
             const net::ClientSlot& bot = server->slots[static_cast<size_t>(1 + i)];
@@ -195,10 +233,11 @@ inline Outcome Play(const LoadedMaps& loaded, const Case& c, double seconds, boo
                 }
             }
         }
-        for (int i = 0; i < c.bots && outcome.firstSeen < 0.0; ++i) {
+        for (int i = 0; i < c.bots; ++i) {
             for (const net::BotTarget& target : server->botTargets[static_cast<size_t>(1 + i)]) {
                 if (target.id == kPlayer && target.visible) {
-                    outcome.firstSeen = now - start;
+                    outcome.firstSeen = outcome.firstSeen < 0.0 ? now - start : outcome.firstSeen;
+                    outcome.seenSeconds += 1.0 / 64.0;
                 }
             }
         }

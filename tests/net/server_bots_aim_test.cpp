@@ -33,23 +33,26 @@ const stillplayer::LoadedMaps& Maps()
 // Every case is hit within `seconds` of the start, and within `afterSight` of a bot's first sight of
 // him; he is seen in every case; and before the first hit no bot spends more than a few rounds into
 // the level (a round fired as he steps into a line the bot judged a tick before may still be).
-void ExpectHitWithin(const std::vector<stillplayer::Case>& cases, double seconds, double afterSight)
+void ExpectHitWithin(const std::vector<stillplayer::Case>& cases, double seconds, double afterSight,
+                     const stillplayer::LoadedMaps& maps = Maps())
 {
-    ASSERT_TRUE(Maps().rig);
+    ASSERT_TRUE(maps.rig);
     double longest = 0.0;
     double longestAfterSight = 0.0;
     uint32_t mostShots = 0;
     uint32_t mostIntoLevel = 0;
     for (const stillplayer::Case& c : cases) {
         testing::internal::CaptureStdout();
-        const stillplayer::Outcome outcome = stillplayer::Play(Maps(), c, seconds, true);
+        const stillplayer::Outcome outcome = stillplayer::Play(maps, c, seconds, true);
         testing::internal::GetCapturedStdout();
         const double hit = outcome.firstHit < 0.0 ? seconds : outcome.firstHit;
         EXPECT_TRUE(outcome.firstSeen >= 0.0 && outcome.firstHit >= 0.0 && hit - outcome.firstSeen <= afterSight)
             << "map " << c.mapIndex << " (" << c.spot.x << ", " << c.spot.y << ", " << c.spot.z << ") row "
             << int(c.row) << ", " << c.bots << " bots added at tick " << c.tick << ": first seen at "
             << outcome.firstSeen << " s, first hit at " << outcome.firstHit << " s (of " << seconds << "), "
-            << outcome.shotsBeforeHit << " rounds fired before";
+            << outcome.shotsBeforeHit << " rounds fired before, " << outcome.seenSeconds
+            << " bot-seconds of sight, skill " << int(c.skill) << (c.crouching ? ", crouching" : "")
+            << (c.placeBots ? ", bots from z " : "") << (c.placeBots ? c.botsAt.z : 0.0f);
         EXPECT_LE(outcome.intoLevelBeforeHit, kIntoLevelAtMost)
             << "map " << c.mapIndex << " (" << c.spot.x << ", " << c.spot.y << ", " << c.spot.z << ") row "
             << int(c.row) << ", " << c.bots << " bots added at tick " << c.tick << ": "
@@ -113,6 +116,82 @@ TEST(ServerBotsAimTest, BotsHitAStillPlayerAboveThemOrLevelWithThemOnBothMaps)
         }
     }
     ExpectHitWithin(cases, kRunSeconds, kRunSeconds);
+}
+
+// A player crouching on MESA at a point that sniper-row bots see from up to 90 m as they come: they
+// have clear lines to his knees, his chest and his head, but their lowered aim at that range passes
+// under his feet into the ground in front of him. One bot and two, their seeds turning with the
+// tick they are added at.
+TEST(ServerBotsAimTest, SnipersHitAPlayerCrouchingWhereTheirLoweredAimMeetsTheGroundBeforeHim)
+{
+    constexpr double kAfterSight = 40.0;
+    std::vector<stillplayer::Case> cases;
+    for (const int bots : {1, 2}) {
+        for (uint32_t tick = 1; tick <= 24; ++tick) {
+            stillplayer::Case c{1, glm::vec3(-21.75f, 1.42f, -53.25f), kWeaponSniper, bots, tick};
+            c.crouching = true;
+            cases.push_back(c);
+        }
+    }
+    ExpectHitWithin(cases, kRunSeconds, kAfterSight);
+}
+
+// The greybox's endless floor, far from its blocks, with the bots' and his feet on it; with
+// `roofed`, a roof over the player (at (100, 0, 60)), 1.6 m up and reaching 20 m out toward the bots
+// (+z): their eyes see his chest under its edge, but from the view point behind and above their
+// shoulder only the lower part of him is in a clear line.
+stillplayer::LoadedMaps OpenFloor(bool roofed)
+{
+    stillplayer::LoadedMaps made;
+    made.source = baresrv::MakeBareServer(1);
+    baresrv::UseGreybox(*made.source, {SpawnPoint{glm::vec3(200.0f, 0.0f, 200.0f), 0.0f, 0},
+                                       SpawnPoint{glm::vec3(200.0f, 0.0f, 100.0f), 0.0f, 1}});
+    if (roofed) {
+        made.source->maps[0].world.AddBox(glm::vec3(100.0f, 1.8f, 69.5f), glm::vec3(10.0f, 0.2f, 10.5f));
+    }
+    made.rig = Maps().rig;
+    made.source->combatRig = Maps().source->combatRig;
+    return made;
+}
+
+// A RECRUIT sniper on flat open ground, 40 to 120 m from a player standing still: its aim error at
+// that range puts its lowered line in the ground in front of him.
+TEST(ServerBotsAimTest, ARecruitSniperOnFlatGroundHitsAStillPlayerFarOff)
+{
+    std::vector<stillplayer::Case> cases;
+    for (const float distance : {40.0f, 60.0f, 80.0f, 100.0f, 120.0f}) {
+        for (uint32_t tick = 1; tick <= 8; ++tick) {
+            stillplayer::Case c{0, glm::vec3(100.0f, 0.0f, 100.0f - distance), kWeaponSniper, 1, tick};
+            c.skill = 0;
+            c.placeBots = true;
+            c.botsAt = glm::vec3(100.0f, 0.0f, 100.0f);
+            cases.push_back(c);
+        }
+    }
+    ExpectHitWithin(cases, kRunSeconds, kRunSeconds, OpenFloor(false));
+}
+
+// Bots of every skill, with the M4 and the sniper rifle, 30 to 50 m from a player standing under a
+// roof that hides his chest from their shots: their aim is taken at the middle of the part of him
+// their shots can reach, not at his chest, nor at the middle of what lies between the lowest part
+// they reach and the top of his head.
+TEST(ServerBotsAimTest, BotsHitAPlayerUnderARoofWhoseChestTheirShotsCannotReach)
+{
+    std::vector<stillplayer::Case> cases;
+    for (const float distance : {30.0f, 40.0f, 50.0f}) {
+        for (const uint8_t row : {kWeaponM4, kWeaponSniper}) {
+            for (uint8_t skill = 0; skill < 3; ++skill) {
+                for (uint32_t tick = 1; tick <= 2; ++tick) {
+                    stillplayer::Case c{0, glm::vec3(100.0f, 0.0f, 60.0f), row, 1, tick};
+                    c.skill = skill;
+                    c.placeBots = true;
+                    c.botsAt = glm::vec3(100.0f, 0.0f, 60.0f + distance);
+                    cases.push_back(c);
+                }
+            }
+        }
+    }
+    ExpectHitWithin(cases, kRunSeconds, kRunSeconds, OpenFloor(true));
 }
 
 }  // namespace
