@@ -1,8 +1,8 @@
 // Clicks made in the real window, as a player's hand makes them at a low frame rate: a second
 // connection to the X server moves the pointer and presses its button through the XTest
 // extension; both connections are synced, so that every event of the gesture waits in the
-// window's queue, and one event poll, one frame of the game's title menu, reads them all.
-#include <cstdlib>
+// window's queue, and one event poll, one frame of the game's title menu, reads them all. Each test
+// has a display of its own, where no other test's window opens over its own.
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +14,7 @@
 #include "client/front_end_pass.h"
 #include "client/input_sampler.h"
 #include "gl_window_fixture.h"
+#include "support/private_display.h"
 #include "support/x_hand.h"
 #include "ui/ui_context.h"
 
@@ -119,7 +120,8 @@ struct TitleInWindow {
 // and whatever motion one frame holds; the widgets light up under the pointer where it is now.
 TEST(WindowClicks, EachPressAndReleaseActsWhereItWasMadeWhateverOneFrameHolds)
 {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+    testsupport::PrivateDisplay display;
+    ASSERT_TRUE(display.Open());
     const struct {
         const char* name;
         std::vector<Act> gesture;  // after the pointer rested on the backdrop for a frame
@@ -195,7 +197,8 @@ TEST(WindowClicks, EachPressAndReleaseActsWhereItWasMadeWhateverOneFrameHolds)
 // turn. A field and a JOIN button as the room list shows them, with the menus' input.
 TEST(WindowClicks, TypingAndClicksInOneFrameKeepTheirOrderAndTheirPlaces)
 {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+    testsupport::PrivateDisplay display;
+    ASSERT_TRUE(display.Open());
     constexpr float kFieldX = 40.0f, kFieldY = 40.0f, kJoinX = 40.0f, kJoinY = 120.0f;
     Window window;
     ASSERT_TRUE(window.Create(640, 360, "typing", 0, 0));
