@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <glm/vec3.hpp>
+#include <gtest/gtest.h>
 
 #include "game/shot_geometry.h"
 #include "net/server.h"
@@ -34,6 +35,18 @@ inline LoadedMaps LoadMaps()
     loaded.source->LoadRoomMap(0);
     loaded.source->LoadRoomMap(1);
     loaded.rig = net::Server::LoadCombatRig(loaded.source->combatRig, loaded.source->tuning);
+    return loaded;
+}
+
+// The maps loaded once for the whole test program, their loading lines kept off its output.
+inline const LoadedMaps& SharedMaps()
+{
+    static const LoadedMaps loaded = [] {
+        testing::internal::CaptureStdout();
+        LoadedMaps made = LoadMaps();
+        testing::internal::GetCapturedStdout();
+        return made;
+    }();
     return loaded;
 }
 

@@ -19,22 +19,11 @@ constexpr double kHitWithin = 60.0;
 constexpr double kRunSeconds = 120.0;
 constexpr uint32_t kIntoLevelAtMost = 3;
 
-const stillplayer::LoadedMaps& Maps()
-{
-    static const stillplayer::LoadedMaps loaded = [] {
-        testing::internal::CaptureStdout();
-        stillplayer::LoadedMaps made = stillplayer::LoadMaps();
-        testing::internal::GetCapturedStdout();
-        return made;
-    }();
-    return loaded;
-}
-
 // Every case is hit within `seconds` of the start, and within `afterSight` of a bot's first sight of
 // him; he is seen in every case; and before the first hit no bot spends more than a few rounds into
 // the level (a round fired as he steps into a line the bot judged a tick before may still be).
 void ExpectHitWithin(const std::vector<stillplayer::Case>& cases, double seconds, double afterSight,
-                     const stillplayer::LoadedMaps& maps = Maps())
+                     const stillplayer::LoadedMaps& maps = stillplayer::SharedMaps())
 {
     ASSERT_TRUE(maps.rig);
     double longest = 0.0;
@@ -105,7 +94,8 @@ TEST(ServerBotsAimTest, BotsHitAStillPlayerAboveThemOrLevelWithThemOnBothMaps)
     const uint8_t rows[] = {kWeaponM4, kWeaponLaser, kWeaponFlamer, kWeaponLmg, kWeaponSmg};
     std::vector<stillplayer::Case> cases;
     for (int mapIndex = 0; mapIndex < 2; ++mapIndex) {
-        const std::vector<stillplayer::Spot> spots = stillplayer::StandingPoints(*Maps().source, mapIndex, 2);
+        const std::vector<stillplayer::Spot> spots =
+            stillplayer::StandingPoints(*stillplayer::SharedMaps().source, mapIndex, 2);
         ASSERT_EQ(spots.size(), 4u) << mapIndex;
         for (size_t s = 0; s < spots.size(); ++s) {
             for (size_t r = 0; r < std::size(rows); ++r) {
@@ -149,8 +139,8 @@ stillplayer::LoadedMaps OpenFloor(bool roofed)
     if (roofed) {
         made.source->maps[0].world.AddBox(glm::vec3(100.0f, 1.8f, 69.5f), glm::vec3(10.0f, 0.2f, 10.5f));
     }
-    made.rig = Maps().rig;
-    made.source->combatRig = Maps().source->combatRig;
+    made.rig = stillplayer::SharedMaps().rig;
+    made.source->combatRig = stillplayer::SharedMaps().source->combatRig;
     return made;
 }
 

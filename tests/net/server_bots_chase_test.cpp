@@ -15,17 +15,6 @@
 
 namespace {
 
-const stillplayer::LoadedMaps& ChaseMaps()
-{
-    static const stillplayer::LoadedMaps loaded = [] {
-        testing::internal::CaptureStdout();
-        stillplayer::LoadedMaps made = stillplayer::LoadMaps();
-        testing::internal::GetCapturedStdout();
-        return made;
-    }();
-    return loaded;
-}
-
 // Server time from a bot's first sight of the player until it has him in sight within its row's
 // reach, or -1 when it never does within `seconds` (or never sees him).
 struct Approach {
@@ -37,8 +26,9 @@ Approach PlayApproach(const stillplayer::Case& c, double seconds)
 {
     Approach approach;
     auto server = baresrv::MakeBareServer(3);
-    server->maps[static_cast<size_t>(c.mapIndex)] = ChaseMaps().source->maps[static_cast<size_t>(c.mapIndex)];
-    server->combatRig = ChaseMaps().source->combatRig;
+    const stillplayer::LoadedMaps& maps = stillplayer::SharedMaps();
+    server->maps[static_cast<size_t>(c.mapIndex)] = maps.source->maps[static_cast<size_t>(c.mapIndex)];
+    server->combatRig = maps.source->combatRig;
     net::Room& room = baresrv::OpenRoom(*server, 0, false, 0, 1, static_cast<uint8_t>(c.mapIndex));
     room.host = stillplayer::kPlayer;
     baresrv::Occupy(*server, stillplayer::kPlayer, 0, 0);
@@ -79,7 +69,7 @@ TEST(ServerBotsChaseTest, ABotThatSeesAPlayerItCannotWalkStraightToComesToHimOve
 {
     constexpr double kRunSeconds = 120.0;
     constexpr double kAfterSight = 60.0;
-    ASSERT_TRUE(ChaseMaps().rig);
+    ASSERT_TRUE(stillplayer::SharedMaps().rig);
     struct Point {
         glm::vec3 at;
         std::vector<uint8_t> rows;
