@@ -169,6 +169,10 @@ void TakeDrops(WorldObjects& objects, const MatchFrame& frame)
         drop.position = entry.position;
         drop.velocity = entry.velocity;
         drop.spin = entry.spin;
+        if (FindById(objects.drops, drop.id) == nullptr) {
+            // An id counts round: a new drop is not drawn from where one gone under its id last stepped.
+            std::erase_if(objects.dropStepStarts, [&drop](const DropStepStart& start) { return start.id == drop.id; });
+        }
         AddDropIfMissing(objects.drops, drop);
     }
     const tune::PickupTuning& pickups = tuning.match.pickups;

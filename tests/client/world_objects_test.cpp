@@ -313,6 +313,23 @@ TEST_F(WorldObjectIntake, AFlyingDropIsDrawnMovingOnEveryFrameBetweenItsLastTwoS
             ASSERT_EQ(lights.lights.size(), 1u);
             EXPECT_EQ(lights.lights[0].position, drawn) << f;
         }
+        // Taken and gone, and a new drop announced under its number (ids count round) before the
+        // next step: it is drawn where it was announced, not on the way from where the old one was.
+        net::DropTakenMessage taken;
+        taken.dropId = entry.id;
+        game.dropsSpawned.clear();
+        game.dropsTaken = {taken};
+        TakeWorldEvents(fresh, frame);
+        game.dropsTaken.clear();
+        for (int f = 0; f < 100 * static_cast<int>(fps) && !fresh.drops.items.empty(); ++f) {
+            StepWorldObjects(fresh, frame, accumulator);
+        }
+        ASSERT_TRUE(fresh.drops.items.empty());
+        entry.position = glm::vec3(10.0f, 40.0f, -6.0f);
+        game.dropsSpawned = {entry};
+        TakeWorldEvents(fresh, frame);
+        ASSERT_EQ(fresh.drops.items.size(), 1u);
+        EXPECT_EQ(DrawnDropPosition(fresh, fresh.drops.items[0]), entry.position);
         // Out of the match and into another, whose server numbers its drops from 1 again: a drop
         // of the old number is drawn where it was announced, not on the way from the old one.
         frame.playing = false;
